@@ -80,6 +80,7 @@ function(kv_add_test_dirs)
   endif()
   file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/CMakeLists.txt
                                              ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*/CMakeLists.txt
+                                             ${CMAKE_CURRENT_SOURCE_DIR}/*/*/tests/*/CMakeLists.txt
                                              ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt
                                              ${CMAKE_CURRENT_SOURCE_DIR}/tests/*/CMakeLists.txt)
   list(REMOVE_DUPLICATES lists)

@@ -3,6 +3,7 @@
 // and the answer queue that stands in for a user when no display is present.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -13,7 +14,16 @@
 #include "win/windef.h"
 
 // ---------------------------------------------------------------- tasks
+// Calls whose Windows meaning has no counterpart here give fixed answers:
+// Yield does nothing; SetHandleCount answers min(count, 255); GetFreeSpace
+// 16 MiB; GetFreeSystemResources 90 (percent) for every kind; GetVersion
+// 0x05000A03 (Windows 3.10 in the low word as 0x0A03, DOS 5.0 in the high word
+// as 0x0500); GetWinFlags WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87.
+// OutputDebugString writes to standard error. GetWindowsDirectory names the
+// settings directory and GetSystemDirectory the library directory; both answer
+// the length copied, or the size needed when the buffer is too small.
 extern "C" {
+// The override of the innermost live ScopedTask, else win::DefaultTask().
 WINAPI_EXPORT HTASK GetCurrentTask();
 WINAPI_EXPORT void Yield();
 WINAPI_EXPORT UINT SetHandleCount(UINT count);
@@ -41,10 +51,12 @@ public:
 private:
     HTASK previous_;
 };
-// The process's own task id (never 0).
+// The process's own task id (never 0). It has the top bit set, so simulated
+// task ids below 0x8000 never meet it.
 WINAPI_EXPORT HTASK DefaultTask();
 // The module name of a task ("NARVEL", "KVDESIGN"): the program's file name
-// without directory and extension, upper-cased, unless set.
+// without directory and extension, upper-cased, unless set (an empty name
+// returns the task to that default).
 WINAPI_EXPORT std::string TaskModuleName(HTASK task);
 WINAPI_EXPORT void SetTaskModuleName(HTASK task, const std::string& name);
 // The settings directory that stands for the Windows directory: $KV_HOME, else
@@ -55,11 +67,18 @@ WINAPI_EXPORT std::string SettingsDirectory();
 // ---------------------------------------------------------------- modules
 extern "C" {
 // Win16 results: a handle >= 32 on success, an error number < 32 otherwise
-// (2: file not found).
+// (2: file not found, 11: the shared object would not load). A module already
+// loaded or registered under the name (compared case-insensitively, without
+// directory or extension) is counted once more.
 WINAPI_EXPORT HINSTANCE LoadLibrary(LPCSTR name);
+// Counts one use less; the last use of a library that LoadLibrary opened
+// unloads it. A library linked into the process stays.
 WINAPI_EXPORT void FreeLibrary(HINSTANCE module);
-// `name` is a symbol name or MAKEINTRESOURCE(ordinal).
+// `name` is a symbol name (the module's own exports only; then, case-
+// insensitively, the names of its ordinal table) or MAKEINTRESOURCE(ordinal),
+// looked up in the module's ordinal table. Module 0 is the program.
 WINAPI_EXPORT FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);
+// A null name gives the program's own instance.
 WINAPI_EXPORT HMODULE GetModuleHandle(LPCSTR name);
 WINAPI_EXPORT int GetModuleFileName(HINSTANCE module, LPSTR buf, int size);
 WINAPI_EXPORT int GetModuleUsage(HINSTANCE module);
@@ -74,11 +93,13 @@ struct KvOrdinal {
 namespace win {
 // A library of this build announces itself when it loads ("KVLIB30") and gets
 // its instance handle; LoadLibrary of the same name then returns that handle.
-// Names compare case-insensitively, without directory or extension.
+// Names compare case-insensitively, without directory or extension. Tables
+// registered for a module (ordinals, strings, resources) go with it.
 WINAPI_EXPORT HINSTANCE RegisterModule(const char* name);
 WINAPI_EXPORT void UnregisterModule(HINSTANCE module);
-// A library's export table: ordinal -> name -> function. GetProcAddress with an
-// ordinal looks here.
+// A library's export table: ordinal -> name -> function, kept under the
+// module's registered name (the table is copied). GetProcAddress with an
+// ordinal looks here. Ordinals and FindOrdinal take a module name.
 WINAPI_EXPORT void RegisterOrdinals(HINSTANCE module, std::span<const KvOrdinal> table);
 WINAPI_EXPORT std::span<const KvOrdinal> Ordinals(const char* module);
 WINAPI_EXPORT const KvOrdinal* FindOrdinal(const char* module, uint16_t ordinal);
@@ -88,8 +109,19 @@ WINAPI_EXPORT std::string LibraryDirectory();
 }  // namespace win
 
 // ---------------------------------------------------------------- profiles
+// Windows semantics: sections and keys compare case-insensitively; values lose
+// their leading and trailing blanks and one pair of enclosing quotes; a null
+// key lists the section's keys and a null section the section names, each
+// name terminated and the list ended by a second NUL; an absent value gives the
+// default (its trailing blanks dropped); results are cut to size - 1 characters
+// (a cut list answers size - 2). Writing a null value deletes the key, a null
+// key the section. A write replaces the file atomically and keeps every other
+// line. GetProfile* and WriteProfileString use "win.ini" in the settings
+// directory. The Int forms read the value's leading digits; a value below zero
+// gives 0, an absent or empty one the default.
 extern "C" {
-// A file name without a directory lives in the settings directory.
+// A file name without a directory lives in the settings directory (found there
+// whatever its case).
 WINAPI_EXPORT int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCSTR file);
 WINAPI_EXPORT UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
 WINAPI_EXPORT BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
@@ -115,10 +147,16 @@ constexpr BYTE TF_FORCEDRIVE = 0x80;
 
 extern "C" {
 // Creates a new empty file "<dir>/<pre><hex>.TMP" exclusively in $TMPDIR (else
-// /tmp), with the first three characters of `prefix`; `unique` non-zero names
-// the number and creates nothing. Returns the number used, 0 on failure.
+// /tmp), with the first three characters of `prefix` and the number as four
+// upper-case hex digits; `unique` non-zero names the number and creates
+// nothing. `out` holds win::kMaxPathName bytes. Returns the number used, 0 on
+// failure. The file is created with mode 0600; `drive` is ignored.
 WINAPI_EXPORT UINT GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR out);
 WINAPI_EXPORT BYTE GetTempDrive(char drive);
+// The file calls work on Linux file descriptors (an HFILE is one). _lopen and
+// OpenFile take OF_READ, OF_WRITE or OF_READWRITE and ignore the share bits;
+// directories are refused (access denied). _lwrite of 0 bytes cuts the file
+// at the current position. Failures answer HFILE_ERROR and set LastFileError.
 WINAPI_EXPORT HFILE _lopen(LPCSTR path, int mode);
 WINAPI_EXPORT HFILE _lcreat(LPCSTR path, int attributes);
 WINAPI_EXPORT UINT _lread(HFILE file, void* buf, UINT count);
@@ -127,6 +165,12 @@ WINAPI_EXPORT long _hread(HFILE file, void* buf, long count);
 WINAPI_EXPORT long _hwrite(HFILE file, const void* buf, long count);
 WINAPI_EXPORT LONG _llseek(HFILE file, LONG offset, int origin);
 WINAPI_EXPORT HFILE _lclose(HFILE file);
+// Fills `of` (szPathName: the full path; nErrCode: the DOS error). OF_PARSE
+// only fills it (0); OF_DELETE removes the file (1); OF_EXIST tests that the
+// file opens and closes it again (1); OF_CREATE creates or empties it; else it
+// opens. OF_REOPEN takes the path from `of`. Without OF_CREATE a bare file name
+// is looked for in the current, settings and library directories and the
+// program's directory, as Windows searched.
 WINAPI_EXPORT HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style);
 }
 
@@ -141,10 +185,14 @@ enum DosError : UINT {
     kDosInvalidHandle = 6,
     kDosNotEnoughMemory = 8,
     kDosInvalidAccess = 12,
+    kDosGeneralFailure = 31,  // any other system error
     kDosDiskFull = 39,
     kDosFileExists = 80,
     kDosCannotMake = 82,
 };
+// Room for a path name in the file calls' buffers (OFSTRUCT::szPathName and the
+// output of GetTempFileName), terminator included.
+constexpr UINT kMaxPathName = 260;
 WINAPI_EXPORT UINT DosErrorFromErrno(int err);
 // The DOS error of the calling task's last failed file call.
 WINAPI_EXPORT UINT LastFileError();
@@ -160,9 +208,17 @@ constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT, GPTR = GMEM_FIXED | GMEM_ZE
 constexpr UINT LMEM_FIXED = 0x0000, LMEM_MOVEABLE = 0x0002, LMEM_ZEROINIT = 0x0040, LMEM_MODIFY = 0x0080;
 constexpr UINT LHND = LMEM_MOVEABLE | LMEM_ZEROINIT, LPTR = LMEM_FIXED | LMEM_ZEROINIT;
 
+constexpr UINT GMEM_DISCARDED = 0x4000, GMEM_LOCKCOUNT = 0x00FF;  // in GlobalFlags
+
 extern "C" {
-// Handles are 16-bit ids from a table; blocks are at most 16 MiB less 64 KiB,
-// as Windows 3.1 allowed.
+// Handles are 16-bit ids from a table, issued in rotation so that a freed handle
+// is not issued again at once; blocks are at most 16 MiB less 64 KiB (local
+// blocks 64 KiB less 1), as Windows 3.1 allowed. Failures answer 0. Size 0 gives
+// a discarded block (GlobalLock answers null). Only moveable blocks count
+// locks. GlobalReAlloc keeps the content (zeroing growth with GMEM_ZEROINIT),
+// may move the block (lock it again for its address), with GMEM_MODIFY changes
+// only GMEM_MOVEABLE and GMEM_DISCARDABLE, and with size 0 discards an unlocked
+// block. GlobalCompact answers the largest block.
 WINAPI_EXPORT HGLOBAL GlobalAlloc(UINT flags, DWORD size);
 WINAPI_EXPORT HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 WINAPI_EXPORT HGLOBAL GlobalFree(HGLOBAL mem);  // 0 on success, the handle on failure
@@ -189,7 +245,9 @@ WINAPI_EXPORT DWORD GetCurrentTime();
 
 namespace win {
 // While a TestClock lives, GetTickCount and LocalTime answer from it and move
-// only when Advance is called. Timers (WM_TIMER) follow the same clock.
+// only when Advance is called (the innermost live clock answers; clocks nest).
+// The calendar starts at `startCalendar` and moves by whole seconds of the
+// milliseconds advanced. Timers (WM_TIMER) follow the same clock.
 class WINAPI_EXPORT TestClock {
 public:
     explicit TestClock(DWORD startTick = 0, std::time_t startCalendar = 0 /* 0: now */);
@@ -209,6 +267,10 @@ extern "C" {
 // characters and terminated; a missing id gives an empty text. Returns the
 // number of characters copied.
 WINAPI_EXPORT int LoadString(HINSTANCE module, UINT id, LPSTR buf, int size);
+// Resources are found by type and name, each a text (case-insensitive; "#12"
+// is the number 12) or a MAKEINTRESOURCE number; module 0 is the program.
+// LoadResource gives a global block holding a copy, counted per resource;
+// FreeResource answers 0 when it freed one.
 WINAPI_EXPORT HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
 WINAPI_EXPORT HGLOBAL LoadResource(HINSTANCE module, HRSRC res);
 WINAPI_EXPORT void* LockResource(HGLOBAL res);
@@ -251,7 +313,7 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, ID
 
 extern "C" {
 WINAPI_EXPORT int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-WINAPI_EXPORT void MessageBeep(UINT type);
+WINAPI_EXPORT void MessageBeep(UINT type);  // silent
 }
 
 namespace win {
@@ -280,15 +342,23 @@ WINAPI_EXPORT const std::vector<ShownBox>& ShownBoxes();
 WINAPI_EXPORT void RecordShownBox(ShownBox box);
 WINAPI_EXPORT void ClearShownBoxes();
 // A display driver can draw message boxes as real dialogs: it gets the box and
-// returns the button pressed. Without one, boxes answer from the queue.
+// returns the button pressed; MessageBox records the box itself. Without a
+// driver a box takes the next queued answer; an empty queue, button 0, or a
+// button the box does not have presses the box's first button. A null caption
+// reads "Error", as Windows titled it.
 using MessageBoxDriver = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 WINAPI_EXPORT void SetMessageBoxDriver(MessageBoxDriver driver);
-// The first button of a box style (IDOK for MB_OK and MB_OKCANCEL, ...).
+// The first button of a box style: IDOK for MB_OK and MB_OKCANCEL, IDABORT for
+// MB_ABORTRETRYIGNORE, IDYES for MB_YESNOCANCEL and MB_YESNO, IDRETRY for
+// MB_RETRYCANCEL.
 WINAPI_EXPORT int FirstButton(UINT style);
 }  // namespace win
 
 // ---------------------------------------------------------------- strings
 extern "C" {
+// Null texts read as empty. lstrcmp orders by unsigned bytes and lstrcmpi
+// ASCII case-insensitively; both answer -1, 0 or 1. AnsiUpper and AnsiLower
+// also take one character in the low word of the pointer, as Windows did.
 WINAPI_EXPORT int lstrlen(LPCSTR s);
 WINAPI_EXPORT LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 WINAPI_EXPORT LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int size);
@@ -304,6 +374,10 @@ WINAPI_EXPORT BOOL IsCharAlphaNumeric(char c);
 WINAPI_EXPORT BOOL IsCharUpper(char c);
 WINAPI_EXPORT BOOL IsCharLower(char c);
 // Windows' formatter: %d %i %u %x %X %c %s %ld %lu %lx, flags "-", "#", "0",
-// width and precision; output bounded to 1024 bytes as Windows bounded it.
+// width and precision; output bounded to 1024 bytes (terminator included) as
+// Windows bounded it. Numbers are read as int (with "l": a 32-bit value,
+// which is an int here too); a null %s prints "(null)"; "%%" and unknown
+// types print the character. Returns the length written.
 WINAPI_EXPORT int wsprintf(LPSTR out, LPCSTR format, ...);
+WINAPI_EXPORT int wvsprintf(LPSTR out, LPCSTR format, va_list args);
 }

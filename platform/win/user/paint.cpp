@@ -1,0 +1,354 @@
+// Painting: update regions, BeginPaint/EndPaint, window DCs clipped to what
+// of the window can be seen, ScrollWindow, the frame that DefWindowProc paints,
+// and copies of what a window shows.
+#include <algorithm>
+#include <cstring>
+
+#include "user_internal.h"
+
+namespace win::detail {
+
+namespace {
+
+Rc ClientBounds(const Window* w) { return {0, 0, w->client.r - w->client.l, w->client.b - w->client.t}; }
+
+HDC MakeDc(Window* w, bool client, const Rgn* limit) {
+    Window* root = RootOf(w);
+    std::shared_ptr<Surface> surface = root ? root->surface : nullptr;
+    POINT off = SurfaceOffset(w);
+    int ox = off.x + (client ? w->client.l : 0), oy = off.y + (client ? w->client.t : 0);
+    Rgn visible = VisibleArea(w, client);
+    if (limit) visible = visible.Intersect(*limit);
+    if (client && (w->cls->wc.style & (CS_OWNDC | CS_CLASSDC))) {
+        if (!GetDc(w->ownDc)) w->ownDc = NewDeviceDc(surface, ox, oy, visible, w->hwnd, false);
+        else ResetDeviceDc(w->ownDc, surface, ox, oy, visible);
+        return w->ownDc;
+    }
+    return NewDeviceDc(surface, ox, oy, visible, w->hwnd, !client);
+}
+
+}  // namespace
+
+void InvalidateClientRgn(Window* w, const Rgn& rgn, bool erase, bool children) {
+    Rgn add = rgn.Intersect(ClientBounds(w));
+    if (!add.Empty()) {
+        w->update = w->update.Union(add);
+        w->erase = w->erase || erase;
+    }
+    if (!children || (w->style & WS_CLIPCHILDREN)) return;
+    for (HWND h : w->children) {
+        Window* c = W(h);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        Rc cr = c->rect;
+        if (!rgn.Overlaps(cr)) continue;
+        Rgn part = rgn.Intersect(cr);
+        part.Offset(-cr.l - c->client.l, -cr.t - c->client.t);
+        if (c->client != Rc{0, 0, cr.r - cr.l, cr.b - cr.t}) c->ncDirty = true;
+        InvalidateClientRgn(c, part, erase, true);
+    }
+}
+
+void InvalidateAll(Window* w, bool erase) {
+    w->ncDirty = true;
+    w->update = Rgn(ClientBounds(w));
+    w->erase = w->erase || erase;
+    for (HWND h : w->children)
+        if (Window* c = W(h); c && (c->style & WS_VISIBLE)) InvalidateAll(c, erase);
+}
+
+void PaintFrame(Window* w) {
+    int width = w->rect.r - w->rect.l, height = w->rect.b - w->rect.t;
+    Rc in = NcInsets(w->style, w->exStyle, false);
+    if (in == Rc{0, 0, 0, 0} && !(w->style & (WS_VSCROLL | WS_HSCROLL))) return;
+    Rgn frame = Rgn(Rc{0, 0, width, height}).Subtract(w->client);
+    HDC hdc = MakeDc(w, false, &frame);
+    HWND hwnd = w->hwnd;
+    bool active = w->ncActive;
+    HBRUSH frameBrush = GetSysColorBrush(COLOR_WINDOWFRAME);
+    RECT all{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
+    int f = in.l;
+    if (f > 0) {
+        if (w->style & WS_THICKFRAME) {
+            HBRUSH band = GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+            RECT inner = all;
+            FillRect(hdc, &all, band);
+            InflateRect(&inner, -(f - 1), -(f - 1));
+            FrameRect(hdc, &inner, frameBrush);
+        } else if (f > 1) {
+            FillRect(hdc, &all, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_WINDOW));
+        }
+        FrameRect(hdc, &all, frameBrush);
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        int top = f, bottom = f + GetSystemMetrics(SM_CYCAPTION) - 1;
+        RECT cap{static_cast<int16_t>(f), static_cast<int16_t>(top), static_cast<int16_t>(width - f),
+                 static_cast<int16_t>(bottom)};
+        FillRect(hdc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        RECT line{cap.left, static_cast<int16_t>(bottom - 1), cap.right, static_cast<int16_t>(bottom)};
+        FillRect(hdc, &line, frameBrush);
+        int box = GetSystemMetrics(SM_CYCAPTION) - 2;
+        RECT text = cap;
+        text.bottom = static_cast<int16_t>(bottom - 1);
+        if (w->style & WS_SYSMENU) {
+            RECT b{cap.left, cap.top, static_cast<int16_t>(cap.left + box), text.bottom};
+            FillRect(hdc, &b, GetSysColorBrush(COLOR_BTNFACE));
+            RECT bar{static_cast<int16_t>(b.left + 4), static_cast<int16_t>(b.top + box / 2 - 1),
+                     static_cast<int16_t>(b.right - 4), static_cast<int16_t>(b.top + box / 2 + 1)};
+            FillRect(hdc, &bar, frameBrush);
+            text.left = static_cast<int16_t>(b.right + 1);
+        }
+        for (DWORD boxStyle : {WS_MAXIMIZEBOX, WS_MINIMIZEBOX}) {
+            if (!(w->style & boxStyle)) continue;
+            RECT b{static_cast<int16_t>(text.right - box), cap.top, text.right, text.bottom};
+            FillRect(hdc, &b, GetSysColorBrush(COLOR_BTNFACE));
+            FrameRect(hdc, &b, frameBrush);
+            text.right = static_cast<int16_t>(b.left - 1);
+        }
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    for (int bar = 0; bar < 2; ++bar) {
+        w = W(hwnd);
+        if (!w) break;
+        bool vert = bar == 1;
+        if (!(w->style & (vert ? WS_VSCROLL : WS_HSCROLL))) continue;
+        int s = GetSystemMetrics(SM_CXVSCROLL);
+        Rc r = vert ? Rc{w->client.r, w->client.t, w->client.r + s, w->client.b}
+                    : Rc{w->client.l, w->client.b, w->client.r, w->client.b + s};
+        RECT track = r.ToRECT();
+        FillRect(hdc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+        FrameRect(hdc, &track, frameBrush);
+        int len = vert ? r.b - r.t : r.r - r.l;
+        RECT a1 = vert ? Rc{r.l, r.t, r.r, r.t + s}.ToRECT() : Rc{r.l, r.t, r.l + s, r.b}.ToRECT();
+        RECT a2 = vert ? Rc{r.l, r.b - s, r.r, r.b}.ToRECT() : Rc{r.r - s, r.t, r.r, r.b}.ToRECT();
+        for (RECT* a : {&a1, &a2}) {
+            FillRect(hdc, a, GetSysColorBrush(COLOR_BTNFACE));
+            FrameRect(hdc, a, frameBrush);
+        }
+        const ScrollBarState& sb = w->scroll[bar];
+        if (sb.max > sb.min && len > 3 * s) {
+            int thumb = s + (sb.pos - sb.min) * (len - 3 * s) / (sb.max - sb.min);
+            RECT t = vert ? Rc{r.l, r.t + thumb, r.r, r.t + thumb + s}.ToRECT()
+                          : Rc{r.l + thumb, r.t, r.l + thumb + s, r.b}.ToRECT();
+            FillRect(hdc, &t, GetSysColorBrush(COLOR_BTNFACE));
+            FrameRect(hdc, &t, frameBrush);
+        }
+    }
+    FreeDeviceDc(hdc);
+}
+
+}  // namespace win::detail
+
+using namespace win::detail;
+
+namespace win {
+
+Surface CaptureWindow(HWND hwnd) {
+    Window* w = W(hwnd);
+    if (!w || !IsVisibleChain(w)) return {};
+    Window* root = RootOf(w);
+    if (!root || !root->surface) return {};
+    POINT off = SurfaceOffset(w);
+    int width = w->rect.r - w->rect.l, height = w->rect.b - w->rect.t;
+    Surface out(width, height, 0);
+    const Surface& s = *root->surface;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int sx = off.x + x, sy = off.y + y;
+            if (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height) out.At(x, y) = s.At(sx, sy);
+        }
+    return out;
+}
+
+}  // namespace win
+
+extern "C" {
+
+void InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase) {
+    EnsureDesktop();
+    if (!hwnd) {
+        for (HWND h : W(U().desktop)->children)
+            if (Window* w = W(h)) InvalidateAll(w, erase != 0);
+        return;
+    }
+    Window* w = W(hwnd);
+    if (!w) return;
+    InvalidateClientRgn(w, Rgn(rc ? Rc::From(*rc) : ClientBounds(w)), erase != 0, true);
+}
+
+void InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+    Window* w = W(hwnd);
+    if (!w) return;
+    if (!rgn) {
+        InvalidateRect(hwnd, nullptr, erase);
+        return;
+    }
+    if (auto* r = GdiGet<RegionObj>(rgn, GdiKind::Region)) InvalidateClientRgn(w, r->rgn, erase != 0, true);
+}
+
+void ValidateRect(HWND hwnd, const RECT* rc) {
+    Window* w = W(hwnd);
+    if (!w) return;
+    if (!rc) {
+        w->update = Rgn();
+        w->erase = false;
+        return;
+    }
+    w->update = w->update.Subtract(Rc::From(*rc));
+}
+
+void ValidateRgn(HWND hwnd, HRGN rgn) {
+    Window* w = W(hwnd);
+    if (!w) return;
+    if (!rgn) {
+        ValidateRect(hwnd, nullptr);
+        return;
+    }
+    if (auto* r = GdiGet<RegionObj>(rgn, GdiKind::Region)) w->update = w->update.Subtract(r->rgn);
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL) {
+    Window* w = W(hwnd);
+    if (!w) return FALSE;
+    if (rc) *rc = w->update.Box().ToRECT();
+    return !w->update.Empty();
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL) {
+    Window* w = W(hwnd);
+    auto* r = GdiGet<RegionObj>(rgn, GdiKind::Region);
+    if (!w || !r) return ERROR;
+    r->rgn = w->update;
+    return r->rgn.Kind();
+}
+
+void UpdateWindow(HWND hwnd) {
+    Window* w = W(hwnd);
+    if (!w || !IsVisibleChain(w)) return;
+    if (w->ncDirty) {
+        w->ncDirty = false;
+        Send(hwnd, WM_NCPAINT, 1, 0);
+        if (!(w = W(hwnd))) return;
+    }
+    if (!w->update.Empty()) {
+        MSG m{hwnd, WM_PAINT, 0, 0, GetTickCount(), U().cursorPos};
+        DispatchMessage(&m);
+    }
+    // Children with WS_CLIPCHILDREN parents are painted now as well.
+    if (!(w = W(hwnd))) return;
+    std::vector<HWND> kids = w->children;
+    for (HWND c : kids) UpdateWindow(c);
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+    Window* w = W(hwnd);
+    if (!w || !ps) return 0;
+    std::memset(ps, 0, sizeof *ps);
+    w->painting = true;
+    if (w->ncDirty) {
+        w->ncDirty = false;
+        Send(hwnd, WM_NCPAINT, 1, 0);
+        if (!(w = W(hwnd))) return 0;
+    }
+    Rgn rgn = w->update;
+    bool erase = w->erase;
+    w->update = Rgn();
+    w->erase = false;
+    if (U().caret.hwnd == hwnd) HideCaret(hwnd);
+    HDC hdc = MakeDc(w, true, &rgn);
+    ps->hdc = hdc;
+    ps->rcPaint = rgn.Box().ToRECT();
+    ps->fErase = TRUE;
+    if (erase) ps->fErase = Send(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    return hdc;
+}
+
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    if (!ps) return;
+    Window* w = W(hwnd);
+    if (w && ps->hdc == w->ownDc) {
+        // The DC stays with the window.
+    } else {
+        FreeDeviceDc(ps->hdc);
+    }
+    if (U().caret.hwnd == hwnd) ShowCaret(hwnd);
+    if (w)
+        if (Window* root = RootOf(w)) DisplayWindowChanged(root->hwnd);
+}
+
+HDC GetDC(HWND hwnd) {
+    EnsureDesktop();
+    Window* w = W(hwnd ? hwnd : U().desktop);
+    if (!w) return 0;
+    return MakeDc(w, true, nullptr);
+}
+
+HDC GetWindowDC(HWND hwnd) {
+    EnsureDesktop();
+    Window* w = W(hwnd ? hwnd : U().desktop);
+    if (!w) return 0;
+    return MakeDc(w, false, nullptr);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc) {
+    Window* w = W(hwnd ? hwnd : U().desktop);
+    if (w && hdc == w->ownDc) return 1;
+    DcObj* dc = GetDc(hdc);
+    if (!dc || dc->type != DcObj::kDevice || dc->page) return 0;
+    FreeDeviceDc(hdc);
+    if (w)
+        if (Window* root = RootOf(w)) DisplayWindowChanged(root->hwnd);
+    return 1;
+}
+
+void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+    Window* w = W(hwnd);
+    if (!w) return;
+    Rc area = scroll ? Rc::From(*scroll).Intersect(ClientBounds(w)) : ClientBounds(w);
+    Rc limit = clip ? Rc::From(*clip).Intersect(ClientBounds(w)) : ClientBounds(w);
+    Window* root = RootOf(w);
+    Rgn visible = VisibleArea(w, true);
+    if (root && root->surface && IsVisibleChain(w)) {
+        win::Surface& s = *root->surface;
+        POINT off = SurfaceOffset(w);
+        int ox = off.x + w->client.l, oy = off.y + w->client.t;
+        win::Surface copy = s;
+        // Pixels move within the scrolled area, and only where both ends can be seen.
+        Rgn dest = Rgn(area.Offset(dx, dy)).Intersect(area).Intersect(limit).Intersect(visible);
+        for (const Rc& r : dest.Rects())
+            for (int y = r.t; y < r.b; ++y)
+                for (int x = r.l; x < r.r; ++x) {
+                    int sx = x - dx + ox, sy = y - dy + oy;
+                    if (!visible.Contains(x - dx, y - dy)) continue;
+                    if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
+                    if (x + ox < 0 || y + oy < 0 || x + ox >= s.width || y + oy >= s.height) continue;
+                    s.At(x + ox, y + oy) = copy.At(sx, sy);
+                }
+    }
+    // What the move uncovered needs painting; a pending update moves along.
+    Rgn moved = w->update.Intersect(area);
+    moved.Offset(dx, dy);
+    w->update = w->update.Subtract(area).Union(moved.Intersect(area));
+    Rgn valid = Rgn(area).Intersect(visible);
+    valid.Offset(dx, dy);
+    Rgn uncovered = Rgn(area).Intersect(limit).Subtract(valid.Intersect(area));
+    InvalidateClientRgn(w, uncovered, true, false);
+    if (!scroll) {
+        std::vector<HWND> kids = w->children;
+        for (HWND c : kids)
+            if (Window* cw = W(c)) {
+                cw->rect = cw->rect.Offset(dx, dy);
+                InvalidateAll(cw, true);
+            }
+    }
+    if (U().caret.hwnd == hwnd) {
+        U().caret.pos.x = static_cast<int16_t>(U().caret.pos.x + dx);
+        U().caret.pos.y = static_cast<int16_t>(U().caret.pos.y + dy);
+    }
+    if (root) DisplayWindowChanged(root->hwnd);
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+}  // extern "C"

@@ -1,0 +1,319 @@
+// The application object: creation for the calling task, modes and the project
+// log, names, data streams, status texts, destruction in its fixed order.
+#include "application.h"
+
+#include <cstring>
+#include <new>
+#include <ostream>
+
+#include "entry_layer.h"
+#include "guarded_memory.h"
+#include "kv/rt_errors.h"
+#include "kvcommon/farstr.h"
+#include "kvutl/sortfile.h"
+#include "rt_registry.h"
+#include "win/kernel.h"
+#include "window_calls.h"
+
+namespace {
+constexpr UINT kTaskFileHandles = 180;
+constexpr size_t kUniquePrefixMax = 18;
+constexpr const char kSqlBoxCaption[] = "BVN  SQL statement";
+constexpr const char kStatementControl[] = "_SQLSTMT_";
+constexpr const char kLogConnected[] = "\n Application connected \n ";
+}  // namespace
+
+void RtTrace(CRtApplication& app, int16_t level, const char* text) {
+    if (app.traceLevel >= level && Seams().traceWrite) Seams().traceWrite(app, text);
+}
+
+CRtApplication::CRtApplication() : interfaceVersion(kRtInterfaceVersion) {
+    SetTypeText(kKindApplication);
+    owner = this;
+    TextBufSet(&currentObject, " ");
+    std::string module = win::TaskModuleName(GetCurrentTask());
+    StrCopyN(taskModuleName, module.c_str(), kTaskModuleNameSize);
+    if (Seams().newMemVarTable) memVars = Seams().newMemVarTable();
+    if (Seams().newDbGlobal) dbGlobal = Seams().newDbGlobal(*this);
+}
+
+CRtApplication::~CRtApplication() = default;
+
+int16_t AppCreateForTask(RtHandle* out) {
+    CRtApplication* existing = nullptr;
+    if (RtHandle handle = RtFindTaskApp(&existing); handle != 0) {
+        if (out) *out = handle;
+        return kRtOk;
+    }
+    auto* app = new (std::nothrow) CRtApplication();
+    if (!app) return kRtErrAppAlloc;
+    RtHandle handle = RtHandleRegister(app);
+    if (handle == 0) {
+        delete app;
+        return kRtErrNoAppHandles;
+    }
+    app->task = GetCurrentTask();
+    std::memset(&app->env, 0, sizeof app->env);
+    app->env.AppHandle = handle;
+    app->env.Flags = kAppFlagErrorBoxes;
+    if (app->memVars) app->memVars->DefineSystemVariables(1);
+    if (out) *out = handle;
+    SetHandleCount(kTaskFileHandles);
+    SRTASSIGN("");
+    return kRtOk;
+}
+
+int16_t CRtApplication::CheckTask() const {
+    return (IsKind(kKindApplication) && (task & 0xFFFF) == GetCurrentTask()) ? 0 : -1;
+}
+
+void CRtApplication::WriteLog(const char* text) {
+    if (LogOpen() && log.is_open() && text) log << text << std::flush;
+}
+
+void CRtApplication::CloseLog() {
+    if (log.is_open()) log.close();
+    runtimeFlags &= ~kRtFlagLogOpen;
+}
+
+int16_t CRtApplication::SetMode(const char* project, int16_t mode) {
+    if (LogOpen()) CloseLog();
+    runtimeFlags = kRtFlagModeSet;
+    env.Flags &= ~kAppFlagModeMask;
+    if (mode & kAppModeStatusWindow) env.Flags |= kAppFlagStatusWindow;
+    if (mode & kAppModeSqlBox) env.Flags |= kAppFlagSqlBox;
+    if (mode & kAppModeErrorBoxes) env.Flags |= kAppFlagErrorBoxes;
+    if (mode & kAppModeShortCounts) runtimeFlags |= kRtFlagShortCounts;
+    if (mode & kAppModeKnownClassesOnly) runtimeFlags |= kRtFlagKnownClassesOnly;
+    if (!project || !project[0]) return kRtOk;
+    TextBufSet(&projectFile, project);
+
+    // The extension is what follows the last "." of the last path element.
+    std::string text = project;
+    std::string base = text;
+    for (size_t i = text.size(); i-- > 0;) {
+        char c = text[i];
+        if (c == '.') {
+            base = text.substr(0, i);
+            break;
+        }
+        if (c == '/' || c == '\\') break;
+    }
+    log.open(base + ".log", std::ios::out | std::ios::trunc | std::ios::binary);
+    if (log.is_open()) log << kLogConnected << std::flush;
+    runtimeFlags |= kRtFlagLogOpen;
+    if (mode & kAppModeLogStatements) runtimeFlags |= kRtFlagLogStatements;
+    return kRtOk;
+}
+
+CRtObject* CRtApplication::FindDataStream(const char* streamName, CRtFormBase* form) {
+    char key[kObjectKeySize];
+    if (MakeObjectName(key, streamName, "C") != 0) return nullptr;
+    if (form && key[0] != '$') return form->streams.Lookup(key);
+    return streams.Lookup(key);
+}
+
+CRtFormBase* CRtApplication::FindForm(const char* formName) {
+    char key[kObjectKeySize];
+    if (MakeObjectName(key, formName, "F") != 0) return nullptr;
+    return static_cast<CRtFormBase*>(forms.Lookup(key));
+}
+
+int16_t CRtApplication::MakeUniqueName(std::string* objectName) {
+    size_t star = objectName->find('*');
+    if (star == std::string::npos) return 0;
+    std::string result = objectName->substr(0, std::min(star, kUniquePrefixMax));
+    result += '_';
+    ++majorState;
+    auto counter = static_cast<uint32_t>(majorState);
+    for (int shift = 28; shift >= 0; shift -= 4) result += static_cast<char>('A' + ((counter >> shift) & 0xF));
+    *objectName = result;
+    return static_cast<int16_t>(result.size());
+}
+
+CRtObject* CRtApplication::ResolveName(const char* reference, int32_t kind) {
+    if (!reference || !reference[0]) return nullptr;
+    CRtObject* found = nullptr;
+    switch (kind) {
+    case kRtKindForm:
+        found = FindForm(reference);
+        break;
+    case kRtKindControl:
+    case kRtKindStream:
+    case kRtKindColumnOwner:
+    case kRtKindMemVar:
+        if (Seams().resolveReference) found = Seams().resolveReference(*this, reference, kind);
+        break;
+    default:
+        break;
+    }
+    if (!found) TextBufSet(&currentObject, reference);
+    return found;
+}
+
+CRtObject* CRtApplication::FindObjectAnyKind(const char* reference, int16_t* kindOut) {
+    for (int32_t kind : {kRtKindStream, kRtKindControl, kRtKindForm, kRtKindMemVar}) {
+        if (CRtObject* object = ResolveName(reference, kind)) {
+            if (kindOut) *kindOut = static_cast<int16_t>(kind);
+            return object;
+        }
+    }
+    if (kindOut) *kindOut = kRtKindMemVar;
+    return nullptr;
+}
+
+int16_t CRtApplication::CreateDataStream(const char* streamName, int16_t type, RtHandle formHandle, RtHandle* out) {
+    CRtFormBase* form = nullptr;
+    if (formHandle != 0) {
+        form = static_cast<CRtFormBase*>(RtHandleLookup(formHandle, kKindForm));
+    } else if (!(streamName && streamName[0] == '$')) {
+        form = currentForm;
+    }
+    if (out) *out = 0;
+    char key[kObjectKeySize];
+    if (int16_t rc = MakeObjectName(key, streamName, "C"); rc != 0) return rc;
+    if (form) {
+        if (key[0] == '$') return kRtErrStreamExists;
+        if (form->streams.Lookup(key)) return kRtEndOfData;
+    } else if (streams.Lookup(key)) {
+        return kRtEndOfData;
+    }
+    creationError = 0;
+    CRtObject* stream = Seams().newDataStream ? Seams().newDataStream(*this, type) : nullptr;
+    if (!stream) {
+        if (!Seams().newDataStream) return kRtErrStreamType;
+        return creationError != 0 ? creationError : static_cast<int16_t>(kRtErrNoMemoryObject);
+    }
+    stream->owner = this;
+    stream->SetName(key);
+    signalLists[1].AddUnique(stream);
+    signalLists[2].AddUnique(stream);
+    RtHandle handle = RtHandleRegister(stream);
+    if (handle == 0) {
+        signalLists[1].Remove(stream);
+        signalLists[2].Remove(stream);
+        stream->Destroy();
+        TextBufSet(&currentObject, key);
+        return kRtErrNoStreamMemory;
+    }
+    stream->SetForm(form);
+    if (form) {
+        form->streams.Add(key, stream);
+    } else {
+        streams.Add(key, stream);
+    }
+    if (out) *out = handle;
+    return kRtOk;
+}
+
+int16_t CRtApplication::DeleteDataStream(CRtObject* stream) {
+    if (!stream) return kRtOk;
+    if (CRtFormBase* form = stream->Form()) {
+        form->streams.Remove(stream->name);
+    } else {
+        streams.Remove(stream->name);
+    }
+    for (RtObjList& list : signalLists) list.Remove(stream);
+    stream->Destroy();
+    return kRtOk;
+}
+
+void CRtApplication::DeleteObjects(bool destroyPending) {
+    std::string position;
+    while (CRtObject* stream = streams.NextAt(&position)) {
+        streams.Remove(position.c_str());
+        position.clear();
+        for (RtObjList& list : signalLists) list.Remove(stream);
+        stream->Destroy();
+    }
+    while (CRtObject* form = forms.NextAt(&position)) {
+        forms.Remove(position.c_str());
+        position.clear();
+        if (currentForm == form) currentForm = nullptr;
+        form->Destroy();
+    }
+    dbGlobal.reset();
+    currentForm = nullptr;
+    size_t at = 0;
+    while (CRtObject* step = keptSteps.NextAt(&at)) pendingSteps.AddUnique(step);
+    keptSteps.RemoveAll();
+    if (destroyPending) {
+        while (CRtObject* step = pendingSteps.Iterate(true)) {
+            pendingSteps.Remove(step);
+            step->Destroy();
+        }
+    }
+}
+
+void CRtApplication::Destroy() {
+    DeleteObjects(true);
+    CloseLog();
+    task = 0;
+    runtimeFlags = 0;
+    Unregister();
+    traceWindow.reset();
+    builderProcs.reset();
+    delete this;
+}
+
+void CRtApplication::Dump(std::ostream* stream, int16_t mode) {
+    auto emit = [&](const char* text) {
+        if (mode == 1) {
+            if (stream) *stream << text;
+        } else {
+            RtTrace(*this, 1, text);
+        }
+    };
+    static const char kTitle[] = " ------- APPLICATION ------------------  ";
+    DumpProperties(stream, mode, kTitle);
+    TextBuf text;
+    TextBufCat(&text, kTitle);
+    MemStatsReport(&text);
+    TextBufCat(&text, " \n handle = ");
+    TextBufAppendNumber(&text, handle);
+    TextBufCat(&text, ", pid =");
+    TextBufAppendNumber(&text, static_cast<int32_t>(task));
+    TextBufCat(&text, "\n majorstate = ");
+    TextBufAppendNumber(&text, majorState);
+    TextBufCat(&text, " minorstate = ");
+    TextBufAppendNumber(&text, minorState);
+    TextBufCat(&text, " flags = ");
+    TextBufAppendHex(&text, runtimeFlags);
+    TextBufCat(&text, "\n ProjectFile = ");
+    char path[kAppPathSize + 1] = {};
+    std::memcpy(path, env.ProjectFile, kAppPathSize);
+    TextBufCat(&text, path);
+    TextBufCat(&text, "\n HelpPath = ");
+    std::memcpy(path, env.HelpPath, kAppPathSize);
+    TextBufCat(&text, path);
+    emit(text.c_str());
+    std::string position;
+    while (CRtObject* s = streams.NextAt(&position)) s->Dump(stream, mode);
+    position.clear();
+    while (CRtObject* f = forms.NextAt(&position)) f->Dump(stream, mode);
+    if (dbGlobal) dbGlobal->Dump(stream, mode);
+}
+
+void CRtApplication::ShowSqlStatement(const char* text) {
+    if (env.Flags & kAppFlagSqlBox) {
+        HWND focus = RtFocusWindow();
+        MessageBox(0, text, kSqlBoxCaption, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+        RtRestoreFocus(focus);
+    }
+    if ((env.Flags & kAppFlagStatusWindow) && currentForm) {
+        CRtObject* control = currentForm->controls.Lookup(kStatementControl);
+        HWND window = control ? control->Window() : 0;
+        RtShowWindowText(window, text);
+    }
+}
+
+void CRtApplication::ShowRecordCount(TextBuf* buf, int32_t count) {
+    if (count >= 0) {
+        TextBufCat(buf, " ");
+        TextBufAppendNumber(buf, count);
+        TextBufCat(buf, " record");
+        if (count != 1) TextBufCat(buf, "s");
+    }
+    HWND status = env.StatusWindow;
+    if ((env.Flags & kAppFlagStatusWindow) && status) RtShowWindowText(status, buf->c_str());
+}

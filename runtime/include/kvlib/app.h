@@ -1,0 +1,87 @@
+// The calling task's application object as programs see it: version check,
+// connect and disconnect, references, modes and the 326-byte environment block
+// that the property-set library and the programs share with the run-time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kv/export.h"
+#include "kv/handles.h"
+
+// AppEnvBlock.Flags bits that the run-time reads; bits 16 and up belong to callers.
+inline constexpr uint32_t kAppFlagErrorBoxes = 0x1;
+inline constexpr uint32_t kAppFlagSqlBox = 0x2;
+inline constexpr uint32_t kAppFlagStatusWindow = 0x4;
+inline constexpr uint32_t kAppFlagModeMask = 0x7;
+
+inline constexpr size_t kAppPathSize = 148;
+
+#pragma pack(push, 1)
+struct AppEnvBlock {
+    RtHandle AppHandle;           // put back by KVSETAPPENV
+    int32_t LanguageId;
+    int32_t UID;
+    uint32_t Flags;
+    int16_t DesignMode;           // copied into the application's design-mode flag
+    uint8_t Reserved[8];
+    char ProjectFile[kAppPathSize];
+    char HelpPath[kAppPathSize];
+    uint16_t StatusWindow;        // window that receives status texts
+    uint16_t HostValue;           // the property-set library's value
+};
+#pragma pack(pop)
+
+static_assert(sizeof(AppEnvBlock) == 326);
+static_assert(offsetof(AppEnvBlock, AppHandle) == 0);
+static_assert(offsetof(AppEnvBlock, LanguageId) == 4);
+static_assert(offsetof(AppEnvBlock, UID) == 8);
+static_assert(offsetof(AppEnvBlock, Flags) == 12);
+static_assert(offsetof(AppEnvBlock, DesignMode) == 16);
+static_assert(offsetof(AppEnvBlock, Reserved) == 18);
+static_assert(offsetof(AppEnvBlock, ProjectFile) == 26);
+static_assert(offsetof(AppEnvBlock, HelpPath) == 174);
+static_assert(offsetof(AppEnvBlock, StatusWindow) == 322);
+static_assert(offsetof(AppEnvBlock, HostValue) == 324);
+
+// KVSETAPPMODE mode bits.
+inline constexpr int16_t kAppModeErrorBoxes = 0x1;
+inline constexpr int16_t kAppModeSqlBox = 0x2;
+inline constexpr int16_t kAppModeStatusWindow = 0x4;
+inline constexpr int16_t kAppModeLogStatements = 0x8;
+inline constexpr int16_t kAppModeShortCounts = 0x20;
+inline constexpr int16_t kAppModeKnownClassesOnly = 0x40;
+
+// 300 -> 0. Any other version shows "Orvanta QOR Version Mismatch" and returns -12801.
+KV_EXPORT int16_t KVCHECKVERSION(int16_t version);
+// Connects the calling task (its existing application or a new one) and stores
+// its handle and the library version 0x03000000; design mode starts on. Returns
+// 0, -10110 (no memory), -10111 (registry full) or -10651.
+KV_EXPORT int16_t KVCONNECT(RtHandle* handle, int32_t* version);
+// Destroys the application with everything it owns, whatever its reference
+// count. Returns 0 or -10652 for a bad handle.
+KV_EXPORT int16_t KVDISCONNECT(RtHandle app);
+// Counts a reference on the calling task's application (connecting when it has
+// none) and returns the new count, 0 when no application could be had.
+KV_EXPORT int32_t KVADDREF();
+// Drops a reference; at 0 the application is destroyed. Returns the new count.
+KV_EXPORT int32_t KVREMOVEREF();
+// The calling task's application handle, 0 when it has none.
+KV_EXPORT RtHandle KVGETAPPHAND();
+// Sets the error-box, SQL-box and status-window bits from `mode` and, with a
+// project file, opens the log "<project without extension>.log". Returns 0 or -10651.
+KV_EXPORT int16_t KVSETAPPMODE(RtHandle app, const char* projectFile, int16_t mode);
+// Stores Flags & 7 in *mode (when given). Returns 0 or -10651.
+KV_EXPORT int16_t KVGETAPPMODE(RtHandle app, int16_t* mode);
+// The application's environment block, null for a bad handle; valid for the
+// life of the application.
+KV_EXPORT AppEnvBlock* KVGETAPPENVPTR(RtHandle app);
+// Copies the block out. Returns 0 or -10639.
+KV_EXPORT int16_t KVGETAPPENV(RtHandle app, AppEnvBlock* destination);
+// Copies the block in, keeping AppHandle and following its design-mode word.
+// Returns 0 or -10679.
+KV_EXPORT int16_t KVSETAPPENV(RtHandle app, const AppEnvBlock* source);
+// Names the window that receives status texts. Returns 0 or -10654.
+KV_EXPORT int16_t KVSETSTATUSWND(RtHandle app, uint16_t window);
+// 0 when `stream` names a data stream, else -10690.
+KV_EXPORT int16_t KVVERIFYHANDLE(RtHandle stream);

@@ -1,0 +1,107 @@
+// The table of built-in functions: names sorted case-insensitively (a row's
+// position is its code less 75), aggregate flags, handlers, result types,
+// aggregate kinds and argument counts. Rows without a handler yield NULL.
+#include <cstring>
+
+#include "evl_internal.h"
+
+namespace {
+
+constexpr int16_t kAny = -1;
+
+// name, aggregate, handler, result type, aggregate kind, argument count
+constexpr EvlBuiltInEntry kBuiltIns[kEvlBuiltInCount] = {
+    {"Abs", 0, nullptr, kEvlDecimal, 0, 1},
+    {"Asc", 0, nullptr, kEvlLong, 0, 1},
+    {"Average", 1, nullptr, kEvlDecimal, kEvlAggAverage, kAny},
+    {"Avg", 1, nullptr, kEvlDecimal, kEvlAggAverage, kAny},
+    {"Char", 0, nullptr, kEvlChar, 0, 1},
+    {"Concat", 0, nullptr, kEvlChar, 0, kAny},
+    {"ConcatWithSep", 0, nullptr, kEvlChar, 0, kAny},
+    {"Count", 1, nullptr, kEvlLong, kEvlAggCount, kAny},
+    {"Date", 0, nullptr, kEvlDate, 0, 1},
+    {"DateTime", 0, nullptr, kEvlTimestamp, 0, 1},
+    {"Day", 0, nullptr, kEvlLong, 0, 1},
+    {"DayName", 0, nullptr, kEvlChar, 0, 1},
+    {"DayOfWeek", 0, nullptr, kEvlLong, 0, 1},
+    {"Exp", 0, nullptr, kEvlDecimal, 0, 1},
+    {"Factorial", 0, nullptr, kEvlDecimal, 0, 1},
+    {"Hour", 0, nullptr, kEvlLong, 0, 1},
+    {"IfNull", 0, nullptr, kEvlChar, 0, 2},
+    {"Integer", 0, nullptr, kEvlLong, 0, 1},
+    {"Interval", 0, nullptr, kEvlLong, 0, 2},
+    {"IsInteger", 0, nullptr, kEvlLogical, 0, 1},
+    {"IsNull", 0, nullptr, kEvlLogical, 0, 1},
+    {"IsNumeric", 0, nullptr, kEvlLogical, 0, 1},
+    {"IsValidDate", 0, nullptr, kEvlLogical, 0, 1},
+    {"IsValidTime", 0, nullptr, kEvlLogical, 0, 1},
+    {"Left", 0, nullptr, kEvlChar, 0, 2},
+    {"Len", 0, nullptr, kEvlLong, 0, 1},
+    {"Log", 0, nullptr, kEvlDecimal, 0, 1},
+    {"LogTen", 0, nullptr, kEvlDecimal, 0, 1},
+    {"LowerCase", 0, nullptr, kEvlChar, 0, 1},
+    {"LTrim", 0, nullptr, kEvlChar, 0, 1},
+    {"Match", 0, nullptr, kEvlLong, 0, 2},
+    {"Max", 1, nullptr, kEvlLong, kEvlAggMaximum, kAny},
+    {"Maximum", 1, nullptr, kEvlLong, kEvlAggMaximum, kAny},
+    {"Mid", 0, nullptr, kEvlChar, 0, 3},
+    {"Min", 1, nullptr, kEvlLong, kEvlAggMinimum, kAny},
+    {"Minimum", 1, nullptr, kEvlLong, kEvlAggMinimum, kAny},
+    {"Minute", 0, nullptr, kEvlLong, 0, 1},
+    {"Mod", 0, nullptr, kEvlLong, 0, 2},
+    {"Month", 0, nullptr, kEvlLong, 0, 1},
+    {"MonthName", 0, nullptr, kEvlChar, 0, 1},
+    {"Now", 0, nullptr, kEvlTimestamp, 0, 0},
+    {"Pos", 0, nullptr, kEvlLong, 0, 1},
+    {"Qtr", 0, nullptr, kEvlLong, 0, 1},
+    {"QtrStr", 0, nullptr, kEvlChar, 0, 2},
+    {"Quarter", 0, nullptr, kEvlLong, 0, 1},
+    {"Real", 0, nullptr, kEvlDecimal, 0, 1},
+    {"Repeat", 0, nullptr, kEvlChar, 0, 2},
+    {"Replace", 0, nullptr, kEvlChar, 0, 4},
+    {"Right", 0, nullptr, kEvlChar, 0, 2},
+    {"Round", 0, nullptr, kEvlDecimal, 0, 2},
+    {"RTrim", 0, nullptr, kEvlChar, 0, 1},
+    {"Second", 0, nullptr, kEvlLong, 0, 1},
+    {"Soundex", 0, nullptr, kEvlChar, 0, 2},
+    {"Space", 0, nullptr, kEvlChar, 0, 1},
+    {"Str", 0, nullptr, kEvlChar, 0, 1},
+    {"Sum", 1, nullptr, kEvlDecimal, kEvlAggSum, kAny},
+    {"Time", 0, nullptr, kEvlTime, 0, kAny},
+    {"Today", 0, nullptr, kEvlDate, 0, 0},
+    {"Trim", 0, nullptr, kEvlChar, 0, 1},
+    {"Truncate", 0, nullptr, kEvlDecimal, 0, 2},
+    {"UpperCase", 0, nullptr, kEvlChar, 0, 1},
+    {"Val", 0, nullptr, kEvlDecimal, 0, 1},
+    {"WeekOfYear", 0, nullptr, kEvlLong, 0, 1},
+    {"WordCap", 0, nullptr, kEvlChar, 0, 1},
+    {"Year", 0, nullptr, kEvlLong, 0, 1},
+};
+
+int CompareNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
+    }
+}
+
+}  // namespace
+
+const EvlBuiltInEntry* EvlBuiltInRow(int row) {
+    if (row < 0 || row >= kEvlBuiltInCount) return nullptr;
+    return &kBuiltIns[row];
+}
+
+int EvlFindBuiltIn(const char* name) {
+    int lo = 0, hi = kEvlBuiltInCount - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = CompareNoCase(name, kBuiltIns[mid].name);
+        if (c == 0) return mid;
+        if (c < 0) hi = mid - 1;
+        else lo = mid + 1;
+    }
+    return -1;
+}
