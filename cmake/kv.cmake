@@ -14,9 +14,13 @@ function(kv_add_test)
   if(NOT labels)
     set(labels unit)
   endif()
+  set(env "")
+  if(KV_SANITIZE)
+    set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT "${env}")
 endfunction()
 
 # kv_add_library(NAME name KIND SHARED|STATIC DIRS dir... [LIBS ...] [PUBLIC_INCLUDE dir...])

@@ -183,7 +183,9 @@ int16_t StoreDate(double days, EvlResult* result) {
         return kEvlErrInvalidDate;
     }
     int16_t d = 0, m = 0, y = 0;
-    if (int16_t rc = EVLCNVDBLTODATE(days, &d, &m, &y); rc != 0) {
+    int16_t rc = EVLCNVDBLTODATE(days, &d, &m, &y);
+    if (rc == 0 && m == 0) rc = kEvlErrInvalidDate;  // no date holds that day count
+    if (rc != 0) {
         TrcWriteMessage(kTagDateTime, "EvlCnvDblToDate failed %d", rc);
         return rc;
     }

@@ -194,8 +194,10 @@ bool DecodeInfoAndBits(const BITMAPINFO* bmi, const void* bits, win::Surface* ou
     size_t headerSize = ParseDibHeader(reinterpret_cast<const uint8_t*>(bmi), 40 + 256 * 4, info);
     if (!headerSize) return false;
     size_t stride = (size_t(info->width) * size_t(info->bits) + 31) / 32 * 4;
-    size_t size = bmi->bmiHeader.biSizeImage && info->compression != BI_RGB ? bmi->bmiHeader.biSizeImage
-                                                                            : stride * size_t(info->height);
+    // Headers read from files need not be aligned.
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, bmi, sizeof h);
+    size_t size = h.biSizeImage && info->compression != BI_RGB ? h.biSizeImage : stride * size_t(info->height);
     return DecodePixels(*info, static_cast<const uint8_t*>(bits), size, out);
 }
 
@@ -440,9 +442,11 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT) {
     if (!header) return 0;
+    BITMAPINFOHEADER hdr;
+    std::memcpy(&hdr, header, sizeof hdr);
     DcObj* dc = GetDc(hdc);
-    int h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    HBITMAP bmp = NewBitmap(header->biWidth, h, dc && IsMonoDc(*dc) ? 1 : 32);
+    int h = hdr.biHeight < 0 ? -hdr.biHeight : hdr.biHeight;
+    HBITMAP bmp = NewBitmap(hdr.biWidth, h, dc && IsMonoDc(*dc) ? 1 : 32);
     BitmapObj* bm = B(bmp);
     if (!bm || !(init & CBM_INIT)) return bmp;
     win::Surface s;

@@ -15,14 +15,17 @@ int16_t PathNameParse(PathName* p, const char* text) {
     int32_t n = p->path.length;
     if (n == 0) return kPathMalformed;
 
+    // Directories may hold dots ("~/.config", "./a", "v1.2/x"); the rules on
+    // the dot apply to the last part, the file name, alone.
+    bool malformedName = false;
     for (int32_t i = 0; i < n; ++i) {
         char c = s[i];
         if (c == '.') {
-            if (p->extensionStart >= 0 || i == p->nameStart) return kPathMalformed;
+            if (p->extensionStart >= 0 || i == p->nameStart) malformedName = true;
             p->extensionStart = static_cast<int16_t>(i + 1);
         } else if (c == '/' || c == '\\') {
-            // A dot may only stand in the last part of the path.
-            if (p->extensionStart >= 0) return kPathMalformed;
+            malformedName = false;
+            p->extensionStart = -1;
             p->nameStart = static_cast<int16_t>(i + 1);
             if (p->directoryMark < 0) p->directoryMark = static_cast<int16_t>(i);
         } else if (c == ':') {
@@ -32,6 +35,7 @@ int16_t PathNameParse(PathName* p, const char* text) {
             p->nameStart = 2;
         }
     }
+    if (malformedName) return kPathMalformed;
     // A single separator in front of the name leaves no directory part but the root.
     if (p->directoryMark >= 0 && p->nameStart == p->directoryMark + 1) p->directoryMark = -1;
 

@@ -1,6 +1,7 @@
 // The guarded allocator: sizes, guard-error counting, reallocation, failures
 // and the memory report.
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ struct AllocCase {
     const char* init;
     uint16_t expectedSize;
 };
+
+void PrintTo(const AllocCase& c, std::ostream* os) { *os << "size " << c.size << (c.init ? " text" : ""); }
 
 class AllocSizes : public ::testing::TestWithParam<AllocCase> {};
 
@@ -77,6 +80,8 @@ struct GuardCase {
     bool overwriteEnd;
     int32_t errors;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.what; }
 
 class GuardErrors : public ::testing::TestWithParam<GuardCase> {};
 

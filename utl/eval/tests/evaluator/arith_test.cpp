@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArithCase{"dt1 - dt2", 0, kEvlLong, "-5"}, ArithCase{"dt2 - dt1", 0, kEvlLong, "5"},
         ArithCase{"dt1 + 27", 0, kEvlDate, "1994-04-01"}, ArithCase{"dt1 - 5", 0, kEvlDate, "1994-02-28"},
         ArithCase{"3 + dt1", 0, kEvlDate, "1994-03-08"}, ArithCase{"3 - dt1", 0, kEvlDate, "1994-03-02"},
-        ArithCase{"dt1 - 800000", 21029}, ArithCase{"dt1 + dt2", 21020}, ArithCase{"dt1 * 2", 21020},
+        ArithCase{"dt1 - 800000", 21029}, ArithCase{"dt1 + 2000000000", 21029}, ArithCase{"dt1 + dt2", 21020}, ArithCase{"dt1 * 2", 21020},
         ArithCase{"dt1 + t1", 21004}, ArithCase{"dt1 + 'x'", 21004}, ArithCase{"dt1 + true", 21004},
         ArithCase{"ts + 1", 21004}, ArithCase{"1 + ts", 21004}, ArithCase{"dt1 - ts", 21004},
         ArithCase{"t1 + 3600000", 0, kEvlTime, "00:00:00", 6, 6},

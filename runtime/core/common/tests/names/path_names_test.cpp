@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"  plain.txt \t", 9, -1, -1, 0, 6, "txt"},
                       PathCase{".profile", -1, 0, 0, 0, 0, nullptr},     // name begins with "."
                       PathCase{"/x/.hidden", -1, 0, 0, 0, 0, nullptr},
-                      PathCase{"/a.b/c", -1, 0, 0, 0, 0, nullptr},       // dot before the last separator
+                      PathCase{"/a.b/c", 6, -1, 0, 5, -1, nullptr},      // dots in directories are fine
+                      PathCase{"/home/u/.config/kv/quvo.ini", 27, -1, 0, 19, 24, "ini"},
+                      PathCase{"./a.b/.x/p.q", 12, -1, 1, 9, 11, "q"},
                       PathCase{"a.b.c", -1, 0, 0, 0, 0, nullptr},
                       PathCase{"C:NAME", -1, 0, 0, 0, 0, nullptr},       // drive directly followed by a name
                       PathCase{"dir/", -1, 0, 0, 0, 0, nullptr},         // no file name

@@ -1,5 +1,6 @@
 // Text buffers: growth rule, setting, appending, numbers, insertion, deletion,
 // search and freeing; memory from KVLIB30's allocator under this module's tag.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ struct GrowthCase {
     int16_t capacityAfter;
     bool reallocates;
 };
+
+void PrintTo(const GrowthCase& c, std::ostream* os) { *os << "length " << c.length; }
 
 class TextBufGrowth : public ::testing::TestWithParam<GrowthCase> {};
 
