@@ -60,6 +60,8 @@ void TestClock::Advance(DWORD milliseconds) {
     }
 }
 
+bool TestClockActive() { return !TestClocks().empty(); }
+
 std::time_t CalendarTime() {
     if (TestClocks().empty()) return std::time(nullptr);
     const TestClockState& state = TestClocks().back();

@@ -193,18 +193,11 @@ bool WaitForInput() {
         DisplayPoll(true, haveTimer ? static_cast<int>(std::min<DWORD>(wait, 0x7FFFFFFF)) : -1);
         return true;
     }
-    if (haveTimer) {
-        // A clock that does not move while real time passes is a test clock:
-        // waiting would never end.
-        auto start = std::chrono::steady_clock::now();
-        DWORD startTick = GetTickCount();
-        for (;;) {
-            DWORD t = GetTickCount();
-            if (t - startTick >= wait) return true;
-            auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            if (t == startTick && real.count() > static_cast<long long>(std::min<DWORD>(wait, 1000)) + 100) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<DWORD>(10, std::max<DWORD>(1, wait))));
-        }
+    // Under a test clock time moves only when the test advances it: waiting
+    // for a timer would never end.
+    if (haveTimer && !TestClockActive()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        return true;
     }
     if (U().idle) return U().idle();
     return false;

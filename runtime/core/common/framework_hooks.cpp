@@ -1,6 +1,21 @@
-// The screen resolution and the named-timer table are not kept by this build of
-// the shared module yet: reading the one and freeing the other do nothing.
+// The screen resolution of the shared module (the named-timer table lives in
+// named_timers.cpp).
 #include "framework_hooks.h"
 
-void ReadScreenDpi() {}
-void NamedTimerTableFree() {}
+#include "kvcommon/screen_dpi.h"
+#include "win/gdi.h"
+#include "win/user.h"
+
+namespace {
+ScreenResolution gScreen;
+}  // namespace
+
+void ReadScreenDpi() {
+    HDC screen = GetDC(0);
+    if (!screen) return;
+    gScreen.dpiX = static_cast<int16_t>(GetDeviceCaps(screen, LOGPIXELSX));
+    gScreen.dpiY = static_cast<int16_t>(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(0, screen);
+}
+
+const ScreenResolution& ScreenDpi() { return gScreen; }

@@ -3,5 +3,7 @@
 // named-timer table freed with an application's owner object.
 #pragma once
 
+// Fills the screen resolution from a display context of the screen.
 void ReadScreenDpi();
+// Frees the named-timer table (tag 1000); the next start allocates it anew.
 void NamedTimerTableFree();

@@ -49,6 +49,13 @@ KV_EXPORT int16_t EVLCOMPARE(const EvlResult* first, const EvlResult* second, in
 // Fills a host callback slot (0 to 15; a null procedure empties it). 0, or
 // 21004 for a slot outside the table.
 KV_EXPORT int16_t EVLSETCALLBACK(int16_t slot, EvlProc procedure);
+// A sort-file compare procedure (SrtCompareProc) over records that begin with
+// a double: 1 when the first record's double is greater, -1 when smaller, 0
+// when equal. The context is not used.
+KV_EXPORT int16_t EVLSORTCMPFUNC(const void* first, const void* second, void* context);
+// Removes the blanks (spaces only) at the end of `text` in place and returns
+// the length that remains (0 for a null text).
+KV_EXPORT int16_t RTRIM(char* text);
 
 // ---------------------------------------------------------------- tree to text
 // Empties the library's tree-to-text buffer. 0.

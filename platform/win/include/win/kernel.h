@@ -256,6 +256,8 @@ public:
     TestClock& operator=(const TestClock&) = delete;
     void Advance(DWORD milliseconds);
 };
+// True while a TestClock lives: time moves only when a test advances it.
+WINAPI_EXPORT bool TestClockActive();
 // The local calendar time, from the test clock while one lives.
 WINAPI_EXPORT std::tm LocalTime();
 WINAPI_EXPORT std::time_t CalendarTime();

@@ -1,0 +1,115 @@
+// Named interval timers of the shared module. The table is a block of the
+// run-time's allocator (tag 1000) so that it shows in the memory report.
+#include "kvcommon/named_timers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "framework_hooks.h"
+#include "kvcommon/named_object.h"
+#include "kvlib/memory.h"
+#include "win/kernel.h"
+
+extern "C" int16_t KVTRACESHOW(RtHandle app, const char* text, const char* text2, int16_t level)
+    __attribute__((weak));
+
+namespace {
+
+constexpr int16_t kTimerTraceLevel = 1;
+constexpr const char kObjectTimerLabel[] = "Timer->";
+constexpr const char kAppTimerLabel[] = "timer-->";
+
+NamedTimerTable* gTable = nullptr;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when `prefix` (all of it) begins `text`, ignoring case.
+bool BeginsNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++prefix, ++text)
+        if (LowerAscii(*text) != LowerAscii(*prefix)) return false;
+    return true;
+}
+
+}  // namespace
+
+void NamedTimerStart(const char* first, const char* second, NamedTimer* timer) {
+    if (!timer) return;
+    timer->index = -1;
+    if (!gTable) {
+        void* block = nullptr;
+        if (KVALLOCMEMORY(&block, nullptr, sizeof(NamedTimerTable), kMemTagTimerTable) != 0 || !block) return;
+        gTable = static_cast<NamedTimerTable*>(block);
+        gTable->count = 0;
+        gTable->cursor = 0;
+    }
+    if (gTable->count > kNamedTimerLastIndex) return;
+    int32_t index = gTable->count++;
+    NamedTimerEntry& entry = gTable->entries[index];
+    std::memset(entry.name, 0, sizeof entry.name);
+    size_t n = first ? strnlen(first, kNamedTimerFirstMax) : 0;
+    std::memcpy(entry.name, first, n);
+    entry.name[n++] = '-';
+    if (second) {
+        size_t room = kNamedTimerNameMax - n;
+        std::memcpy(entry.name + n, second, strnlen(second, room));
+    }
+    entry.elapsed = kNamedTimerRunning;
+    timer->index = index;
+    timer->start = GetTickCount();
+}
+
+void NamedTimerStop(const NamedTimer& timer) {
+    if (!gTable || timer.index < 0 || timer.index >= gTable->count) return;
+    gTable->entries[timer.index].elapsed = static_cast<int32_t>(GetTickCount() - timer.start);
+}
+
+int16_t NamedTimerEnum(char* name, int16_t next, int32_t* milliseconds) {
+    if (!gTable || !name) return -1;
+    if (name[0]) {
+        for (int32_t i = 0; i < gTable->count; ++i) {
+            if (BeginsNoCase(name, gTable->entries[i].name)) {
+                if (milliseconds) *milliseconds = gTable->entries[i].elapsed;
+                return 0;
+            }
+        }
+        return -1;
+    }
+    int32_t at = next ? gTable->cursor + 1 : 0;
+    if (at < 0 || at >= gTable->count) return -1;
+    gTable->cursor = at;
+    std::memcpy(name, gTable->entries[at].name, kNamedTimerNameSize);
+    name[kNamedTimerNameSize - 1] = '\0';
+    if (milliseconds) *milliseconds = gTable->entries[at].elapsed;
+    return 0;
+}
+
+void NamedTimerReport(CNamedObject* object) {
+    if (!gTable) return;
+    for (int32_t i = 0; i < gTable->count; ++i) {
+        const NamedTimerEntry& entry = gTable->entries[i];
+        std::string line(entry.name, strnlen(entry.name, sizeof entry.name));
+        line += "  ";
+        if (static_cast<uint32_t>(entry.elapsed) > kNamedTimerMaxShown) {
+            line += kOpenTimerText;
+        } else {
+            line += std::to_string(entry.elapsed) + "  ms";
+        }
+        if (object) {
+            object->Trace(kObjectTimerLabel, line.c_str(), kTimerTraceLevel);
+        } else if (KVTRACESHOW) {
+            KVTRACESHOW(0, kAppTimerLabel, line.c_str(), kTimerTraceLevel);
+        }
+    }
+    gTable->count = 0;
+    gTable->cursor = 0;
+}
+
+void NamedTimerTableFree() {
+    if (!gTable) return;
+    void* block = gTable;
+    gTable = nullptr;
+    KVFREEMEMORY(&block, kMemTagTimerTable);
+}
+
+const NamedTimerTable* NamedTimerTableGet() { return gTable; }

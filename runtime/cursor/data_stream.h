@@ -1,0 +1,113 @@
+// CDataStream, the abstract data stream (kind "OD") with its trigger texts, the
+// fields its result columns read of it, and the factory of the concrete stream
+// classes by DataStreamType.
+#pragma once
+
+#include <cstdint>
+
+#include "column.h"
+#include "record_object.h"
+
+class CTempCursorFile;
+
+enum DataStreamType : int16_t {
+    kStreamCursor = 0,
+    kStreamCursorView = 1,
+    kStreamCrosstabQuery = 2,
+    kStreamCrosstabView = 3,
+};
+
+inline constexpr int kMaxTriggers = 8;
+inline constexpr int16_t kErrIllegalStreamType = -10217;  // "Create Data Stream - illegal type"
+inline constexpr int16_t kErrUnimplemented = -13156;      // "Unimplemented function"
+
+// Access-mode bits that columns read.
+inline constexpr uint32_t kAccUpdate = 0x01;
+inline constexpr uint32_t kAccQuery = 0x10;
+// State bit: values go to the host's bound variables.
+inline constexpr uint32_t kStateHostBound = 0x2000;
+// Query-by-form mode bits: LIKE with "%" before (0x04) and after (0x02).
+inline constexpr uint16_t kQbfLikeBefore = 0x04;
+inline constexpr uint16_t kQbfLikeAfter = 0x02;
+
+class CDataStream : public CRecordObject {
+public:
+    CDataStream();
+    ~CDataStream() override;
+
+    virtual int16_t Build(const char* text, int16_t kind) = 0;
+    virtual int16_t Act(int16_t code, int32_t value, void* info) = 0;
+    // The records read so far (the cursor's count).
+    virtual int32_t RecordCount() { return 0; }
+    // The stream's temporary row file, when it keeps one.
+    virtual CTempCursorFile* RowFile() { return nullptr; }
+    // Appends `identifier` quoted with the connection's identifier quote, inner
+    // quote characters doubled.
+    void AppendQuotedName(TextBuf* text, const char* identifier) const;
+
+    int16_t triggerCount = 0;
+    TextBuf triggerTexts[kMaxTriggers];
+    CDataStream* triggerTargets[kMaxTriggers] = {};
+
+    // What the result columns read of their stream.
+    const ColumnDbLink* dbLink = nullptr;
+    int16_t parameterCounter = 0;
+    uint16_t qbfMode = 0;
+    int32_t rowStamp = 0;
+    int16_t runningAction = 0;
+};
+
+// The concrete streams. The cursor's own behaviour is built on these classes by
+// the cursor, view and crosstab code; here they are what the factory makes.
+class CCursor : public CDataStream {
+public:
+    CCursor();
+    void Destroy() override;
+    void Dump(std::ostream* stream, int16_t mode) override;
+    int16_t Build(const char* text, int16_t kind) override;
+    int16_t Act(int16_t code, int32_t value, void* info) override;
+    int16_t Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) override;
+
+    // The cursor's reactions to signals (reset, run again, unprepare).
+    virtual void ResetCursor() { ++resetCount; }
+    virtual void RunAgain() { ++rerunCount; }
+    virtual void Unprepare() { ++unprepareCount; }
+    // Whether the cursor's connection allows only one active statement.
+    virtual bool OneActiveStatement() const { return oneActiveStatement; }
+    virtual bool IsOpen() const { return open; }
+    virtual bool IsPrepared() const { return prepared; }
+
+    void* mainConnection = nullptr;
+    void* changeConnection = nullptr;
+    bool oneActiveStatement = false;
+    bool open = false;
+    bool prepared = false;
+    int resetCount = 0;
+    int rerunCount = 0;
+    int unprepareCount = 0;
+};
+
+class CCursorView : public CDataStream {
+public:
+    CCursorView();
+    void Destroy() override;
+    void Dump(std::ostream* stream, int16_t mode) override;
+    int16_t Build(const char* text, int16_t kind) override;
+    int16_t Act(int16_t code, int32_t value, void* info) override;
+};
+
+class CCrosstabView : public CDataStream {
+public:
+    explicit CCrosstabView(int16_t type);
+    void Destroy() override;
+    void Dump(std::ostream* stream, int16_t mode) override;
+    int16_t Build(const char* text, int16_t kind) override;
+    int16_t Act(int16_t code, int32_t value, void* info) override;
+
+    int16_t crosstabType;
+};
+
+// A new stream of `type`, or null with *error set (-10100, -10217).
+CDataStream* DataStreamNew(int16_t* error, int16_t type);
+// Installs the stream factory and the reference resolver in the core's seams.
+void CursorInstallSeams();
