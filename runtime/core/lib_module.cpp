@@ -6,9 +6,11 @@
 #include "kv/handles.h"
 #include "kvcommon/module.h"
 #include "kvlib/app.h"
+#include "kvlib/database.h"
 #include "kvlib/errors.h"
 #include "kvlib/memory.h"
 #include "kvlib/objects.h"
+#include "kvlib/trace.h"
 
 extern const CommonModule kCommonModule = {kLibModuleName, kMemTagTextBuf, kObjHandleBaseKvlib, 0, 0};
 
@@ -26,18 +28,32 @@ FARPROC Proc(F* f) {
 // are not part of this build yet. Ordinal 1 (the Windows exit entry) and 125,
 // 126 (the class library's own) carry nothing of the system and stay empty.
 const KvOrdinal kOrdinals[] = {
+    {3, "KVTRACESHOW", Proc(&KVTRACESHOW)},
     {4, "KVCONNECT", Proc(&KVCONNECT)},
     {5, "KVDISCONNECT", Proc(&KVDISCONNECT)},
     {8, "KVGETCUSTOMPROP", Proc(&KVGETCUSTOMPROP)},
     {9, "KVSETCUSTOMPROP", Proc(&KVSETCUSTOMPROP)},
     {10, "KVSETAPPMODE", Proc(&KVSETAPPMODE)},
+    {11, "KVATTACHDATABASE", Proc(&KVATTACHDATABASE)},
+    {16, "KVDETACHDATABASE", Proc(&KVDETACHDATABASE)},
     {17, "KVADDREF", Proc(&KVADDREF)},
+    {21, "KVLOG", Proc(&KVLOG)},
+    {25, "KVGETERROR", Proc(&KVGETERROR)},
+    {27, "KVPAINTICON", Proc(&KVPAINTICON)},
     {35, "KVGETNAME", Proc(&KVGETNAME)},
+    {36, "KVGETHANDLE", Proc(&KVGETHANDLE)},
     {43, "KVGETAPPHAND", Proc(&KVGETAPPHAND)},
     {57, "KVCHECKVERSION", Proc(&KVCHECKVERSION)},
+    {58, "KVCOMMITWORK", Proc(&KVCOMMITWORK)},
     {60, "KVGETERRORMSG", Proc(&KVGETERRORMSG)},
+    {61, "KVROLLBACKWORK", Proc(&KVROLLBACKWORK)},
     {63, "KVREMOVEREF", Proc(&KVREMOVEREF)},
+    {67, "KVSETDATEFORMAT", Proc(&KVSETDATEFORMAT)},
     {68, "KVVERIFYHANDLE", Proc(&KVVERIFYHANDLE)},
+    {72, "KVFORMATDATE", Proc(&KVFORMATDATE)},
+    {73, "KVSETDBMODE", Proc(&KVSETDBMODE)},
+    {84, "KVSETCONNECTOPTION", Proc(&KVSETCONNECTOPTION)},
+    {88, "KVSETTRACELEVEL", Proc(&KVSETTRACELEVEL)},
     {91, "KVDESTROYOBJECT", Proc(&KVDESTROYOBJECT)},
     {92, "KVALLOCMEMORY", Proc(&KVALLOCMEMORY)},
     {93, "KVREALLOCMEMORY", Proc(&KVREALLOCMEMORY)},
@@ -45,6 +61,8 @@ const KvOrdinal kOrdinals[] = {
     {95, "KVGETAPPENV", Proc(&KVGETAPPENV)},
     {96, "KVSETAPPENV", Proc(&KVSETAPPENV)},
     {97, "KVGETAPPENVPTR", Proc(&KVGETAPPENVPTR)},
+    {103, "KVMAKEBITMAPHANDLE", Proc(&KVMAKEBITMAPHANDLE)},
+    {110, "KVQBERUN", Proc(&KVQBERUN)},
     {115, "KVGETAPPMODE", Proc(&KVGETAPPMODE)},
     {118, "KVSETSTATUSWND", Proc(&KVSETSTATUSWND)},
     {119, "KVMEMORYSIZE", Proc(&KVMEMORYSIZE)},

@@ -63,6 +63,9 @@ struct RtSeams {
     // Data-stream factory: a new stream of `type`, or null with the application's
     // creation error set.
     CRtObject* (*newDataStream)(CRtApplication& app, int16_t type) = nullptr;
+    // Data streams: sets the stream's own trace level and, when `text` is not
+    // null, its trace text (KVSETTRACELEVEL).
+    void (*setStreamTrace)(CRtObject& stream, int16_t level, const char* text) = nullptr;
 };
 
 RtSeams& Seams();

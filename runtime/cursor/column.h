@@ -3,14 +3,13 @@
 // visual control or memory variable, and the picture column.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string>
 
+#include "db_sql.h"
+#include "kv/rt_errors.h"
 #include "kvcommon/textbuf.h"
 #include "kvlib/cursor.h"
 #include "rt_object.h"
@@ -86,6 +85,9 @@ struct ColumnDbLink {
 // Fills a link from a live connection: identifier quote, user name and the
 // literal prefix and suffix of each type the driver lists. 0 or -1.
 int16_t ColumnDbLinkLoad(ColumnDbLink* link, SQLHDBC hdbc);
+// Fills a link from the application's named connection (its date formats,
+// identifier quote and literal affixes). 0 or -14226.
+int16_t ColumnDbLinkFromDb(ColumnDbLink* link, CRtApplication& app, const char* connectionName);
 
 // Long-data file segment.
 struct LongSegment {
@@ -217,6 +219,7 @@ public:
     int16_t described = 0;
 
 private:
+    uint16_t qbfModeOf() const;
     int16_t AppendOperand(std::string* out, const std::string& operand, bool displayForm);
     int16_t LiteralText(const char* value, std::string* out);
     bool LongSegmentFor(LongSegment* segment);

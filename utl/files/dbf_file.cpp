@@ -193,15 +193,10 @@ int16_t CDbfFile::Fetch(int16_t* percent) {
 
 int16_t CDbfFile::GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                           int16_t* nullFlag) {
-    if (mode_ != kImpModeImport || state_ != kImpStateCurrent) return IMPEXP_WRONG_STATE;
-    if (int16_t rc = CheckColumn(column, reserved); rc) return rc;
-    *length = 0;
-    *nullFlag = 0;
-    if (column != currentColumn_) {
-        currentColumn_ = column;
-        fieldOffset_ = 0;
-        memoActive_ = memoDone_ = false;
-    }
+    const uint16_t previous = currentColumn_;
+    if (int16_t rc = BeginGet(column, reserved, length, nullFlag); rc) return rc;
+    // A memo fetched anew is read again from its first block.
+    if (column != previous) memoActive_ = memoDone_ = false;
     size_t k = column - 1u;
     const Field& f = fields_[k];
     const char* field = record_.data() + f.start;
@@ -213,11 +208,7 @@ int16_t CDbfFile::GetData(uint16_t column, char* buffer, uint16_t size, uint16_t
     if (fieldOffset_ >= f.length) return IMPEXP_OK;
     if (f.type == 'D') {
         if (size < 10) return IMPEXP_BAD_ARGUMENT;
-        std::memcpy(buffer, field, 4);
-        buffer[4] = '-';
-        std::memcpy(buffer + 5, field + 4, 2);
-        buffer[7] = '-';
-        std::memcpy(buffer + 8, field + 6, 2);
+        ExpandDate(buffer, field);
         *length = 10;
         fieldOffset_ = f.length;
         return IMPEXP_OK;
@@ -273,7 +264,9 @@ int16_t CDbfFile::WriteHeader() {
             f = {'D', length, kDbfDateLength};
             if (def && !def->empty()) {
                 if (def->size() != 10) return IMPEXP_BAD_VALUE;
-                *def = def->substr(0, 4) + def->substr(5, 2) + def->substr(8, 2);
+                char date[kDbfDateLength];
+                CompactDate(date, def->data());
+                def->assign(date, sizeof date);
             }
         } else if (type == IMP_SQL_CHAR) {
             if (c.width > kDbfMaxCharWidth || c.scale != 0) return IMPEXP_BAD_SIZE;
@@ -350,9 +343,7 @@ int16_t CDbfFile::PutValue(size_t k, const char* data, uint32_t length) {
     case 'D':
         if (fieldOffset_ != 0) return IMPEXP_BAD_ARGUMENT;
         if (length != 10) return IMPEXP_BAD_VALUE;
-        std::memcpy(field, data, 4);
-        std::memcpy(field + 4, data + 5, 2);
-        std::memcpy(field + 6, data + 8, 2);
+        CompactDate(field, data);
         fieldOffset_ = f.length;
         return IMPEXP_OK;
     case 'L':
@@ -385,31 +376,15 @@ int16_t CDbfFile::FinishColumn(uint16_t column) {
             }
         }
     }
-    currentColumn_ = static_cast<uint16_t>(column + 1);
-    fieldOffset_ = 0;
+    NextColumn(column);
     valuePut_ = false;
-    return IMPEXP_OK;
-}
-
-int16_t CDbfFile::CompleteRecord() {
-    if (complete_) return IMPEXP_OK;
-    for (uint16_t k = currentColumn_; k <= ColumnCount(); ++k)
-        if (int16_t rc = FinishColumn(k); rc) return rc;
-    complete_ = true;
     return IMPEXP_OK;
 }
 
 int16_t CDbfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
                           int16_t nullFlag) {
-    if (mode_ != kImpModeExport || !(state_ & kImpStateColumnsKnown)) return IMPEXP_WRONG_STATE;
-    if (!headerWritten_)
-        if (int16_t rc = WriteHeader(); rc) return rc;
-    if (int16_t rc = CheckColumn(column, reserved); rc) return rc;
-    if (nullFlag) length = 0;
-    if (!data && length == 0 && !nullFlag) return CompleteRecord();
-    if (complete_ || column < currentColumn_) return IMPEXP_BAD_ARGUMENT;
-    for (uint16_t k = currentColumn_; k < column; ++k)
-        if (int16_t rc = FinishColumn(k); rc) return rc;
+    bool done = false;
+    if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     size_t k = column - 1u;
     const ImpExpColumn& c = columns_[k];
     char type = fields_[k].type;

@@ -103,14 +103,7 @@ int16_t CCdfFile::GetRecInfo(int16_t* columns, int32_t* records) {
 
 int16_t CCdfFile::GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                           int16_t* nullFlag) {
-    if (mode_ != kImpModeImport || state_ != kImpStateCurrent) return IMPEXP_WRONG_STATE;
-    if (int16_t rc = CheckColumn(column, reserved); rc) return rc;
-    *length = 0;
-    *nullFlag = 0;
-    if (column != currentColumn_) {
-        currentColumn_ = column;
-        fieldOffset_ = 0;
-    }
+    if (int16_t rc = BeginGet(column, reserved, length, nullFlag); rc) return rc;
     const ImpExpColumn& c = columns_[column - 1];
     // Fields beyond the end of a short line are empty.
     Span span = column <= fields_.size() ? fields_[column - 1] : Span{0, 0};
@@ -149,31 +142,21 @@ void CCdfFile::AppendField(const ImpExpColumn& column, const std::string& value)
     record_ += q;
 }
 
-void CCdfFile::FinishColumn(uint16_t column) {
+int16_t CCdfFile::FinishColumn(uint16_t column) {
     const ImpExpColumn& c = columns_[column - 1];
     // A column that was not put, or only put null or empty, takes its default.
     AppendField(c, valuePut_ ? value_ : DefaultText(c));
     if (column < ColumnCount()) record_ += separator_;
     value_.clear();
     valuePut_ = false;
-    currentColumn_ = static_cast<uint16_t>(column + 1);
-    fieldOffset_ = 0;
-}
-
-int16_t CCdfFile::CompleteRecord() {
-    if (complete_) return IMPEXP_OK;
-    for (uint16_t k = currentColumn_; k <= ColumnCount(); ++k) FinishColumn(k);
-    complete_ = true;
+    NextColumn(column);
     return IMPEXP_OK;
 }
 
 int16_t CCdfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
                           int16_t nullFlag) {
-    if (int16_t rc = BeginPut(column, reserved); rc) return rc;
-    if (nullFlag) length = 0;
-    if (!data && length == 0 && !nullFlag) return CompleteRecord();
-    if (complete_ || column < currentColumn_) return IMPEXP_BAD_ARGUMENT;
-    for (uint16_t k = currentColumn_; k < column; ++k) FinishColumn(k);
+    bool done = false;
+    if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     const ImpExpColumn& c = columns_[column - 1];
     if (static_cast<int64_t>(fieldOffset_) + length > c.width) return IMPEXP_BAD_ARGUMENT;
     if (nullFlag && (fieldOffset_ > 0 || !c.nullable)) return IMPEXP_BAD_ARGUMENT;

@@ -20,23 +20,14 @@ bool CSdfFile::ReadRecord() {
 int16_t CSdfFile::ConvertDateText(char* dst, const char* src, int32_t length) {
     if (length != 10) return IMPEXP_BAD_VALUE;
     char date[8];
-    std::memcpy(date, src, 4);
-    std::memcpy(date + 4, src + 5, 2);
-    std::memcpy(date + 6, src + 8, 2);
+    CompactDate(date, src);
     std::memcpy(dst, date, 8);
     return IMPEXP_OK;
 }
 
 int16_t CSdfFile::GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                           int16_t* nullFlag) {
-    if (mode_ != kImpModeImport || state_ != kImpStateCurrent) return IMPEXP_WRONG_STATE;
-    if (int16_t rc = CheckColumn(column, reserved); rc) return rc;
-    *length = 0;
-    *nullFlag = 0;
-    if (column != currentColumn_) {
-        currentColumn_ = column;
-        fieldOffset_ = 0;
-    }
+    if (int16_t rc = BeginGet(column, reserved, length, nullFlag); rc) return rc;
     const ImpExpColumn& c = columns_[column - 1];
     size_t start = 0;
     for (uint16_t k = 1; k < column; ++k) start += static_cast<size_t>(columns_[k - 1].width);
@@ -50,11 +41,7 @@ int16_t CSdfFile::GetData(uint16_t column, char* buffer, uint16_t size, uint16_t
         if (size < 10) return IMPEXP_BAD_ARGUMENT;
         if (fieldOffset_ >= 8) return IMPEXP_OK;
         if (available < 8) return IMPEXP_BAD_VALUE;
-        std::memcpy(buffer, field, 4);
-        buffer[4] = '-';
-        std::memcpy(buffer + 5, field + 4, 2);
-        buffer[7] = '-';
-        std::memcpy(buffer + 8, field + 6, 2);
+        ExpandDate(buffer, field);
         fieldOffset_ = 8;
         *length = 10;
         return IMPEXP_OK;
@@ -89,30 +76,16 @@ int16_t CSdfFile::FinishColumn(uint16_t column) {
     } else if (have < width) {
         record_.append(width - have, ' ');
     }
-    currentColumn_ = static_cast<uint16_t>(column + 1);
+    NextColumn(column);
     fieldStart_ = record_.size();
-    fieldOffset_ = 0;
     valuePut_ = false;
-    return IMPEXP_OK;
-}
-
-int16_t CSdfFile::CompleteRecord() {
-    if (complete_) return IMPEXP_OK;
-    // The last field keeps only what was put into it.
-    for (uint16_t k = currentColumn_; k < ColumnCount(); ++k)
-        if (int16_t rc = FinishColumn(k); rc) return rc;
-    complete_ = true;
     return IMPEXP_OK;
 }
 
 int16_t CSdfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
                           int16_t nullFlag) {
-    if (int16_t rc = BeginPut(column, reserved); rc) return rc;
-    if (nullFlag) length = 0;
-    if (!data && length == 0 && !nullFlag) return CompleteRecord();
-    if (complete_ || column < currentColumn_) return IMPEXP_BAD_ARGUMENT;
-    for (uint16_t k = currentColumn_; k < column; ++k)
-        if (int16_t rc = FinishColumn(k); rc) return rc;
+    bool done = false;
+    if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     const ImpExpColumn& c = columns_[column - 1];
     if (c.sqlType != IMP_SQL_DATE && static_cast<int64_t>(fieldOffset_) + length > c.width)
         return IMPEXP_BAD_ARGUMENT;

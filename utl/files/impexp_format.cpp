@@ -174,6 +174,47 @@ int16_t CFormatFile::CheckColumn(uint16_t column, int16_t reserved) const {
     return IMPEXP_OK;
 }
 
+int16_t CFormatFile::BeginGet(uint16_t column, int16_t reserved, uint16_t* length, int16_t* nullFlag) {
+    if (mode_ != kImpModeImport || state_ != kImpStateCurrent) return IMPEXP_WRONG_STATE;
+    if (int16_t rc = CheckColumn(column, reserved); rc) return rc;
+    *length = 0;
+    *nullFlag = 0;
+    if (column != currentColumn_) {
+        currentColumn_ = column;
+        fieldOffset_ = 0;
+    }
+    return IMPEXP_OK;
+}
+
+int16_t CFormatFile::FinishColumnsBefore(uint32_t end) {
+    // 32-bit, so that the last of 65535 columns ends the loop.
+    for (uint32_t k = currentColumn_; k < end; ++k)
+        if (int16_t rc = FinishColumn(static_cast<uint16_t>(k)); rc) return rc;
+    return IMPEXP_OK;
+}
+
+int16_t CFormatFile::CompleteColumnsBefore(uint32_t end) {
+    if (complete_) return IMPEXP_OK;
+    if (int16_t rc = FinishColumnsBefore(end); rc) return rc;
+    complete_ = true;
+    return IMPEXP_OK;
+}
+
+int16_t CFormatFile::BeginPut(uint16_t column, const char* data, uint16_t* length, int16_t reserved,
+                              int16_t nullFlag, bool* done) {
+    *done = false;
+    if (mode_ != kImpModeExport || !(state_ & kImpStateColumnsKnown)) return IMPEXP_WRONG_STATE;
+    if (int16_t rc = FixExportLayout(); rc) return rc;
+    if (int16_t rc = CheckColumn(column, reserved); rc) return rc;
+    if (nullFlag) *length = 0;
+    if (!data && *length == 0 && !nullFlag) {
+        *done = true;
+        return CompleteRecord();
+    }
+    if (complete_ || column < currentColumn_) return IMPEXP_BAD_ARGUMENT;
+    return FinishColumnsBefore(column);
+}
+
 int16_t CFormatFile::DeclareColumn(uint16_t column, const char* name, const char* defaultText, int16_t sqlType,
                                    int32_t width, int16_t scale, int16_t nullable) {
     if (state_ != kImpStateOpened && state_ != kImpStateDeclared) return IMPEXP_WRONG_STATE;

@@ -22,6 +22,10 @@ bool IsNumericSqlType(int16_t type);
 bool IsAllBlank(const char* p, size_t count);
 // The BIT letter of a value: "T" for a text starting with T, t or 1, else "F".
 char BitLetter(const char* data, size_t length);
+// YYYYMMDD at `src` as YYYY-MM-DD (10 bytes) at `dst`.
+void ExpandDate(char* dst, const char* src);
+// YYYY-MM-DD at `src` as YYYYMMDD (8 bytes) at `dst`.
+void CompactDate(char* dst, const char* src);
 // Stores `name` with the forced extension `ext` (none: unchanged) into `out`;
 // 30003 for a null name or one longer than kImpMaxFileName characters.
 int16_t MakeFileName(const char* name, const char* ext, char (&out)[kImpMaxFileName + 1]);
@@ -136,6 +140,30 @@ protected:
         currentColumn_ = 1;
         fieldOffset_ = 0;
     }
+    // The opening of every GetData: state and column checks, the empty result,
+    // and a column fetched anew read again from its start.
+    int16_t BeginGet(uint16_t column, int16_t reserved, uint16_t* length, int16_t* nullFlag);
+
+    // The layout of an export is fixed by its first PutData.
+    virtual int16_t FixExportLayout() = 0;
+    // Puts the column's value, or its default when none was put, into the
+    // record and moves on to the next column.
+    virtual int16_t FinishColumn(uint16_t column) = 0;
+    void NextColumn(uint16_t column) {
+        currentColumn_ = static_cast<uint16_t>(column + 1);
+        fieldOffset_ = 0;
+    }
+    // Finishes the columns from the current one up to, not including, `end`.
+    int16_t FinishColumnsBefore(uint32_t end);
+    // Finishes the columns before `end` once per record.
+    int16_t CompleteColumnsBefore(uint32_t end);
+    // The completion of PutData: every column not yet finished.
+    virtual int16_t CompleteRecord() { return CompleteColumnsBefore(ColumnCount() + 1u); }
+    // The opening of every PutData: state, layout and column checks, a null
+    // taking no bytes, the completion call, and the columns skipped over.
+    // `*done` is set when the call was the completion; its result is returned.
+    int16_t BeginPut(uint16_t column, const char* data, uint16_t* length, int16_t reserved, int16_t nullFlag,
+                     bool* done);
 
     int16_t format_;
     int16_t mode_ = 0;
@@ -145,6 +173,7 @@ protected:
     int32_t fieldOffset_ = 0;
     int32_t recordOffset_ = 0;
     int32_t recordLength_ = 0;
+    bool complete_ = false;    // export: the record was completed
     std::vector<ImpExpColumn> columns_;
     std::vector<std::string> defaults_;
     FileBuffer buffer_;
@@ -166,8 +195,6 @@ protected:
     virtual bool Delimited() const = 0;
     // Reads the next record of the file; false at the end of the data.
     virtual bool ReadRecord() = 0;
-    // Puts the record's remaining columns (the completion of PutData).
-    virtual int16_t CompleteRecord() = 0;
     // Forgets the record being built.
     virtual void NewRecord() {
         record_.clear();
@@ -175,15 +202,13 @@ protected:
         StartRecord();
     }
     int16_t FixLayout();
-    // The first PutData checks and the fixing of the layout.
-    int16_t BeginPut(uint16_t column, int16_t reserved);
+    int16_t FixExportLayout() override;
 
     PlatformFile file_;
     char separator_ = 0;
     char quote_ = 0;
     int64_t fileSize_ = 0;
     std::string record_;       // export: the record being built
-    bool complete_ = false;    // export: the record was completed
 };
 
 // Delimited text. Values holding the quote, the separator or a line break
@@ -204,7 +229,6 @@ private:
     };
     bool Delimited() const override { return true; }
     bool ReadRecord() override;
-    int16_t CompleteRecord() override;
     void NewRecord() override {
         CTextFormatFile::NewRecord();
         value_.clear();
@@ -215,7 +239,7 @@ private:
     char FieldQuote(size_t field, bool typed) const;
     template <class Source>
     bool ParseRecord(Source& source, bool typed, std::string* text, std::vector<Span>* fields) const;
-    void FinishColumn(uint16_t column);
+    int16_t FinishColumn(uint16_t column) override;
     void AppendField(const ImpExpColumn& column, const std::string& value);
 
     std::string text_;          // import: the record's field texts, unquoted
@@ -237,13 +261,14 @@ public:
 private:
     bool Delimited() const override { return false; }
     bool ReadRecord() override;
-    int16_t CompleteRecord() override;
+    // The last field keeps only what was put into it.
+    int16_t CompleteRecord() override { return CompleteColumnsBefore(ColumnCount()); }
     void NewRecord() override {
         CTextFormatFile::NewRecord();
         fieldStart_ = 0;
         valuePut_ = false;
     }
-    int16_t FinishColumn(uint16_t column);
+    int16_t FinishColumn(uint16_t column) override;
 
     std::string line_;        // import: the current line without CR LF
     size_t fieldStart_ = 0;   // export: where the current field begins in record_
@@ -274,8 +299,8 @@ private:
     int16_t ReadHeader();
     int16_t OpenMemoForRead();
     int16_t WriteHeader();
-    int16_t FinishColumn(uint16_t column);
-    int16_t CompleteRecord();
+    int16_t FixExportLayout() override { return headerWritten_ ? int16_t{IMPEXP_OK} : WriteHeader(); }
+    int16_t FinishColumn(uint16_t column) override;
     int16_t PutValue(size_t k, const char* data, uint32_t length);
     int16_t BeginMemo(size_t k);
     int16_t EndMemo();
@@ -296,7 +321,6 @@ private:
     int32_t nextFreeBlock_ = 0;
     bool headerWritten_ = false;
     bool valuePut_ = false;
-    bool complete_ = false;
     bool memoActive_ = false;      // import: the current memo field was positioned
     bool memoDone_ = false;        // import: its end was reached
 };
@@ -318,8 +342,8 @@ public:
 private:
     enum class CellKind { None, Label, Number };
     int16_t WriteHeader();
-    int16_t FinishColumn(uint16_t column);
-    int16_t CompleteRecord();
+    int16_t FixExportLayout() override { return headerWritten_ ? int16_t{IMPEXP_OK} : WriteHeader(); }
+    int16_t FinishColumn(uint16_t column) override;
     int16_t DefaultCell(uint16_t column);
     void AppendLabel(uint16_t column, const std::string& text);
     void AppendNumber(uint16_t column, uint8_t format, double value);
@@ -328,7 +352,6 @@ private:
     uint32_t row_ = 0;
     std::string rowCells_;
     bool headerWritten_ = false;
-    bool complete_ = false;
     CellKind cellKind_ = CellKind::None;  // the cell of the current column
     std::string cellText_;
     double cellNumber_ = 0;

@@ -97,6 +97,20 @@ char BitLetter(const char* data, size_t length) {
     return (data[0] == 'T' || data[0] == 't' || data[0] == '1') ? 'T' : 'F';
 }
 
+void ExpandDate(char* dst, const char* src) {
+    std::memcpy(dst, src, 4);
+    dst[4] = '-';
+    std::memcpy(dst + 5, src + 4, 2);
+    dst[7] = '-';
+    std::memcpy(dst + 8, src + 6, 2);
+}
+
+void CompactDate(char* dst, const char* src) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + 4, src + 5, 2);
+    std::memcpy(dst + 6, src + 8, 2);
+}
+
 namespace {
 // The extension belongs to the last path component: a "." in a directory
 // name must not send the file elsewhere.

@@ -100,13 +100,11 @@ int16_t CTextFormatFile::FixLayout() {
     return IMPEXP_OK;
 }
 
-int16_t CTextFormatFile::BeginPut(uint16_t column, int16_t reserved) {
-    if (mode_ != kImpModeExport || !(state_ & kImpStateColumnsKnown)) return IMPEXP_WRONG_STATE;
-    if (!LayoutFixed()) {
-        if (int16_t rc = FixLayout(); rc) return rc;
-        NewRecord();
-    }
-    return CheckColumn(column, reserved);
+int16_t CTextFormatFile::FixExportLayout() {
+    if (LayoutFixed()) return IMPEXP_OK;
+    if (int16_t rc = FixLayout(); rc) return rc;
+    NewRecord();
+    return IMPEXP_OK;
 }
 
 int16_t CTextFormatFile::Fetch(int16_t* percent) {

@@ -195,30 +195,14 @@ int16_t CWk1File::FinishColumn(uint16_t column) {
         rc = DefaultCell(index);
     cellKind_ = CellKind::None;
     cellText_.clear();
-    currentColumn_ = static_cast<uint16_t>(column + 1);
-    fieldOffset_ = 0;
+    NextColumn(column);
     return rc;
-}
-
-int16_t CWk1File::CompleteRecord() {
-    if (complete_) return IMPEXP_OK;
-    for (uint16_t k = currentColumn_; k <= ColumnCount(); ++k)
-        if (int16_t rc = FinishColumn(k); rc) return rc;
-    complete_ = true;
-    return IMPEXP_OK;
 }
 
 int16_t CWk1File::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
                           int16_t nullFlag) {
-    if (mode_ != kImpModeExport || !(state_ & kImpStateColumnsKnown)) return IMPEXP_WRONG_STATE;
-    if (!headerWritten_)
-        if (int16_t rc = WriteHeader(); rc) return rc;
-    if (int16_t rc = CheckColumn(column, reserved); rc) return rc;
-    if (nullFlag) length = 0;
-    if (!data && length == 0 && !nullFlag) return CompleteRecord();
-    if (complete_ || column < currentColumn_) return IMPEXP_BAD_ARGUMENT;
-    for (uint16_t k = currentColumn_; k < column; ++k)
-        if (int16_t rc = FinishColumn(k); rc) return rc;
+    bool done = false;
+    if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     const ImpExpColumn& c = columns_[column - 1];
     if (static_cast<int64_t>(fieldOffset_) + length > c.width) return IMPEXP_BAD_ARGUMENT;
     if (nullFlag && (fieldOffset_ > 0 || cellKind_ != CellKind::None || !c.nullable)) return IMPEXP_BAD_ARGUMENT;

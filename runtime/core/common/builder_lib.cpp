@@ -31,9 +31,11 @@ P Resolve(const char* name) {
 
 void BuilderLibLoad(const char* fileName, BuilderProcs* procs) {
     if (gLibrary.useCount <= 0) {
+        // A use is counted only while the library is held, so that a library
+        // that could not be loaded is looked for again on the next request.
         HINSTANCE module = LoadLibrary(fileName);
         gLibrary.module = module >= kFirstModuleHandle ? module : 0;
-        gLibrary.useCount = 1;
+        gLibrary.useCount = gLibrary.module ? 1 : 0;
     } else {
         ++gLibrary.useCount;
     }

@@ -218,7 +218,7 @@ TEST_F(EvalTest, BuiltInWithoutHandlerYieldsNullAndArgumentFailuresEndTheCall) {
     Host host;
     host[kA].lng = -3;
     EvlResult r{};
-    ASSERT_EQ(host.Run("Abs(a)", &r), 0);
+    ASSERT_EQ(host.Run("Mod(a, 2)", &r), 0);
     EXPECT_EQ(r.nullFlag, kEvlNull);
     EXPECT_EQ(host.Run("Abs(5 / 0)", &r), kEvlErrDivideByZero);
     ASSERT_EQ(host.Run("Concat('a', s, 'b')", &r), 0);

@@ -9,5 +9,7 @@ struct ScreenResolution {
     int16_t dpiY = 0;  // LOGPIXELSY
 };
 
+// Fills the record from a display context of the screen.
+void ReadScreenDpi();
 // The module's record (empty until ReadScreenDpi ran).
 const ScreenResolution& ScreenDpi();

@@ -1,0 +1,62 @@
+// What the standard controls share: their state kept behind the window's
+// extra bytes, notifications to the parent, colours from WM_CTLCOLOR, fonts,
+// and the entry points the combo box uses on its list and edit parts.
+#pragma once
+
+#include <string>
+
+#include "win/clipboard.h"
+#include "win/controls.h"
+#include "win/dialogs.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace win::detail {
+
+// Every control keeps a pointer to its state object in its first extra slot.
+constexpr int kStateSlot = 0;
+constexpr int16_t kControlExtra = sizeof(void*);
+
+template <class T>
+T* StateOf(HWND hwnd) {
+    return reinterpret_cast<T*>(GetWindowLong(hwnd, kStateSlot));
+}
+template <class T>
+void SetState(HWND hwnd, T* state) {
+    SetWindowLong(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(state));
+}
+
+inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+inline LPARAM CommandLParam(HWND hwnd, WORD code) { return static_cast<LPARAM>(MAKELONG(hwnd, code)); }
+
+// WM_COMMAND to the control's parent (or the window a combo box named).
+void Notify(HWND hwnd, WORD code);
+void NotifyTo(HWND target, HWND hwnd, WORD code);
+// The brush and colours the parent chooses for the control's kind.
+HBRUSH ControlColor(HWND hwnd, HDC hdc, int kind);
+// The font to draw with: the one set with WM_SETFONT, else the system font.
+inline HFONT FontOr(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+// The height of a line of text in the font.
+int LineHeight(HFONT font);
+int TextWidth(HDC hdc, const char* text, int count);
+
+// The class procedures.
+LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT MdiClientProc(HWND, UINT, WPARAM, LPARAM);
+
+// A list box that belongs to a combo box sends its notifications to the combo
+// box and closes the drop-down when an item is chosen.
+void ListBoxSetCombo(HWND list, HWND combo);
+// A combo box's list reports a choice made with the mouse or Enter.
+void ComboListChosen(HWND combo, bool accept);
+
+// A group box, push button and radio button walk within their group.
+HWND GroupStart(HWND ctl);
+
+}  // namespace win::detail

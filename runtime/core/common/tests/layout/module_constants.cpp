@@ -1,0 +1,4 @@
+// The layout and the screen resolution tested as KVLIB30 carries them.
+#include "kvcommon/module.h"
+
+__attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {"KVLIB30", 1011, 0x120000, 0, 0};

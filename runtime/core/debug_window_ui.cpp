@@ -1,0 +1,74 @@
+// The debug window's menu (the library's "DebugMenu" resource) and its file
+// dialogs.
+#include "debug_window_ui.h"
+
+#include "debug_window.h"
+#include "lib_module.h"
+#include "win/kernel.h"
+#include "win/menus.h"
+
+namespace {
+
+constexpr const char kDebugMenuName[] = "DebugMenu";
+
+const MENUITEMTEMPLATE kDebugMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {MF_STRING, kCmdTraceNew, "&New"},
+    {MF_STRING, kCmdTraceOpen, "&Open..."},
+    {MF_STRING, kCmdTraceSave, "&Save"},
+    {MF_STRING, kCmdTraceSaveAs, "Save &As..."},
+    {MF_STRING, kCmdTraceStartLog, "Start Log..."},
+    {MF_STRING | MF_GRAYED, kCmdTraceStopLog, "Stop Log"},
+    {MF_STRING | MF_END, kCmdTraceExit, "E&xit"},
+    {MF_POPUP, 0, "&Edit"},
+    {MF_STRING | MF_END, kCmdTraceClearAll, "Clear All"},
+    {MF_POPUP, 0, "O&ptions"},
+    {MF_STRING, kCmdTraceDumpMemory, "Dump Memory"},
+    {MF_STRING, kCmdTraceDumpOnError, "Dump On Error"},
+    {MF_STRING | MF_END, kCmdTraceMemoryUsage, "Memory Usage"},
+    {MF_STRING | MF_GRAYED | MF_HELP | MF_END, kCmdTraceHelp, "&Help"},
+};
+
+}  // namespace
+
+HMENU DebugMenuCreate() {
+    static bool registered = false;
+    HINSTANCE instance = LibModuleInstance();
+    if (!registered) {
+        win::RegisterResource(instance, RT_MENU, kDebugMenuName, kDebugMenu, sizeof kDebugMenu);
+        registered = true;
+    }
+    return LoadMenu(instance, kDebugMenuName);
+}
+
+void DebugMenuSetCheck(HMENU menu, UINT id, bool on) {
+    if (menu) CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool DebugMenuIsChecked(HMENU menu, UINT id) {
+    UINT state = menu ? GetMenuState(menu, id, MF_BYCOMMAND) : kMenuStateError;
+    return state != kMenuStateError && (state & MF_CHECKED) != 0;
+}
+
+// The window system has no common file dialogs yet: the dialog is answered
+// from the same queue and recorded in the same way as they are when no
+// display is present.
+bool DebugFileDialog(HWND owner, bool save, std::string* path) {
+    win::DialogAnswer answer;
+    bool have = win::TakeAnswer(&answer);
+    int button = have && answer.button != 0 ? answer.button : IDCANCEL;
+    win::ShownBox box;
+    box.owner = owner;
+    box.kind = save ? "GetSaveFileName" : "GetOpenFileName";
+    box.text = "*.log";
+    box.answer = button;
+    win::RecordShownBox(box);
+    if (button != IDOK) return false;
+    std::string chosen = answer.text;
+    // The default extension, as the dialog adds it to a name without one.
+    size_t slash = chosen.find_last_of('/');
+    size_t dot = chosen.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) chosen += ".log";
+    *path = chosen;
+    return true;
+}

@@ -1,0 +1,672 @@
+// The row files of a cursor and of a view: row blobs, index entries, single
+// column rewrites, header rewrites and the deleted ranges.
+#include "row_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "column.h"
+#include "kv/rt_errors.h"
+#include "kvcommon/farstr.h"
+#include "record_layout.h"
+#include "record_object.h"
+#include "win/kernel.h"
+
+namespace {
+
+constexpr int kAreaFlag = 0, kAreaF2 = 4, kAreaF3 = 8, kAreaF4 = 12, kAreaF7 = 24, kAreaF8 = 28, kAreaF9 = 44,
+              kAreaF10 = 46;
+constexpr int kArea8Size = 16;
+constexpr int kSeekSet = 0, kSeekEnd = 2;
+
+bool Seek(int16_t file, int32_t offset, int origin, int32_t* at = nullptr) {
+    LONG r = _llseek(file, offset, origin);
+    if (at) *at = r;
+    return r >= 0;
+}
+bool ReadAll(int16_t file, void* buffer, uint32_t n) {
+    return n == 0 || _lread(file, buffer, n) == n;
+}
+bool WriteAll(int16_t file, const void* buffer, uint32_t n) {
+    return n == 0 || _lwrite(file, buffer, n) == n;
+}
+
+void DeleteFileNamed(char* name) {
+    if (!name[0]) return;
+    OFSTRUCT of{};
+    OpenFile(name, &of, OF_DELETE);
+    name[0] = '\0';
+}
+
+// The ordinary text-to-long rule: blanks and tabs, a sign, digits.
+int32_t TextToLong(const char* text) {
+    const char* p = text ? text : "";
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint32_t v = 0;
+    while (*p >= '0' && *p <= '9') v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+    return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+int16_t OpenTemp(const char* prefix, char* name) {
+    if (MakeTempFileName(prefix, name) == 0) return -1;
+    HFILE file = _lopen(name, OF_READWRITE);
+    if (file == HFILE_ERROR) {
+        DeleteFileNamed(name);
+        return -1;
+    }
+    return static_cast<int16_t>(file);
+}
+
+}  // namespace
+
+uint16_t MakeTempFileName(const char* prefix, char* name) {
+    return static_cast<uint16_t>(GetTempFileName(GetTempDrive(0), prefix, 0, name));
+}
+
+// ---------------------------------------------------------------- cursor file
+
+CTempCursorFile::CTempCursorFile() = default;
+
+CTempCursorFile::~CTempCursorFile() {
+    CTempCursorFile::Close(kRowFileBoth);
+    ReleaseWorkBuffers();
+}
+
+void CTempCursorFile::ReleaseWorkBuffers() {
+    delete[] recordWork;
+    delete[] columnWork;
+    recordWork = columnWork = nullptr;
+    recordWorkLength = columnWorkLength = 0;
+}
+
+int16_t CTempCursorFile::StorageKind(int16_t column) const {
+    CColumn* c = ownerCursor ? ownerCursor->GetColumn(column) : nullptr;
+    return c ? c->sqlType : SQL_CHAR;
+}
+
+uint16_t CTempCursorFile::ValueRoom(int16_t column) const {
+    CColumn* c = ownerCursor ? ownerCursor->GetColumn(column) : nullptr;
+    return c ? c->bufferSize : 0;
+}
+
+int16_t CTempCursorFile::AllocateWorkBuffers() {
+    ReleaseWorkBuffers();
+    int32_t c = ownerCursor ? static_cast<int32_t>(ownerCursor->columns.size()) : 0;
+    int32_t recordData = ownerCursor ? ownerCursor->recordSize : 0;
+    // Each packed column may carry 52 bytes of attributes where its record
+    // area holds 48; the work buffers make room for that.
+    int32_t length = recordData + 2 * (c + 1) + kBlobHeaderSize + (kPackedAttributesMax - kColumnAreaSize) * c;
+    int32_t largest = 0;
+    for (int16_t i = 1; i <= c; ++i) largest = std::max<int32_t>(largest, ValueRoom(i));
+    int32_t columnLength = std::max<int32_t>(kColumnWorkMinimum, kPackedAttributesMax + largest + 1);
+    length = std::min<int32_t>(length, 0xFFFF);
+    recordWork = new (std::nothrow) uint8_t[static_cast<size_t>(length)]();
+    columnWork = new (std::nothrow) uint8_t[static_cast<size_t>(columnLength)]();
+    if (!recordWork || !columnWork) {
+        ReleaseWorkBuffers();
+        return -1;
+    }
+    recordWorkLength = static_cast<uint16_t>(length);
+    columnWorkLength = static_cast<uint16_t>(std::min<int32_t>(columnLength, 0xFFFF));
+    return 0;
+}
+
+int16_t CTempCursorFile::Open(CRecordObject* owner, int16_t dataHandle, int16_t indexHandle) {
+    Close(kRowFileBoth);
+    rowCount = 0;
+    if (dataHandle == -1) {
+        dataFile = OpenTemp("dat", dataName);
+        if (dataFile < 0) return kErrRowDataOpen;
+        ownership |= kRowFileData;
+    } else {
+        dataFile = dataHandle;
+    }
+    if (dataFile >= 0) {
+        ownerCursor = owner;
+        if (AllocateWorkBuffers() < 0) {
+            Close(kRowFileBoth);
+            return kErrRowDataOpen;
+        }
+    }
+    if (indexHandle == -1) {
+        indexFile = OpenTemp("idx", indexName);
+        if (indexFile < 0) {
+            Close(kRowFileData);
+            return kErrRowIndexOpen;
+        }
+        ownership |= kRowFileIndex;
+    } else {
+        indexFile = indexHandle;
+    }
+    return 0;
+}
+
+int16_t CTempCursorFile::Close(int16_t which) {
+    if (which == kRowFileData || which == kRowFileBoth) {
+        if ((ownership & kRowFileData) && dataFile >= 0) {
+            _lclose(dataFile);
+            DeleteFileNamed(dataName);
+            ownership &= ~kRowFileData;
+            ReleaseWorkBuffers();
+        }
+        // A borrowed data file stays open for its owner; this object lets go of it.
+        dataFile = -1;
+    }
+    if (which == kRowFileIndex || which == kRowFileBoth) {
+        if ((ownership & kRowFileIndex) && indexFile >= 0) {
+            _lclose(indexFile);
+            DeleteFileNamed(indexName);
+            ownership &= ~kRowFileIndex;
+        }
+        indexFile = -1;
+    }
+    ranges = 0;
+    return 1;
+}
+
+int16_t CTempCursorFile::ReadEntry(int32_t row, uint8_t* buffer, int16_t parts) {
+    if (parts & kRowFileIndex) {
+        if (indexFile < 0) return 0;
+        if (!Seek(indexFile, (row - 1) * kIndexEntrySize, kSeekSet)) return kErrRowIndexSeekRead;
+        if (!ReadAll(indexFile, entry, kIndexEntrySize)) return kErrRowIndexRead;
+        if (parts == kRowFileIndex) {
+            if (buffer) std::memcpy(buffer, entry, kIndexEntrySize);
+            return 0;
+        }
+    }
+    if (parts & kRowFileData) {
+        if (dataFile < 0 || !buffer) return 0;
+        uint16_t length = LoadU16(entry + kEntryBlobLength);
+        if (length > recordWorkLength) return kErrRowDataRead;
+        if (!Seek(dataFile, LoadI32(entry + kEntryBlobOffset), kSeekSet)) return kErrRowDataSeekRead;
+        if (!ReadAll(dataFile, buffer, length)) return kErrRowDataRead;
+    }
+    return 0;
+}
+
+int16_t CTempCursorFile::WriteEntry(int32_t row, const uint8_t* buffer, uint16_t length, int16_t parts) {
+    bool existing = row <= rowCount;
+    if (parts == kRowFileBoth) {
+        if (!RowFilesOpen()) return 0;
+        bool inPlace = false;
+        if (existing) {
+            if (LoadI32(entry + kEntryRow) != row) {
+                if (int16_t rc = ReadEntry(row, nullptr, kRowFileIndex); rc < 0) return rc;
+            }
+            inPlace = LoadU16(entry + kEntryBlobLength) >= length;
+        } else if (!Seek(indexFile, 0, kSeekEnd)) {
+            return kErrRowIndexSeekEnd;
+        }
+        int32_t at = 0;
+        bool sought = inPlace ? Seek(dataFile, LoadI32(entry + kEntryBlobOffset), kSeekSet, &at)
+                              : Seek(dataFile, 0, kSeekEnd, &at);
+        if (!sought) return kErrRowDataSeekWrite;
+        if (!WriteAll(dataFile, buffer, length)) return kErrRowDataWrite;
+        if (!inPlace) {
+            StoreI32(entry + kEntryBlobOffset, at);
+            StoreU16(entry + kEntryBlobLength, length);
+        }
+        if (!existing) StoreI32(entry + kEntryRow, row);
+        // The entry is rewritten after an in-place rewrite as well: it carries
+        // the row flags (updated, deleted) that the index must keep.
+        bool placed = existing ? Seek(indexFile, (row - 1) * kIndexEntrySize, kSeekSet) : Seek(indexFile, 0, kSeekEnd);
+        if (!placed) return kErrRowIndexSeekWrite;
+        if (!WriteAll(indexFile, entry, kIndexEntrySize)) return kErrRowIndexWrite;
+    } else if (parts == kRowFileIndex) {
+        if (indexFile < 0) return 0;
+        bool placed = existing ? Seek(indexFile, (row - 1) * kIndexEntrySize, kSeekSet) : Seek(indexFile, 0, kSeekEnd);
+        if (!placed) return kErrRowEntrySeek;
+        if (!buffer) {
+            if (!WriteAll(indexFile, entry, kIndexEntrySize)) return kErrRowEntryWrite;
+        } else if (!WriteAll(indexFile, buffer, length)) {
+            return kErrRowEntryWriteGiven;
+        }
+    } else {
+        return 0;
+    }
+    if (row > rowCount) ++rowCount;
+    return 1;
+}
+
+uint16_t CTempCursorFile::AttributeLength(uint32_t flags) {
+    uint16_t n = 4;
+    for (uint32_t bit : {kAreaField2, kAreaField3, kAreaField7, kAreaField9, kAreaField10}) {
+        if (flags & bit) n += 4;
+    }
+    if (flags & kAreaFields456) n += 12;
+    if (flags & kAreaField8) n += kArea8Size;
+    return n;
+}
+
+uint16_t CTempCursorFile::PackByKind(int16_t kind, const uint8_t* area, const char* value, uint8_t* d, int16_t mode) {
+    uint32_t flags = LoadU32(area + kAreaFlag);
+    uint8_t* p = d;
+    StoreU32(p, flags);
+    p += 4;
+    auto copy = [&](int offset, int n) {
+        std::memcpy(p, area + offset, static_cast<size_t>(n));
+        p += n;
+    };
+    if (flags & kAreaField2) copy(kAreaF2, 4);
+    if (flags & kAreaField3) copy(kAreaF3, 4);
+    if (flags & kAreaFields456) copy(kAreaF4, 12);
+    if (flags & kAreaField7) copy(kAreaF7, 4);
+    if (flags & kAreaField9) {
+        StoreU32(p, LoadU16(area + kAreaF9));
+        p += 4;
+    }
+    if (flags & kAreaField10) {
+        StoreU32(p, LoadU16(area + kAreaF10));
+        p += 4;
+    }
+    if (flags & kAreaField8) copy(kAreaF8, kArea8Size);
+    if ((flags & kAreaNull) || mode == kRowFileIndex || !value) return static_cast<uint16_t>(p - d);
+    if (kind == SQL_INTEGER) {
+        StoreI32(p, TextToLong(value));
+        p += 4;
+    } else if (kind == SQL_SMALLINT) {
+        StoreI16(p, static_cast<int16_t>(TextToLong(value)));
+        p += 2;
+    } else {
+        size_t n = std::strlen(value) + 1;
+        std::memcpy(p, value, n);
+        p += n;
+    }
+    return static_cast<uint16_t>(p - d);
+}
+
+uint16_t CTempCursorFile::UnpackByKind(int16_t kind, const uint8_t* packed, uint8_t* area, char* value,
+                                       int32_t maximum) {
+    const uint8_t* p = packed;
+    uint32_t flags = LoadU32(p);
+    p += 4;
+    std::memset(area, 0, kColumnAreaSize);
+    StoreU32(area + kAreaFlag, flags);
+    auto copy = [&](int offset, int n) {
+        std::memcpy(area + offset, p, static_cast<size_t>(n));
+        p += n;
+    };
+    if (flags & kAreaField2) copy(kAreaF2, 4);
+    if (flags & kAreaField3) copy(kAreaF3, 4);
+    if (flags & kAreaFields456) copy(kAreaF4, 12);
+    if (flags & kAreaField7) copy(kAreaF7, 4);
+    if (flags & kAreaField9) {
+        StoreU16(area + kAreaF9, static_cast<uint16_t>(LoadU32(p)));
+        p += 4;
+    }
+    if (flags & kAreaField10) {
+        StoreU16(area + kAreaF10, static_cast<uint16_t>(LoadU32(p)));
+        p += 4;
+    }
+    if (flags & kAreaField8) copy(kAreaF8, kArea8Size);
+    if (!value) return static_cast<uint16_t>(p - packed);
+    std::string text;
+    if (flags & kAreaNull) {
+        text.clear();
+    } else if (kind == SQL_INTEGER) {
+        text = std::to_string(LoadI32(p));
+        p += 4;
+    } else if (kind == SQL_SMALLINT) {
+        text = std::to_string(LoadI16(p));
+        p += 2;
+    } else {
+        size_t n = std::strlen(reinterpret_cast<const char*>(p));
+        text.assign(reinterpret_cast<const char*>(p), n);
+        p += n + 1;
+    }
+    if (maximum > 0 && text.size() >= static_cast<size_t>(maximum)) text.resize(static_cast<size_t>(maximum - 1));
+    std::memcpy(value, text.c_str(), text.size() + 1);
+    return static_cast<uint16_t>(p - packed);
+}
+
+uint16_t CTempCursorFile::PackColumn(int16_t column, const uint8_t* area, const char* value, uint8_t* destination,
+                                     int16_t mode) {
+    return PackByKind(StorageKind(column), area, value, destination, mode);
+}
+
+int16_t CTempCursorFile::UnpackColumn(int16_t column, const uint8_t* packed, uint8_t* area, char* value,
+                                      int16_t maximum) {
+    return static_cast<int16_t>(UnpackByKind(StorageKind(column), packed, area, value, maximum));
+}
+
+void CTempCursorFile::HeaderToBlob(const uint8_t* record, uint8_t* blob) {
+    std::memcpy(blob, record + kHdrRowFlags, kBlobHeaderSize);
+    std::memcpy(blob, record + kHdrBlobField, 4);
+}
+
+void CTempCursorFile::BlobToHeader(const uint8_t* blob, uint8_t* record) {
+    std::memcpy(record + kHdrRecordNumber, entry + kEntryRow, 4);
+    std::memcpy(record + kHdrParentRecord, entry + kEntryParent, 4);
+    std::memcpy(record + kHdrRowFlags, entry + kEntryFlags, 4);
+    std::memcpy(record + kHdrColumnCount, blob + 4, kBlobHeaderSize - 4);
+    std::memcpy(record + kHdrBlobField, blob, 4);
+}
+
+uint16_t CTempCursorFile::PackRecord(const uint8_t* record, uint8_t* blob) {
+    HeaderToBlob(record, blob);
+    std::memcpy(entry + kEntryFlags, record + kHdrRowFlags, 4);
+    std::memcpy(entry + kEntryParent, record + kHdrParentRecord, 4);
+    auto c = static_cast<int16_t>(ownerCursor ? ownerCursor->columns.size() : 0);
+    uint16_t at = static_cast<uint16_t>(kBlobHeaderSize + 2 * (c + 1));
+    for (int16_t i = 1; i <= c; ++i) {
+        CColumn* column = ownerCursor->GetColumn(i);
+        StoreU16(blob + kBlobHeaderSize + 2 * (i - 1), at);
+        const uint8_t* area = record + column->valueOffset - kColumnAreaSize;
+        at = static_cast<uint16_t>(at + PackColumn(i, area, reinterpret_cast<const char*>(record + column->valueOffset),
+                                                   blob + at, kRowFileBoth));
+    }
+    StoreU16(blob + kBlobHeaderSize + 2 * c, at);
+    return at;
+}
+
+int16_t CTempCursorFile::UnpackRecord(const uint8_t* blob, uint8_t* record) {
+    BlobToHeader(blob, record);
+    auto c = static_cast<int16_t>(ownerCursor ? ownerCursor->columns.size() : 0);
+    for (int16_t i = 1; i <= c; ++i) {
+        CColumn* column = ownerCursor->GetColumn(i);
+        uint8_t* area = record + column->valueOffset - kColumnAreaSize;
+        // Bounded by the column's buffer, so that a row never writes past its value.
+        UnpackColumn(i, blob + LoadU16(blob + kBlobHeaderSize + 2 * (i - 1)), area,
+                     reinterpret_cast<char*>(record + column->valueOffset), static_cast<int16_t>(column->bufferSize));
+    }
+    return 0;
+}
+
+int16_t CTempCursorFile::ReadRecord(int32_t row, uint8_t* record) {
+    if (!RowFilesOpen()) return 0;
+    if (row < 1 || row > rowCount) return kRtEndOfData;
+    if (int16_t rc = ReadEntry(row, recordWork, kRowFileBoth); rc < 0) return rc;
+    return UnpackRecord(recordWork, record);
+}
+
+int16_t CTempCursorFile::WriteRecord(int32_t row, uint8_t* record) {
+    if (!RowFilesOpen()) return 0;
+    uint16_t length = PackRecord(record, recordWork);
+    return WriteEntry(row, recordWork, length, kRowFileBoth);
+}
+
+int16_t CTempCursorFile::ColumnIO(int32_t row, int16_t column, uint8_t* area, char* value, int16_t write,
+                                  int16_t maximum) {
+    if (!RowFilesOpen()) return 0;
+    if (row < 1 || row > rowCount) return kRtEndOfData;
+    auto c = static_cast<int16_t>(ownerCursor ? ownerCursor->columns.size() : 0);
+    if (column < 1 || column > c) return kRtEndOfData;
+    if (int16_t rc = ReadEntry(row, recordWork, kRowFileBoth); rc < 0) return rc;
+    uint8_t* offsets = recordWork + kBlobHeaderSize;
+    uint16_t oldAt = LoadU16(offsets + 2 * (column - 1));
+    uint16_t oldEnd = LoadU16(offsets + 2 * column);
+    uint16_t total = LoadU16(offsets + 2 * c);
+    if (!write) {
+        uint8_t own[kColumnAreaSize];
+        UnpackColumn(column, recordWork + oldAt, own, (value && !(area && !value)) ? value : nullptr, maximum);
+        if (area) std::memcpy(area, own, kColumnAreaSize);
+        return 1;
+    }
+    if (!area) return 0;
+    int16_t mode = static_cast<int16_t>((value ? 1 : 0) | 2);
+    std::string bounded;
+    if (value) {
+        bounded = value;
+        uint16_t room = ValueRoom(column);
+        if (room > 0 && bounded.size() >= room) bounded.resize(room - 1u);
+    }
+    uint32_t newFlags = LoadU32(area);
+    uint16_t newLength = PackColumn(column, area, value ? bounded.c_str() : nullptr, columnWork, mode);
+    if (!value && !(newFlags & kAreaNull)) {
+        uint16_t oldAttributes = AttributeLength(LoadU32(recordWork + oldAt));
+        uint16_t oldValue = static_cast<uint16_t>(oldEnd - oldAt - std::min<uint16_t>(oldAttributes, oldEnd - oldAt));
+        if (newLength + oldValue > columnWorkLength) return kErrRowDataWrite;
+        std::memcpy(columnWork + newLength, recordWork + oldAt + oldAttributes, oldValue);
+        newLength = static_cast<uint16_t>(newLength + oldValue);
+    }
+    int32_t delta = static_cast<int32_t>(newLength) - (oldEnd - oldAt);
+    if (total + delta > recordWorkLength) return kErrRowDataWrite;
+    if (delta != 0) {
+        std::memmove(recordWork + oldEnd + delta, recordWork + oldEnd, static_cast<size_t>(total - oldEnd));
+        for (int16_t i = column + 1; i <= c + 1; ++i) {
+            StoreU16(offsets + 2 * (i - 1), static_cast<uint16_t>(LoadU16(offsets + 2 * (i - 1)) + delta));
+        }
+    }
+    std::memcpy(recordWork + oldAt, columnWork, newLength);
+    int16_t rc = WriteEntry(row, recordWork, static_cast<uint16_t>(total + delta), kRowFileBoth);
+    return rc < 0 ? rc : 1;
+}
+
+int16_t CTempCursorFile::RowHeaderIO(int32_t row, uint8_t* record, int16_t write) {
+    if (!RowFilesOpen()) return 0;
+    if (row < 1 || row > rowCount) return kRtEndOfData;
+    if (int16_t rc = ReadEntry(row, recordWork, kRowFileBoth); rc < 0) return rc;
+    if (write) {
+        HeaderToBlob(record, recordWork);
+        std::memcpy(entry + kEntryParent, record + kHdrParentRecord, 4);
+        std::memcpy(entry + kEntryFlags, record + kHdrRowFlags, 4);
+        int16_t rc = WriteEntry(row, recordWork, LoadU16(entry + kEntryBlobLength), kRowFileBoth);
+        return rc < 0 ? rc : 0;
+    }
+    BlobToHeader(recordWork, record);
+    return 0;
+}
+
+int32_t CTempCursorFile::MapRecordNumber(int32_t x) const {
+    for (int16_t j = 0; j < ranges; ++j) {
+        if (rangeStart[j] > x) break;
+        x += rangeCount[j];
+    }
+    return x;
+}
+
+int32_t CTempCursorFile::UnmapRecordNumber(int32_t p) const {
+    int32_t r = p;
+    for (int16_t j = 0; j < ranges; ++j) {
+        if (rangeStart[j] > p) break;
+        if (p < rangeStart[j] + rangeCount[j]) return 0;
+        r -= rangeCount[j];
+    }
+    return r;
+}
+
+int16_t CTempCursorFile::MarkRecordDeleted(int32_t p) {
+    int16_t j = 0;
+    for (; j < ranges; ++j) {
+        int32_t s = rangeStart[j], k = rangeCount[j];
+        if (p >= s && p < s + k) return 0;
+        if (p == s + k) {
+            ++rangeCount[j];
+            return 0;
+        }
+        if (p + 1 == s) {
+            --rangeStart[j];
+            ++rangeCount[j];
+            return 0;
+        }
+        if (p < s - 1) break;
+    }
+    if (ranges >= kMaxDeletedRanges) return kErrRowRangesFull;
+    for (int16_t m = ranges; m > j; --m) {
+        rangeStart[m] = rangeStart[m - 1];
+        rangeCount[m] = rangeCount[m - 1];
+    }
+    rangeStart[j] = p;
+    rangeCount[j] = 1;
+    ++ranges;
+    return 0;
+}
+
+void CTempCursorFile::TakeOverFiles(int16_t which, CTempCursorFile* source) {
+    if (!source) return;
+    if (which & kRowFileData) {
+        dataFile = source->dataFile;
+        StrCopyN(dataName, source->dataName, kRowFileNameSize);
+        ownership |= kRowFileData;
+    }
+    if (which & kRowFileIndex) {
+        indexFile = source->indexFile;
+        StrCopyN(indexName, source->indexName, kRowFileNameSize);
+        ownership |= kRowFileIndex;
+    }
+}
+
+void CTempCursorFile::ForgetFiles(int16_t which) {
+    if (which & kRowFileData) {
+        dataFile = -1;
+        dataName[0] = '\0';
+        ownership &= ~kRowFileData;
+        ReleaseWorkBuffers();
+    }
+    if (which & kRowFileIndex) {
+        indexFile = -1;
+        indexName[0] = '\0';
+        ownership &= ~kRowFileIndex;
+    }
+}
+
+// ---------------------------------------------------------------- view file
+
+CTempViewFile::CTempViewFile() = default;
+
+CTempViewFile::~CTempViewFile() { CTempViewFile::Close(kRowFileBoth); }
+
+int16_t CTempViewFile::Open(CRecordObject* owner, int16_t dataHandle, int16_t indexHandle) {
+    return CTempCursorFile::Open(owner, dataHandle, indexHandle);
+}
+
+int16_t CTempViewFile::OpenView(RowFileView* view, int16_t dataHandle, int16_t indexHandle) {
+    if (!view) return kErrRowDataOpen;
+    if (int16_t rc = CTempCursorFile::Open(view->SourceCursor(), dataHandle, indexHandle); rc < 0) return rc;
+    if (view->OwnColumnCount() > 0) {
+        deltaFile = OpenTemp("VwD", deltaName);
+        if (deltaFile < 0) {
+            CTempCursorFile::Close(kRowFileBoth);
+            ReleaseWorkBuffers();
+            return kErrDeltaOpen;
+        }
+    }
+    ownerView = view;
+    return 0;
+}
+
+int16_t CTempViewFile::Close(int16_t which) {
+    CTempCursorFile::Close(which);
+    if (deltaFile >= 0) {
+        _lclose(deltaFile);
+        DeleteFileNamed(deltaName);
+        deltaFile = -1;
+    }
+    if (which == kRowFileData || which == kRowFileBoth) {
+        ownerView = nullptr;
+        ReleaseWorkBuffers();
+    }
+    return 1;
+}
+
+int16_t CTempViewFile::UnpackViewRecord(const uint8_t* blob, uint8_t* record, int16_t delta) {
+    if (!ownerView) return 0;
+    std::memcpy(record + kHdrRecordNumber, entry + kEntryRow, 4);
+    std::memcpy(record + kHdrParentRecord, entry + kEntryParent, 4);
+    std::memcpy(record + kHdrRowFlags, entry + kEntryFlags, 4);
+    std::memcpy(record + kHdrColumnCount, blob + 4, 14);
+    std::memcpy(record + kHdrGroupState, blob + 20, 4);
+    CRecordObject* view = ownerView->ViewRecord();
+    auto count = static_cast<int16_t>(view ? view->columns.size() : 0);
+    int16_t own = 0;
+    for (int16_t i = 1; i <= count; ++i) {
+        CColumn* column = view->GetColumn(i);
+        int16_t source = ownerView->SourceColumnOf(i);
+        uint8_t* area = record + column->valueOffset - kColumnAreaSize;
+        char* value = reinterpret_cast<char*>(record + column->valueOffset);
+        if (delta == 0 && source > 0) {
+            const uint8_t* packed = blob + LoadU16(blob + kBlobHeaderSize + 2 * (source - 1));
+            UnpackByKind(StorageKind(source), packed, area, value, column->bufferSize);
+        } else if (delta == 1 && source == 0) {
+            const uint8_t* packed = blob + LoadU16(blob + kBlobHeaderSize + 2 * own);
+            UnpackByKind(column->sqlType, packed, area, value, column->bufferSize);
+            ++own;
+        }
+    }
+    return 0;
+}
+
+uint16_t CTempViewFile::PackViewRecord(const uint8_t* record, uint8_t* blob, int16_t delta) {
+    std::memcpy(blob, record + kHdrRowFlags, kBlobHeaderSize);
+    if (delta == 0 || !ownerView) {
+        uint16_t total = kBlobHeaderSize + 2;
+        StoreU16(blob + kBlobHeaderSize, total);
+        return total;
+    }
+    CRecordObject* view = ownerView->ViewRecord();
+    int16_t k = ownerView->OwnColumnCount();
+    auto at = static_cast<uint16_t>(kBlobHeaderSize + 2 * (k + 1));
+    int16_t own = 0;
+    auto count = static_cast<int16_t>(view ? view->columns.size() : 0);
+    for (int16_t i = 1; i <= count && own < k; ++i) {
+        if (ownerView->SourceColumnOf(i) != 0) continue;
+        CColumn* column = view->GetColumn(i);
+        StoreU16(blob + kBlobHeaderSize + 2 * own, at);
+        const uint8_t* area = record + column->valueOffset - kColumnAreaSize;
+        at = static_cast<uint16_t>(at + PackByKind(column->sqlType, area,
+                                                   reinterpret_cast<const char*>(record + column->valueOffset),
+                                                   blob + at, kRowFileBoth));
+        ++own;
+    }
+    StoreU16(blob + kBlobHeaderSize + 2 * k, at);
+    return at;
+}
+
+int16_t CTempViewFile::ReadRecord(int32_t row, uint8_t* record) {
+    if (!RowFilesOpen() || !ownerView) return 0;
+    if (row < 1 || row > rowCount) return kRtEndOfData;
+    if (int16_t rc = ReadEntry(row, recordWork, kRowFileBoth); rc < 0) return rc;
+    UnpackViewRecord(recordWork, record, 0);
+    if (ownerView->OwnColumnCount() > 0 && deltaFile >= 0 && deltaBuffer) {
+        if (!Seek(deltaFile, LoadI32(entry + kEntryDeltaOffset), kSeekSet)) return kErrDeltaSeekRead;
+        if (!ReadAll(deltaFile, deltaBuffer, LoadU16(entry + kEntryDeltaLength))) return kErrDeltaRead;
+        UnpackViewRecord(deltaBuffer, record, 1);
+    }
+    return 0;
+}
+
+int16_t CTempViewFile::WriteRecord(int32_t row, uint8_t* record) {
+    if (indexFile < 0 || !ownerView) return 0;
+    bool ownColumns = ownerView->OwnColumnCount() > 0;
+    if (ownColumns && deltaFile < 0) return 0;
+    bool existing = row >= 1 && row <= rowCount;
+    if (existing) {
+        if (int16_t rc = ReadEntry(row, nullptr, kRowFileIndex); rc < 0) return rc;
+    } else {
+        std::memset(entry, 0, sizeof entry);
+    }
+    uint16_t deltaLength = 0;
+    int32_t deltaOffset = 0;
+    if (ownColumns) {
+        if (existing && deltaBuffer) {
+            deltaLength = PackViewRecord(record, deltaBuffer, 1);
+            bool inPlace = deltaLength <= LoadU16(entry + kEntryDeltaLength);
+            bool sought = inPlace ? Seek(deltaFile, LoadI32(entry + kEntryDeltaOffset), kSeekSet, &deltaOffset)
+                                  : Seek(deltaFile, 0, kSeekEnd, &deltaOffset);
+            if (!sought) return kErrDeltaSeekWrite;
+            if (!WriteAll(deltaFile, deltaBuffer, deltaLength)) return kErrDeltaWrite;
+        } else if (!Seek(deltaFile, 0, kSeekEnd, &deltaOffset)) {
+            return kErrDeltaSeekWrite;
+        }
+    }
+    const uint8_t* source = ownerView->SourceEntry();
+    StoreI32(entry + kEntryRow, row);
+    StoreU16(entry + kEntryDeltaLength, deltaLength);
+    StoreI32(entry + kEntryDeltaOffset, deltaOffset);
+    if (source) {
+        std::memcpy(entry + kEntryBlobOffset, source + kEntryBlobOffset, 4);
+        std::memcpy(entry + kEntryBlobLength, source + kEntryBlobLength, 2);
+        std::memcpy(entry + kEntryParent, source + kEntryParent, 4);
+    }
+    // Flags travel with every write, so that updated and deleted marks reach the index.
+    std::memcpy(entry + kEntryFlags, record + kHdrRowFlags, 4);
+    bool placed = existing ? Seek(indexFile, (row - 1) * kIndexEntrySize, kSeekSet) : Seek(indexFile, 0, kSeekEnd);
+    if (!placed) return kErrViewIndexSeek;
+    if (!WriteAll(indexFile, entry, kIndexEntrySize)) return kErrViewIndexWrite;
+    if (!existing) ++rowCount;
+    return 0;
+}
