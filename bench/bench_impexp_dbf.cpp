@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +13,11 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
+// KV_BENCH_ROWS (tools/bench) sets the number of records.
+const int kRecords = [] {
+    const char* s = std::getenv("KV_BENCH_ROWS");
+    return s && std::atoi(s) > 0 ? std::atoi(s) : 1000000;
+}();
 
 struct Table {
     kvtest::TempDir dir{"kvbench"};

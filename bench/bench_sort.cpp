@@ -4,7 +4,7 @@
 // the name fall back to the whole line, as GNU sort's last-resort compare does),
 // so the two outputs must match line for line.
 //
-//   bench_sort [--records=N] [benchmark flags]      (N defaults to 1000000)
+//   bench_sort [--records=N] [benchmark flags]      (N defaults to KV_BENCH_ROWS, else 1000000)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -202,6 +202,9 @@ BENCHMARK(BM_GnuSortNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_GenerateOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
+    // KV_BENCH_ROWS (tools/bench) sets the number of records; --records wins.
+    if (const char* s = std::getenv("KV_BENCH_ROWS"); s && std::strtoull(s, nullptr, 10) > 0)
+        g_records = std::strtoull(s, nullptr, 10);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0) {
             g_records = std::strtoull(argv[i] + 10, nullptr, 10);

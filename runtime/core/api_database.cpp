@@ -23,12 +23,8 @@ std::string Text(const char* s) { return s ? s : ""; }
 KV_EXPORT int16_t KVATTACHDATABASE(RtHandle handle, const char* name, const char* source, const char* user,
                                    const char* password, int16_t mode, char* completed, int16_t size,
                                    DbOdbcHandle* hdbc, uint16_t window) {
-    CRtApplication* app = nullptr;
-    if (handle == 0) {
-        RtFindTaskApp(&app);
-    } else {
-        app = RtAppFromHandle(handle);
-    }
+    // 0 stands for the calling task's application.
+    CRtApplication* app = RtAppFromHandle(handle == 0 ? RtFindTaskApp(nullptr) : handle);
     if (!app) return kRtErrBadHandleAttachDatabase;
     int16_t rc;
     try {

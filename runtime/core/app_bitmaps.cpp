@@ -22,11 +22,12 @@ constexpr int16_t kPaintFailed = -1;
 
 // A bitmap of the screen from the image; `size` 0 when it is not known.
 HBITMAP BitmapFromImage(const uint8_t* image, size_t size) {
-    uint32_t bitsOffset = 0;
-    std::memcpy(&bitsOffset, image + kBmpBitsOffsetField, sizeof bitsOffset);
     // A file read here is checked against its length; an image in memory is
     // the caller's.
-    if (size && (size < kBmpFileHeaderSize + sizeof(BITMAPINFOHEADER) || bitsOffset >= size)) return 0;
+    if (size && size < kBmpFileHeaderSize + sizeof(BITMAPINFOHEADER)) return 0;
+    uint32_t bitsOffset = 0;
+    std::memcpy(&bitsOffset, image + kBmpBitsOffsetField, sizeof bitsOffset);
+    if (size && bitsOffset >= size) return 0;
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image + kBmpFileHeaderSize);
     HDC screen = GetDC(0);
     HBITMAP bitmap = CreateDIBitmap(screen, header, CBM_INIT, image + bitsOffset,

@@ -232,7 +232,9 @@ void CRtApplication::DeleteObjects(bool destroyPending) {
         if (currentForm == form) currentForm = nullptr;
         form->Destroy();
     }
-    dbGlobal.reset();
+    // The connections go; the error queue and the date formats stay with the
+    // application until it is destroyed.
+    if (dbGlobal) dbGlobal->Empty();
     currentForm = nullptr;
     size_t at = 0;
     while (CRtObject* step = keptSteps.NextAt(&at)) pendingSteps.AddUnique(step);
@@ -247,6 +249,7 @@ void CRtApplication::DeleteObjects(bool destroyPending) {
 
 void CRtApplication::Destroy() {
     DeleteObjects(true);
+    dbGlobal.reset();
     CloseLog();
     task = 0;
     runtimeFlags = 0;

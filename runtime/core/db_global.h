@@ -106,6 +106,7 @@ class CDbGlobal : public RtAppPart {
 public:
     explicit CDbGlobal(CRtApplication& app);
     ~CDbGlobal() override;
+    void Empty() override { FreeAll(); }
     void Dump(std::ostream* stream, int16_t mode) override;
 
     // The central check of an ODBC return code: 0, 99, -300 or -1, diagnostics

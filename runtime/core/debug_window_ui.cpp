@@ -4,6 +4,7 @@
 
 #include "debug_window.h"
 #include "lib_module.h"
+#include "win/commdlg.h"
 #include "win/kernel.h"
 #include "win/menus.h"
 
@@ -50,25 +51,20 @@ bool DebugMenuIsChecked(HMENU menu, UINT id) {
     return state != kMenuStateError && (state & MF_CHECKED) != 0;
 }
 
-// The window system has no common file dialogs yet: the dialog is answered
-// from the same queue and recorded in the same way as they are when no
-// display is present.
 bool DebugFileDialog(HWND owner, bool save, std::string* path) {
-    win::DialogAnswer answer;
-    bool have = win::TakeAnswer(&answer);
-    int button = have && answer.button != 0 ? answer.button : IDCANCEL;
-    win::ShownBox box;
-    box.owner = owner;
-    box.kind = save ? "GetSaveFileName" : "GetOpenFileName";
-    box.text = "*.log";
-    box.answer = button;
-    win::RecordShownBox(box);
-    if (button != IDOK) return false;
-    std::string chosen = answer.text;
-    // The default extension, as the dialog adds it to a name without one.
-    size_t slash = chosen.find_last_of('/');
-    size_t dot = chosen.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) chosen += ".log";
-    *path = chosen;
+    static const char kFilter[] = "*.log\0*.log\0";
+    char file[win::kMaxPathName] = "*.log";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrDefExt = "log";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    BOOL chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+    if (!chosen) return false;
+    *path = file;
     return true;
 }

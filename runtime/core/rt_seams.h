@@ -29,6 +29,9 @@ class RtAppPart {
 public:
     virtual ~RtAppPart() = default;
     virtual void Dump(std::ostream* stream, int16_t mode) { (void)stream, (void)mode; }
+    // Gives up what the part holds (connections, say) but keeps the part
+    // itself with its settings, for an application that lives on.
+    virtual void Empty() {}
 };
 
 // One queued ODBC diagnostic as the error box shows it.

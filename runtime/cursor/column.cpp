@@ -124,13 +124,13 @@ char* CColumn::GetValue(bool old) { return old ? nullptr : valuePointer; }
 
 bool CColumn::HasValue() { return valuePointer && valuePointer[0] != '\0'; }
 
-uint32_t* CColumn::StatusWord() {
+StatusRef CColumn::StatusWord() {
     if (columnOwner && columnOwner->recordBuffer && valuePointer &&
         valuePointer == reinterpret_cast<char*>(columnOwner->recordBuffer + valueOffset) &&
         valueOffset >= kRecordHeaderSize + kColumnAreaSize) {
-        return reinterpret_cast<uint32_t*>(columnOwner->recordBuffer + valueOffset - kColumnAreaSize);
+        return StatusRef(columnOwner->recordBuffer + valueOffset - kColumnAreaSize);
     }
-    return &ownStatus_;
+    return StatusRef(ownStatus_);
 }
 
 int16_t CColumn::UseOwnBuffer(uint16_t size) {

@@ -59,7 +59,7 @@ inline constexpr int16_t kErrColAttrTypeName = -11055;
 inline constexpr int16_t kErrBindCol = -11056;
 inline constexpr int16_t kErrSetParam = -11057;
 inline constexpr int16_t kErrParamData = -11058;
-inline constexpr int16_t kErrPutData = -11059;
+inline constexpr int16_t kErrSqlPutData = -11059;
 inline constexpr int16_t kErrKeyTooLong = -12910;        // "Primary key size has exceeded limit"
 inline constexpr int16_t kErrParamMismatch = -13710;     // "ODBC param data buffer mismatch"
 inline constexpr int16_t kErrLongSeek = -13740;
@@ -94,6 +94,27 @@ struct LongSegment {
     int32_t offset = 0;
     int32_t length = 0;
     int16_t file = -1;
+};
+
+// The 32-bit status word in front of a value. It lies at any byte offset of a
+// record buffer, so it is read and written byte by byte.
+class StatusRef {
+public:
+    explicit StatusRef(uint8_t* at) : at_(at) {}
+    operator uint32_t() const {
+        return static_cast<uint32_t>(at_[0]) | static_cast<uint32_t>(at_[1]) << 8 |
+               static_cast<uint32_t>(at_[2]) << 16 | static_cast<uint32_t>(at_[3]) << 24;
+    }
+    StatusRef& operator=(uint32_t v) {
+        for (int i = 0; i < 4; ++i) at_[i] = static_cast<uint8_t>(v >> (8 * i));
+        return *this;
+    }
+    StatusRef& operator|=(uint32_t v) { return *this = static_cast<uint32_t>(*this) | v; }
+    StatusRef& operator&=(uint32_t v) { return *this = static_cast<uint32_t>(*this) & v; }
+    StatusRef& operator*() { return *this; }
+
+private:
+    uint8_t* at_;
 };
 
 class CColumn;
@@ -132,7 +153,7 @@ public:
     static int16_t NormalizeTime(char* text, int32_t size);
 
     // The status word in front of the value (record area, or the column's own).
-    uint32_t* StatusWord();
+    StatusRef StatusWord();
     // The buffer of `size` bytes that the value lives in when the owner has no
     // record buffer.
     int16_t UseOwnBuffer(uint16_t size);
@@ -180,7 +201,7 @@ public:
 
 protected:
     char* ownBuffer_ = nullptr;
-    uint32_t ownStatus_ = 0;
+    uint8_t ownStatus_[4] = {};
 };
 
 class CResultColumn : public CColumn {
@@ -219,6 +240,7 @@ public:
     int16_t described = 0;
 
 private:
+    bool Checked(SQLRETURN rc, SQLHSTMT hstmt);
     uint16_t qbfModeOf() const;
     int16_t AppendOperand(std::string* out, const std::string& operand, bool displayForm);
     int16_t LiteralText(const char* value, std::string* out);

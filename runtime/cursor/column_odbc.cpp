@@ -281,6 +281,17 @@ int16_t ColumnDbLinkLoad(ColumnDbLink* link, SQLHDBC hdbc) {
 
 CDataStream* CResultColumn::Stream() const { return dynamic_cast<CDataStream*>(columnOwner); }
 
+// The ODBC check of the owning application: diagnostics of a failure are
+// queued for KVGETERROR. True when the call succeeded.
+bool CResultColumn::Checked(SQLRETURN rc, SQLHSTMT hstmt) {
+    lastStatement = hstmt;
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NEED_DATA || rc == SQL_NO_DATA) return true;
+    CDataStream* stream = Stream();
+    SQLHDBC hdbc = stream && stream->dbLink ? stream->dbLink->hdbc : connection;
+    if (owner) DbCheckResult(*owner, rc, hdbc, hstmt);
+    return false;
+}
+
 uint16_t CResultColumn::qbfModeOf() const {
     CDataStream* stream = Stream();
     return stream ? stream->qbfMode : 0;
@@ -295,8 +306,8 @@ int16_t CResultColumn::Describe(SQLHSTMT hstmt, int16_t number) {
     SQLCHAR nameBuffer[kDescribeNameSize] = "";
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullability = 0;
     SQLULEN size = 0;
-    if (!SQL_SUCCEEDED(SQLDescribeCol(hstmt, static_cast<SQLUSMALLINT>(number), nameBuffer, sizeof nameBuffer,
-                                      &nameLength, &type, &size, &digits, &nullability))) {
+    if (!Checked(SQLDescribeCol(hstmt, static_cast<SQLUSMALLINT>(number), nameBuffer, sizeof nameBuffer,
+                                      &nameLength, &type, &size, &digits, &nullability), hstmt)) {
         return kErrDescribe;
     }
     const char* describedName = reinterpret_cast<const char*>(nameBuffer);
@@ -329,25 +340,25 @@ int16_t CResultColumn::Describe(SQLHSTMT hstmt, int16_t number) {
     SQLLEN value = 0;
     bool designMode = owner && owner->designMode == 1;
     if ((access & kAccUpdate) || designMode) attributes |= kAttrUpdatable;
-    if (!SQL_SUCCEEDED(SQLColAttributes(hstmt, number, SQL_COLUMN_UPDATABLE, nullptr, 0, nullptr, &value))) {
+    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_UPDATABLE, nullptr, 0, nullptr, &value), hstmt)) {
         return kErrColAttrFlags;
     }
     if (value == SQL_ATTR_READONLY) attributes &= ~kAttrUpdatable;
-    if (!SQL_SUCCEEDED(SQLColAttributes(hstmt, number, SQL_COLUMN_NULLABLE, nullptr, 0, nullptr, &value))) {
+    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_NULLABLE, nullptr, 0, nullptr, &value), hstmt)) {
         return kErrColAttrFlags;
     }
     if (value == SQL_NULLABLE) attributes |= kAttrNullable;
-    if (!SQL_SUCCEEDED(SQLColAttributes(hstmt, number, SQL_COLUMN_MONEY, nullptr, 0, nullptr, &value))) {
+    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_MONEY, nullptr, 0, nullptr, &value), hstmt)) {
         return kErrColAttrFlags;
     }
     if (value) attributes |= kAttrMoney;
-    if (!SQL_SUCCEEDED(SQLColAttributes(hstmt, number, SQL_COLUMN_SEARCHABLE, nullptr, 0, nullptr, &value))) {
+    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_SEARCHABLE, nullptr, 0, nullptr, &value), hstmt)) {
         return kErrColAttrSearchable;
     }
     if (value == SQL_SEARCHABLE) attributes |= kAttrSearchable;
     if (value == SQL_LIKE_ONLY) attributes |= kAttrLikeOnly;
     if (value == SQL_ALL_EXCEPT_LIKE) attributes |= kAttrExceptLike;
-    if (!SQL_SUCCEEDED(SQLColAttributes(hstmt, number, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &value))) {
+    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &value), hstmt)) {
         return kErrColAttrDisplaySize;
     }
     displaySize = static_cast<int32_t>(std::min<SQLLEN>(value, 0x7FFFFFF0)) + 2;
@@ -356,8 +367,9 @@ int16_t CResultColumn::Describe(SQLHSTMT hstmt, int16_t number) {
     }
     char typeText[kTypeNameSize + 1] = "";
     SQLSMALLINT typeLength = 0;
-    if (!SQL_SUCCEEDED(SQLColAttributes(hstmt, number, SQL_COLUMN_TYPE_NAME, typeText, sizeof typeText,
-                                        &typeLength, nullptr))) {
+    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_TYPE_NAME, typeText, sizeof typeText, &typeLength,
+                                  nullptr),
+                 hstmt)) {
         return kErrColAttrTypeName;
     }
     StrCopyN(typeName, typeText, kTypeNameSize);
@@ -389,8 +401,9 @@ void CResultColumn::LoadLiteralAffixes(const ColumnDbLink* link) {
 
 int16_t CResultColumn::Bind(SQLHSTMT hstmt) {
     if (IsLong()) return 0;
-    if (!SQL_SUCCEEDED(SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(columnNumber), bindingType, valuePointer,
-                                  bufferSize, &lengthIndicator))) {
+    if (!Checked(SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(columnNumber), bindingType, valuePointer, bufferSize,
+                            &lengthIndicator),
+                 hstmt)) {
         return kErrBindCol;
     }
     return 0;
@@ -404,7 +417,7 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
         binary = true;
     }
     bindingType = binary ? SQL_C_BINARY : SQL_C_CHAR;
-    uint32_t* status = StatusWord();
+    StatusRef status = StatusWord();
     if (!continuation) {
         receivedLength_ = 0;
         *status = 0;
@@ -427,7 +440,7 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
         gotAll_ = true;
         return nullptr;
     }
-    if (!SQL_SUCCEEDED(rc)) {
+    if (!Checked(rc, hstmt)) {
         if (columnOwner) columnOwner->deferredError = kErrColAttrSearchable;
         return nullptr;
     }
@@ -465,7 +478,7 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
 int16_t CResultColumn::SetValue(const char* text, int16_t append) {
     if (!text) text = "";
     if (!valuePointer || bufferSize == 0) return kRtEndOfData;
-    uint32_t* status = StatusWord();
+    StatusRef status = StatusWord();
     bool wasNull = lengthIndicator == SQL_NULL_DATA;
     if (!append) {
         writtenLength = 0;
@@ -618,6 +631,17 @@ int16_t CResultColumn::AppendOperand(std::string* out, const std::string& raw, b
         return kErrSyntax;
     }
     if (displayForm && IsDateType(sqlType)) {
+        // Only what a date or time in the display pattern can hold: letters,
+        // digits, blanks and the pattern's own separators.
+        std::string allowed = std::string(displayDateFormat) + ":.";
+        for (char ch : operand) {
+            auto u = static_cast<unsigned char>(ch);
+            if (std::isalnum(u) || u == ' ') continue;
+            if (ch == '%' || allowed.find(ch) == std::string::npos) {
+                AddErrorInfo(*this, operand.c_str());
+                return kErrFromDisplay;
+            }
+        }
         char converted[kDtMaxFormatted + 4] = "";
         StrCopyN(converted, operand.c_str(), sizeof converted);
         if (int16_t rc = ToDisplayFormat(kDateDisplayToIso, converted, 1); rc < 0) return rc;
@@ -634,7 +658,7 @@ int16_t CResultColumn::AppendOperand(std::string* out, const std::string& raw, b
 }
 
 int16_t CResultColumn::AppendQueryCondition(TextBuf* condition) {
-    uint32_t* status = StatusWord();
+    StatusRef status = StatusWord();
     if ((*status & kValueTruncated) || (columnFlags & kColTruncated)) {
         if (owner) {
             std::string info = std::string("Query  - column ") + name;
@@ -758,29 +782,19 @@ bool CResultColumn::LongSegmentFor(LongSegment* segment) {
 
 int16_t CResultColumn::BindParameter(SQLHSTMT hstmt) {
     if (parameterNumber <= 0) return 0;
-    SQLSMALLINT cType = bindingType;
-    SQLULEN columnSize = precision;
-    SQLSMALLINT digits = scale;
-    SQLLEN length = -1;
-    switch (sqlType) {
-    case SQL_DATE:
-        cType = SQL_C_DATE;
-        columnSize = 0;
-        digits = 0;
-        break;
-    case SQL_TIME:
-        cType = SQL_C_TIME;
-        columnSize = 0;
-        digits = 0;
-        break;
-    case SQL_TIMESTAMP:
-        cType = SQL_C_TIMESTAMP;
-        break;
-    case SQL_LONGVARCHAR:
-    case SQL_LONGVARBINARY: {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLULEN columnSize = precision ? precision : 1;
+    SQLSMALLINT digits = sqlType == SQL_TIMESTAMP ? scale : (IsDateType(sqlType) ? 0 : scale);
+    if (!IsLong()) {
+        // A short value is bound as it stands in the buffer.
+        dataAtExec = SQL_NTS;
+    } else {
+        // Long values go in pieces at execution. The length is that of the
+        // file segment, the host's text, the form's value or the column's own;
+        // SQLite takes several pieces only when told the whole length first.
         LongSegment segment;
         CDataStream* stream = Stream();
-        cType = SQL_C_CHAR;
+        SQLLEN length = -1;
         if (LongSegmentFor(&segment)) {
             cType = SQL_C_BINARY;
             LONG size = _llseek(segment.file, 0, 2);
@@ -794,22 +808,13 @@ int16_t CResultColumn::BindParameter(SQLHSTMT hstmt) {
             length = StrLength(valuePointer);
         }
         if (length < 0) return kErrLongNoLength;
-        columnSize = static_cast<SQLULEN>(length);
-        break;
+        if (IsBinaryType(sqlType)) cType = SQL_C_BINARY;
+        columnSize = static_cast<SQLULEN>(std::max<SQLLEN>(length, 1));
+        dataAtExec = SQL_LEN_DATA_AT_EXEC(length);
     }
-    default:
-        break;
-    }
-    // Long values go in pieces at execution; SQLite takes several pieces only
-    // when it is told the whole length up front.
-    dataAtExec = IsLong() ? SQL_LEN_DATA_AT_EXEC(length < 0 ? 0 : length) : SQL_DATA_AT_EXEC;
-    if (!IsLong()) {
-        dataAtExec = SQL_NTS;
-        cType = SQL_C_CHAR;
-    }
-    if (!SQL_SUCCEEDED(SQLBindParameter(hstmt, static_cast<SQLUSMALLINT>(parameterNumber), SQL_PARAM_INPUT, cType,
-                                        sqlType, columnSize ? columnSize : 1, digits, valuePointer,
-                                        bufferSize, &dataAtExec))) {
+    if (!Checked(SQLBindParameter(hstmt, static_cast<SQLUSMALLINT>(parameterNumber), SQL_PARAM_INPUT, cType, sqlType,
+                                  columnSize, digits, valuePointer, bufferSize, &dataAtExec),
+                 hstmt)) {
         return kErrSetParam;
     }
     return 0;
@@ -817,7 +822,7 @@ int16_t CResultColumn::BindParameter(SQLHSTMT hstmt) {
 
 int16_t CResultColumn::PutData(SQLHSTMT hstmt, const char* text, int16_t append) {
     if (!IsLong() || parameterNumber <= 0 || !valuePointer || bufferSize < 4) return kRtEndOfData;
-    uint32_t* status = StatusWord();
+    StatusRef status = StatusWord();
     if (!append) {
         writtenLength = 0;
         columnFlags &= ~kColTruncated;
@@ -825,11 +830,14 @@ int16_t CResultColumn::PutData(SQLHSTMT hstmt, const char* text, int16_t append)
         TextBufSet(&longValue, "");
         SQLPOINTER token = nullptr;
         SQLRETURN rc = SQLParamData(hstmt, &token);
-        if (rc != SQL_NEED_DATA) return kErrParamData;
+        if (rc != SQL_NEED_DATA) {
+            if (!SQL_SUCCEEDED(rc)) Checked(rc, hstmt);
+            return kErrParamData;
+        }
         if (token != valuePointer) return kErrParamMismatch;
     }
     auto put = [&](const void* data, SQLLEN n) {
-        if (!SQL_SUCCEEDED(SQLPutData(hstmt, const_cast<void*>(data), n))) {
+        if (!Checked(SQLPutData(hstmt, const_cast<void*>(data), n), hstmt)) {
             dataAtExec = SQL_DATA_AT_EXEC;
             return false;
         }
@@ -844,7 +852,7 @@ int16_t CResultColumn::PutData(SQLHSTMT hstmt, const char* text, int16_t append)
             int32_t want = std::min(chunk, remaining);
             UINT got = _lread(segment.file, valuePointer, static_cast<UINT>(want));
             if (got == static_cast<UINT>(-1)) got = 0;
-            if (got > 0 && !put(valuePointer, got)) return kErrPutData;
+            if (got > 0 && !put(valuePointer, got)) return kErrSqlPutData;
             remaining -= static_cast<int32_t>(got);
             if (static_cast<int32_t>(got) < want) break;
             columnFlags |= kColTruncated;
@@ -853,7 +861,7 @@ int16_t CResultColumn::PutData(SQLHSTMT hstmt, const char* text, int16_t append)
         const char* p = text ? text : "";
         size_t total = std::strlen(p);
         if (total == 0 && !append) {
-            if (!put(nullptr, SQL_NULL_DATA)) return kErrPutData;
+            if (!put(nullptr, SQL_NULL_DATA)) return kErrSqlPutData;
             dataAtExec = SQL_NULL_DATA;
             return 0;
         }
@@ -869,7 +877,7 @@ int16_t CResultColumn::PutData(SQLHSTMT hstmt, const char* text, int16_t append)
                 TextBufSetN(&longValue, valuePointer, static_cast<int32_t>(n));
             }
             first = false;
-            if (!put(valuePointer, static_cast<SQLLEN>(n))) return kErrPutData;
+            if (!put(valuePointer, static_cast<SQLLEN>(n))) return kErrSqlPutData;
             at += n;
         }
     }

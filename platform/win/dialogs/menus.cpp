@@ -713,7 +713,7 @@ UINT OpenMenuBarItem(HWND hwnd, int position) {
 bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
     case WM_NCCALCSIZE: {
-        *result = DefWindowProc(hwnd, msg, wParam, lParam);
+        *result = detail::DefWindowProcNoMenuBar(hwnd, msg, wParam, lParam);
         if (HasBar(hwnd) && lParam) {
             auto* rc = reinterpret_cast<RECT*>(lParam);
             rc->top = static_cast<int16_t>(std::min<int>(rc->bottom, rc->top + MenuBarHeight(hwnd)));
@@ -721,11 +721,11 @@ bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
         return true;
     }
     case WM_NCPAINT:
-        *result = DefWindowProc(hwnd, msg, wParam, lParam);
+        *result = detail::DefWindowProcNoMenuBar(hwnd, msg, wParam, lParam);
         if (HasBar(hwnd)) PaintBar(hwnd);
         return true;
     case WM_NCACTIVATE:
-        *result = DefWindowProc(hwnd, msg, wParam, lParam);
+        *result = detail::DefWindowProcNoMenuBar(hwnd, msg, wParam, lParam);
         if (HasBar(hwnd)) PaintBar(hwnd);
         return true;
     case WM_NCLBUTTONDOWN: {

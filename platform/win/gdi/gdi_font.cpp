@@ -285,6 +285,7 @@ int TextRun(DcObj& dc, int x, int y, const char* s, int n, const TextRunOptions&
     }
     if ((o.eto & ETO_OPAQUE) && o.rect) FillSolid(dc, *o.rect, dc.s.bkColor);
     Rc cell{left, top, left + width, top + f.Height()};
+    if (dc.textSink && n > 0) dc.textSink(cell, dc.s.textColor, std::string(s, size_t(n)), lf);
     const Rc* clip = (o.eto & ETO_CLIPPED) && o.rect ? o.rect : nullptr;
     if (dc.s.bkMode == OPAQUE) FillSolid(dc, clip ? cell.Intersect(*clip) : cell, dc.s.bkColor);
     uint32_t ink = DcPixel(dc, dc.s.textColor);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,6 +119,9 @@ struct DcObj : GdiObject {
     DcState s;
     std::vector<DcState> saved;
     std::shared_ptr<std::vector<std::string>> record;
+    // A printed page that keeps its text as text as well (the PDF writer):
+    // each run of text with its device box, colour and font.
+    std::function<void(const Rc& box, COLORREF color, const std::string& text, const LOGFONT& lf)> textSink;
     // Filled by Clip(): the drawable area in surface pixels.
     std::vector<Rc> clipRects;
     bool clipDirty = true;

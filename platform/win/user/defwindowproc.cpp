@@ -3,6 +3,7 @@
 // and focus, closing, system commands and window scroll bars.
 #include <cstring>
 
+#include "win/menus.h"
 #include "user_internal.h"
 
 using namespace win::detail;
@@ -38,7 +39,9 @@ void ScrollBarClick(HWND hwnd, int hit, POINT screen) {
 
 }  // namespace
 
-extern "C" LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace win::detail {
+
+LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = W(hwnd);
     if (!w) return 0;
     switch (msg) {
@@ -198,4 +201,22 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_VKEYTOITEM: case WM_CHARTOITEM: return -1;
     default: return 0;
     }
+}
+
+}  // namespace win::detail
+
+// A window with a menu bar gets its room, painting and mouse and Alt-key
+// handling here, so that a plain window created with a menu behaves as a
+// frame does; the bar procedure itself comes back through the variant that
+// leaves the bar out.
+extern "C" LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_NCCALCSIZE: case WM_NCPAINT: case WM_NCACTIVATE: case WM_NCLBUTTONDOWN: case WM_SYSCHAR: {
+        LRESULT result = 0;
+        if (win::DefMenuBarProc(hwnd, msg, wParam, lParam, &result)) return result;
+        break;
+    }
+    default: break;
+    }
+    return DefWindowProcNoMenuBar(hwnd, msg, wParam, lParam);
 }

@@ -162,6 +162,8 @@ HWND HitTest(POINT screen, int* code);
 
 // Messages and queues.
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// DefWindowProc without the menu bar: the bar procedure calls it for the frame itself.
+LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int hit = HTCLIENT);
 // Takes the next message of the current task's queue by Windows' priorities
 // (posted, input, quit, paint, timer). With `keepQuit` a pending WM_QUIT stays.

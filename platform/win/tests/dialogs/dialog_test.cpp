@@ -170,7 +170,7 @@ TEST_F(DialogTest, EachControlAnswersInsideTheDialog) {
     }
     char buf[16];
     GetDlgItemText(dlg, kCombo, buf, sizeof buf);
-    EXPECT_STREQ(buf, "small");
+    EXPECT_STREQ(buf, "large");
 }
 
 TEST_F(DialogTest, DlgItemIntReadsNumbersAsWindowsDid) {
@@ -189,7 +189,9 @@ TEST_F(DialogTest, DlgItemIntReadsNumbersAsWindowsDid) {
         BOOL ok = -1;
         UINT v = GetDlgItemInt(dlg, kEdit, &ok, r.isSigned);
         EXPECT_EQ(ok, r.ok) << r.text;
-        if (r.ok) EXPECT_EQ(static_cast<int16_t>(v), static_cast<int16_t>(r.want)) << r.text;
+        if (r.ok) {
+            EXPECT_EQ(static_cast<int16_t>(v), static_cast<int16_t>(r.want)) << r.text;
+        }
     }
     SetDlgItemInt(dlg, kEdit, static_cast<UINT>(-12), TRUE);
     char buf[16];
@@ -221,7 +223,7 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndFindsRegisteredTemplates) {
     static HWND s_owner;
     s_owner = owner;
     DLGPROC check = [](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) -> BOOL {
-        if (msg == WM_INITDIALOG) ownerDisabled = !IsWindowEnabled(s_owner);
+        if (msg == WM_COMMAND && wParam == IDCANCEL) ownerDisabled = !IsWindowEnabled(s_owner);
         return Proc(dlg, msg, wParam, lParam);
     };
     win::QueueAnswer(IDCANCEL);

@@ -2,6 +2,8 @@
 // name only for the same data source and user, the completed connection
 // string, the capabilities and quirks read from the driver, the dump, the
 // closing signal, the headless connect dialog and the bad-handle codes.
+#include <dlfcn.h>
+
 #include <cstring>
 #include <sstream>
 
@@ -88,6 +90,9 @@ TEST_F(DatabaseAttach, ANameIsSharedForTheSameSourceAndRefusedForAnother) {
 }
 
 TEST_F(DatabaseAttach, APlainConnectIsSharedOnlyForTheSameUser) {
+    // The driver manager's set-up library keeps the data sources it read in a
+    // cache of its own and is unloaded with it; kept loaded, the cache is no leak.
+    ASSERT_NE(dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE), nullptr);
     BoxesOff();
     odbc_.AddDataSource("kvdsn", kvtest::kSqliteDriver, {{"Database", db_.path().string()}});
     DbOdbcHandle first = nullptr, second = nullptr;
@@ -278,6 +283,9 @@ TEST_F(DatabaseAttach, TheCallingTasksApplicationStandsInForHandleZero) {
     intptr_t value = 0;
     EXPECT_EQ(KVGETHANDLE(app_, "main", &value, kDbHandleConnection), 0);
     EXPECT_EQ(reinterpret_cast<DbOdbcHandle>(value), hdbc);
+    ASSERT_EQ(KVDISCONNECT(app_), 0);
+    EXPECT_EQ(KVATTACHDATABASE(0, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
+                               sizeof completed, &hdbc, 0), kRtErrBadHandleAttachDatabase);
 }
 
 TEST_F(DatabaseAttach, TheExportsKeepTheirOrdinals) {

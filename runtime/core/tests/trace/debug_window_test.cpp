@@ -190,6 +190,16 @@ TEST_F(DebugWindow, SaveAsWritesTheStoreAndOpenLoadsItBack) {
     std::string bytes = kvtest::ReadFile(saved + ".log");
     EXPECT_EQ(bytes, kvtest::ReadFile(w->Store().Path()).substr(0, w->recordCount * kTraceRecordSize));
     EXPECT_EQ(bytes.size(), static_cast<size_t>(w->recordCount) * kTraceRecordSize);
+    // Saving over it again asks first.
+    auto prompts = [] {
+        size_t n = 0;
+        for (const win::ShownBox& b : win::ShownBoxes()) n += b.kind == "MessageBox";
+        return n;
+    };
+    size_t before = prompts();
+    win::QueueAnswer(IDOK, saved + ".log");
+    SendMessage(w->Frame(), WM_COMMAND, kCmdTraceSaveAs, 0);
+    EXPECT_EQ(prompts(), before + 1);
 
     // A file of 40 records, 30 of them first pieces, with a length field that
     // would run past the record.

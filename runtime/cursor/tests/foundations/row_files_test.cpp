@@ -11,7 +11,7 @@ namespace cursortest {
 namespace {
 
 std::string Value(CRecordObject* o, int16_t n) { return o->GetColumn(n)->GetValue(false); }
-uint32_t& Status(CRecordObject* o, int16_t n) { return *o->GetColumn(n)->StatusWord(); }
+StatusRef Status(CRecordObject* o, int16_t n) { return o->GetColumn(n)->StatusWord(); }
 
 void SetText(CRecordObject* o, int16_t n, const std::string& text) {
     std::strcpy(o->GetColumn(n)->GetValue(false), text.c_str());

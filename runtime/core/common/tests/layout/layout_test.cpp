@@ -1,9 +1,10 @@
-// Dialog control layout: anchors on a real window with child controls, resized
-// through the window system.
+// Dialog control layout: anchors on a real dialog of the dialog manager,
+// resized through the window system.
 #include <gtest/gtest.h>
 
 #include "kvcommon/layout_dialog.h"
 #include "kvtest/env.h"
+#include "win/dialogs.h"
 #include "win/user.h"
 
 namespace {
@@ -15,17 +16,18 @@ protected:
     void SetUp() override {
         win::UseDisplay(false);
         win::test::ResetWindowSystem();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "KvLayoutTest";
-        RegisterClass(&wc);
-        dialog_ = CreateWindow("KvLayoutTest", "layout", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0,
-                               0, 400, 300, 0, 0, 0, nullptr);
-        // A client area of exactly 400 x 300.
+        static const DLGITEMTEMPLATE items[] = {{"STATIC", "anchored", kControl, WS_VISIBLE, 10, 10, 40, 10}};
+        static const DLGTEMPLATE tmpl{WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0, 0, 200, 150, "Layout",
+                                      nullptr, 0, items};
+        dialog_ = CreateDialogIndirectParam(0, &tmpl, 0, &DialogProc, 0);
+        ASSERT_NE(dialog_, 0);
+        control_ = GetDlgItem(dialog_, kControl);
+        ASSERT_NE(control_, 0);
+        // A client area of exactly 400 x 300 with the control at (100, 40, 180, 60).
         SetClient(400, 300);
-        control_ = CreateWindow("KvLayoutTest", "", WS_CHILD | WS_VISIBLE, 100, 40, 80, 20, dialog_, kControl, 0,
-                                nullptr);
+        MoveWindow(control_, 100, 40, 80, 20, TRUE);
     }
+    static BOOL DialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
     void TearDown() override {
         layout_.Detach();
         win::test::ResetWindowSystem();

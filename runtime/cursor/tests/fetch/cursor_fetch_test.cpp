@@ -1,0 +1,331 @@
+// Building, opening and fetching select cursors on SQLite through ODBC.
+#include <cstring>
+#include <filesystem>
+
+#include "cursor_db.h"
+
+namespace cursortest {
+namespace {
+
+class CursorFetchTest : public CursorDbTest {};
+
+TEST_F(CursorFetchTest, WithoutRowScopeTheKeyComesFromTheUniqueIndex) {
+    MakeTable(3);
+    Attach();
+    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven), 0);
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+    EXPECT_EQ(c->primaryKeyCount, 1);
+    EXPECT_NE(c->GetColumn(1)->columnFlags & kColKey, 0u);
+    EXPECT_EQ(c->GetColumnCount(), 2);
+    EXPECT_EQ(c->hiddenColumnCount, 0);
+}
+
+// SQLite names its row identifier "_ROWID_" as the best row id of every table.
+TEST_F(CursorFetchTest, BuildAddsTheHiddenRowIdColumn) {
+    MakeTable(3);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+    EXPECT_EQ(c->hiddenColumnCount, 1);
+    EXPECT_EQ(c->columnCount, 3);
+    EXPECT_EQ(c->GetColumnCount(), 2);
+    EXPECT_STREQ(c->statement.c_str(), "select id, name ,\"_ROWID_\" from t");
+    int16_t result = 0;
+    ASSERT_EQ(c->Open(nullptr, &result), 0);
+    EXPECT_EQ(Value(c, 2), "n1");
+    EXPECT_EQ(Value(c, 3), "1");
+}
+
+struct BuildErrorCase {
+    const char* statement;
+    int16_t kind;
+    const char* connection;
+    uint32_t access;
+    int16_t expected;
+};
+
+TEST_F(CursorFetchTest, BuildErrors) {
+    MakeTable(3);
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER, b VARCHAR(10))"));
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE nokey (a INTEGER, b VARCHAR(10))"));
+    Attach();
+    // Without a row scope only unique indexes name keys.
+    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven), 0);
+    const BuildErrorCase cases[] = {
+        {"", kCursorSelect, "main", 0, kErrEmptyStatement},
+        {"select id from t", kCursorSelect, "", 0, kErrEmptyStatement},
+        {"select id from t", kCursorSelect, "other", 0, kErrNoConnection},
+        {"update t set name = 'x'", kCursorSelect, "main", 0, kErrNoSelect},
+        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD, kErrJoinModify},
+        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD | kAccTolerate, 0},
+        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD | kAccChangeAnyway, 0},
+        {"select a, b from nokey", kCursorSelect, "main", ACC_UPD, kErrNoPrimaryKey},
+        {"select a, b from nokey", kCursorSelect, "main", kAccRefetch, kErrNoPrimaryKey},
+        {"select a, b from nokey", kCursorSelect, "main", ACC_UPD | kAccTolerate, 0},
+        {"select id from t", 14, "main", 0, kErrUnknownKind},
+        {"select id from", kCursorSelect, "main", 0, kErrNoTable},
+    };
+    int n = 0;
+    for (const BuildErrorCase& k : cases) {
+        CSqlCursor* c = NewCursor(("e" + std::to_string(++n)).c_str());
+        EXPECT_EQ(c->BuildCursor(k.statement, k.kind, k.connection, k.access, nullptr, nullptr), k.expected)
+            << k.statement << " access " << k.access;
+        if (k.expected == 0 && (k.access & kAccTolerate)) {
+            EXPECT_EQ(c->accessMode & kAccChangeBits, 0u);
+        }
+    }
+}
+
+TEST_F(CursorFetchTest, NextFetchesRunToTheEndOfData) {
+    MakeTable(100);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", 0, nullptr, nullptr), 0);
+    int16_t result = -1;
+    ASSERT_EQ(c->Open(nullptr, &result), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    for (int i = 2; i <= 100; ++i) {
+        int32_t record = 0;
+        ASSERT_EQ(c->Fetch(nullptr, &record, 0, kFetchNext), 0) << i;
+        EXPECT_EQ(record, i);
+        EXPECT_EQ(Value(c, 1), std::to_string(i));
+    }
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+    EXPECT_NE(c->stateWord & kStateAllFetched, 0u);
+    EXPECT_EQ(c->currentRecord, 100);
+    EXPECT_EQ(c->recordsRead, 100);
+    // A forward-only cursor cannot go back.
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchPrevious), kErrNonBrowse);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), kErrNonBrowse);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, 6), kErrFetchMode);
+    EXPECT_EQ(c->Fetch("x", nullptr, 0, kFetchNext), kErrFetchText);
+}
+
+TEST_F(CursorFetchTest, BrowseCursorMovesAnywhereThroughTheRowFiles) {
+    MakeTable(40);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    std::filesystem::path dat = c->rowFile.dataName, idx = c->rowFile.indexName;
+    EXPECT_TRUE(std::filesystem::exists(dat));
+    EXPECT_TRUE(std::filesystem::exists(idx));
+    struct Step {
+        int16_t mode;
+        int32_t n;
+        int16_t rc;
+        int32_t id;
+    };
+    const Step steps[] = {
+        {kFetchLast, 0, 0, 40},        {kFetchAbsolute, 17, 0, 17}, {kFetchPrevious, 0, 0, 16},
+        {kFetchRelative, 5, 0, 21},    {kFetchCurrent, 0, 0, 21},   {kFetchFirst, 0, 0, 1},
+        {kFetchPrevious, 0, kEndOfData, 1}, {kFetchAbsolute, 41, kEndOfData, 1},
+        // A failed positioning leaves the cursor unpositioned: next fetches the currency.
+        {kFetchNext, 0, 0, 1},      {kFetchNext, 0, 0, 2},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(c->Fetch(nullptr, nullptr, s.n, s.mode), s.rc) << s.mode << " " << s.n;
+        if (s.rc == 0) {
+            EXPECT_EQ(Value(c, 1), std::to_string(s.id)) << s.mode << " " << s.n;
+        }
+    }
+    ASSERT_EQ(c->Close(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dat));
+    EXPECT_FALSE(std::filesystem::exists(idx));
+    // Closed, the cursor opens again at once.
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrAlreadyOpen);
+}
+
+TEST_F(CursorFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
+    MakeTable(60);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(c->recordsRead, 1);
+    const int before = TracedFetches();
+    for (int32_t r : {1, 5, 20}) {
+        ASSERT_EQ(c->Fetch(nullptr, nullptr, r + 16, kFetchAbsolute), 0);
+        EXPECT_EQ(c->recordsRead, r + 16);
+        EXPECT_EQ(TracedFetches() - before, r + 16 - 1);
+        EXPECT_EQ(Value(c, 1), std::to_string(r + 16));
+    }
+    // Going back is served from the row file without reading.
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 2), "n3");
+    EXPECT_EQ(TracedFetches() - before, 35);
+}
+
+struct ExtraCase {
+    const char* statement;
+    const char* extra;
+    const char* executed;
+    int rows;
+};
+
+TEST_F(CursorFetchTest, ExtraOpenTextsJoinWithParentheses) {
+    MakeTable(20);
+    Attach();
+    const ExtraCase cases[] = {
+        {"select id from t", "id > 15", "select id from t WHERE id > 15", 5},
+        {"select id from t where id < 3 or id > 18", "id <> 19",
+         "select id from t where ( id < 3 or id > 18 ) AND id <> 19", 3},
+        {"select id from t where id < 3 or id > 18", "order by id desc",
+         "select id from t where id < 3 or id > 18 order by id desc", 4},
+        {"select id, count(*) from t group by id", "id < 4", "select id, count(*) from t WHERE id < 4  group  by  id", 3},
+    };
+    int n = 0;
+    for (const ExtraCase& k : cases) {
+        CSqlCursor* c = NewCursor(("x" + std::to_string(++n)).c_str());
+        ASSERT_EQ(c->BuildCursor(k.statement, kCursorSelect, "main", 0, nullptr, nullptr), 0) << k.statement;
+        ASSERT_EQ(c->Open(k.extra, nullptr), 0) << k.statement;
+        EXPECT_STREQ(c->executed.c_str(), k.executed);
+        int rows = 1;
+        while (c->Fetch(nullptr, nullptr, 0, kFetchNext) == 0) ++rows;
+        EXPECT_EQ(rows, k.rows) << k.executed;
+    }
+}
+
+TEST_F(CursorFetchTest, CursorInfoByteForByte) {
+    MakeTable(2);
+    Attach();
+    CSqlCursor* c = NewCursor("info");
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", 0, nullptr, nullptr), 0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    KVCURSORINFO info;
+    ASSERT_EQ(c->CursorInfo(&info, false), 0);
+    const auto* b = reinterpret_cast<const uint8_t*>(&info);
+    EXPECT_EQ(LoadU32(b + 0), c->stateWord);
+    EXPECT_EQ(LoadI16(b + 4), 2);
+    EXPECT_EQ(LoadI32(b + 6), -1);
+    EXPECT_EQ(LoadI32(b + 10), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 26), "INFO");
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 58), "select id, name from t");
+    EXPECT_EQ(LoadI16(b + 574), kCursorSelect);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 576), "SQLite");
+    KVCOLINFO col;
+    ASSERT_EQ(c->ColumnInfo(&col, false, 2), 0);
+    const auto* k = reinterpret_cast<const uint8_t*>(&col);
+    EXPECT_EQ(LoadI16(k + 12), 2);
+    EXPECT_EQ(LoadI16(k + 14), SQL_VARCHAR);
+    EXPECT_STREQ(reinterpret_cast<const char*>(k + 24), "name");
+    EXPECT_EQ(c->ColumnInfo(&col, false, 3), kErrColInfoNumber);
+    EXPECT_EQ(c->ColumnInfo(&col, true, 1), kErrSetColInfo);
+}
+
+// A control bound to every column of the cursor: the column's OUT port shows
+// on the control's port column.
+FakeControl* BindControl(CursorTest* t, CSqlCursor* c, int16_t kind) {
+    auto* control = new FakeControl(kind, c->GetColumnCount());
+    control->owner = c->owner;
+    for (int16_t i = 1; i <= c->GetColumnCount(); ++i) {
+        EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), control->GetColumn(i), kPortOut, kPortIn, c), 0);
+    }
+    (void)t;
+    return control;
+}
+
+TEST_F(CursorFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
+    MakeTable(5);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1", kCursorSelect, "main",
+                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+              0);
+    FakeControl* box = BindControl(this, c, kKindTextBox);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(box->screen[2], "n1");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
+    EXPECT_EQ(box->screen[2], "changed");
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
+    EXPECT_EQ(box->screen[2], "n3") << "shown as stored";
+    EXPECT_EQ(c->currentRecord, 3);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0) << "the rows after the deleted one stay reachable";
+    EXPECT_EQ(box->screen[1], "4");
+    for (int16_t i = 1; i <= 2; ++i) CRecordObject::UnbindPort(c->GetColumn(i), kPortOut, c);
+    box->Destroy();
+}
+
+TEST_F(CursorFetchTest, LongValuesAreRereadInFull) {
+    MakeTable(0, "TEXT");
+    std::string big(5000, 'z');
+    big[4999] = 'e';
+    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, '" + big + "')"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'short')"));
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD | kAccBrowse, nullptr, nullptr), 0);
+    FakeControl* box = BindControl(this, c, kKindTextBox);
+    box->GetColumn(2)->longDataLimit = kVisualLongDataLimit;
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(box->screen[2], "short");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), 0);
+    const char* shown = box->GetColumn(2)->GetValue(false);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::strlen(shown), big.size());
+    EXPECT_EQ(std::string(shown), big);
+    for (int16_t i = 1; i <= 2; ++i) CRecordObject::UnbindPort(c->GetColumn(i), kPortOut, c);
+    box->Destroy();
+}
+
+TEST_F(CursorFetchTest, WideRecordCrossesTheRecordLimit) {
+    // 120 columns of 255 characters pass the 32767-byte record.
+    std::string create = "CREATE TABLE w (id INTEGER PRIMARY KEY";
+    for (int i = 1; i <= 130; ++i) create += ", c" + std::to_string(i) + " VARCHAR(255)";
+    ASSERT_TRUE(direct_->Exec(create + ")"));
+    Attach();
+    CSqlCursor* c = NewCursor();
+    EXPECT_EQ(c->BuildCursor("select * from w", kCursorSelect, "main", 0, nullptr, nullptr), kErrRecordTooLarge);
+    CSqlCursor* d = NewCursor("d");
+    std::string some = "select id";
+    for (int i = 1; i <= 100; ++i) some += ", c" + std::to_string(i);
+    EXPECT_EQ(d->BuildCursor((some + " from w").c_str(), kCursorSelect, "main", 0, nullptr, nullptr), 0);
+    EXPECT_LE(d->recordSize, kMaxRecordSize);
+}
+
+TEST_F(CursorFetchTest, HostVariablesConvertBothWays) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE h (l INTEGER, s INTEGER, d DATE, tm TIME, ts TIMESTAMP)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO h VALUES (123456, -12, '1999-12-31', '23:59:58', '2000-01-02 03:04:05')"));
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select l, s, d, tm, ts from h", kCursorSelect, "main", 0, nullptr, nullptr), 0);
+    int32_t l = 0;
+    int16_t s = 0;
+    DATE_STRUCT d{};
+    TIME_STRUCT tm{};
+    TIMESTAMP_STRUCT ts{};
+    uint16_t ind[5] = {};
+    ASSERT_EQ(c->BindHost(1, {&l, 4, kHostLong, &ind[0]}), 0);
+    ASSERT_EQ(c->BindHost(2, {&s, 2, kHostShort, &ind[1]}), 0);
+    ASSERT_EQ(c->BindHost(3, {&d, sizeof d, kHostDate, &ind[2]}), 0);
+    ASSERT_EQ(c->BindHost(4, {&tm, sizeof tm, kHostTime, &ind[3]}), 0);
+    ASSERT_EQ(c->BindHost(5, {&ts, sizeof ts, kHostTimestamp, &ind[4]}), 0);
+    c->stateWord |= kStateHostBound;
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(l, 123456);
+    EXPECT_EQ(s, -12);
+    EXPECT_EQ(d.year, 1999);
+    EXPECT_EQ(d.day, 31);
+    EXPECT_EQ(tm.second, 58);
+    EXPECT_EQ(ts.minute, 4);
+    l = 7;
+    s = 8;
+    d.year = 2001;
+    tm.hour = 1;
+    ts.year = 2002;
+    ASSERT_EQ(c->ReadHostValues(), 0);
+    EXPECT_EQ(Value(c, 1), "7");
+    EXPECT_EQ(Value(c, 2), "8");
+    EXPECT_EQ(Value(c, 3), "2001-12-31");
+    EXPECT_EQ(Value(c, 4), "01:59:58");
+    EXPECT_EQ(Value(c, 5), "2002-01-02 03:04:05");
+}
+
+}  // namespace
+}  // namespace cursortest
