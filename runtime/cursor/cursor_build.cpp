@@ -338,31 +338,6 @@ int16_t CSqlCursor::EnsureCurrentRecord() {
 
 // ---------------------------------------------------------------- factory
 
-namespace {
-
-CRtObject* (*g_foundationFactory)(CRtApplication&, int16_t) = nullptr;
-
-CRtObject* NewEngineStream(CRtApplication& app, int16_t type) {
-    if (type != kStreamCursor) return g_foundationFactory ? g_foundationFactory(app, type) : nullptr;
-    auto* cursor = new (std::nothrow) CSqlCursor();
-    if (!cursor) {
-        app.creationError = kErrNoMemory;
-        return nullptr;
-    }
-    cursor->kindCode = type;
-    return cursor;
-}
-
-}  // namespace
-
-void CursorEngineInstallSeams() {
-    CursorInstallSeams();
-    if (Seams().newDataStream != NewEngineStream) {
-        g_foundationFactory = Seams().newDataStream;
-        Seams().newDataStream = NewEngineStream;
-    }
-}
-
-namespace {
-[[maybe_unused]] const bool g_engineInstalled = (CursorEngineInstallSeams(), true);
-}
+// The factory (stream_factory.cpp) makes SQL cursors for type 0; tests that
+// run before the library's own initialisers call this to be sure.
+void CursorEngineInstallSeams() { CursorInstallSeams(); }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "application.h"
+#include "cursor.h"
 #include "data_stream.h"
 #include "object_reference.h"
 #include "rt_seams.h"
@@ -13,7 +14,7 @@ CDataStream* DataStreamNew(int16_t* error, int16_t type) {
     *error = kErrNoMemory;
     switch (type) {
     case kStreamCursor:
-        return new (std::nothrow) CCursor();
+        return new (std::nothrow) CSqlCursor();
     case kStreamCursorView:
         return new (std::nothrow) CCursorView();
     case kStreamCrosstabQuery:

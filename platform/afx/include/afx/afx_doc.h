@@ -57,6 +57,7 @@ protected:
     std::vector<CView*> m_views;
     bool m_bModified = false;
     bool m_bEmbedded = false;
+    bool m_bClosing = false;
     friend class CDocTemplate;
 };
 

@@ -226,6 +226,7 @@ public:
     CMDIFrameWnd* GetMDIFrame() const;
     void MDIDestroy();
     void MDIActivate();
+    bool DestroyWindow() override;
     HMENU m_hMenuShared = 0;
     void OnUpdateFrameTitle(bool addToTitle) override;
     bool PreTranslateMessage(MSG* msg) override;

@@ -97,6 +97,10 @@ public:
     // Handlers of other messages, by number; looked up before the typed ones.
     using MessageHandler = std::function<LRESULT(WPARAM, LPARAM)>;
     void OnMessage(UINT msg, MessageHandler fn) { m_messages[msg] = std::move(fn); }
+    // Handlers of control notifications (EN_CHANGE, LBN_SELCHANGE, ...) by
+    // control id and code; BN_CLICKED and menu commands go through the
+    // command routing instead.
+    void OnControlNotify(UINT id, WORD code, std::function<void()> fn) { m_notifies[{id, code}] = std::move(fn); }
 
     // Typed handlers: the default passes the message on.
     virtual int OnCreate(CREATESTRUCT* cs);
@@ -152,6 +156,10 @@ public:
 
     // The procedure the framework uses for its own classes.
     static LRESULT AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The object that the next window made with the framework's procedure
+    // attaches to (windows created for the framework by others, as an MDI
+    // client creates children); returns the one expected before.
+    static CWnd* ExpectCreation(CWnd* wnd);
 
 protected:
     WNDPROC m_pfnSuper = nullptr;  // the procedure messages pass on to
@@ -162,6 +170,7 @@ protected:
 
 private:
     std::map<UINT, MessageHandler> m_messages;
+    std::map<std::pair<UINT, WORD>, std::function<void()>> m_notifies;
     MSG m_current{};
     bool m_temporary = false;
     friend struct WndMap;

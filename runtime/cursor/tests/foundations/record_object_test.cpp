@@ -2,23 +2,41 @@
 // binding with list partners and row modes, the attribute list, and signals.
 #include <typeinfo>
 
+#include "cursor.h"
 #include "cursor_fixture.h"
 #include "signals.h"
 
 namespace cursortest {
 namespace {
 
-class RecordObjectTest : public CursorTest {};
+class RecordObjectTest : public CursorTest {
+protected:
+    // A stream of the base cursor class, registered like the factory's.
+    CDataStream* NewBaseCursor(const char* name) {
+        auto saved = Seams().newDataStream;
+        Seams().newDataStream = [](CRtApplication&, int16_t type) -> CRtObject* {
+            auto* cursor = new CCursor();
+            cursor->kindCode = type;
+            return cursor;
+        };
+        CDataStream* stream = NewStream(name);
+        Seams().newDataStream = saved;
+        return stream;
+    }
+};
 
 TEST_F(RecordObjectTest, TheFactoryMakesTheClassOfEachType) {
     struct Row {
         int16_t type;
         const std::type_info* cls;
+        uint32_t inMask;
     };
-    const Row rows[] = {{kStreamCursor, &typeid(CCursor)},
-                        {kStreamCursorView, &typeid(CCursorView)},
-                        {kStreamCrosstabQuery, &typeid(CCrosstabView)},
-                        {kStreamCrosstabView, &typeid(CCrosstabView)}};
+    // A cursor takes controls on its ports (text boxes, grids, ...); the other
+    // streams keep the bare record object's streams-only masks.
+    const Row rows[] = {{kStreamCursor, &typeid(CSqlCursor), 0x1F750000},
+                        {kStreamCursorView, &typeid(CCursorView), kPortMaskStreams},
+                        {kStreamCrosstabQuery, &typeid(CCrosstabView), kPortMaskStreams},
+                        {kStreamCrosstabView, &typeid(CCrosstabView), kPortMaskStreams}};
     for (const Row& row : rows) {
         int16_t error = 0;
         CDataStream* stream = DataStreamNew(&error, row.type);
@@ -26,7 +44,7 @@ TEST_F(RecordObjectTest, TheFactoryMakesTheClassOfEachType) {
         EXPECT_EQ(typeid(*stream), *row.cls) << row.type;
         EXPECT_TRUE(stream->IsKind(kKindStream));
         EXPECT_EQ(stream->columnAreaSize, kColumnAreaBare);
-        EXPECT_EQ(stream->portMasks[kPortIn], kPortMaskStreams);
+        EXPECT_EQ(stream->portMasks[kPortIn], row.inMask);
         if (auto* x = dynamic_cast<CCrosstabView*>(stream)) {
             EXPECT_EQ(x->crosstabType, row.type);
         }
@@ -71,7 +89,9 @@ void AdmitControls(CRecordObject* stream) {
 }
 
 TEST_F(RecordObjectTest, BindInOutLinksPortsAndPicksListPartners) {
-    CDataStream* stream = NewStream("q");
+    // The record object's own binding rules, on a base cursor (the SQL cursor
+    // admits controls from the start and answers its own row modes).
+    CDataStream* stream = NewBaseCursor("q");
     AddTextColumns(stream, {"a", "b", "c"});
     FakeControl text(kKindTextBox);
     text.owner = app_;
@@ -217,8 +237,10 @@ TEST_F(RecordObjectTest, ASignalNeverReachesItsSenderAndNestedSendsDoNotLoop) {
 }
 
 TEST_F(RecordObjectTest, ClosingAConnectionResetsOnlyTheCursorsOnIt) {
-    auto* one = dynamic_cast<CCursor*>(NewStream("one"));
-    auto* two = dynamic_cast<CCursor*>(NewStream("two"));
+    // The base cursor's reactions to the signals, with the hooks it counts:
+    // the factory's SQL cursor does the real work in those hooks instead.
+    auto* one = dynamic_cast<CCursor*>(NewBaseCursor("one"));
+    auto* two = dynamic_cast<CCursor*>(NewBaseCursor("two"));
     ASSERT_TRUE(one && two);
     int first = 0, second = 0;
     one->mainConnection = &first;
