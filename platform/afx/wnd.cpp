@@ -133,6 +133,8 @@ void EnsureClasses() {
 }
 }  // namespace
 
+void CWnd::RegisterFrameworkClasses() { EnsureClasses(); }
+
 const char* CWnd::RegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {
     static std::set<std::string> names;
     char buf[64];

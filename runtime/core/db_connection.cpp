@@ -257,7 +257,8 @@ int16_t CDbGlobal::Connect(const char* name, const char* source, const char* use
         if (driverConnect) {
             NamedTimer timer;
             NamedTimerStart("SQLDriverConnect", "DriverConnect", &timer);
-            rc = DriverConnect(hdbc, window, source, out);
+            std::string lazy = DbWithLazyFetchOptions(source);
+            rc = DriverConnect(hdbc, window, lazy.c_str(), out);
             NamedTimerStop(timer);
         } else {
             std::string dsn = source ? source : "", uid = user ? user : "", pwd = password ? password : "";

@@ -60,6 +60,14 @@ struct DbSourceKey {
     bool operator==(const DbSourceKey& other) const;
 };
 DbSourceKey DbMakeSourceKey(bool connectString, const char* source, const char* user);
+// Whether the connection string `text` has the attribute `key` (any case);
+// its value, without braces, in *value.
+bool DbFindAttribute(const char* text, const char* key, std::string* value);
+// The connection string as it goes to the driver: `source` with the option
+// that makes the driver read a result only as far as it is fetched, when the
+// string names (by DRIVER= or DSN=) a driver that reads the whole result at
+// execute by default and neither the string nor its DSN sets that option.
+std::string DbWithLazyFetchOptions(const char* source);
 // `text` with the values of PWD= and PASSWORD= attributes left out.
 std::string DbMaskPasswords(const char* text);
 

@@ -96,6 +96,21 @@ DbSourceKey DbMakeSourceKey(bool connectString, const char* source, const char* 
     return key;
 }
 
+bool DbFindAttribute(const char* text, const char* key, std::string* value) {
+    std::string wanted = Upper(key ? key : "");
+    for (Attribute& a : ParseAttributes(text ? text : "")) {
+        if (a.key != wanted) continue;
+        if (value) {
+            *value = a.value;
+            if (value->size() >= 2 && value->front() == '{' && value->back() == '}') {
+                *value = value->substr(1, value->size() - 2);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 std::string DbMaskPasswords(const char* text) {
     std::string s = text ? text : "";
     std::vector<Attribute> attributes = ParseAttributes(s);

@@ -8,6 +8,7 @@
 #include "kvlib/app.h"
 #include "kvlib/database.h"
 #include "kvlib/errors.h"
+#include "kvlib/eval_callbacks.h"
 #include "kvlib/memory.h"
 #include "kvlib/objects.h"
 #include "kvlib/trace.h"
@@ -66,6 +67,12 @@ const KvOrdinal kOrdinals[] = {
     {115, "KVGETAPPMODE", Proc(&KVGETAPPMODE)},
     {118, "KVSETSTATUSWND", Proc(&KVSETSTATUSWND)},
     {119, "KVMEMORYSIZE", Proc(&KVMEMORYSIZE)},
+    {120, "EVAL_DATA_CALLBACK", Proc(&EVAL_DATA_CALLBACK)},
+    {121, "EVLSOUNDXFUNC", Proc(&EVLSOUNDXFUNC)},
+    {122, "EVAL_COL_CALLBACK", Proc(&EVAL_COL_CALLBACK)},
+    {127, "EVLDATEFUNC", Proc(&EVLDATEFUNC)},
+    {129, "EVLLIKEFUNC", Proc(&EVLLIKEFUNC)},
+    {130, "EVLAGG", Proc(&EVLAGG)},
 };
 
 class CLibModule {

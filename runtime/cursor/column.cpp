@@ -10,6 +10,7 @@
 #include <string>
 
 #include "application.h"
+#include "eval_object.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/bcd.h"
 #include "kvutl/evaluator.h"
@@ -23,74 +24,10 @@ constexpr uint16_t kVisualTextSlack = 4;
 constexpr char kOverflowMark = 127;
 constexpr int kDumpValueLimit = 80;
 
-// Expressions without column references, read through the evaluator.
-int16_t EvalPlain(CColumn&, const char* expression, int16_t, TextBuf* out) {
-    EvlTree* tree = nullptr;
-    int32_t offset = 0;
-    int16_t type = 0;
-    int16_t aggregates = 0;
-    int16_t rc = EVLPARSE(expression, &offset, &tree, &type, nullptr, 0, &aggregates);
-    if (rc != 0) {
-        if (tree) EVLFREEPOOLMEM(&tree);
-        return rc;
-    }
-    EvlResult result{};
-    rc = EVLEVAL(tree, &result, nullptr, 0, 0);
-    char text[64] = "";
-    if (rc == 0 && result.nullFlag != kEvlNull) {
-        switch (result.type) {
-        case kEvlChar:
-            TextBufSet(out, result.value.text ? result.value.text : "");
-            break;
-        case kEvlLong:
-            TextBufSetNumber(out, result.value.lng);
-            break;
-        case kEvlLogical:
-            TextBufSetNumber(out, result.value.logical);
-            break;
-        case kEvlDecimal:
-        case kEvlNumeric:
-            EVLCNVBCDTOSTR(&result.value.bcd, text, result.precision, result.scale);
-            TextBufSet(out, text);
-            break;
-        case kEvlDate:
-            std::snprintf(text, sizeof text, "%04d-%02u-%02u", result.value.date.year, result.value.date.month,
-                          result.value.date.day);
-            TextBufSet(out, text);
-            break;
-        case kEvlTime:
-            std::snprintf(text, sizeof text, "%02u:%02u:%02u", result.value.time.hour, result.value.time.minute,
-                          result.value.time.second);
-            TextBufSet(out, text);
-            break;
-        case kEvlTimestamp: {
-            const auto& ts = result.value.timestamp;
-            std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", ts.year, ts.month, ts.day, ts.hour,
-                          ts.minute, ts.second);
-            TextBufSet(out, text);
-            break;
-        }
-        default:
-            TextBufSet(out, "");
-            break;
-        }
-    } else {
-        TextBufSet(out, "");
-    }
-    EVLFREERESULT(&result);
-    EVLFREEPOOLMEM(&tree);
-    return rc;
-}
-
-int16_t ParsePlain(CColumn&, const char* text) {
-    int32_t offset = 0;
-    return EVLPARSE(text, &offset, nullptr, nullptr, nullptr, 0, nullptr);
-}
-
 }  // namespace
 
 ColumnExprService& ColumnExpressions() {
-    static ColumnExprService service{EvalPlain, ParsePlain};
+    static ColumnExprService service = MakeEvalColumnService();
     return service;
 }
 
@@ -104,7 +41,10 @@ bool IsLongPrecision(uint32_t precision) {
 
 CColumn::CColumn() { SetTypeText("CL"); }
 
-CColumn::~CColumn() { delete[] ownBuffer_; }
+CColumn::~CColumn() {
+    delete validationEval;
+    delete[] ownBuffer_;
+}
 
 void CColumn::ReleaseCommon() {
     if (longDataFile >= 0) {
@@ -143,13 +83,16 @@ int16_t CColumn::UseOwnBuffer(uint16_t size) {
     return 0;
 }
 
-char* CColumn::ValuePtr(uint32_t flags, int16_t) {
+char* CColumn::ValuePtr(uint32_t flags, int16_t flag) {
     if (!ports[kPortIn] && !ports[kPortOut] && columnOwner) columnOwner->ReadColumn(this);
     if (columnFlags & kColValueExpr) EvalValueExpr();
-    if (columnOwner && columnOwner->recordBuffer && !(flags & kValueOld)) {
-        return reinterpret_cast<char*>(columnOwner->recordBuffer + valueOffset);
+    char* place = (columnOwner && columnOwner->recordBuffer && !(flags & kValueOld))
+                      ? reinterpret_cast<char*>(columnOwner->recordBuffer + valueOffset)
+                      : GetValue((flags & kValueOld) != 0);
+    if ((columnFlags & kColComputed) && ColumnExpressions().computedValue) {
+        return ColumnExpressions().computedValue(*this, flags, flag, place);
     }
-    return GetValue((flags & kValueOld) != 0);
+    return place;
 }
 
 int16_t CColumn::SetValueExpr(const char* text) {
@@ -343,6 +286,8 @@ void CPictureColumn::Release() {
         OpenFile(spillName, &of, OF_DELETE);
         spillName[0] = '\0';
     }
+    delete[] binaryBlock;
+    binaryBlock = nullptr;
     CColumn::Release();
 }
 

@@ -49,6 +49,7 @@ inline constexpr int kTypeNameSize = 32;
 inline constexpr int16_t kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2;
 inline constexpr int16_t kValidateWhenDefault = 16;
 inline constexpr int32_t kLongSegmentMax = 268435456;
+inline constexpr int16_t kEndOfDataPicture = -300;  // the spill file cannot be used
 
 inline constexpr int16_t kErrAttrSyntax = -12110;        // "Column attribute string syntax error"
 inline constexpr int16_t kErrDescribe = -11051;
@@ -118,6 +119,7 @@ private:
 };
 
 class CColumn;
+class CEval;
 // The expression services columns use (value, default and validation
 // expressions); the expression objects install their own, the default reads
 // expressions without column references through the evaluator directly.
@@ -126,6 +128,9 @@ struct ColumnExprService {
     int16_t (*evalToText)(CColumn& column, const char* expression, int16_t flags, TextBuf* out) = nullptr;
     // Parses a validation text for `column`. 0 or an error.
     int16_t (*parseValidation)(CColumn& column, const char* text) = nullptr;
+    // The value of a computed column at `place` (its place in the record),
+    // refreshed when due; `flag` nonzero suppresses the aggregate shortcut.
+    char* (*computedValue)(CColumn& column, uint32_t flags, int16_t flag, char* place) = nullptr;
 };
 ColumnExprService& ColumnExpressions();
 
@@ -198,6 +203,8 @@ public:
     int16_t validateWhen = kValidateWhenDefault;
     TextBuf twoStateValues;
     int16_t longDataFile = -1;
+    // The parsed validation expression (owned; null until a validation is set).
+    CEval* validationEval = nullptr;
 
 protected:
     char* ownBuffer_ = nullptr;
@@ -266,10 +273,17 @@ public:
     void Release() override;
     bool HasValue() override;
 
+    // Stores a picture value (LONGVARBINARY: `count` bytes of `data`; other
+    // types: text), appending when asked; spills to a temporary file at the
+    // long-data limit. 0 or -300.
+    int16_t SetPictureValue(const char* data, int16_t append, int32_t count);
+
     int16_t spillFile = -1;
     char spillName[256] = "";
     int16_t spilled = 0;
     int32_t heldLength = 0;
+    // The bytes of a LONGVARBINARY value.
+    char* binaryBlock = nullptr;
 };
 
 // The SQL types whose values are text.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kv/evl_types.h"
 #include "kvcommon/textbuf.h"
@@ -109,9 +111,7 @@ public:
     int16_t extremeState = kExtremeNeverReset;
     // Every value the extreme was chosen from, so that removing the extreme
     // can choose again from what remains.
-    struct ExtremeValues;
-    ExtremeValues* extremeValues = nullptr;
-    int16_t extremeSqlType = 0;
+    std::vector<std::string> extremeValues;
 
 private:
     int16_t ParseCommon(const char* text, int16_t* sqlType);
@@ -135,6 +135,12 @@ int16_t CompareTypedText(int16_t sqlType, const char* first, const char* second)
 // One-shot parse and evaluation for `column` (may be null). 0 or the error.
 int16_t EvalExpressionText(const char* text, CColumn* column, CRtApplication* app, TextBuf* out,
                            int16_t* sqlType);
+// The date pattern the date callback reads texts in.
+const char* EvalCurrentDatePattern();
+struct ColumnExprService;
+// The expression services the columns use: value and default expressions,
+// validations and the computed columns' values.
+ColumnExprService MakeEvalColumnService();
 // Registers the date, LIKE, Soundex and aggregate callbacks (once per load).
 void RegisterEvalCallbacks();
 

@@ -60,6 +60,7 @@ public:
     const std::vector<std::string>& RecentFiles() const { return m_recent; }
     void OnUpdateRecentFileMenu(CCmdUI* ui);
     bool OnOpenRecentFile(UINT id);
+    void OnOpenRecentFileCommand(UINT id);
 
     // Templates.
     void AddDocTemplate(CDocTemplate* tmpl);
@@ -74,6 +75,8 @@ public:
     // The printer the application prints on (its DC made by the print
     // dialog; "" output: the dialog asks).
     std::string m_strPrinterOutput;
+    // Pages a print preview shows at once (0: as the view asks); a standard setting.
+    UINT m_nNumPreviewPages = 0;
 
     // Commands of the application.
     void OnFileNew();
@@ -92,6 +95,7 @@ protected:
     std::vector<std::string> m_recent;
     int m_maxRecent = 0;
     HHOOK m_hMsgFilter = 0;
+    MSG m_msgCur{};
 };
 
 // The program's application object (the first one that is not a library's),

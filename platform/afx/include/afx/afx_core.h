@@ -77,24 +77,24 @@ public:
     virtual bool OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe = false);
 
     // Handler tables ("message maps"), typed on the target's class.
-    template <class T> void OnCommand(UINT id, void (T::*fn)()) {
+    template <class T> void MapCommand(UINT id, void (T::*fn)()) {
         T* self = static_cast<T*>(this);
         m_commands[id] = [self, fn](UINT) { (self->*fn)(); };
     }
-    template <class T> void OnCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
+    template <class T> void MapCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
         T* self = static_cast<T*>(this);
         for (UINT id = first; id <= last && id >= first; ++id) m_commands[id] = [self, fn](UINT i) { (self->*fn)(i); };
     }
-    template <class T> void OnUpdateCommand(UINT id, void (T::*fn)(CCmdUI*)) {
+    template <class T> void MapUpdate(UINT id, void (T::*fn)(CCmdUI*)) {
         T* self = static_cast<T*>(this);
         m_updates[id] = [self, fn](CCmdUI* ui) { (self->*fn)(ui); };
     }
-    template <class T> void OnUpdateCommandRange(UINT first, UINT last, void (T::*fn)(CCmdUI*)) {
+    template <class T> void MapUpdateRange(UINT first, UINT last, void (T::*fn)(CCmdUI*)) {
         T* self = static_cast<T*>(this);
         for (UINT id = first; id <= last && id >= first; ++id) m_updates[id] = [self, fn](CCmdUI* ui) { (self->*fn)(ui); };
     }
-    void OnCommand(UINT id, CommandHandler fn) { m_commands[id] = std::move(fn); }
-    void OnUpdateCommand(UINT id, UpdateHandler fn) { m_updates[id] = std::move(fn); }
+    void MapCommand(UINT id, CommandHandler fn) { m_commands[id] = std::move(fn); }
+    void MapUpdate(UINT id, UpdateHandler fn) { m_updates[id] = std::move(fn); }
     void RemoveCommand(UINT id) { m_commands.erase(id); m_updates.erase(id); }
 
 protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "afx/afx_frame.h"
+#include "win/commdlg.h"
 #include "win/print.h"
 
 class CView;
@@ -157,7 +158,7 @@ protected:
     void UpdateBars();
     void OnScroll(int bar, UINT code, UINT pos);
     int m_nMapMode = MM_TEXT;
-    SIZE m_totalLog{0, 0}, m_pageDev{0, 0}, m_lineDev{0, 0};
+    SIZE m_totalLog{0, 0}, m_totalDevice{0, 0}, m_pageDev{0, 0}, m_lineDev{0, 0};
 };
 
 // A view that is a multi-line edit control.
@@ -235,6 +236,7 @@ protected:
     UINT m_nPages = 1;  // shown at once: 1 or 2
     CView* m_pOldActive = nullptr;
     HWND m_hWndOldPane = 0;
+    friend class CView;
 };
 
 // ---------------------------------------------------------------- templates

@@ -158,6 +158,8 @@ public:
     CControlBar* GetControlBar(UINT id) const;
     void ShowControlBar(CControlBar* bar, bool show);
     bool IsChildFrame() const { return (GetStyle() & WS_CHILD) != 0; }
+    void AddBar(CControlBar* bar);
+    void RemoveBar(CControlBar* bar);
 
     bool PreTranslateMessage(MSG* msg) override;
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe = false) override;
@@ -180,8 +182,6 @@ protected:
     virtual void RepositionBars(RECT* rest);
     void OnViewBar(UINT id);
     void OnUpdateViewBar(CCmdUI* ui);
-    void AddBar(CControlBar* bar);
-    void RemoveBar(CControlBar* bar);
     CView* m_pViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
     std::vector<CControlBar*> m_bars;

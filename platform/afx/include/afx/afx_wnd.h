@@ -9,6 +9,7 @@
 #include "afx/afx_core.h"
 #include "win/dialogs.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 
 // ---------------------------------------------------------------- device contexts
 // A DC object: the output DC, and the DC that answers questions about the
@@ -85,6 +86,8 @@ public:
     virtual bool Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& rc, CWnd* parent, UINT id,
                         CCreateContext* ctx = nullptr);
     virtual bool DestroyWindow();
+    // "AfxWnd", "AfxFrameOrView", "AfxMDIFrame", "AfxControlBar".
+    static void RegisterFrameworkClasses();
     static const char* RegisterWndClass(UINT style, HCURSOR cursor = 0, HBRUSH background = 0, HICON icon = 0);
 
     // Messages.

@@ -1,0 +1,400 @@
+// The action dispatcher of a SQL cursor: the state and access checks before
+// every action, the actions by code, the broadcast of a change and the
+// after-action event, the cursor events to the host, currency, the record log
+// line and the column search.
+#include <cstring>
+#include <map>
+
+#include "application.h"
+#include "cursor_changes.h"
+#include "kvcommon/farstr.h"
+#include "signals.h"
+#include "win/kernel.h"
+
+namespace {
+
+std::map<const CSqlCursor*, CursorActionState>& States() {
+    static std::map<const CSqlCursor*, CursorActionState> states;
+    return states;
+}
+
+bool Positioned(const CSqlCursor& c) { return c.rowReadFlag == 1 && c.currentRecord > 0; }
+
+// Whether state bit 0x2000 stays set while the action runs.
+bool KeepsHostBit(int16_t code) {
+    switch (code) {
+    case 9: case 10: case 11: case 12: case 23: case 25: case 29: case 30: case 31: case 43:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int16_t ChangeCode(int16_t code) {
+    switch (code) {
+    case KVACT_UPDATE: case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
+        return KVSIG_UPDATED;
+    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+        return KVSIG_INSERTED;
+    case KVACT_DELETE: case KVACT_DELETE_RECORD:
+        return KVSIG_DELETED;
+    default:
+        return 0;
+    }
+}
+
+int16_t OpenWithEvents(CSqlCursor& c, const char* text) {
+    bool events = (c.accessMode & kAccQueryEvents) != 0;
+    if (events) FireCursorEvent(c, kEvExecute, 103, nullptr, kOffExecute, 0);
+    if (events && FireCursorEvent(c, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3) c.preOpenResult = 3;
+    int16_t result = 0;
+    int16_t status = c.Open(text, &result);
+    if (events) FireCursorEvent(c, kEvPostOpen, status, nullptr, kOffPostOpen, 0);
+    if (status >= 0) RunFetchTriggers(c);
+    return status;
+}
+
+}  // namespace
+
+CursorActionState& ActionState(CSqlCursor& c) {
+    CursorActionState& st = States()[&c];
+    // A cursor made at the address of a destroyed one starts afresh.
+    if (st.handle != c.handle) {
+        st = CursorActionState{};
+        st.handle = c.handle;
+    }
+    return st;
+}
+
+int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* auxiliary, int32_t, int32_t second) {
+    CursorActionState& st = ActionState(c);
+    st.eventResult = 0;
+    int32_t answer = 0;
+    if (c.designMode == 1) return 0;
+    c.stateWord |= kStateEvents;
+    RtHandle handle = c.handle;
+    KVGENEVENT record{};
+    record.result = &answer;
+    record.argument1 = reinterpret_cast<void*>(static_cast<intptr_t>(first));
+    record.argument2 = reinterpret_cast<void*>(static_cast<intptr_t>(second));
+    record.auxiliary = auxiliary ? auxiliary : &c.currentRecord;
+    record.handle = &handle;
+    record.hostRecord = c.hostObject;
+    if (c.eventCallback) c.eventCallback(event, c.userLong, c.kindLong, &record);
+    c.stateWord &= ~kStateEvents;
+    ActionState(c).eventResult = answer;
+    return answer;
+}
+
+int16_t EstablishCurrency(CSqlCursor& c, int32_t* out) {
+    if (out) *out = c.currency;
+    if (c.currency <= 0) return kErrNotPositionedUpdate;
+    if ((c.currentRecord != c.currency || c.rowReadFlag == 0) && c.recordBuffer && c.workRecordBuffer) {
+        std::memcpy(c.recordBuffer, c.workRecordBuffer, c.recordSize);
+    }
+    c.currentRecord = c.currency;
+    c.rowReadFlag = 1;
+    c.Trace("Currency established", 8, c.currentRecord);
+    return 0;
+}
+
+int16_t CheckActionAccess(CSqlCursor& c, int16_t code) {
+    if (code == KVACT_QBF) {
+        if (c.cursorKind != kCursorSelect) return kErrQbfKind;
+        if (!(c.accessMode & ACC_QUERY)) return kErrQbfAccess;
+        return 0;
+    }
+    if (code == KVACT_OPEN || code == KVACT_CLOSE || code == KVACT_CLEAR || code == KVACT_CURSOR_INFO ||
+        code == KVACT_COLUMN_INFO) {
+        return 0;
+    }
+    if (!c.IsOpen()) return kErrNotOpen;
+    if (c.GetColumnCount() == 0) return kErrZeroColumns;
+    int16_t rc = 0;
+    switch (code) {
+    case KVACT_UPDATE:
+        rc = EstablishCurrency(c, nullptr);
+        if (!(c.accessMode & ACC_UPD)) rc = kErrNoUpdateAccess;
+        if (!Positioned(c)) rc = kErrNotPositionedUpdate;
+        break;
+    case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
+        if (!(c.accessMode & ACC_UPD)) rc = kErrNoUpdateAccess;
+        if (!Positioned(c)) rc = kErrNotPositionedUpdate;
+        break;
+    case KVACT_LOG_RECORD:
+        if (!Positioned(c)) rc = kErrNotPositionedUpdate;
+        break;
+    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+        if (!(c.accessMode & ACC_INS)) rc = kErrNoInsertAccess;
+        break;
+    case KVACT_DELETE:
+        rc = EstablishCurrency(c, nullptr);
+        if (!Positioned(c)) rc = kErrNotPositionedDelete;
+        if (!(c.accessMode & ACC_DEL)) rc = kErrNoDeleteAccess;
+        break;
+    case KVACT_DELETE_RECORD:
+        if (!(c.accessMode & ACC_DEL)) rc = kErrNoDeleteAccess;
+        break;
+    case KVACT_SEARCH: case 28: case 36: case 37:
+        if (!(c.accessMode & kAccBrowse)) rc = kErrNoBrowse;
+        break;
+    default:
+        break;
+    }
+    return rc;
+}
+
+int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* resultIn, int32_t lParam, int16_t wParam) {
+    int32_t local = 0;
+    int32_t* result = resultIn ? resultIn : &local;
+    c.deferredError = 0;
+    if (code == KVACT_BUTTON) {
+        if (wParam >= 1 && wParam <= kMaxButtons && text) {
+            std::memcpy(ActionState(c).buttons[wParam], text, kButtonRecordSize);
+        }
+        return 0;
+    }
+    if (c.stateWord & kStateEvents) return kErrInEvent;
+    if (code == KVACT_SAVE) code = c.newRecordPending ? KVACT_INSERT : KVACT_UPDATE;
+    c.runningAction = code;
+    if (code == KVACT_UPDATE_CURRENT || code == KVACT_INSERT_CURRENT) c.RunCursor();
+    int32_t signalValue = lParam;
+    if (!c.preparedFlag && code != KVACT_CURSOR_INFO) return kErrBeforeBuild;
+    if (int16_t rc = CheckActionAccess(c, code); rc < 0) return rc;
+    c.stateWord |= kStateHostBound;
+    c.runningAction = code;
+    int16_t prep = 0;
+    switch (code) {
+    case KVACT_UPDATE_RECORD: case KVACT_DELETE_RECORD: case 29: case 30:
+        if (lParam != 0) {
+            prep = c.BringRecord(lParam, 1);
+        } else {
+            prep = EstablishCurrency(c, nullptr);
+            signalValue = c.currentRecord;
+        }
+        lParam = 0;
+        break;
+    case KVACT_UPDATE: case KVACT_UPDATE_CURRENT:
+        signalValue = c.currentRecord;
+        break;
+    case KVACT_DELETE:
+        signalValue = c.currentRecord;
+        break;
+    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+        signalValue = c.recordsRead + 1;
+        break;
+    case KVACT_READ_RECORD:
+        if (lParam == 0) {
+            prep = EstablishCurrency(c, nullptr);
+            lParam = signalValue = c.currentRecord;
+        }
+        break;
+    case KVACT_GET_VALUE: case KVACT_SET_VALUE: case 42: case 44:
+        if (wParam < 1 || wParam > c.GetColumnCount()) prep = kErrColumnNumber;
+        else if (!c.GetColumn(wParam)) prep = kErrColumnMissing;
+        break;
+    default:
+        break;
+    }
+    if (prep >= 0 && !KeepsHostBit(code)) c.stateWord &= ~kStateHostBound;
+    if (prep < 0) {
+        c.stateWord &= ~kStateHostBound;
+        return prep;
+    }
+    int16_t status = 0;
+    switch (code) {
+    case KVACT_OPEN:
+        status = (c.stateWord & kStateTriggers) ? kErrRecursiveOpen : OpenWithEvents(c, text);
+        break;
+    case KVACT_QBF:
+        status = c.QueryByForm(text, static_cast<uint16_t>(wParam));
+        break;
+    case KVACT_UPDATE: case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
+        status = UpdateRecord(c, text, result, lParam, wParam);
+        break;
+    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+        status = InsertRecord(c, text, result, lParam, wParam);
+        break;
+    case KVACT_DELETE: case KVACT_DELETE_RECORD:
+        status = DeleteRecord(c, text, result, lParam, wParam);
+        break;
+    case KVACT_FETCH: {
+        if (c.cursorKind == kCursorExport) {
+            status = kEndOfData;
+            break;
+        }
+        bool wasAll = (c.stateWord & kStateAllFetched) != 0;
+        status = c.Fetch(text, result, lParam, wParam);
+        if (c.rowMode <= 1) c.ShowFetchStatus(status, c.currentRecord);
+        if (!wasAll && (c.stateWord & kStateAllFetched) && (c.accessMode & kAccQueryEvents)) {
+            FireCursorEvent(c, kEvLastRecord, 102, &c.recordsRead, kOffLastRecord, 0);
+        }
+        if (status >= 0) RunFetchTriggers(c);
+        break;
+    }
+    case KVACT_CLOSE:
+        status = c.Close();
+        if (status >= 0 && (c.accessMode & kAccQueryEvents)) FireCursorEvent(c, kEvClose, 101, nullptr, kOffClose, 0);
+        if (status >= 0 && wParam) {
+            for (CColumn* col : c.columns) {
+                for (int16_t p = 0; p < kPortCount; ++p) {
+                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, &c);
+                }
+            }
+            c.hostBindings.clear();
+        }
+        break;
+    case KVACT_CLEAR:
+        c.ShowRecord(kShowClear);
+        c.rowReadFlag = 0;
+        c.positioned = 0;
+        break;
+    case KVACT_READ_RECORD:
+    case KVACT_READ_PHYSICAL:
+        if (c.cursorKind == kCursorExport) {
+            status = kEndOfData;
+            break;
+        }
+        status = c.BringRecord(lParam, 0);
+        if (code == KVACT_READ_PHYSICAL && status >= 0 && c.recordBuffer) {
+            *result = LoadU16(c.recordBuffer + kHdrRowFlags);
+        } else if (c.rowMode <= 1) {
+            c.ShowFetchStatus(status, c.currentRecord);
+        }
+        break;
+    case KVACT_CURSOR_INFO:
+        status = c.CursorInfo(reinterpret_cast<KVCURSORINFO*>(const_cast<char*>(text)), lParam != 0);
+        break;
+    case KVACT_COLUMN_INFO:
+        status = c.ColumnInfo(reinterpret_cast<KVCOLINFO*>(const_cast<char*>(text)), lParam != 0, wParam);
+        break;
+    case KVACT_TOP_ROW:
+        if (lParam > c.recordsRead) lParam = 1;
+        if (c.rowMode > 1 && c.listPartner) c.listPartner->SetCurrentRow(lParam);
+        break;
+    case KVACT_LOG_RECORD:
+        status = LogRecord(c, static_cast<int16_t>(lParam & 0xFFFF));
+        break;
+    case KVACT_PRECORD:
+        *result = c.rowFilePtr->MapRecordNumber(lParam);
+        break;
+    case KVACT_LRECORD:
+        *result = c.rowFilePtr->UnmapRecordNumber(lParam);
+        break;
+    case KVACT_SEARCH:
+        status = SearchColumn(c, text, wParam, lParam, result);
+        break;
+    case KVACT_GET_VALUE: {
+        auto size = static_cast<int32_t>(lParam & 0xFFFF);
+        const char* v = c.GetColumn(wParam)->GetValue(false);
+        if (text && size > 0) StrCopyN(const_cast<char*>(text), v ? v : "", size);
+        break;
+    }
+    case KVACT_SET_VALUE: {
+        CColumn* col = c.GetColumn(wParam);
+        std::string v = text ? text : "";
+        if (col->bufferSize > 0 && v.size() > col->bufferSize - 1u) v.resize(col->bufferSize - 1u);
+        status = col->SetValue(v.c_str(), 0);
+        if (status == kEndOfData) status = 0;
+        col->columnFlags |= kColChanged;
+        break;
+    }
+    default:
+        status = kErrIllegalAction;
+        break;
+    }
+    int16_t change = ChangeCode(code);
+    if (status >= 0 && *result >= 1) {
+        c.stateWord &= ~kStateHostBound;
+        int32_t recordNumber = c.recordBuffer ? LoadI32(c.recordBuffer + kHdrRecordNumber) : 0;
+        SignalSend(&c, 2, &recordNumber, signalValue, change);
+    } else if (c.deferredError >= 0 && change) {
+        c.deferredError = status >= 0 ? kErrNoChange : status;
+    }
+    c.stateWord &= ~kStateHostBound;
+    int32_t widened = status;
+    FireCursorEvent(c, kEvAfterAction, code, &widened, kOffNone, *result);
+    return status;
+}
+
+int16_t LogRecord(CSqlCursor& c, int16_t file) {
+    std::string line;
+    int16_t n = c.GetColumnCount();
+    for (int16_t i = 1; i <= n; ++i) {
+        CColumn* col = c.GetColumn(i);
+        if (i > 1) line += ',';
+        const char* v = col ? col->GetValue(false) : nullptr;
+        std::string value = v ? v : "";
+        if (col && (col->sqlType == SQL_CHAR || col->sqlType == SQL_VARCHAR || col->sqlType == SQL_LONGVARCHAR)) {
+            // Embedded quotes are doubled, so the line reads back as one field.
+            std::string quoted = "\"";
+            for (char ch : value) {
+                quoted += ch;
+                if (ch == '"') quoted += '"';
+            }
+            line += quoted + "\"";
+        } else {
+            line += value;
+        }
+    }
+    line += "\r\n";
+    UINT written = _lwrite(file, line.data(), static_cast<UINT>(line.size()));
+    return written == line.size() ? static_cast<int16_t>(line.size()) : 0;
+}
+
+int16_t SearchColumn(CSqlCursor& c, const char* text, int16_t number, int32_t first, int32_t* out) {
+    *out = 0;
+    CColumn* col = c.GetColumn(number);
+    if (!col) return kErrNoColumn;
+    if (first == 0) first = c.currency;
+    if (!text || !*text) return 0;
+    auto compare = [&]() {
+        const char* v = col->GetValue(false);
+        return StrPrefixCompareNoCase(text, v ? v : "");
+    };
+    // Values are sorted only by the first ascending ORDER BY column.
+    bool sorted = false;
+    if ((c.stateWord & kStateAllFetched) && (c.stateWord & kStateHasOrderBy)) {
+        std::string s = c.statement.c_str();
+        std::string lower;
+        for (char ch : s) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        size_t at = lower.rfind("order by");
+        if (at != std::string::npos) {
+            size_t p = at + 8;
+            while (p < lower.size() && lower[p] == ' ') ++p;
+            size_t e = p;
+            while (e < lower.size() && lower[e] != ',' && lower[e] != ' ') ++e;
+            std::string firstName = s.substr(p, e - p);
+            size_t q = e;
+            while (q < lower.size() && lower[q] == ' ') ++q;
+            bool descending = lower.compare(q, 4, "desc") == 0;
+            const char* own = col->baseColumnName.length ? col->baseColumnName.c_str() : col->name;
+            sorted = !descending && (StrCompareNoCase(firstName.c_str(), own) == 0 ||
+                                     StrCompareNoCase(firstName.c_str(), col->name) == 0 ||
+                                     firstName == std::to_string(number));
+        }
+    }
+    if (sorted) {
+        int32_t low = first, high = c.recordsRead, found = 0;
+        while (low <= high) {
+            int32_t middle = static_cast<int32_t>((static_cast<int64_t>(low) + high) / 2);
+            if (int16_t rc = c.BringRecord(middle, 3); rc < 0) return rc;
+            int32_t d = compare();
+            if (d == 0 && (found == 0 || middle < found)) found = middle;
+            if (d > 0) {
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        *out = found;
+        return 0;
+    }
+    for (int32_t n = first < 1 ? 1 : first;; ++n) {
+        if (c.BringRecord(n, 1) < 0) return 0;
+        if (compare() == 0) {
+            *out = n;
+            return 0;
+        }
+    }
+}
