@@ -45,7 +45,8 @@ namespace {
 // Drivers that read a whole result at execute unless told otherwise, which
 // would make the first screen of a large table wait for the last row. The
 // option is added only where the caller left it out; a caller's own setting
-// (in the string or its DSN) always wins. An option may have a short name
+// (in the string or its DSN) always wins, and the later options of a row
+// (the fetch size) only go with the first. An option may have a short name
 // that the driver accepts as well.
 struct LazyFetchOption {
     const char* key;
@@ -101,18 +102,19 @@ std::string DbWithLazyFetchOptions(const char* source) {
         named = false;
     }
     std::string file = DriverFile(driver);
+    auto given = [&](const char* key) {
+        if (!key) return false;
+        if (DbFindAttribute(text.c_str(), key, nullptr)) return true;
+        bool present = false;
+        if (named) Profile(dsn, key, "odbc.ini", &present);
+        return present;
+    };
     for (const LazyFetchRow& row : kLazyFetchRows) {
         if (StrCompareNoCase(row.driverFile, file.c_str()) != 0) continue;
+        // A caller who chose the first option chose how this driver fetches.
+        if (given(row.options[0].key) || given(row.options[0].shortKey)) break;
         for (const LazyFetchOption& option : row.options) {
-            if (!option.key) continue;
-            auto given = [&](const char* key) {
-                if (!key) return false;
-                if (DbFindAttribute(text.c_str(), key, nullptr)) return true;
-                bool present = false;
-                if (named) Profile(dsn, key, "odbc.ini", &present);
-                return present;
-            };
-            if (given(option.key) || given(option.shortKey)) continue;
+            if (!option.key || given(option.key) || given(option.shortKey)) continue;
             if (!text.empty() && text.back() != ';') text += ';';
             text += option.text;
             text += ';';

@@ -239,6 +239,7 @@ public:
     int16_t PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFromSpecial);
     int16_t SplitStatement(TextBuf* stopToken);
     int16_t CloseStatement(bool signal);
+    int16_t RenewStatement(SQLHSTMT* statementHandle);
     int16_t CompleteOpen();
     void ShowFetchStatus(int16_t result, int32_t record);
 

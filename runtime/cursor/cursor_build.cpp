@@ -118,7 +118,8 @@ int16_t CSqlCursor::Reset(int16_t) {
     groupBreakWord = 0;
     spareWords[0] = spareWords[1] = -1;
     hostBindings.clear();
-    procParams.clear();
+    // The procedure parameters stay: they are bound before the build that
+    // calls the procedure, and only a close deletes them.
     procedureExecuted = 0;
     recordsRead = 0;
     columnAreaSize = kColumnAreaBare;

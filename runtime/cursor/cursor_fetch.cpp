@@ -310,20 +310,23 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
     SignalSend(this, 2, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)), KVSIG_STATEMENT_CLOSED);
     physicalNumber = 0;
     Trace("Refetch Stmt", 8, 0, sql.c_str());
+    // The statement is freed after each reread (see RenewStatement): closed
+    // on its one row it would keep a lazy driver's lock.
+    auto done = [this](int16_t result) {
+        SQLFreeStmt(refetchStatement, SQL_DROP);
+        refetchStatement = SQL_NULL_HSTMT;
+        return result;
+    };
     if (DbCheckResult(App(), SQLExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS), hdbc,
                       refetchStatement) < 0) {
-        SQLFreeStmt(refetchStatement, SQL_CLOSE);
-        return kErrReread;
+        return done(kErrReread);
     }
     int16_t rc = DbCheckResult(App(), SQLFetch(refetchStatement), hdbc, refetchStatement);
     if (rc < 0) {
-        SQLFreeStmt(refetchStatement, SQL_CLOSE);
         // No row: it was deleted behind the cursor's back.
-        return rc == kEndOfData ? kErrRowDeleted : kErrReread;
+        return done(rc == kEndOfData ? kErrRowDeleted : kErrReread);
     }
-    rc = TransferRow(refetchStatement, flags);
-    SQLFreeStmt(refetchStatement, SQL_CLOSE);
-    return rc;
+    return done(TransferRow(refetchStatement, flags));
 }
 
 // Moves the row the statement is on into the columns, and (unless `flags` say

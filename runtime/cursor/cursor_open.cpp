@@ -225,10 +225,25 @@ int16_t CSqlCursor::QueryByForm(const char* text, uint16_t mode) {
     return CompleteOpen();
 }
 
+// A statement closed before its last row: SQL_CLOSE is not enough, because a
+// lazily fetching SQLite statement keeps its read lock (and other writers
+// out) until it is freed. So the handle is freed and a fresh one allocated,
+// which also drops the bindings.
+int16_t CSqlCursor::RenewStatement(SQLHSTMT* statementHandle) {
+    if (*statementHandle) {
+        if (!SQL_SUCCEEDED(SQLFreeStmt(*statementHandle, SQL_DROP))) return kErrCloseStmt;
+        *statementHandle = SQL_NULL_HSTMT;
+    }
+    if (!SQL_SUCCEEDED(SQLAllocStmt(hdbc, statementHandle))) {
+        *statementHandle = SQL_NULL_HSTMT;
+        return kErrAllocStmt;
+    }
+    return 0;
+}
+
 int16_t CSqlCursor::CloseStatement(bool signal) {
-    if (stateWord & kStatePrepared) {
-        if (!SQL_SUCCEEDED(SQLFreeStmt(mainStatement, SQL_CLOSE))) return kErrCloseStmt;
-        if (!SQL_SUCCEEDED(SQLFreeStmt(mainStatement, SQL_UNBIND))) return kErrUnbindStmt;
+    if ((stateWord & kStatePrepared) && mainStatement) {
+        if (int16_t rc = RenewStatement(&mainStatement); rc < 0) return rc;
     }
     stateWord &= ~(kStateFetchFailed | kStateOpen | kStatePrepared | kStateAllFetched);
     if (signal && owner) SignalSend(this, 2, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
@@ -317,7 +332,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
     if (!reopen && wantKeys && keysFromSpecial) {
         int16_t before = hiddenColumnCount;
         if (!(accessMode & kAccFirstColumnKey) && oneActiveStatement) {
-            if (!SQL_SUCCEEDED(SQLFreeStmt(mainStatement, SQL_CLOSE))) return kErrCloseStmt;
+            if (int16_t r = RenewStatement(&mainStatement); r < 0) return r;
             if (FindKeys(true) < 0) return kErrKeyDetection;
             if (DbCheckResult(App(), SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
                               hdbc, mainStatement) < 0) {
@@ -332,7 +347,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
             accessMode &= ~(ACC_UPD | ACC_DEL | kAccRefetch);
         }
         if (hiddenColumnCount > before) {
-            if (!SQL_SUCCEEDED(SQLFreeStmt(mainStatement, SQL_CLOSE))) return kErrCloseStmt;
+            if (int16_t r = RenewStatement(&mainStatement); r < 0) return r;
             stateWord &= ~(kStatePrepared | kStateOpen);
             rebindFlag = 1;
             return 0;

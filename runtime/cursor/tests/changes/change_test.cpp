@@ -135,13 +135,13 @@ TEST_F(CursorChangeTest, UpdateWritesTheStatementAndChangesTheRow) {
     box->screen[2] = "Zed";
     ASSERT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), 0);
     EXPECT_EQ(result, 1);
-    EXPECT_STREQ(c->executed.c_str(), "UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"_ROWID_\" = 1");
+    EXPECT_STREQ(c->executed.c_str(), "UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"id\" = 1");
     EXPECT_EQ(Names(), "1=Zed;2=n2;3=n3;");
     app_->CloseLog();
     std::ifstream log(home() / "proj.log");
     std::stringstream all;
     all << log.rdbuf();
-    EXPECT_NE(all.str().find("SQL string -> UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"_ROWID_\" = 1"),
+    EXPECT_NE(all.str().find("SQL string -> UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"id\" = 1"),
               std::string::npos)
         << all.str();
     // The next update compares with the values as now stored.
@@ -176,12 +176,14 @@ TEST_F(CursorChangeTest, InsertAndDelete) {
     EXPECT_STREQ(c->executed.c_str(), "INSERT INTO  \"t\" (\"name\") VALUES ( 'new') ");
     EXPECT_EQ(Names(), "1=n1;2=n2;3=new;");
     // The key was read back, so the new row can be changed at once.
+    EXPECT_EQ(Value(c, 1), "3");
+    box->screen[1] = Value(c, 1);
     box->screen[2] = "newer";
-    ASSERT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), 0);
+    ASSERT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), 0) << c->executed.c_str();
     EXPECT_EQ(Names(), "1=n1;2=n2;3=newer;");
     ASSERT_EQ(Act(c, KVACT_DELETE, nullptr, 0, 0, &result), 0);
     EXPECT_EQ(result, 1);
-    EXPECT_STREQ(c->executed.c_str(), "DELETE FROM \"t\" WHERE \"t\".\"_ROWID_\" = 3");
+    EXPECT_STREQ(c->executed.c_str(), "DELETE FROM \"t\" WHERE \"id\" = 3");
     EXPECT_EQ(Names(), "1=n1;2=n2;");
     EXPECT_EQ(c->recordsRead, 2);
     EXPECT_EQ(c->positioned, 0);

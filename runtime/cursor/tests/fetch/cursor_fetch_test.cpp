@@ -240,7 +240,6 @@ TEST_F(CursorFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
     // With lazy fetching SQLite keeps the result's read lock until the last
     // row is read, so another connection can write only after that.
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
-    fprintf(stderr, "DEBUG state %x read %d\n", c->stateWord, c->recordsRead);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
     ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
     ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));

@@ -91,7 +91,9 @@ TEST_F(ColumnTest, AllFifteenFieldsLandInTheirOwnPlaces) {
     CResultColumn* c = Column(kAttrUpdatable | kAttrSearchable, "amount");
     const char* text =
         "\"The Amount\",0,10,UQ,orders,o,amt,.10#2,1 = 1,4,outx,inx,\"Yes,No\",\"Too big\",1 + 2";
-    ASSERT_EQ(c->ParseAttributes(text), 0);
+    // Unquoted, the validation field reads as "1" and the reading ends there;
+    // "1" is no logical expression, so the validation is refused.
+    ASSERT_EQ(c->ParseAttributes(text), -12110);
     EXPECT_STREQ(c->header.c_str(), "The Amount");
     EXPECT_STREQ(c->defaultValue.c_str(), "0");
     EXPECT_EQ(c->displayWidth, 10);

@@ -1,0 +1,160 @@
+// Cursors over files of the import/export library (delimited text and dBASE
+// tables), the memory cursor, and a select cursor built in design mode.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cursor_db.h"
+#include "kvutl/impexp.h"
+
+namespace cursortest {
+namespace {
+
+class CursorFilesTest : public CursorDbTest {
+protected:
+    std::string File(const char* name) const { return (db_.path().parent_path() / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(CursorFilesTest, ACdfImportReadsEveryRecordAsText) {
+    std::string path = File("in.txt");
+    // Records end with CR LF, as the library writes them.
+    std::ofstream(path, std::ios::binary) << "1,abc\r\n2,\"d,e\"\r\n3,\r\n";
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor((path + ",cdf,20").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->GetColumnCount(), 2);
+    EXPECT_STREQ(c->GetColumn(1)->name, "Col1");
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    EXPECT_EQ(Value(c, 2), "abc");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(Value(c, 2), "d,e");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(Value(c, 1), "3");
+    EXPECT_EQ(Value(c, 2), "");
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0) << "kept in the row files";
+    EXPECT_EQ(Value(c, 1), "2");
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrImportOpen);
+    CSqlCursor* missing = NewCursor("missing");
+    EXPECT_EQ(missing->BuildCursor((File("none.txt") + ",cdf,20").c_str(), kCursorImport, "main", 0, nullptr, nullptr),
+              kErrFileOpen);
+}
+
+TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {
+    std::string path = File("people.dbf");
+    ImpExpHandle h = 0;
+    ASSERT_EQ(CEXP_OPEN(path.c_str(), &h, IMPEXP_DBF, nullptr), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 1, "NAME", "", SQL_CHAR, 10, 0, 1), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 2, "AGE", "", SQL_NUMERIC, 4, 0, 1), 0);
+    const char* rows[][2] = {{"ann", "31"}, {"bob", "7"}};
+    for (auto& row : rows) {
+        ASSERT_EQ(CEXP_PUTDATA(h, 1, row[0], static_cast<uint16_t>(std::strlen(row[0])), 0, 0), 0);
+        ASSERT_EQ(CEXP_PUTDATA(h, 2, row[1], static_cast<uint16_t>(std::strlen(row[1])), 0, 0), 0);
+        ASSERT_EQ(CEXP_WRITE(h), 0);
+    }
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor((path + ",dbase3").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->GetColumnCount(), 2);
+    EXPECT_STREQ(c->GetColumn(1)->name, "NAME");
+    EXPECT_STREQ(c->GetColumn(2)->name, "AGE");
+    EXPECT_EQ(c->GetColumn(2)->sqlType, SQL_NUMERIC);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1).substr(0, 3), "ann");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(Value(c, 1).substr(0, 3), "bob");
+    EXPECT_NE(Value(c, 2).find('7'), std::string::npos);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+}
+
+// The export cursor writes one record per row put into its columns; an empty
+// value is left out, so the column takes its default.
+TEST_F(CursorFilesTest, ACdfExportWritesTheRowsItIsGiven) {
+    std::string path = File("out.txt");
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", 0, nullptr, nullptr), 0);
+    ASSERT_EQ(c->GetColumnCount(), 2);
+    ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData) << "an export has no rows to show";
+    const char* rows[][2] = {{"1", "it's"}, {"2", ""}, {"3", "a,b"}};
+    for (auto& row : rows) {
+        ASSERT_EQ(c->GetColumn(1)->SetValue(row[0], 0), 0);
+        ASSERT_EQ(c->GetColumn(2)->SetValue(row[1], 0), 0);
+        bool written = false;
+        ASSERT_EQ(c->WriteExportRecord(&written), 0);
+        EXPECT_TRUE(written);
+    }
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrExportOpen);
+    ASSERT_EQ(c->Close(), 0);
+    std::string text = Read(path);
+    EXPECT_NE(text.find("1,it's"), std::string::npos) << text;
+    EXPECT_NE(text.find("3,\"a,b\""), std::string::npos) << text;
+    // Read back through an import cursor, each row has both columns.
+    CSqlCursor* back = NewCursor("back");
+    ASSERT_EQ(back->BuildCursor((path + ",cdf,20").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(back->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(back->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(back, 2), "a,b");
+}
+
+TEST_F(CursorFilesTest, AMemoryCursorHasItsColumnsAndReopens) {
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("rows,memory,3", kCursorMemory, "main", kAccBrowse, nullptr, nullptr), 0);
+    EXPECT_EQ(c->GetColumnCount(), 3);
+    EXPECT_EQ(c->mainStatement, nullptr) << "no statement behind it";
+    ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData);
+    EXPECT_TRUE(c->IsOpen());
+    ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData) << "a memory cursor opens again";
+    EXPECT_TRUE(c->IsOpen());
+}
+
+// In design mode a select is prepared, so its columns are known, but not run.
+TEST_F(CursorFilesTest, DesignModePreparesWithoutExecuting) {
+    MakeTable(3);
+    Attach();
+    app_->env.DesignMode = 1;
+    app_->designMode = 1;
+    CSqlCursor* c = NewCursor();
+    c->designMode = 1;
+    const int executed = setup_.CountTracedCalls("SQLExecDirect");
+    const int prepared = setup_.CountTracedCalls("SQLPrepare");
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", 0, nullptr, nullptr), 0);
+    EXPECT_EQ(c->GetColumnCount(), 2);
+    EXPECT_STREQ(c->GetColumn(2)->name, "name");
+    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare") - prepared, 1);
+    EXPECT_EQ(setup_.CountTracedCalls("SQLExecDirect") - executed, 0);
+    EXPECT_EQ(c->recordsRead, 0);
+    // A substituted statement and an import keep their texts only.
+    CSqlCursor* s = NewCursor("s");
+    s->designMode = 1;
+    ASSERT_EQ(s->BuildCursor("select id from t where id = :X", kCursorSelect, "main", kAccSubstitute, nullptr, nullptr),
+              0);
+    EXPECT_EQ(s->mainStatement, nullptr);
+    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare") - prepared, 1);
+}
+
+// A look-up runs its select at build and again at every later open.
+TEST_F(CursorFilesTest, ALookupRunsAgainOnReopen) {
+    MakeTable(3);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select name from t where id = 2", kCursorLookup, "main", 0, nullptr, nullptr), 0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "n2");
+    ASSERT_EQ(c->Close(), 0);
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'again' WHERE id = 2"));
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "again");
+}
+
+}  // namespace
+}  // namespace cursortest

@@ -1,0 +1,209 @@
+// Select cursors and stored procedures on PostgreSQL through psqlodbc, which
+// names no best row identifier (the key comes from SQLStatistics) and reads a
+// result only as far as fetched once the lazy option is on.
+#include <memory>
+
+#include "../foundations/cursor_fixture.h"
+#include "cursor.h"
+#include "db_global.h"
+#include "kvlib/database.h"
+#include "kvtest/odbc.h"
+
+namespace cursortest {
+namespace {
+
+class CursorPgTest : public CursorTest {
+protected:
+    void SetUp() override {
+        CursorTest::SetUp();
+        KVTEST_REQUIRE_POSTGRES();
+        CursorEngineInstallSeams();
+        app_->env.DesignMode = 0;
+        app_->designMode = 0;
+        db_ = std::make_unique<kvtest::PgDatabase>();
+        direct_ = std::make_unique<kvtest::OdbcConnection>(db_->ConnectString());
+    }
+    void TearDown() override {
+        direct_.reset();
+        CursorTest::TearDown();
+        db_.reset();
+    }
+    std::string Attach() {
+        char completed[400] = "";
+        EXPECT_EQ(KVATTACHDATABASE(appHandle_, "main", db_->ConnectString().c_str(), nullptr, nullptr, 0, completed,
+                                   sizeof completed, &hdbc_, 0),
+                  0);
+        EXPECT_EQ(KVSETDATEFORMAT(appHandle_, "main", "%Y-%m-%d", "%Y-%m-%d"), 0);
+        return completed;
+    }
+    void MakeTable(int rows) {
+        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
+        ASSERT_TRUE(direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) +
+                                  ") g"));
+    }
+    CSqlCursor* NewCursor(const char* name = "c") {
+        auto* c = dynamic_cast<CSqlCursor*>(NewStream(name));
+        EXPECT_NE(c, nullptr);
+        return c;
+    }
+    static std::string Value(CSqlCursor* c, int16_t n) {
+        const char* v = c->GetColumn(n)->GetValue(false);
+        return v ? v : "";
+    }
+    // The server cursors of the session the cursor runs in.
+    int OwnSessionCursors() {
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLAllocStmt(static_cast<SQLHDBC>(hdbc_), &h)));
+        SQLINTEGER count = -1;
+        SQLLEN ind = 0;
+        // This count runs through a declared cursor of its own, left out.
+        static char query[] = "SELECT count(*) FROM pg_cursors WHERE statement NOT LIKE '%pg_cursors%'";
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(query), SQL_NTS)));
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLFetch(h)));
+        SQLGetData(h, 1, SQL_C_SLONG, &count, 0, &ind);
+        SQLFreeStmt(h, SQL_DROP);
+        return count;
+    }
+
+    kvtest::OdbcSetup setup_;
+    std::unique_ptr<kvtest::PgDatabase> db_;
+    std::unique_ptr<kvtest::OdbcConnection> direct_;
+    DbOdbcHandle hdbc_ = nullptr;
+};
+
+TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
+    MakeTable(3);
+    Attach();
+    struct Case {
+        const char* statement;
+        int16_t hidden;
+        const char* built;
+    };
+    const Case cases[] = {
+        {"select id, name from t", 0, "select id, name from t"},
+        {"select name from t", 1, "select name ,\"id\" from t"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.statement);
+        CSqlCursor* c = NewCursor(("c" + std::to_string(++n)).c_str());
+        ASSERT_EQ(c->BuildCursor(k.statement, kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+        EXPECT_EQ(c->primaryKeyCount, 1);
+        EXPECT_EQ(c->hiddenColumnCount, k.hidden);
+        EXPECT_STREQ(c->statement.c_str(), k.built);
+        ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+        EXPECT_EQ(Value(c, 1), k.hidden ? "n1" : "1");
+        CColumn* key = nullptr;
+        for (CColumn* col : c->columns) {
+            if (col->columnFlags & kColKey) key = col;
+        }
+        ASSERT_NE(key, nullptr);
+        EXPECT_STREQ(key->name, "id");
+        ASSERT_EQ(c->Close(), 0);
+    }
+    CSqlCursor* j = NewCursor("j");
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER)"));
+    EXPECT_EQ(j->BuildCursor("select id, a from t, u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), kErrJoinModify);
+    CSqlCursor* nokey = NewCursor("nokey");
+    EXPECT_EQ(nokey->BuildCursor("select a from u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), kErrNoPrimaryKey);
+}
+
+TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
+    MakeTable(300);
+    std::string completed = Attach();
+    // psqlodbc writes its options back in short form: the fetch size is A7.
+    EXPECT_NE(completed.find("A7=100"), std::string::npos) << completed;
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t where id > 0 order by id", kCursorSelect, "main", kAccBrowse,
+                             nullptr, nullptr),
+              0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    EXPECT_EQ(c->recordsRead, 1);
+    // Reading lazily, the driver holds a declared cursor on the server in the
+    // cursor's own session.
+    EXPECT_EQ(OwnSessionCursors(), 1);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 150, kFetchAbsolute), 0);
+    EXPECT_EQ(c->recordsRead, 150);
+    EXPECT_EQ(Value(c, 2), "n150");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchPrevious), 0);
+    EXPECT_EQ(Value(c, 1), "149");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    EXPECT_EQ(Value(c, 1), "300");
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+    EXPECT_EQ(OwnSessionCursors(), 0) << "the result was read to its end";
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    ASSERT_EQ(c->Close(), 0);
+    // An extra condition joins the statement's own in parentheses.
+    ASSERT_EQ(c->Open("id <= 2 OR id = 7", nullptr), 0);
+    EXPECT_STREQ(c->executed.c_str(), "select id, name from t where ( id > 0 ) AND id <= 2 OR id = 7  order  by  id");
+    EXPECT_EQ(Value(c, 1), "1");
+}
+
+TEST_F(CursorPgTest, RefetchRereadsChangesAndReportsDeletedRows) {
+    MakeTable(5);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1 order by id", kCursorSelect, "main",
+                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+              0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
+    // Unlike SQLite, the server lets another connection write while the
+    // cursor's result is still being read.
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 2), "changed");
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
+    EXPECT_EQ(c->currentRecord, 3);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(Value(c, 1), "4");
+}
+
+TEST_F(CursorPgTest, AProcedureWithParametersGivesItsResultThenNoMore) {
+    ASSERT_TRUE(direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER, label TEXT) "
+                              "LANGUAGE sql AS $$ SELECT g, 'row ' || g FROM generate_series(1, n) g $$"));
+    Attach();
+    CSqlCursor* c = NewCursor();
+    SQLINTEGER n = 3;
+    SQLLEN nLength = 0;
+    ProcParam p;
+    p.number = 1;
+    p.bindingType = SQL_C_SLONG;
+    p.sqlType = SQL_INTEGER;
+    p.buffer = &n;
+    p.indicator = &nLength;
+    ASSERT_EQ(c->BindProcParam(p), 0);
+    int16_t brc = c->BuildCursor("{ call upto(?) }", kCursorProcedureCall, "main", kAccBrowse, nullptr, nullptr);
+    ASSERT_EQ(brc, 0);
+    EXPECT_EQ(c->GetColumnCount(), 2);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    EXPECT_EQ(Value(c, 2), "row 1");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    EXPECT_EQ(Value(c, 1), "3");
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrNoMoreResults);
+}
+
+TEST_F(CursorPgTest, CatalogKindsListTheServersTables) {
+    MakeTable(1);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor(",,t", kCursorTables, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 3), "t");
+    CSqlCursor* k = NewCursor("k");
+    ASSERT_EQ(k->BuildCursor(",,t", kCursorStatistics, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(k->Open(nullptr, nullptr), 0);
+    bool sawKey = false;
+    for (int16_t rc = 0; rc == 0; rc = k->Fetch(nullptr, nullptr, 0, kFetchNext)) {
+        if (Value(k, 9) == "id") sawKey = true;
+    }
+    EXPECT_TRUE(sawKey);
+}
+
+}  // namespace
+}  // namespace cursortest
