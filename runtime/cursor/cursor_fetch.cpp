@@ -235,7 +235,8 @@ int16_t CSqlCursor::BringRecord(int32_t record, int16_t flags) {
 int16_t CSqlCursor::Refetch(int16_t flags) {
     if (optionFlags & kOptSilentPass) return 0;
     uint16_t rowFlags = recordBuffer ? LoadU16(recordBuffer + kHdrRowFlags) : 0;
-    if (!(rowFlags & kRowFlagReread) || kindCode != 0 || ((flags & kRefetchOnlyInRefetchMode) && !(accessMode & kAccRefetch))) {
+    if (!(rowFlags & kRowFlagReread) || kindCode != 0 ||
+        ((flags & kRefetchOnlyInRefetchMode) && !(accessMode & kAccRefetch))) {
         if (!(flags & kRefetchNoShow)) {
             if (stateWord & kStateHostBound) CopyToHost();
             else ShowRecord(kShowCurrent);

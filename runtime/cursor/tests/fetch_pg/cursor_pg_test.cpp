@@ -103,9 +103,11 @@ TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
     }
     CSqlCursor* j = NewCursor("j");
     ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER)"));
-    EXPECT_EQ(j->BuildCursor("select id, a from t, u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), kErrJoinModify);
+    EXPECT_EQ(j->BuildCursor("select id, a from t, u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr),
+              kErrJoinModify);
     CSqlCursor* nokey = NewCursor("nokey");
-    EXPECT_EQ(nokey->BuildCursor("select a from u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), kErrNoPrimaryKey);
+    EXPECT_EQ(nokey->BuildCursor("select a from u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr),
+              kErrNoPrimaryKey);
 }
 
 TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
