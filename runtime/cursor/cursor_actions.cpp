@@ -48,6 +48,7 @@ int16_t OpenWithEvents(CSqlCursor& c, const char* text) {
     if (events) FireCursorEvent(c, kEvExecute, 103, nullptr, kOffExecute, 0);
     if (events && FireCursorEvent(c, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3) c.preOpenResult = 3;
     int16_t result = 0;
+    ActionState(c).endFired = false;
     int16_t status = c.Open(text, &result);
     if (events) FireCursorEvent(c, kEvPostOpen, status, nullptr, kOffPostOpen, 0);
     if (status >= 0) RunFetchTriggers(c);
@@ -226,7 +227,10 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
         bool wasAll = (c.stateWord & kStateAllFetched) != 0;
         status = c.Fetch(text, result, lParam, wParam);
         if (c.rowMode <= 1) c.ShowFetchStatus(status, c.currentRecord);
-        if (!wasAll && (c.stateWord & kStateAllFetched) && (c.accessMode & kAccQueryEvents)) {
+        CursorActionState& st = ActionState(c);
+        bool atEnd = status == kEndOfData || (!wasAll && (c.stateWord & kStateAllFetched));
+        if (atEnd && !st.endFired && (c.accessMode & kAccQueryEvents)) {
+            st.endFired = true;
             FireCursorEvent(c, kEvLastRecord, 102, &c.recordsRead, kOffLastRecord, 0);
         }
         if (status >= 0) RunFetchTriggers(c);

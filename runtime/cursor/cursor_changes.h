@@ -112,6 +112,7 @@ struct CursorActionState {
     std::vector<ChangeParam> params;
     std::string preparedText;  // the insert statement kept prepared
     int prepares = 0;          // statements prepared on the change handle
+    bool endFired = false;     // the last-record event of this open has fired
 };
 CursorActionState& ActionState(CSqlCursor& c);
 

@@ -90,9 +90,9 @@ int16_t ParseTrigger(CSqlCursor& c, const char* text, CSqlCursor** target, CColu
                 // Only equality and inequality have a NULL form; any other
                 // comparison with NULL is false, which "op NULL" already is.
                 if (pending == "=") {
-                    out += " IS NULL";
+                    out += "IS NULL";
                 } else if (pending == "<>" || pending == "!=") {
-                    out += " IS NOT NULL";
+                    out += "IS NOT NULL";
                 } else {
                     out += pending + " NULL";
                 }
