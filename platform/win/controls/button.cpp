@@ -247,13 +247,8 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ButtonState* s = StateOf<ButtonState>(hwnd);
     switch (msg) {
-    case WM_NCCREATE:
-        SetState(hwnd, new ButtonState);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        delete s;
-        SetState<ButtonState>(hwnd, nullptr);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCCREATE: return CreateState(hwnd, new ButtonState, wParam, lParam);
+    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
     default: break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -265,24 +260,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (k == BS_DEFPUSHBUTTON) return DLGC_DEFPUSHBUTTON | DLGC_BUTTON;
         if (k == BS_PUSHBUTTON || k == BS_USERBUTTON || k == BS_OWNERDRAW) return DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON;
         return DLGC_BUTTON;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = wParam ? static_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        if (!wParam) EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc); });
     case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return r;
-    }
+    case WM_SETTEXT: return SetTextAndRedraw(hwnd, wParam, lParam, FALSE);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_SETFONT:
-        s->font = static_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_SETFONT: return SetFontAndRedraw(hwnd, s->font, wParam, lParam, FALSE);
     case WM_GETFONT: return s->font;
     case WM_SETFOCUS:
         s->focus = true;

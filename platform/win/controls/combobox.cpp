@@ -209,14 +209,10 @@ void ComboListChosen(HWND combo, bool accept) {
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ComboState* s = StateOf<ComboState>(hwnd);
     switch (msg) {
-    case WM_NCCREATE:
-        SetState(hwnd, new ComboState);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCCREATE: return CreateState(hwnd, new ComboState, wParam, lParam);
     case WM_NCDESTROY:
         if (s && s->list && IsWindow(s->list) && Kind(hwnd) != CBS_SIMPLE) DestroyWindow(s->list);
-        delete s;
-        SetState<ComboState>(hwnd, nullptr);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DestroyState(hwnd, s, wParam, lParam);
     default: break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -254,13 +250,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SIZE: Layout(hwnd, *s); return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = wParam ? static_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc, *s);
-        if (!wParam) EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case WM_ERASEBKGND: return 1;
     case WM_ENABLE:
         if (s->edit) EnableWindow(s->edit, wParam != 0);

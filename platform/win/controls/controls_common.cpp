@@ -14,6 +14,18 @@ void NotifyTo(HWND target, HWND hwnd, WORD code) {
 
 void Notify(HWND hwnd, WORD code) { NotifyTo(GetParent(hwnd), hwnd, code); }
 
+LRESULT SetTextAndRedraw(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL erase) {
+    LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, erase);
+    return r;
+}
+
+LRESULT SetFontAndRedraw(HWND hwnd, HFONT& font, WPARAM wParam, LPARAM lParam, BOOL erase) {
+    font = static_cast<HFONT>(wParam);
+    if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, erase);
+    return 0;
+}
+
 HBRUSH ControlColor(HWND hwnd, HDC hdc, int kind) {
     HWND parent = GetParent(hwnd);
     LPARAM lp = static_cast<LPARAM>(MAKELONG(hwnd, static_cast<WORD>(kind)));

@@ -27,6 +27,36 @@ void SetState(HWND hwnd, T* state) {
     SetWindowLong(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(state));
 }
 
+// A control's state lives from WM_NCCREATE to WM_NCDESTROY; both pass on to
+// the default procedure, whose answer to WM_NCCREATE lets creation go on.
+template <class T>
+LRESULT CreateState(HWND hwnd, T* state, WPARAM wParam, LPARAM lParam) {
+    SetState(hwnd, state);
+    return DefWindowProc(hwnd, WM_NCCREATE, wParam, lParam);
+}
+template <class T>
+LRESULT DestroyState(HWND hwnd, T* state, WPARAM wParam, LPARAM lParam) {
+    delete state;
+    SetState<T>(hwnd, nullptr);
+    return DefWindowProc(hwnd, WM_NCDESTROY, wParam, lParam);
+}
+
+// WM_PAINT: a DC in wParam is drawn into as it is (a parent printing its
+// children), otherwise the update region is painted.
+template <class Draw>
+LRESULT PaintWith(HWND hwnd, WPARAM wParam, Draw draw) {
+    PAINTSTRUCT ps;
+    HDC hdc = wParam ? static_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
+    draw(hdc);
+    if (!wParam) EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// WM_SETTEXT and WM_SETFONT for controls that only need drawing again:
+// the window keeps the text, the control keeps the font.
+LRESULT SetTextAndRedraw(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL erase);
+LRESULT SetFontAndRedraw(HWND hwnd, HFONT& font, WPARAM wParam, LPARAM lParam, BOOL erase);
+
 inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 inline LPARAM CommandLParam(HWND hwnd, WORD code) { return static_cast<LPARAM>(MAKELONG(hwnd, code)); }
 

@@ -390,13 +390,8 @@ void ListBoxSetCombo(HWND list, HWND combo) {
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListState* s = StateOf<ListState>(hwnd);
     switch (msg) {
-    case WM_NCCREATE:
-        SetState(hwnd, new ListState);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        delete s;
-        SetState<ListState>(hwnd, nullptr);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCCREATE: return CreateState(hwnd, new ListState, wParam, lParam);
+    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
     default: break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -426,13 +421,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->noRedraw = wParam == 0;
         if (wParam) Refresh(hwnd, *s);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = wParam ? static_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc, *s);
-        if (!wParam) EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case WM_ERASEBKGND: return 1;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_SETFOCUS:

@@ -88,13 +88,9 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             st->windowMenu = ccs->hWindowMenu;
             st->firstChild = ccs->idFirstChild;
         }
-        SetState(hwnd, st);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return CreateState(hwnd, st, wParam, lParam);
     }
-    case WM_NCDESTROY:
-        delete s;
-        SetState<MdiState>(hwnd, nullptr);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
     default: break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -46,24 +46,13 @@ void Report(HWND hwnd, const BarState& s, WPARAM code) {
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     BarState* s = StateOf<BarState>(hwnd);
     switch (msg) {
-    case WM_NCCREATE:
-        SetState(hwnd, new BarState);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        delete s;
-        SetState<BarState>(hwnd, nullptr);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCCREATE: return CreateState(hwnd, new BarState, wParam, lParam);
+    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
     default: break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = wParam ? static_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc, *s);
-        if (!wParam) EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case SBM_SETPOS: {

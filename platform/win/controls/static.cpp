@@ -51,8 +51,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     StaticState* s = StateOf<StaticState>(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        SetState(hwnd, new StaticState);
-        LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+        LRESULT r = CreateState(hwnd, new StaticState, wParam, lParam);
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (cs && (static_cast<DWORD>(cs->style) & SS_TYPEMASK) == SS_ICON && cs->lpszName) {
             // The icon is named by the window text, loaded from the creating instance.
@@ -60,34 +59,18 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return r;
     }
-    case WM_NCDESTROY:
-        delete s;
-        SetState<StaticState>(hwnd, nullptr);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
     default: break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = wParam ? static_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-        Paint(hwnd, hdc);
-        if (!wParam) EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc); });
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return r;
-    }
+    case WM_SETTEXT: return SetTextAndRedraw(hwnd, wParam, lParam, TRUE);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_SETFONT:
-        s->font = static_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: return SetFontAndRedraw(hwnd, s->font, wParam, lParam, TRUE);
     case WM_GETFONT: return s->font;
     case STM_SETICON: {
         HICON old = s->icon;
