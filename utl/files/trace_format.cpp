@@ -46,7 +46,7 @@ size_t TrcFormat(char* out, size_t size, const char* format, va_list args) {
             o.Put(*p);
             continue;
         }
-        const char* spec = p;
+        const char* directive = p;
         ++p;
         bool left = false, alt = false, zero = false;
         for (;; ++p) {
@@ -73,7 +73,7 @@ size_t TrcFormat(char* out, size_t size, const char* format, va_list args) {
         }
         if (*p == 0) {
             // A lone "%" at the end is written as it stands.
-            for (const char* q = spec; *q; ++q) o.Put(*q);
+            for (const char* q = directive; *q; ++q) o.Put(*q);
             break;
         }
         char body[64];

@@ -301,8 +301,8 @@ void UserSelect(HWND hwnd, ListState& s, int index, WPARAM keys) {
     NotifyParent(hwnd, s, LBN_SELCHANGE);
 }
 
-std::vector<std::string> DirEntries(UINT attrs, const char* spec) {
-    std::string path = spec && *spec ? spec : "*.*";
+std::vector<std::string> DirEntries(UINT attrs, const char* filePattern) {
+    std::string path = filePattern && *filePattern ? filePattern : "*.*";
     std::string dir = ".", pattern = path;
     if (size_t slash = path.find_last_of('/'); slash != std::string::npos) {
         dir = slash == 0 ? "/" : path.substr(0, slash);

@@ -67,8 +67,8 @@ UINT FileOkMessage() { return RegisterWindowMessage(FILEOKSTRING); }
 void Fill(HWND dlg, FileRun& run) {
     SendDlgItemMessage(dlg, lst1, LB_RESETCONTENT, 0, 0);
     SendDlgItemMessage(dlg, lst2, LB_RESETCONTENT, 0, 0);
-    std::string spec = run.dir + "/" + run.pattern;
-    SendDlgItemMessage(dlg, lst1, LB_DIR, 0, reinterpret_cast<LPARAM>(spec.c_str()));
+    std::string listPattern = run.dir + "/" + run.pattern;
+    SendDlgItemMessage(dlg, lst1, LB_DIR, 0, reinterpret_cast<LPARAM>(listPattern.c_str()));
     std::string all = run.dir + "/*";
     SendDlgItemMessage(dlg, lst2, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>(all.c_str()));
     SetDlgItemText(dlg, stc1, run.dir.c_str());

@@ -42,14 +42,14 @@ struct Spec {
     size_t precision = 0;
 };
 
-void PutField(Output& out, const Spec& spec, const std::string& prefix, const std::string& body) {
+void PutField(Output& out, const Spec& field, const std::string& prefix, const std::string& body) {
     size_t len = prefix.size() + body.size();
-    size_t pad = spec.width > len ? spec.width - len : 0;
-    if (spec.left) {
+    size_t pad = field.width > len ? field.width - len : 0;
+    if (field.left) {
         out.Put(prefix.data(), prefix.size());
         out.Put(body.data(), body.size());
         out.Pad(' ', pad);
-    } else if (spec.zero) {
+    } else if (field.zero) {
         out.Put(prefix.data(), prefix.size());
         out.Pad('0', pad);
         out.Put(body.data(), body.size());
@@ -60,7 +60,7 @@ void PutField(Output& out, const Spec& spec, const std::string& prefix, const st
     }
 }
 
-std::string Digits(uint32_t v, unsigned base, bool upper, const Spec& spec) {
+std::string Digits(uint32_t v, unsigned base, bool upper, const Spec& field) {
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[32];
     size_t n = 0;
@@ -69,8 +69,8 @@ std::string Digits(uint32_t v, unsigned base, bool upper, const Spec& spec) {
         v /= base;
     } while (v);
     // A zero precision prints nothing for the value 0, as in C.
-    if (spec.hasPrecision && spec.precision == 0 && n == 1 && digits[0] == '0') n = 0;
-    size_t zeros = spec.hasPrecision && spec.precision > n ? spec.precision - n : 0;
+    if (field.hasPrecision && field.precision == 0 && n == 1 && digits[0] == '0') n = 0;
+    size_t zeros = field.hasPrecision && field.precision > n ? field.precision - n : 0;
     std::string s(zeros, '0');
     while (n) s.push_back(digits[--n]);
     return s;
@@ -90,51 +90,51 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list args) {
             continue;
         }
         const char* start = p++;
-        Spec spec;
+        Spec field;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '#') spec.alternate = true;
-            else if (*p == '0') spec.zero = true;
+            if (*p == '-') field.left = true;
+            else if (*p == '#') field.alternate = true;
+            else if (*p == '0') field.zero = true;
             else break;
         }
-        while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + static_cast<size_t>(*p++ - '0');
+        while (*p >= '0' && *p <= '9') field.width = field.width * 10 + static_cast<size_t>(*p++ - '0');
         if (*p == '.') {
-            spec.hasPrecision = true;
+            field.hasPrecision = true;
             ++p;
-            while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + static_cast<size_t>(*p++ - '0');
+            while (*p >= '0' && *p <= '9') field.precision = field.precision * 10 + static_cast<size_t>(*p++ - '0');
         }
         // "l" marks a 32-bit value, which on this platform is an int as well.
         if (*p == 'l' || *p == 'h') ++p;
         // A precision on a number turns the zero flag off, as in C.
-        bool numberZero = spec.zero && !spec.left && !spec.hasPrecision;
+        bool numberZero = field.zero && !field.left && !field.hasPrecision;
         switch (*p) {
             case 'd':
             case 'i': {
                 int v = va_arg(args, int);
                 auto magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-                Spec s = spec;
+                Spec s = field;
                 s.zero = numberZero;
-                PutField(out, s, v < 0 ? "-" : "", Digits(magnitude, 10, false, spec));
+                PutField(out, s, v < 0 ? "-" : "", Digits(magnitude, 10, false, field));
                 break;
             }
             case 'u': {
-                Spec s = spec;
+                Spec s = field;
                 s.zero = numberZero;
-                PutField(out, s, "", Digits(va_arg(args, unsigned), 10, false, spec));
+                PutField(out, s, "", Digits(va_arg(args, unsigned), 10, false, field));
                 break;
             }
             case 'x':
             case 'X': {
                 unsigned v = va_arg(args, unsigned);
                 bool upper = *p == 'X';
-                Spec s = spec;
+                Spec s = field;
                 s.zero = numberZero;
-                std::string prefix = (spec.alternate && v != 0) ? (upper ? "0X" : "0x") : "";
-                PutField(out, s, prefix, Digits(v, 16, upper, spec));
+                std::string prefix = (field.alternate && v != 0) ? (upper ? "0X" : "0x") : "";
+                PutField(out, s, prefix, Digits(v, 16, upper, field));
                 break;
             }
             case 'c': {
-                Spec s = spec;
+                Spec s = field;
                 s.zero = false;
                 PutField(out, s, "", std::string(1, static_cast<char>(va_arg(args, int))));
                 break;
@@ -143,8 +143,8 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list args) {
                 const char* v = va_arg(args, const char*);
                 if (!v) v = "(null)";
                 size_t n = std::strlen(v);
-                if (spec.hasPrecision && n > spec.precision) n = spec.precision;
-                Spec s = spec;
+                if (field.hasPrecision && n > field.precision) n = field.precision;
+                Spec s = field;
                 s.zero = false;
                 PutField(out, s, "", std::string(v, n));
                 break;
