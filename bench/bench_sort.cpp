@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "kvutl/sortfile.h"
+#include "refdata.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ struct Figures {
 };
 Figures g_srt, g_gnu;
 
-char* PutNumber(char* p, uint64_t v, int minDigits = 1) {
-    char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v || n < minDigits);
-    while (n) *p++ = tmp[--n];
-    return p;
-}
-
 // One record, the same for the same i on every run.
 size_t MakeRecord(uint64_t i, char* out) {
     uint64_t x = (i + 1) * 0x9E3779B97F4A7C15ull;
@@ -52,22 +42,22 @@ size_t MakeRecord(uint64_t i, char* out) {
         x ^= x >> 32;
         return x;
     };
-    char* p = PutNumber(out, i + 1);
+    char* p = kvbench::PutUnsigned(out, i + 1);
     *p++ = ',';
     int len = 5 + static_cast<int>(next() % 8);
     *p++ = static_cast<char>('A' + next() % 26);
     for (int k = 1; k < len; ++k) *p++ = static_cast<char>('a' + next() % 26);
     uint64_t r = next();
     *p++ = ',';
-    p = PutNumber(p, r % 100000);
+    p = kvbench::PutUnsigned(p, r % 100000);
     *p++ = '.';
-    p = PutNumber(p, (r >> 20) % 100, 2);
+    p = kvbench::PutUnsigned(p, (r >> 20) % 100, 2);
     *p++ = ',';
-    p = PutNumber(p, (r >> 30) % 500);
+    p = kvbench::PutUnsigned(p, (r >> 30) % 500);
     std::memcpy(p, ",2023-", 6);
-    p = PutNumber(p + 6, 1 + (r >> 40) % 12, 2);
+    p = kvbench::PutUnsigned(p + 6, 1 + (r >> 40) % 12, 2);
     *p++ = '-';
-    p = PutNumber(p, 1 + (r >> 50) % 28, 2);
+    p = kvbench::PutUnsigned(p, 1 + (r >> 50) % 28, 2);
     return static_cast<size_t>(p - out);
 }
 

@@ -27,6 +27,17 @@ size_t RowsFromEnv() {
     return (end && *end == '\0' && n > 0 && n < 0x7fffffffull) ? static_cast<size_t>(n) : kDefaultRows;
 }
 
+char* PutUnsigned(char* p, uint64_t v, int minDigits) {
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v || n < minDigits);
+    while (n) *p++ = tmp[--n];
+    return p;
+}
+
 namespace {
 
 uint64_t Mix(uint64_t x) {
@@ -52,17 +63,6 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 constexpr int64_t kFirstDay = 7305;        // 1990-01-01
 constexpr int64_t kDaySpan = 40 * 365;     // about forty years of dates
 constexpr int64_t kAmountSpan = 200000000; // cents: -200,000.00 .. 1,799,999.99
-
-char* PutUnsigned(char* p, uint64_t v, int minDigits = 1) {
-    char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v || n < minDigits);
-    while (n) *p++ = tmp[--n];
-    return p;
-}
 
 char* PutAmount(char* p, int64_t cents) {
     if (cents < 0) *p++ = '-';

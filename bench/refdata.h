@@ -15,6 +15,10 @@ namespace kvbench {
 
 namespace fs = std::filesystem;
 
+// Writes `v` in decimal at `p`, with at least `minDigits` digits (leading
+// zeros); returns the position after the last digit. No terminator.
+char* PutUnsigned(char* p, uint64_t v, int minDigits = 1);
+
 inline constexpr size_t kDefaultRows = 1000000;
 // The variable that sets N for every benchmark program and tools/bench.
 inline constexpr const char* kRowsVariable = "KV_BENCH_ROWS";
