@@ -211,10 +211,10 @@ public:
 
     void Destroy() override;
     void Dump(std::ostream* stream, int16_t mode) override;
-    // KVBUILD through the data-stream interface: the connection name and
-    // access-mode word set beforehand (connectionName, accessMode).
-    int16_t Build(const char* text, int16_t kind) override;
-    int16_t Act(int16_t code, int32_t value, void* info) override;
+    int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
+                  const char* expressionText, const char* groupText) override;
+    // The action dispatcher (CursorAct, cursor_actions.cpp).
+    int16_t Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) override;
     int16_t GetColumnCount() override;
     int16_t GetPortRowMode(int16_t column) override;
     int32_t RecordCount() override { return recordsRead; }

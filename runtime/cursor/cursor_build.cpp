@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "db_global.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
@@ -156,21 +157,13 @@ void CSqlCursor::Dump(std::ostream* stream, int16_t mode) {
     }
 }
 
-int16_t CSqlCursor::Build(const char* text, int16_t kind) {
-    return BuildCursor(text, kind, connectionName.c_str(), accessMode, expressionText.c_str(), nullptr);
+int16_t CSqlCursor::Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
+                          const char* expressionText, const char* groupText) {
+    return BuildCursor(statement, kind, connection, access, expressionText, groupText);
 }
 
-int16_t CSqlCursor::Act(int16_t code, int32_t value, void* info) {
-    switch (code) {
-    case 13:
-        return CursorInfo(static_cast<KVCURSORINFO*>(info), value != 0);
-    case 14: {
-        auto* record = static_cast<KVCOLINFO*>(info);
-        return ColumnInfo(record, (value & 0x10000) != 0, static_cast<int16_t>(value & 0xFFFF));
-    }
-    default:
-        return kErrUnimplemented;
-    }
+int16_t CSqlCursor::Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) {
+    return CursorAct(*this, code, text, result, lParam, wParam);
 }
 
 // The keyword check of the statement: the first keyword, and the generic

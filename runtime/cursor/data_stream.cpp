@@ -42,8 +42,8 @@ void CCursor::Destroy() {
 
 void CCursor::Dump(std::ostream* stream, int16_t mode) { DumpRecordObject(stream, mode, " ------- CURSOR ------------------  "); }
 
-int16_t CCursor::Build(const char*, int16_t) { return kErrUnimplemented; }
-int16_t CCursor::Act(int16_t, int32_t, void*) { return kErrUnimplemented; }
+int16_t CCursor::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kErrUnimplemented; }
+int16_t CCursor::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kErrUnimplemented; }
 
 int16_t CCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
     if (source == this) return 0;
@@ -88,8 +88,8 @@ void CCursorView::Dump(std::ostream* stream, int16_t mode) {
     DumpRecordObject(stream, mode, " ------- CURSOR VIEW ------------------  ");
 }
 
-int16_t CCursorView::Build(const char*, int16_t) { return kErrUnimplemented; }
-int16_t CCursorView::Act(int16_t, int32_t, void*) { return kErrUnimplemented; }
+int16_t CCursorView::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kErrUnimplemented; }
+int16_t CCursorView::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kErrUnimplemented; }
 
 CCrosstabView::CCrosstabView(int16_t type) : crosstabType(type) { SetTypeText("ODx"); }
 
@@ -104,5 +104,5 @@ void CCrosstabView::Dump(std::ostream* stream, int16_t mode) {
     DumpRecordObject(stream, mode, " ------- CROSSTAB ------------------  ");
 }
 
-int16_t CCrosstabView::Build(const char*, int16_t) { return kErrUnimplemented; }
-int16_t CCrosstabView::Act(int16_t, int32_t, void*) { return kErrUnimplemented; }
+int16_t CCrosstabView::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kErrUnimplemented; }
+int16_t CCrosstabView::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kErrUnimplemented; }

@@ -35,8 +35,15 @@ public:
     CDataStream();
     ~CDataStream() override;
 
-    virtual int16_t Build(const char* text, int16_t kind) = 0;
-    virtual int16_t Act(int16_t code, int32_t value, void* info) = 0;
+    // KVBUILD: the statement, its cursor kind, the connection name, the
+    // access-mode word and the expression-column and group texts.
+    virtual int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
+                          const char* expressionText, const char* groupText) = 0;
+    // The action call: `code` a KVACT code, `text` a string or the caller's
+    // record (may be null), `result` a value the action may set (never null:
+    // callers pass a local when they have none), `lParam` and `wParam` its
+    // arguments.
+    virtual int16_t Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) = 0;
     // The records read so far (the cursor's count).
     virtual int32_t RecordCount() { return 0; }
     // The stream's temporary row file, when it keeps one.
@@ -64,8 +71,9 @@ public:
     CCursor();
     void Destroy() override;
     void Dump(std::ostream* stream, int16_t mode) override;
-    int16_t Build(const char* text, int16_t kind) override;
-    int16_t Act(int16_t code, int32_t value, void* info) override;
+    int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
+                  const char* expressionText, const char* groupText) override;
+    int16_t Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) override;
     int16_t Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) override;
 
     // The cursor's reactions to signals (reset, run again, unprepare).
@@ -92,8 +100,9 @@ public:
     CCursorView();
     void Destroy() override;
     void Dump(std::ostream* stream, int16_t mode) override;
-    int16_t Build(const char* text, int16_t kind) override;
-    int16_t Act(int16_t code, int32_t value, void* info) override;
+    int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
+                  const char* expressionText, const char* groupText) override;
+    int16_t Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) override;
 };
 
 class CCrosstabView : public CDataStream {
@@ -101,8 +110,9 @@ public:
     explicit CCrosstabView(int16_t type);
     void Destroy() override;
     void Dump(std::ostream* stream, int16_t mode) override;
-    int16_t Build(const char* text, int16_t kind) override;
-    int16_t Act(int16_t code, int32_t value, void* info) override;
+    int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
+                  const char* expressionText, const char* groupText) override;
+    int16_t Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) override;
 
     int16_t crosstabType;
 };
