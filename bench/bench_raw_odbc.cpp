@@ -1,15 +1,21 @@
-// What a program gets from the ODBC drivers alone on the reference data set
-// (N rows from KV_BENCH_ROWS): the time to the first 16 rows of
-// `select * from t` and a full SQLFetch loop with bound columns, on SQLite3 ODBC
-// and PostgreSQL ODBC with the drivers' lazy-fetch options. These are the peers
-// of the cursor engine's first screen and full scan; the engine's cases join
-// under the same names with the side "engine" (see the end of this file), and
-// tools/bench prints each beside its peer with the ratio.
+// The cursor engine against the ODBC drivers alone on the reference data set
+// (N rows from KV_BENCH_ROWS), on SQLite3 ODBC and PostgreSQL ODBC:
+//   FirstScreen     KVBUILDBINDEXEC, KVOPEN and KVFETCH over `select * from t`
+//                   up to the first 16 rows, against executing the statement
+//                   and fetching 16 rows into bound columns;
+//   FullScan        every row through the cursor (into its row files), against
+//                   a SQLFetch loop with bound columns;
+//   AbsoluteFetch   absolute fetches at random rows after the scan, served from
+//                   the row files, against a prepared select by key per row;
+//   ScrollMemory    the peak memory after scrolling through every row, against
+//                   the driver's own scrollable result (its default options,
+//                   which keep the whole result in memory).
+// The engine connects with the plain connection string and lets
+// KVATTACHDATABASE add the drivers' lazy-fetch options; the raw side is given
+// the same options. Each benchmark's label names the options.
 //
 //   bench_raw_odbc [benchmark flags]     (PostgreSQL cases need KV_PG_CONNECT)
 #include <benchmark/benchmark.h>
-#include <sql.h>
-#include <sqlext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +25,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "bench_engine.h"  // the ODBC headers beside the window system's types
 #include "kvtest/odbc.h"
 #include "refdata.h"
 
@@ -100,6 +108,18 @@ public:
     RawQuery(const RawQuery&) = delete;
     RawQuery& operator=(const RawQuery&) = delete;
 
+    // A statement with one integer parameter bound to `param`.
+    bool Prepare(const char* sql) {
+        SQLBindParameter(stmt_, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &param, 0, nullptr);
+        if (SQL_SUCCEEDED(SQLPrepare(stmt_, (SQLCHAR*)sql, SQL_NTS))) return true;
+        error_ = std::string(sql) + ": " + Diagnostics(SQL_HANDLE_STMT, stmt_);
+        return false;
+    }
+    bool ExecutePrepared() {
+        if (SQL_SUCCEEDED(SQLExecute(stmt_))) return true;
+        error_ = "execute: " + Diagnostics(SQL_HANDLE_STMT, stmt_);
+        return false;
+    }
     bool Execute(const char* sql) {
         if (SQL_SUCCEEDED(SQLExecDirect(stmt_, (SQLCHAR*)sql, SQL_NTS))) return true;
         error_ = std::string(sql) + ": " + Diagnostics(SQL_HANDLE_STMT, stmt_);
@@ -117,6 +137,7 @@ public:
     const std::string& error() const { return error_; }
 
     Row row{};
+    SQLINTEGER param = 0;
 
 private:
     SQLHENV env_ = nullptr;
@@ -141,6 +162,30 @@ void Finish(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(kvbench::PeakRssKb());
 }
 
+// How many random rows one iteration of the absolute-fetch cases visits.
+constexpr int kRandomFetches = 1000;
+
+std::string RawOptions(Driver d, bool lazy) {
+    if (!lazy) return "driver defaults";
+    std::string o = d == Driver::kSqlite ? kvbench::kSqliteLazyOptions : kvbench::kPostgresLazyOptions;
+    while (!o.empty() && o.back() == ';') o.pop_back();
+    return o;
+}
+
+// Random row numbers 1..rows, the same on every run.
+std::vector<int32_t> RandomRows(int count) {
+    std::vector<int32_t> rows;
+    uint64_t x = 0x2545F4914F6CDD1Dull;
+    const uint64_t n = Data().rows();
+    for (int i = 0; i < count; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        rows.push_back(static_cast<int32_t>(x % n + 1));
+    }
+    return rows;
+}
+
 // The time from executing `select * from t` to the 16th row in the bound
 // buffers; connecting and closing the statement are outside it.
 void FirstScreenRaw(benchmark::State& state, Driver driver, bool lazy) {
@@ -162,6 +207,7 @@ void FirstScreenRaw(benchmark::State& state, Driver driver, bool lazy) {
         if (got != std::min<int>(kFirstScreenRows, static_cast<int>(Data().rows())) || !matches)
             return state.SkipWithError("the first rows are not the data set's");
     }
+    state.SetLabel(RawOptions(driver, lazy));
     Finish(state);
 }
 
@@ -188,6 +234,209 @@ void FullScanRaw(benchmark::State& state, Driver driver) {
             return state.SkipWithError("the scan did not return the data set");
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+    state.SetLabel(RawOptions(driver, true));
+    Finish(state);
+}
+
+// --------------------------------------------------------------- raw side
+
+// One prepared `select * from t where id = ?` per random row.
+void AbsoluteFetchRaw(benchmark::State& state, Driver driver) {
+    if (std::string e = PrepareData(driver); !e.empty()) return state.SkipWithError(e.c_str());
+    RawQuery q(ConnectString(driver, /*lazy=*/true));
+    if (!q.ok()) return state.SkipWithError(q.error().c_str());
+    if (!q.Prepare("select * from t where id = ?")) return state.SkipWithError(q.error().c_str());
+    const std::vector<int32_t> rows = RandomRows(kRandomFetches);
+    for (auto _ : state) {
+        for (int32_t id : rows) {
+            q.param = id;
+            if (!q.ExecutePrepared() || !q.Fetch() || q.row.id != id) {
+                return state.SkipWithError(q.ok() ? "a row by key is not the data set's" : q.error().c_str());
+            }
+            q.Close();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rows.size()));
+    state.SetLabel(RawOptions(driver, true));
+    Finish(state);
+}
+
+// A full scan with the driver's default options, which read the whole result
+// at execute and keep it in memory: what scrolling costs without row files.
+void ScrollMemoryRaw(benchmark::State& state, Driver driver) {
+    if (std::string e = PrepareData(driver); !e.empty()) return state.SkipWithError(e.c_str());
+    RawQuery q(ConnectString(driver, /*lazy=*/false));
+    if (!q.ok()) return state.SkipWithError(q.error().c_str());
+    const size_t n = Data().rows();
+    for (auto _ : state) {
+        if (!q.Execute("select * from t")) return state.SkipWithError(q.error().c_str());
+        size_t got = 0;
+        while (q.Fetch()) ++got;
+        q.Close();
+        if (!q.ok() || got != n) return state.SkipWithError(q.ok() ? "the scan missed rows" : q.error().c_str());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+    state.SetLabel(RawOptions(driver, false));
+    Finish(state);
+}
+
+// --------------------------------------------------------------- engine side
+
+// The run-time connected to the data set with the plain connection string.
+struct EngineSession {
+    kvbench::Engine engine;
+    std::string error;
+    explicit EngineSession(Driver d) {
+        if (std::string e = PrepareData(d); !e.empty()) {
+            error = e;
+        } else if (!engine.Attach(ConnectString(d, /*lazy=*/false))) {
+            error = engine.error();
+        }
+    }
+    std::string Label() const {
+        return "KVATTACHDATABASE added: " + (engine.addedOptions().empty() ? std::string("nothing")
+                                                                           : engine.addedOptions());
+    }
+};
+
+std::string Text(CSqlCursor* c, int16_t column) {
+    const char* v = c->GetColumn(column)->GetValue(false);
+    return v ? v : "";
+}
+
+// Whether the cursor's current record is the generator's row of its id.
+bool CursorRowMatches(CSqlCursor* c, int32_t* idOut = nullptr) {
+    RawQuery::Row r{};
+    r.id = std::atoi(Text(c, 1).c_str());
+    std::snprintf(r.name, sizeof r.name, "%s", Text(c, 2).c_str());
+    std::snprintf(r.amount, sizeof r.amount, "%s", Text(c, 3).c_str());
+    r.qty = std::atoi(Text(c, 4).c_str());
+    std::snprintf(r.d, sizeof r.d, "%s", Text(c, 5).c_str());
+    if (idOut) *idOut = r.id;
+    return RowMatches(r);
+}
+
+std::string CursorError(const char* step, int16_t rc) { return std::string(step) + ": " + std::to_string(rc); }
+
+// Builds and opens a browse cursor over `sql`.
+int16_t OpenScan(kvbench::Engine& engine, CSqlCursor** out, const char* name, const char* sql = "select * from t") {
+    CSqlCursor* c = engine.NewCursor(name);
+    *out = c;
+    if (!c) return -1;
+    if (int16_t rc = c->BuildCursor(sql, kCursorSelect, "main", kAccBrowse, nullptr, nullptr); rc < 0) return rc;
+    return c->Open(nullptr, nullptr);
+}
+
+// Through the exports a program calls: KVBUILDBINDEXEC (with no binding list
+// it builds only: execute, describe, bind the result columns), KVOPEN (the
+// first row) and KVFETCH of record 16 (absolute), which reads rows 2 to 16
+// into the row files. Creating the stream before and deleting it after are
+// outside the time.
+void FirstScreenEngine(benchmark::State& state, Driver driver) {
+    EngineSession s(driver);
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    const int32_t want = std::min<int32_t>(kFirstScreenRows, static_cast<int32_t>(Data().rows()));
+    int n = 0;
+    for (auto _ : state) {
+        RtHandle stream = 0;
+        std::string name = "fs" + std::to_string(++n);
+        if (KVCREATEDATASTREAM(s.engine.app(), name.c_str(), 0, 0, &stream) != 0) {
+            return state.SkipWithError("KVCREATEDATASTREAM failed");
+        }
+        auto start = std::chrono::steady_clock::now();
+        int16_t rc = KVBUILDBINDEXEC(stream, "", "select * from t", kCursorSelect, kAccBrowse, "main");
+        if (rc >= 0) rc = KVOPEN(stream, nullptr);
+        const auto high = static_cast<int16_t>(want >> 16), low = static_cast<int16_t>(want & 0xFFFF);
+        if (rc >= 0) rc = KVFETCH(stream, nullptr, high, low, kFetchAbsolute);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        auto* c = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+        bool matches = rc >= 0 && c && c->recordsRead == want && CursorRowMatches(c);
+        KVDELETEDATASTREAM(stream);
+        if (rc < 0) return state.SkipWithError(CursorError("first screen", rc).c_str());
+        if (!matches) return state.SkipWithError("the first rows are not the data set's");
+    }
+    state.SetLabel(s.Label());
+    Finish(state);
+}
+
+// Every row through the cursor: build, open, next fetches to the end of data.
+void FullScanEngine(benchmark::State& state, Driver driver, bool forMemory) {
+    EngineSession s(driver);
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    const size_t n = Data().rows();
+    int k = 0;
+    for (auto _ : state) {
+        CSqlCursor* c = nullptr;
+        int16_t rc = OpenScan(s.engine, &c, ("scan" + std::to_string(++k)).c_str());
+        size_t got = 0;
+        uint64_t idSum = 0;
+        bool matches = true;
+        while (rc >= 0) {
+            ++got;
+            int32_t id = 0;
+            if (got % 997 == 1) {
+                matches = matches && CursorRowMatches(c, &id);
+            } else {
+                id = std::atoi(Text(c, 1).c_str());
+            }
+            idSum += static_cast<uint64_t>(id);
+            rc = c->Fetch(nullptr, nullptr, 0, kFetchNext);
+        }
+        if (forMemory && rc == kEndOfData) {
+            // Back to the first row: the rows come from the row files.
+            rc = c->Fetch(nullptr, nullptr, 0, kFetchFirst);
+            if (rc >= 0 && !CursorRowMatches(c)) matches = false;
+            if (rc >= 0) rc = kEndOfData;
+        }
+        s.engine.Delete(c);
+        if (rc != kEndOfData) return state.SkipWithError(CursorError("scan", rc).c_str());
+        if (got != n || idSum != static_cast<uint64_t>(n) * (n + 1) / 2 || !matches)
+            return state.SkipWithError("the scan did not return the data set");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+    state.SetLabel(s.Label());
+    Finish(state);
+}
+
+// A session with a cursor read to its end, kept for the process: the
+// benchmark library calls a case several times while it settles the
+// iteration count, and the scan is outside the time.
+struct ScannedCursor {
+    EngineSession session;
+    CSqlCursor* cursor = nullptr;
+    std::string error;
+    explicit ScannedCursor(Driver d) : session(d) {
+        if (!session.error.empty()) {
+            error = session.error;
+            return;
+        }
+        // In key order, so that record r is the row of id r on every server.
+        int16_t rc = OpenScan(session.engine, &cursor, "abs", "select * from t order by id");
+        if (rc >= 0) rc = cursor->Fetch(nullptr, nullptr, 0, kFetchLast);
+        if (rc < 0) error = CursorError("scan", rc);
+    }
+};
+
+// After a scan (outside the time), absolute fetches at random rows.
+void AbsoluteFetchEngine(benchmark::State& state, Driver driver) {
+    static ScannedCursor* scanned[2] = {nullptr, nullptr};
+    ScannedCursor*& s = scanned[driver == Driver::kSqlite ? 0 : 1];
+    if (!s) s = new ScannedCursor(driver);  // lives until the process ends
+    if (!s->error.empty()) return state.SkipWithError(s->error.c_str());
+    CSqlCursor* c = s->cursor;
+    const std::vector<int32_t> rows = RandomRows(kRandomFetches);
+    for (auto _ : state) {
+        for (int32_t r : rows) {
+            int16_t rc = c->Fetch(nullptr, nullptr, r, kFetchAbsolute);
+            if (rc < 0 || std::atoi(Text(c, 1).c_str()) != r) {
+                return state.SkipWithError(rc < 0 ? CursorError("absolute fetch", rc).c_str()
+                                                  : "an absolute fetch gave another row");
+            }
+        }
+    }
+    if (!CursorRowMatches(c)) return state.SkipWithError("the rows are not the data set's");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rows.size()));
+    state.SetLabel(s->session.Label());
     Finish(state);
 }
 
@@ -205,22 +454,27 @@ int main(int argc, char** argv) {
     kvtest::OdbcSetup odbc;  // the driver names "SQLite3" and "PostgreSQL"
     for (Driver d : {Driver::kSqlite, Driver::kPostgres}) {
         std::string drv = DriverName(d);
+        Register("FirstScreen/" + drv + "/engine", [d](benchmark::State& s) { FirstScreenEngine(s, d); }, true,
+                 benchmark::kMicrosecond);
         Register("FirstScreen/" + drv + "/raw", [d](benchmark::State& s) { FirstScreenRaw(s, d, true); }, true,
                  benchmark::kMicrosecond);
         // The same without the lazy-fetch options: the drivers read the whole
         // result first, which is why the engine sets them.
-        Register("FirstScreenDefaultOptions/" + drv + "/raw",
-                 [d](benchmark::State& s) { FirstScreenRaw(s, d, false); }, true, benchmark::kMillisecond);
+        Register("FirstScreen/" + drv + "/raw_default", [d](benchmark::State& s) { FirstScreenRaw(s, d, false); },
+                 true, benchmark::kMillisecond);
+        Register("FullScan/" + drv + "/engine", [d](benchmark::State& s) { FullScanEngine(s, d, false); }, false,
+                 benchmark::kMillisecond);
         Register("FullScan/" + drv + "/raw", [d](benchmark::State& s) { FullScanRaw(s, d); }, false,
                  benchmark::kMillisecond);
+        Register("AbsoluteFetch/" + drv + "/engine", [d](benchmark::State& s) { AbsoluteFetchEngine(s, d); }, false,
+                 benchmark::kMicrosecond);
+        Register("AbsoluteFetch/" + drv + "/raw", [d](benchmark::State& s) { AbsoluteFetchRaw(s, d); }, false,
+                 benchmark::kMicrosecond);
+        Register("ScrollMemory/" + drv + "/engine", [d](benchmark::State& s) { FullScanEngine(s, d, true); }, false,
+                 benchmark::kMillisecond);
+        Register("ScrollMemory/" + drv + "/raw_default", [d](benchmark::State& s) { ScrollMemoryRaw(s, d); }, false,
+                 benchmark::kMillisecond);
     }
-
-    // Engine side. The cursor engine's cases register here, beside their peers
-    // and under the same case and driver names with the side "engine":
-    //   "FirstScreen/<driver>/engine"  KVBUILDBINDEXEC over select * from t up to the first 16 rows
-    //   "FullScan/<driver>/engine"     every row through the cursor (SetItemsProcessed: rows)
-    //   "AbsoluteFetch/<driver>/engine", "ScrollMemory/<driver>/engine" (peak_rss_kb after all rows)
-    // with the same connection strings (ConnectString(d, true)) and Finish().
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -19,7 +19,6 @@ namespace {
 constexpr UINT kTaskFileHandles = 180;
 constexpr size_t kUniquePrefixMax = 18;
 constexpr const char kSqlBoxCaption[] = "BVN  SQL statement";
-constexpr const char kStatementControl[] = "_SQLSTMT_";
 constexpr const char kLogConnected[] = "\n Application connected \n ";
 }  // namespace
 
@@ -303,11 +302,7 @@ void CRtApplication::ShowSqlStatement(const char* text) {
         MessageBox(0, text, kSqlBoxCaption, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
         RtRestoreFocus(focus);
     }
-    if ((env.Flags & kAppFlagStatusWindow) && currentForm) {
-        CRtObject* control = currentForm->controls.Lookup(kStatementControl);
-        HWND window = control ? control->Window() : 0;
-        RtShowWindowText(window, text);
-    }
+    if ((env.Flags & kAppFlagStatusWindow) && currentForm) RtShowWindowText(currentForm->statementControl, text);
 }
 
 void CRtApplication::ShowRecordCount(TextBuf* buf, int32_t count) {

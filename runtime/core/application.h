@@ -45,6 +45,14 @@ public:
     int16_t DeleteDataStream(CRtObject* stream);
     // Destroys every stream, form, ODBC connection and queued step.
     void DeleteObjects(bool destroyPending);
+    // Forms: attach (0, -300, -10112, -10113, a name error or the window's
+    // error) and detach (0).
+    int16_t AttachForm(const char* formName, HWND window, RtHandle* out, int16_t scanAll);
+    int16_t DetachForm(CRtFormBase* form);
+    // Queued host-control steps: queue (0 or -10114), remove by target, run (0 or -500).
+    int16_t AddHctl(intptr_t target, uint16_t message, int16_t type, int16_t hostSelector);
+    int16_t RemoveHctl(intptr_t target);
+    int16_t RunHctlQueue(int16_t minimumType);
     void ShowSqlStatement(const char* text);
     void ShowRecordCount(TextBuf* buf, int32_t count);
 

@@ -64,6 +64,9 @@ public:
     int16_t EnumProperties(int16_t next, char* nameOut, char* valueOut, int16_t size);
     void DumpProperties(std::ostream* stream, int16_t mode, const char* title);
 
+    // Delivers `event` with `record`: the action list (hosted objects only),
+    // the host message, the callback. The action list's result, 0 when none ran.
+    int16_t FireEvent(int16_t event, KVGENEVENT* record, const char* actions);
     // Sends a message to the object's host through the control binding.
     intptr_t SendHostMessage(void* target, uint16_t message, uint16_t wParam, intptr_t lParam);
     // Marks a control object as live, so that its address is accepted where an

@@ -14,12 +14,43 @@
 class CRtObject;
 class CRtApplication;
 
-// The memory variables of an application or form (subsystem 10).
+// The memory variables of an application or form (subsystem 10). The
+// operations a table does not implement answer "Unimplemented function".
 class RtMemVarTable {
 public:
+    static constexpr int16_t kNotBuilt = -13156;
+
     virtual ~RtMemVarTable() = default;
     // Records `enable` and, when it is non-zero, creates the system variables.
     virtual void DefineSystemVariables(int16_t enable) = 0;
+    // Creates the variable `name` (kept upper-cased) of `type` with an initial
+    // value and a value expression (either may be null) and two flags.
+    virtual int16_t CreateVar(const char* name, int16_t type, const char* initial, const char* expression,
+                              int16_t flag1, int16_t flag2) {
+        (void)name, (void)type, (void)initial, (void)expression, (void)flag1, (void)flag2;
+        return kNotBuilt;
+    }
+    // Sets the variable from the host value `value` of `type` and `size`,
+    // creating it first when `create` is non-zero and it does not exist.
+    virtual int16_t SetVar(const char* name, const void* value, int16_t type, int16_t size, int16_t create) {
+        (void)name, (void)value, (void)type, (void)size, (void)create;
+        return kNotBuilt;
+    }
+    // Copies the variable's value into `buffer` (`size` bytes) as `type`.
+    virtual int16_t GetVar(const char* name, void* buffer, int16_t type, int16_t size) {
+        (void)name, (void)buffer, (void)type, (void)size;
+        return kNotBuilt;
+    }
+    // Destroys the variable and removes it from the table.
+    virtual int16_t DeleteVar(const char* name) {
+        (void)name;
+        return kNotBuilt;
+    }
+    // The variable (a column object) under the upper-cased `name`, or null.
+    virtual CRtObject* FindVar(const char* name) {
+        (void)name;
+        return nullptr;
+    }
 };
 
 // A part that an application owns for another subsystem (its ODBC globals, its

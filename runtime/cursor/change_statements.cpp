@@ -1,13 +1,16 @@
 // The generated UPDATE, INSERT and DELETE statements of a cursor: the choice of
 // columns, the statement texts with their fixed spacing, their execution with
 // each "?" marker bound to its own value, the generated key read back, and the
-// row file and record buffers brought in line with the change.
+// row file and record buffers brought in line with the change; and the
+// statements that write the changes kept in the row file to one table of a
+// join, each row found by the values the database still holds.
 #include <algorithm>
 #include <cstring>
 
 #include "application.h"
 #include "cursor_changes.h"
 #include "db_global.h"
+#include "expr_column.h"
 #include "kvcommon/farstr.h"
 #include "signals.h"
 
@@ -163,6 +166,14 @@ bool ReadGeneratedKey(CSqlCursor& c) {
     if (!anyKey) return false;
     if (missing.empty()) return true;
     if (missing.size() != 1) return false;
+    // Only an integer key is one the database makes up (row id, autoincrement,
+    // serial); any other key left empty stays unknown and the row protected.
+    switch (missing[0]->sqlType) {
+    case SQL_INTEGER: case SQL_SMALLINT: case SQL_BIGINT: case SQL_TINYINT:
+        break;
+    default:
+        return false;
+    }
     const char* query = nullptr;
     if (StrPrefixCompareNoCase("SQLite", c.dbmsName) == 0) {
         query = "SELECT last_insert_rowid()";
@@ -276,6 +287,102 @@ int16_t KeyTerms(CSqlCursor& c, TextBuf* out, bool update) {
     }
     TextBufAppend(out, s.c_str() + (update ? 7 : 0));
     return static_cast<int16_t>(n);
+}
+
+// Keeps the row as it is stored before its first change that stays in the
+// row file (the row file then holds the changed values).
+void KeepOriginal(CSqlCursor& c, int32_t row) {
+    if (row <= 0 || !c.recordBuffer || (RowFlags(c) & kRowFlagInserted)) return;
+    CursorActionState& st = ActionState(c);
+    if (st.originalsOpen != c.openCount) {
+        st.originals.clear();
+        st.originalsOpen = c.openCount;
+    }
+    if (st.originals.count(row)) return;
+    std::vector<uint8_t> stored(static_cast<size_t>(c.recordSize));
+    if (c.rowFilePtr->ReadRecord(row, stored.data()) < 0) return;
+    st.originals[row] = std::move(stored);
+}
+
+// The columns whose table name is `table`, in column order.
+std::vector<CResultColumn*> TableColumns(CSqlCursor& c, const char* table) {
+    std::vector<CResultColumn*> out;
+    for (CColumn* col : c.columns) {
+        CResultColumn* r = Result(col);
+        if (r && r->tableName.length && StrCompareNoCase(r->tableName.c_str(), table) == 0) out.push_back(r);
+    }
+    return out;
+}
+
+// "term AND term ..." over `cols` from the record as it was read: the kept
+// original of the row when there is one, else the record buffer. The markers
+// (long values) are left in *markers, numbered from 1. A long value that was
+// read only in part cannot be compared and is left out.
+int16_t WhereAsRead(CSqlCursor& c, const std::vector<CResultColumn*>& cols, TextBuf* out,
+                    std::vector<ChangeParam>* markers) {
+    CursorActionState& st = ActionState(c);
+    const std::vector<uint8_t>* original = nullptr;
+    if (st.originalsOpen == c.openCount) {
+        auto it = st.originals.find(RowNumber(c));
+        if (it != st.originals.end() && it->second.size() == static_cast<size_t>(c.recordSize)) {
+            original = &it->second;
+        }
+    }
+    std::vector<uint8_t> current;
+    std::vector<SQLLEN> indicators;
+    if (original) {
+        current.assign(c.recordBuffer, c.recordBuffer + c.recordSize);
+        std::memcpy(c.recordBuffer, original->data(), original->size());
+    }
+    for (CResultColumn* r : cols) {
+        indicators.push_back(r->lengthIndicator);
+        if (original) r->lengthIndicator = (*r->StatusWord() & kValueNull) ? SQL_NULL_DATA : 0;
+    }
+    c.parameterCounter = 0;
+    st.params.clear();
+    int n = 0;
+    int16_t rc = 0;
+    for (CResultColumn* r : cols) {
+        if (r->columnFlags & kColComputed) continue;
+        if (r->IsLong() && ((*r->StatusWord() & kValueTruncated) || (r->columnFlags & kColTruncated))) continue;
+        if (n++) TextBufAppend(out, " AND ");
+        std::string value = r->valuePointer ? r->valuePointer : "";
+        if ((rc = AppendTerm(c, out, r, &value)) < 0) break;
+    }
+    for (size_t i = 0; i < cols.size(); ++i) cols[i]->lengthIndicator = indicators[i];
+    if (original) std::memcpy(c.recordBuffer, current.data(), current.size());
+    *markers = std::move(st.params);
+    st.params.clear();
+    c.parameterCounter = 0;
+    if (rc < 0) return rc;
+    return n == 0 ? kErrJoinNoColumns : 0;
+}
+
+// After a table of the row was written, the kept row holds that table's
+// columns as the database now has them.
+void RefreshOriginal(CSqlCursor& c, const std::vector<CResultColumn*>& cols) {
+    CursorActionState& st = ActionState(c);
+    auto it = st.originals.find(RowNumber(c));
+    if (it == st.originals.end() || it->second.size() != static_cast<size_t>(c.recordSize)) return;
+    for (CResultColumn* r : cols) {
+        int32_t begin = r->valueOffset - kColumnAreaSize, end = c.recordSize;
+        if (begin < kRecordHeaderSize) continue;
+        for (CColumn* other : c.columns) {
+            int32_t at = other->valueOffset - kColumnAreaSize;
+            if (at > begin && at < end) end = at;
+        }
+        std::memcpy(it->second.data() + begin, c.recordBuffer + begin, static_cast<size_t>(end - begin));
+    }
+}
+
+// Appends the markers of a WHERE text behind those of the statement before it.
+void AppendMarkers(CSqlCursor& c, std::vector<ChangeParam>& markers) {
+    auto& params = ActionState(c).params;
+    params.resize(static_cast<size_t>(c.parameterCounter));
+    for (ChangeParam& p : markers) {
+        params.push_back(p);
+        ++c.parameterCounter;
+    }
 }
 
 }  // namespace
@@ -402,17 +509,21 @@ int16_t UpdateRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
     int32_t res = 0;
     int16_t status = 0;
     if (c.cursorKind == kCursorSelect && !ChangeAnyway(c)) {
-        if (int16_t rc = KeyTerms(c, &where, true); rc < 0) return rc;
+        // Without a key term the statement would change every row.
+        if (int16_t rc = KeyTerms(c, &where, true); rc <= 0) return rc < 0 ? rc : kErrNoPrimaryKey;
         int16_t rc = BuildUpdateStatement(c, table, wParam);
         if (rc == kAnswerCancel) {
             status = kErrNoChange;
         } else if (rc < 0) {
             status = rc;
+        } else if (int16_t v = ValidateChange(c, RowNumber(c)); v < 0) {
+            return v;
         } else {
             TextBufAppend(&c.executed, where.c_str());
             status = ExecuteChangeStatement(c, &res, 0);
         }
     } else if (IsMemory(c) || (ChangeAnyway(c) && (RowFileKind(c.cursorKind) || c.cursorKind == kCursorSelect))) {
+        KeepOriginal(c, RowNumber(c));
         if (int16_t rc = c.ReadBoundValues(kReadUpdate); rc < 0) return rc;
         CursorTrigger(c, 0, BVN_TRG_UPDATE);
         res = 1;
@@ -421,6 +532,8 @@ int16_t UpdateRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
             FireCursorEvent(c, kEvPreUpdate, wParam, nullptr, kOffPreUpdate, 0) == kAnswerCancel) {
             status = kErrNoChange;
             res = 0;
+        } else if (int16_t v = ValidateChange(c, RowNumber(c)); v < 0) {
+            return v;
         }
     } else {
         return kErrUpdateKind;
@@ -527,6 +640,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         if (c.workRecordBuffer) StoreI32(c.workRecordBuffer + kHdrRecordNumber, c.rowFilePtr->MapRecordNumber(c.recordsRead + 1));
         return 0;
     }
+    if (int16_t v = ValidateChange(c, shownRow); v < 0) return v;
     CursorTrigger(c, 0, BVN_TRG_INSERT);
     if ((c.accessMode & kAccPreInsertEvent) && action != KVACT_INSERT_CURRENT &&
         (!(c.stateWord & kStateHostBound) || action == KVACT_NEW_RECORD)) {
@@ -622,6 +736,10 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         uint16_t flags = kRowFlagInserted;
         if (!keyKnown && !IsMemory(c) && !ChangeAnyway(c)) flags |= kRowFlagProtected;
         SetRowFlags(c, flags);
+        if (c.expressionColumnCount > 0) {
+            //TMP ++c.generation;
+            EvalExprCols(c, row, kEvalNewRow);
+        }
         if (c.rowFilePtr->WriteRecord(row, c.recordBuffer) >= 0) ++c.recordsRead;
     }
     if (res == 1) {
@@ -638,4 +756,116 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
     if (c.accessMode & kAccQueryEvents) FireCursorEvent(c, kEvPostInsert, status, nullptr, kOffPostInsert, res);
     *result = res;
     return status;
+}
+
+// ---------------------------------------------------------------- join tables
+
+int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t, int16_t wParam) {
+    *result = 0;
+    if (!(c.accessMode & kAccNoRunToEnd)) c.RunCursor();
+    if (c.cursorKind != kCursorSelect || !table || !*table || wParam != 0) return kErrJoinUpdateArgs;
+    CursorActionState& st = ActionState(c);
+    c.Trace("Update Table", 6, 0, table);
+    std::vector<CResultColumn*> cols = TableColumns(c, table);
+    if (cols.empty()) return kErrJoinNoColumns;
+    TextBuf where;
+    std::vector<ChangeParam> whereMarkers;
+    if (int16_t rc = WhereAsRead(c, cols, &where, &whereMarkers); rc < 0) return rc;
+    // The bound objects show another row when the record was brought unseen.
+    if (!st.broughtUnshown) {
+        if (int16_t rc = c.ReadBoundValues(0); rc < 0) return rc;
+    }
+    TextBufSet(&c.executed, "UPDATE ");
+    c.AppendQuotedName(&c.executed, table);
+    TextBufAppend(&c.executed, " SET ");
+    int terms = 0;
+    for (CResultColumn* r : cols) {
+        if (r->columnFlags & kColComputed) continue;
+        if (terms++) TextBufAppend(&c.executed, " , ");
+        std::string value = ValueToSend(c, r, st.broughtUnshown);
+        if (int16_t rc = AppendTerm(c, &c.executed, r, &value); rc < 0) return rc;
+    }
+    TextBufAppend(&c.executed, "  WHERE ");
+    TextBufAppend(&c.executed, where.c_str());
+    AppendMarkers(c, whereMarkers);
+    int16_t status = ExecuteChangeStatement(c, result, 0);
+    if (status >= 0 && *result == 1) RefreshOriginal(c, cols);
+    return status;
+}
+
+int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t, int16_t wParam) {
+    *result = 0;
+    if (!(c.accessMode & kAccNoRunToEnd)) c.RunCursor();
+    if (c.cursorKind != kCursorSelect || !table || !*table || wParam != 0) return kErrJoinDeleteArgs;
+    c.Trace("Delete Table", 6, 0, table);
+    std::vector<CResultColumn*> cols = TableColumns(c, table);
+    if (cols.empty()) return kErrJoinNoColumns;
+    TextBuf where;
+    std::vector<ChangeParam> whereMarkers;
+    if (int16_t rc = WhereAsRead(c, cols, &where, &whereMarkers); rc < 0) return rc;
+    TextBufSet(&c.executed, "DELETE FROM ");
+    c.AppendQuotedName(&c.executed, table);
+    TextBufAppend(&c.executed, " WHERE ");
+    TextBufAppend(&c.executed, where.c_str());
+    AppendMarkers(c, whereMarkers);
+    return ExecuteChangeStatement(c, result, 0);
+}
+
+int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam) {
+    *result = 0;
+    if (!(c.accessMode & kAccNoRunToEnd)) c.RunCursor();
+    if (c.cursorKind != kCursorSelect || !table || !*table || wParam != 0 || lParam != 0) return kErrJoinInsertArgs;
+    CursorActionState& st = ActionState(c);
+    c.parameterCounter = 0;
+    st.params.clear();
+    c.Trace("Insert Table", 6, 0, table);
+    if (!st.broughtUnshown) {
+        if (int16_t rc = c.ReadBoundValues(c.runningAction); rc < 0) return rc;
+    }
+    std::vector<CResultColumn*> cols = TableColumns(c, table);
+    TextBufSet(&c.executed, "INSERT INTO  ");
+    c.AppendQuotedName(&c.executed, table);
+    TextBufAppend(&c.executed, " (");
+    if (c.capabilities & kCapParameters) {
+        int counted = 0;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            if (k) TextBufAppend(&c.executed, ",");
+            c.AppendQuotedName(&c.executed, cols[k]->name);
+            if (cols[k]->HasValue()) ++counted;
+        }
+        if (counted == 0 && !(c.stateWord & kStateHostBound)) return kErrNoChange;
+        TextBufAppend(&c.executed, ") VALUES (");
+        for (size_t k = 0; k < cols.size(); ++k) {
+            if (k) TextBufAppend(&c.executed, " , ");
+            TextBufAppend(&c.executed, " ? ");
+            cols[k]->parameterNumber = ++c.parameterCounter;
+            NoteMarker(c, cols[k], ValueToSend(c, cols[k], true));
+        }
+        TextBufAppend(&c.executed, ") ");
+        int16_t status = ExecutePreparedInsert(c, result);
+        for (CResultColumn* r : cols) r->parameterNumber = 0;
+        return status;
+    }
+    // The row comes from the row file: a column of the table takes part when
+    // it holds a value (or, with the host's variables, when it is bound to one).
+    std::vector<CResultColumn*> taking;
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+        CResultColumn* r = Result(c.columns[i]);
+        if (std::find(cols.begin(), cols.end(), r) == cols.end() || (r->columnFlags & kColComputed)) continue;
+        r->parameterNumber = 0;
+        if (!r->HasValue() && !((c.stateWord & kStateHostBound) && HostBound(c, i))) continue;
+        if (!taking.empty()) TextBufAppend(&c.executed, ",");
+        c.AppendQuotedName(&c.executed, r->name);
+        taking.push_back(r);
+    }
+    if (taking.empty()) return kErrNoChange;
+    TextBufAppend(&c.executed, ") VALUES (");
+    for (size_t k = 0; k < taking.size(); ++k) {
+        if (k) TextBufAppend(&c.executed, " , ");
+        int16_t before = c.parameterCounter;
+        if (int16_t rc = taking[k]->AppendLiteral(&c.executed, 0); rc < 0) return rc;
+        if (c.parameterCounter != before) NoteMarker(c, taking[k], ValueToSend(c, taking[k], true));
+    }
+    TextBufAppend(&c.executed, ") ");
+    return ExecuteChangeStatement(c, result, 10);
 }

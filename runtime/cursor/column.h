@@ -245,6 +245,9 @@ public:
     TextBuf literalPrefix;
     TextBuf literalSuffix;
     int16_t described = 0;
+    // The sort-filter's key word: sort flags plus key length + 1, 0 when the
+    // column is no sort key.
+    int16_t sortWord = 0;
 
 private:
     bool Checked(SQLRETURN rc, SQLHSTMT hstmt);

@@ -67,6 +67,8 @@ inline constexpr uint32_t kStateNoStatusText = 0x4000;
 inline constexpr uint32_t kOptGroups = 0x01;
 inline constexpr uint32_t kOptSilentPass = 0x40;
 inline constexpr uint32_t kOptFetchAllOnOpen = 0x80;
+inline constexpr uint32_t kOptGroupStart = 0x02;
+inline constexpr uint32_t kOptGroupEnd = 0x04;
 
 // Connection capability bits the cursor reads.
 inline constexpr uint32_t kCapQualifyStar = 0x00010000;
@@ -114,6 +116,10 @@ inline constexpr int16_t kErrLookupNoSelect = -10213;
 inline constexpr int16_t kErrUnknownKind = -10214;
 inline constexpr int16_t kErrQbfMode = -10215;
 inline constexpr int16_t kErrOpenParams = -10216;
+inline constexpr int16_t kErrIllegalCursorType = -10237;  // "Cursor Build - illegal cursor type"
+inline constexpr int16_t kErrEventsOnKind = -12940;
+inline constexpr int16_t kErrModifyKind = -12941;         // "Modify not permitted on this cursor"
+inline constexpr int16_t kErrExportNoInsert = -12942;     // "Export cursor must have Insert accessmode set"
 inline constexpr int16_t kErrImpExpNoType = -10224;
 inline constexpr int16_t kErrCdfColumnSize = -10225;
 inline constexpr int16_t kErrImportType = -10226;
@@ -248,6 +254,18 @@ public:
     int16_t FetchAbsolute(int32_t record, int16_t mode);
     virtual int16_t FetchNextFromSource();
     virtual void AfterFetch() {}
+    // 1 for a view over another stream, 0 for a cursor of its own.
+    virtual int16_t IsView() const { return 0; }
+    // The change operations of the dispatcher (change_statements.cpp); a view
+    // carries them to its parent first.
+    virtual int16_t UpdateRecord(const char* table, int32_t* result, int32_t lParam, int16_t wParam);
+    virtual int16_t InsertRecord(const char* table, int32_t* result, int32_t lParam, int16_t wParam);
+    virtual int16_t DeleteRecord(const char* table, int32_t* result, int32_t lParam, int16_t wParam);
+    // The cursor's reactions to signals, with the changes its views make
+    // through it (view_stream.cpp).
+    int16_t Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) override;
+    // Empties the header and the column areas of a record buffer.
+    void ClearRecord(uint8_t* record);
     int16_t BringRecord(int32_t record, int16_t flags);
     int16_t Refetch(int16_t flags);
     int16_t RunCursor();
@@ -255,6 +273,25 @@ public:
     int16_t ReadBoundValues(int16_t mode);
     int16_t ReadHostValues();
     int16_t CopyToHost();
+    // Report fetch over the master and its fetch-trigger details (cursor_groups.cpp).
+    int16_t RWFetch(int32_t record, int16_t mode, int32_t context, int16_t callType);
+    // Group processing of a grouped fetch (cursor_groups.cpp).
+    int16_t FetchGrouped(int32_t record, int16_t mode);
+    int16_t GroupBreakCheck();
+    void FireBeforeGroupEvents();
+    void NoteGroupStarts();
+    void FireAfterGroupEvents();
+    void ClearHostGroupFlags();
+    void SaveAggregates();
+    void RestoreAggregates();
+    int16_t SortByGroups();
+    // Navigation and edit buttons (cursor_buttons.cpp).
+    int16_t UpdateButtonMask();
+    int16_t BindEnableMask(uint32_t* hostMask);
+    int16_t SetButtonState(uint32_t control, int16_t hosted, bool enable);
+    // The hidden key columns sit behind the computed columns; while `on`, they
+    // carry their number in the result set instead of their place.
+    void ResultNumbers(bool on);
     int16_t CursorInfo(KVCURSORINFO* record, bool set);
     int16_t ColumnInfo(KVCOLINFO* record, bool set, int16_t number);
     // Binds column `number` to a variable of the host program.
@@ -327,6 +364,15 @@ public:
     int32_t whereStart = -1;
     // Key names found before the statement was described, marked after it.
     std::vector<std::string> pendingKeys;
+    // Group scan state: the last record whose group state is known, and
+    // whether the last record of a fully fetched cursor was reached.
+    int32_t groupKnownRecord = 0;
+    int16_t lastRecordFlag = 0;
+    // Report fetch context: the saved current records of the master and its details.
+    std::vector<int32_t> reportContext;
+    // Enable mask of the registered buttons, and the host's copy of it.
+    uint32_t buttonMask = 0;
+    uint32_t* hostMaskPointer = nullptr;
 
 private:
     int16_t BuildSelect();
@@ -345,7 +391,6 @@ private:
     int16_t FindKeys(bool appendHidden);
     int16_t RereadByKey(int16_t flags);
     int16_t TransferRow(SQLHSTMT hstmt, int16_t flags);
-    void ClearRecord(uint8_t* record);
     void JoinCondition(const char* condition, bool anyCondition);
     void WrapOwnCondition();
     void AppendRest(LexScanner* scanner, const TextBuf& stop);
@@ -359,6 +404,11 @@ private:
 int16_t SubstituteParameters(const char* connectionName, const char* statement, TextBuf* out, CRtApplication* app);
 int16_t SubstituteParameter(const char* token, std::string* out, const char* connectionName, bool literal,
                             CRtApplication* app);
+
+// Event 7046 of a row: read from the source, reread by its key, or shown by
+// a fetch (cursor_actions.cpp). The handler's answer, 0 when not fired.
+inline constexpr int16_t kFetchEventRead = 200, kFetchEventReread = 201, kFetchEventShown = 202;
+int32_t FireFetchEvent(CSqlCursor& c, int16_t code);
 
 // The cursor engine's own stream factory: installs a maker of CSqlCursor for
 // type 0 in front of the foundation factory.

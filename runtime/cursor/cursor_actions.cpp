@@ -4,11 +4,15 @@
 // line and the column search.
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 
 #include "application.h"
 #include "cursor_changes.h"
+#include "db_global.h"
 #include "kvcommon/farstr.h"
 #include "signals.h"
+#include "sort_filter.h"
 #include "win/kernel.h"
 
 namespace {
@@ -43,16 +47,51 @@ int16_t ChangeCode(int16_t code) {
     }
 }
 
-int16_t OpenWithEvents(CSqlCursor& c, const char* text) {
+// An open or a query by form: both run the statement again and fetch the
+// first row, with the same events and triggers.
+int16_t OpenWithEvents(CSqlCursor& c, const char* text, bool query = false, uint16_t mode = 0) {
     bool events = (c.accessMode & kAccQueryEvents) != 0;
     if (events) FireCursorEvent(c, kEvExecute, 103, nullptr, kOffExecute, 0);
-    if (events && FireCursorEvent(c, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3) c.preOpenResult = 3;
+    if (events) c.preOpenResult = FireCursorEvent(c, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3 ? 3 : 0;
     int16_t result = 0;
     ActionState(c).endFired = false;
-    int16_t status = c.Open(text, &result);
+    ActionState(c).originals.clear();
+    int16_t status = query ? c.QueryByForm(text, mode) : c.Open(text, &result);
     if (events) FireCursorEvent(c, kEvPostOpen, status, nullptr, kOffPostOpen, 0);
     if (status >= 0) RunFetchTriggers(c);
     return status;
+}
+
+// Drops the statement and keeps the rows read so far as a memory cursor whose
+// changes stay in its row file.
+int16_t ConvertToMemory(CSqlCursor& c, int32_t* result) {
+    if (int16_t rc = c.CloseStatement(false); rc < 0) return rc;
+    if (c.mainStatement) {
+        SQLRETURN rc = SQLFreeStmt(c.mainStatement, SQL_DROP);
+        if (c.owner && DbCheckResult(*c.owner, rc, c.hdbc, SQL_NULL_HSTMT) < 0) return kErrCloseStmt;
+        c.mainStatement = SQL_NULL_HSTMT;
+    }
+    c.cursorKind = kCursorMemory;
+    c.stateWord |= kStateOpen | kStateAllFetched;
+    c.accessMode |= ACC_UPD | ACC_INS | ACC_DEL;
+    *result = c.recordsRead;
+    return 0;
+}
+
+// The row header (column 0) or one column's area and value of a stored
+// record, into the caller's buffer.
+int16_t RowCellAttributes(CSqlCursor& c, char* buffer, int32_t record, int16_t column) {
+    if (!buffer) return 0;
+    std::memset(buffer, 0, kRecordHeaderSize);
+    if (record == 0) record = c.currency;
+    int32_t row = c.rowFilePtr->MapRecordNumber(record);
+    auto* bytes = reinterpret_cast<uint8_t*>(buffer);
+    if (column == 0) return c.rowFilePtr->RowHeaderIO(row, bytes, 0);
+    CColumn* col = c.GetColumn(column);
+    if (!col) return kErrNoColumn;
+    auto room = static_cast<int16_t>(col->bufferSize ? col->bufferSize : 1);
+    int16_t rc = c.rowFilePtr->ColumnIO(row, column, bytes, buffer + kColumnAreaSize, 0, room);
+    return rc < 0 ? rc : 0;
 }
 
 }  // namespace
@@ -84,6 +123,21 @@ int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* au
     if (c.eventCallback) c.eventCallback(event, c.userLong, c.kindLong, &record);
     c.stateWord &= ~kStateEvents;
     ActionState(c).eventResult = answer;
+    return answer;
+}
+
+int32_t FireFetchEvent(CSqlCursor& c, int16_t code) {
+    if (!(c.accessMode & kAccFetchEvents) || (c.stateWord & kStateHostBound)) return 0;
+    if (code == kFetchEventShown && !(c.accessMode & kAccFetchEventOnDisplay)) return 0;
+    if (code == kFetchEventReread) return FireCursorEvent(c, kEvFetch, code, nullptr, kOffFetch, 0);
+    c.CopyToHost();
+    if (code == kFetchEventShown) return FireCursorEvent(c, kEvFetch, code, nullptr, kOffFetch, 0);
+    // The row being read is not counted yet: the handler sees its number.
+    int32_t current = c.currentRecord;
+    c.currentRecord = c.recordsRead + 1;
+    int32_t answer = FireCursorEvent(c, kEvFetch, code, nullptr, kOffFetch, 0);
+    if (answer == kAnswerHostChanged) c.ReadHostValues();
+    c.currentRecord = current;
     return answer;
 }
 
@@ -136,13 +190,28 @@ int16_t CheckActionAccess(CSqlCursor& c, int16_t code) {
     case KVACT_DELETE_RECORD:
         if (!(c.accessMode & ACC_DEL)) rc = kErrNoDeleteAccess;
         break;
-    case KVACT_SEARCH: case 28: case 36: case 37:
+    case KVACT_SEARCH: case 28: case KVACT_FILTER_SORT: case KVACT_FIND:
         if (!(c.accessMode & kAccBrowse)) rc = kErrNoBrowse;
+        break;
+    case KVACT_TO_MEMORY:
+        if (c.cursorKind != kCursorSelect || !(c.accessMode & kAccBrowse)) rc = kErrToMemoryKind;
         break;
     default:
         break;
     }
     return rc;
+}
+
+int16_t CSqlCursor::UpdateRecord(const char* table, int32_t* result, int32_t lParam, int16_t wParam) {
+    return ::UpdateRecord(*this, table, result, lParam, wParam);
+}
+
+int16_t CSqlCursor::InsertRecord(const char* table, int32_t* result, int32_t lParam, int16_t wParam) {
+    return ::InsertRecord(*this, table, result, lParam, wParam);
+}
+
+int16_t CSqlCursor::DeleteRecord(const char* table, int32_t* result, int32_t lParam, int16_t wParam) {
+    return ::DeleteRecord(*this, table, result, lParam, wParam);
 }
 
 int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* resultIn, int32_t lParam, int16_t wParam) {
@@ -160,6 +229,9 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     c.runningAction = code;
     if (code == KVACT_UPDATE_CURRENT || code == KVACT_INSERT_CURRENT) c.RunCursor();
     int32_t signalValue = lParam;
+    ActionState(c).broughtUnshown = false;
+    int32_t readPhysical = ActionState(c).readPhysical;
+    ActionState(c).readPhysical = 0;
     if (!c.preparedFlag && code != KVACT_CURSOR_INFO) return kErrBeforeBuild;
     if (int16_t rc = CheckActionAccess(c, code); rc < 0) return rc;
     c.stateWord |= kStateHostBound;
@@ -169,6 +241,12 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     case KVACT_UPDATE_RECORD: case KVACT_DELETE_RECORD: case 29: case 30:
         if (lParam != 0) {
             prep = c.BringRecord(lParam, 1);
+            ActionState(c).broughtUnshown = code == KVACT_UPDATE_JOIN || code == KVACT_DELETE_JOIN;
+        } else if ((code == KVACT_UPDATE_JOIN || code == KVACT_DELETE_JOIN) && readPhysical > 0 && c.recordBuffer &&
+                   LoadI32(c.recordBuffer + kHdrRecordNumber) == readPhysical) {
+            // The row the walk over the stored rows just read (a deleted
+            // one has no logical number, so no currency to go back to).
+            signalValue = c.currentRecord;
         } else {
             prep = EstablishCurrency(c, nullptr);
             signalValue = c.currentRecord;
@@ -208,16 +286,16 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
         status = (c.stateWord & kStateTriggers) ? kErrRecursiveOpen : OpenWithEvents(c, text);
         break;
     case KVACT_QBF:
-        status = c.QueryByForm(text, static_cast<uint16_t>(wParam));
+        status = OpenWithEvents(c, text, true, static_cast<uint16_t>(wParam));
         break;
     case KVACT_UPDATE: case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
-        status = UpdateRecord(c, text, result, lParam, wParam);
+        status = c.UpdateRecord(text, result, lParam, wParam);
         break;
     case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
-        status = InsertRecord(c, text, result, lParam, wParam);
+        status = c.InsertRecord(text, result, lParam, wParam);
         break;
     case KVACT_DELETE: case KVACT_DELETE_RECORD:
-        status = DeleteRecord(c, text, result, lParam, wParam);
+        status = c.DeleteRecord(text, result, lParam, wParam);
         break;
     case KVACT_FETCH: {
         if (c.cursorKind == kCursorExport) {
@@ -262,6 +340,7 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
         status = c.BringRecord(lParam, 0);
         if (code == KVACT_READ_PHYSICAL && status >= 0 && c.recordBuffer) {
             *result = LoadU16(c.recordBuffer + kHdrRowFlags);
+            ActionState(c).readPhysical = LoadI32(c.recordBuffer + kHdrRecordNumber);
         } else if (c.rowMode <= 1) {
             c.ShowFetchStatus(status, c.currentRecord);
         }
@@ -288,6 +367,21 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     case KVACT_SEARCH:
         status = SearchColumn(c, text, wParam, lParam, result);
         break;
+    case KVACT_FILTER_SORT: {
+        std::unique_ptr<CSortFilter> sortFilter(new (std::nothrow) CSortFilter);
+        if (!sortFilter) {
+            status = kErrSortFilterMemory;
+            break;
+        }
+        status = FilterAndSort(c, text, sortFilter.get());
+        if (status >= 0 && wParam == 1) c.Fetch(nullptr, nullptr, 0, kFetchFirst);
+        if (status == kEndOfData) status = 0;
+        break;
+    }
+    case KVACT_FIND:
+        status = FindRecord(c, text, lParam, result);
+        if (status >= 0 && wParam == 1) c.Fetch(nullptr, nullptr, *result, kFetchAbsolute);
+        break;
     case KVACT_GET_VALUE: {
         auto size = static_cast<int32_t>(lParam & 0xFFFF);
         const char* v = c.GetColumn(wParam)->GetValue(false);
@@ -303,6 +397,42 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
         col->columnFlags |= kColChanged;
         break;
     }
+    case KVACT_UPDATE_JOIN:
+        status = UpdateJoinTable(c, text, result, lParam, wParam);
+        break;
+    case KVACT_DELETE_JOIN:
+        status = DeleteJoinTable(c, text, result, lParam, wParam);
+        break;
+    case KVACT_INSERT_JOIN:
+        status = InsertJoinTable(c, text, result, lParam, wParam);
+        break;
+    case KVACT_TO_MEMORY:
+        status = ConvertToMemory(c, result);
+        break;
+    case KVACT_MASK_EDIT: {
+        int32_t value = static_cast<int32_t>(static_cast<uint32_t>(lParam & 0xFFFF) << 16) + wParam;
+        SignalSend(&c, 2, nullptr, value, KVSIG_MASK_EDIT_MODE);
+        break;
+    }
+    case KVACT_CELL_ATTRIBUTES:
+        status = RowCellAttributes(c, const_cast<char*>(text), lParam, wParam);
+        break;
+    case KVACT_VALUE_POINTER:
+        // The caller's buffer holds one pointer of this platform.
+        if (text) {
+            char* value = c.GetColumn(wParam)->GetValue(false);
+            std::memcpy(const_cast<char*>(text), &value, sizeof value);
+        }
+        break;
+    case KVACT_COLUMN_ATTRIBUTES:
+        status = text ? c.GetColumn(wParam)->GetAttrInfo(reinterpret_cast<KVCOLATTRINFO*>(const_cast<char*>(text)))
+                      : 0;
+        break;
+    case KVACT_HOST_MASK:
+        // The host variable's address travels in the text argument, which is
+        // pointer-sized here.
+        status = c.BindEnableMask(reinterpret_cast<uint32_t*>(const_cast<char*>(text)));
+        break;
     default:
         status = kErrIllegalAction;
         break;
@@ -318,6 +448,7 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     c.stateWord &= ~kStateHostBound;
     int32_t widened = status;
     FireCursorEvent(c, kEvAfterAction, code, &widened, kOffNone, *result);
+    c.UpdateButtonMask();
     return status;
 }
 

@@ -9,6 +9,7 @@
 #include "cursor.h"
 #include "cursor_changes.h"
 #include "db_global.h"
+#include "expr_column.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
 #include "rt_seams.h"
@@ -37,6 +38,7 @@ CSqlCursor::~CSqlCursor() {
     if (mainStatement) SQLFreeStmt(mainStatement, SQL_DROP);
     if (changeStatement) SQLFreeStmt(changeStatement, SQL_DROP);
     if (refetchStatement) SQLFreeStmt(refetchStatement, SQL_DROP);
+    CursorExprStateRelease(this);
 }
 
 int16_t CSqlCursor::IsCursor() const {
@@ -117,6 +119,11 @@ int16_t CSqlCursor::Reset(int16_t) {
     expressionColumnCount = 0;
     groupCount = 0;
     groupBreakWord = 0;
+    groupKnownRecord = 0;
+    lastRecordFlag = 0;
+    reportContext.clear();
+    // The groups and the row validation belong to the statement built.
+    CursorExprStateRelease(this);
     spareWords[0] = spareWords[1] = -1;
     hostBindings.clear();
     // The procedure parameters stay: they are bound before the build that
@@ -168,26 +175,80 @@ int16_t CSqlCursor::Act(int16_t code, const char* text, int32_t* result, int32_t
 
 // The keyword check of the statement: the first keyword, and the generic
 // statements that really are selects or procedure calls.
+// Checks the access bits against the kind and classifies a generic
+// statement; the first keyword of the statement.
 int16_t CSqlCursor::StatementCheck(int16_t* firstKeyword) {
     *firstKeyword = 0;
-    if (cursorKind == kCursorGeneric) {
-        if (StartsWithWord(statement.c_str(), "EXECUTE")) cursorKind = kCursorProcedureCall;
-        else if (StartsWithWord(statement.c_str(), "SELECT")) cursorKind = kCursorSelect;
+    uint32_t high = accessMode & 0xFFFF0000u;
+    accessMode &= 0xFFFFu;
+    auto done = [&](int16_t rc) {
+        accessMode |= high;
+        return rc;
+    };
+    int16_t kind = cursorKind;
+    if (high && (kind == kCursorGeneric || kind == kCursorImport || kind == kCursorExport) &&
+        !(accessMode & kAccTolerate)) {
+        return done(kErrEventsOnKind);
     }
+    if (kind < 1 || kind > 15 || kind == 14) return done(kErrIllegalCursorType);
     TextBuf token;
     int16_t code = LexNext(&scanner, &token);
-    if (code < 0 && code != kEndOfData) return code;
+    if (code < 0 && code != kEndOfData) return done(code);
     *firstKeyword = code;
-    return 0;
+    switch (kind) {
+    case kCursorGeneric:
+        if (code == kLexKwSelect) {
+            cursorKind = kCursorLookup;
+            accessMode = (accessMode & kAccBrowse) | kAccButtons;
+        } else {
+            if (StartsWithWord(statement.c_str(), "EXECUTE")) {
+                cursorKind = kCursorProcedureCall;
+                std::string rest = statement.c_str();
+                size_t at = rest.find_first_not_of(" \t\r\n");
+                rest = at == std::string::npos ? "" : rest.substr(at + 7);
+                TextBufSet(&statement, rest.c_str());
+                TextBufSet(&executed, rest.c_str());
+            }
+            accessMode = 0;
+        }
+        return done(0);
+    case kCursorExport:
+        if (accessMode & kAccTolerate) accessMode = ACC_INS;
+        if (!(accessMode & ACC_INS)) return done(kErrExportNoInsert);
+        return done(0);
+    case kCursorMemory:
+        accessMode = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse | ACC_QUERY;
+        return done(0);
+    case kCursorLookup:
+        accessMode = 0;
+        return done(0);
+    case kCursorSelect:
+        if (accessMode & kAccTolerate) accessMode |= ACC_UPD | ACC_INS | ACC_DEL;
+        return done(0);
+    case kCursorProcedureCall: {
+        char answer[4] = "";
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_PROCEDURES, answer, sizeof answer, &length)) || answer[0] != 'Y') {
+            return done(kErrEventsOnKind);
+        }
+        [[fallthrough]];
+    }
+    default:
+        if (!(accessMode & kAccChangeAnyway) && (accessMode & kAccChangeBits)) return done(kErrModifyKind);
+        accessMode &= ~ACC_QUERY;
+        return done(0);
+    }
 }
 
 int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const char* connection, uint32_t access,
                                 const char* exprText, const char* groupText) {
     Trace("Build -1", 5);
+    UpdateButtonMask();
     if (stateWord & kStateEvents) return kErrDuringEvent;
     if (!statementText || !*statementText || !connection || !*connection) return kErrEmptyStatement;
     std::string connectionCopy = connection;
     std::string exprCopy = exprText ? exprText : "";
+    std::string groupCopy = groupText ? groupText : "";
     substitutionCount = 0;
     TextBuf text;
     if (access & kAccSubstitute) {
@@ -244,9 +305,13 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
 
     int16_t rc = 0;
     switch (cursorKind) {
-    case kCursorSelect:
+    case kCursorSelect: {
         if (first != kLexKwSelect) return kErrNoSelect;
-        return BuildSelect();
+        rc = BuildSelect();
+        if (rc >= 0 && !groupCopy.empty()) rc = DefineGroups(*this, groupCopy.c_str());
+        UpdateButtonMask();
+        return rc;
+    }
     case kCursorLookup:
         if (first != kLexKwSelect) return kErrLookupNoSelect;
         rc = BuildCatalog();
@@ -285,7 +350,9 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
     default:
         return kErrUnknownKind;
     }
-    (void)groupText;
+    if (rc >= 0 && expressionText.length) {
+        if (int16_t e = DefineExprColumns(*this, expressionText.c_str()); e < 0) return e;
+    }
     return rc;
 }
 

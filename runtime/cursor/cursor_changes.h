@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,17 +31,22 @@ enum KvAct : int16_t {
     KVACT_DELETE_RECORD = 11, KVACT_READ_RECORD = 12, KVACT_CURSOR_INFO = 13, KVACT_COLUMN_INFO = 14,
     KVACT_TOP_ROW = 17, KVACT_LOG_RECORD = 18, KVACT_PRECORD = 19, KVACT_LRECORD = 20, KVACT_READ_PHYSICAL = 23,
     KVACT_BUTTON = 24, KVACT_NEW_RECORD = 25, KVACT_SEARCH = 27, KVACT_GET_VALUE = 32, KVACT_SET_VALUE = 33,
-    KVACT_UPDATE_CURRENT = 34, KVACT_INSERT_CURRENT = 35, KVACT_SAVE = 38,
+    KVACT_UPDATE_CURRENT = 34, KVACT_INSERT_CURRENT = 35, KVACT_FILTER_SORT = 36, KVACT_FIND = 37, KVACT_SAVE = 38,
+    KVACT_TO_MEMORY = 21, KVACT_MASK_EDIT = 26, KVACT_CELL_ATTRIBUTES = 28, KVACT_UPDATE_JOIN = 29,
+    KVACT_DELETE_JOIN = 30, KVACT_INSERT_JOIN = 31, KVACT_VALUE_POINTER = 42, KVACT_COLUMN_ATTRIBUTES = 44,
+    KVACT_HOST_MASK = 39,
 };
 
 // Cursor events.
 inline constexpr int16_t kEvPreDelete = 7045, kEvPreInsert = 7047, kEvPreUpdate = 7048, kEvPreOpen = 7050,
                          kEvPostOpen = 7051, kEvExecute = 7052, kEvPostInsert = 7053, kEvPostUpdate = 7054,
-                         kEvPostDelete = 7055, kEvLastRecord = 7056, kEvClose = 7057, kEvAfterAction = 7058;
+                         kEvPostDelete = 7055, kEvLastRecord = 7056, kEvClose = 7057, kEvAfterAction = 7058,
+                         kEvFetch = 7046;
 // Property offsets of the events in the host's query record.
 inline constexpr int32_t kOffPreDelete = 104, kOffPreInsert = 88, kOffPreUpdate = 96, kOffPreOpen = 76,
                          kOffPostOpen = 80, kOffExecute = 112, kOffPostInsert = 92, kOffPostUpdate = 100,
-                         kOffPostDelete = 108, kOffLastRecord = 124, kOffClose = 84, kOffNone = -1;
+                         kOffPostDelete = 108, kOffLastRecord = 124, kOffClose = 84, kOffFetch = 120,
+                         kOffNone = -1;
 // Answers of an event handler.
 inline constexpr int32_t kAnswerHostChanged = 2, kAnswerCancel = 9;
 
@@ -57,6 +63,9 @@ inline constexpr int16_t kErrEmptyChange = -10121;
 inline constexpr int16_t kErrUpdateLParam = -10230;          // "Update from Form - lparam must be 0"
 inline constexpr int16_t kErrDeleteLParam = -10231;          // "Delete from Form - lparam must be 0"
 inline constexpr int16_t kErrInsertArgs = -10232;            // "Insert from Form - lparam and wparam must be 0"
+inline constexpr int16_t kErrJoinUpdateArgs = -10233;
+inline constexpr int16_t kErrJoinDeleteArgs = -10234;
+inline constexpr int16_t kErrJoinInsertArgs = -10235;
 inline constexpr int16_t kErrIllegalAction = -10236;         // "Cursor access - Illegal action code"
 inline constexpr int16_t kErrTriggerCode = -10242;           // "Trigger - trigger code must be BVN_TRG_FETCH"
 inline constexpr int16_t kErrResetParams = -11090;
@@ -69,6 +78,7 @@ inline constexpr int16_t kErrColumnMissing = -11836;
 inline constexpr int16_t kErrNoColumn = -11820;               // "Object doesn't have this column"
 inline constexpr int16_t kErrBeforeBuild = -11910;           // "Cursor access is attempted before build"
 inline constexpr int16_t kErrInEvent = -12430;               // "Cursor cannot be accessed during event processing"
+inline constexpr int16_t kErrToMemoryKind = -12431;
 inline constexpr int16_t kErrNotPositionedUpdate = -12610;
 inline constexpr int16_t kErrNotPositionedDelete = -12611;
 inline constexpr int16_t kErrUpdateInserted = -12930;
@@ -85,6 +95,7 @@ inline constexpr int16_t kErrNoInsertAccess = -12947;
 inline constexpr int16_t kErrNoDeleteAccess = -12948;
 inline constexpr int16_t kErrUpdateKind = -13153, kErrDeleteKind = -13154, kErrInsertKind = -13155;
 inline constexpr int16_t kErrZeroColumns = -13312;
+inline constexpr int16_t kErrJoinNoColumns = -13313;
 inline constexpr int16_t kErrRecursiveOpen = -13420;         // "Trigger - Recursive Open not allowed"
 inline constexpr int16_t kErrTriggerColumn = -14412;
 inline constexpr int16_t kErrTriggerSourceName = -14413;
@@ -113,6 +124,17 @@ struct CursorActionState {
     std::string preparedText;  // the insert statement kept prepared
     int prepares = 0;          // statements prepared on the change handle
     bool endFired = false;     // the last-record event of this open has fired
+    // The rows as they were read, kept at the first change of a row whose
+    // changes stay in the row file, so that the later statement finds the
+    // row by the values the database still holds; by physical row number,
+    // for the open they were taken in.
+    std::map<int32_t, std::vector<uint8_t>> originals;
+    int16_t originalsOpen = -1;
+    // The action brought its record without showing it: the bound objects
+    // hold another row.
+    bool broughtUnshown = false;
+    // The physical row the last action read (action 23), 0 after any other.
+    int32_t readPhysical = 0;
 };
 CursorActionState& ActionState(CSqlCursor& c);
 
@@ -131,6 +153,10 @@ int16_t SearchColumn(CSqlCursor& c, const char* text, int16_t column, int32_t fi
 int16_t UpdateRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t DeleteRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
+// The changes of one table of a join, from a row kept in the row file.
+int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
+int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
+int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode);
 int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count);
 

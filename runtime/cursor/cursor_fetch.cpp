@@ -2,6 +2,7 @@
 // back out of the row files when another record is wanted, again from the
 // database by key when a row must be reread, and between the record buffer,
 // the bound controls and the host program's variables.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,11 +11,24 @@
 #include "db_global.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
+#include "expr_column.h"
 #include "signals.h"
 
 namespace {
 
 CResultColumn* Result(CColumn* c) { return dynamic_cast<CResultColumn*>(c); }
+
+// Result-set numbers for the columns behind the computed ones while reading.
+class ResultNumbering {
+public:
+    explicit ResultNumbering(CSqlCursor& c) : c_(c) { c_.ResultNumbers(true); }
+    ~ResultNumbering() { c_.ResultNumbers(false); }
+    ResultNumbering(const ResultNumbering&) = delete;
+    ResultNumbering& operator=(const ResultNumbering&) = delete;
+
+private:
+    CSqlCursor& c_;
+};
 
 }  // namespace
 
@@ -31,7 +45,8 @@ int16_t CSqlCursor::Fetch(const char* actionText, int32_t* outRecord, int32_t re
     if (outRecord) *outRecord = -1;
     if (actionText && *actionText) return kErrFetchText;
     if (mode < kFetchNext || mode > kFetchCurrent || mode == 6) return kErrFetchMode;
-    int16_t status = FetchAbsolute(record, mode);
+    bool grouped = (optionFlags & kOptGroups) != 0 && recordBuffer && workRecordBuffer;
+    int16_t status = grouped ? FetchGrouped(record, mode) : FetchAbsolute(record, mode);
     if (status < 0) {
         positioned = 0;
         return status;
@@ -42,11 +57,25 @@ int16_t CSqlCursor::Fetch(const char* actionText, int32_t* outRecord, int32_t re
     if (recordBuffer && workRecordBuffer) std::memcpy(workRecordBuffer, recordBuffer, recordSize);
     if (outRecord) *outRecord = currentRecord;
     Trace("Fetch", 8, currentRecord);
+    if (preOpenResult == 3) FireFetchEvent(*this, kFetchEventShown);
+    bool silent = (optionFlags & kOptSilentPass) != 0;
+    if (grouped && !silent && (optionFlags & (kOptGroupStart | kOptGroupEnd))) RestoreAggregates();
     int16_t rc = Refetch(0);
     if (rc < 0 && rc != kErrTruncatedShown) return rc;
-    if (!(optionFlags & kOptSilentPass)) {
+    if (grouped && (optionFlags & kOptGroupStart)) {
+        Trace("FirstRecInGrp", 5, currentRecord);
+        FireBeforeGroupEvents();
+    }
+    if (preOpenResult != 3) FireFetchEvent(*this, kFetchEventShown);
+    if (!silent) {
         if (!(stateWord & kStateTriggers)) SignalSend(this, 2, nullptr, currentRecord, KVSIG_FETCHED);
         AfterFetch();
+    }
+    if (grouped && (optionFlags & kOptGroupEnd)) {
+        Trace("LastRecInGrp", 5, currentRecord);
+        FireAfterGroupEvents();
+        SaveAggregates();
+        if (!silent) RestoreAggregates();
     }
     return status;
 }
@@ -193,23 +222,30 @@ int16_t CSqlCursor::FetchNextFromSource() {
     StoreU16(recordBuffer + kHdrColumnCount, static_cast<uint16_t>(columns.size()));
     uint16_t rowFlags = 0;
     bool truncated = false;
-    for (CColumn* c : columns) {
-        if (c->columnFlags & kColComputed) continue;
-        c->columnFlags &= ~(kColChanged | kColTruncated);
-        auto* r = Result(c);
-        if (!r) continue;
-        if (cursorKind != kCursorImport) r->GetData(0, mainStatement, 0);
-        else if (r->lengthIndicator == SQL_NULL_DATA) *r->StatusWord() |= kValueNull;
-        if (*r->StatusWord() & kValueTruncated) {
-            truncated = true;
-            c->columnFlags |= kColTruncated;
-        }
-        if (!(*r->StatusWord() & kValueNull)) {
-            if (int16_t e = c->ToDisplayFormat(kDateDriverToIso, c->valuePointer, 0); e < 0) return e;
+    {
+        ResultNumbering numbering(*this);
+        for (CColumn* c : columns) {
+            if (c->columnFlags & kColComputed) continue;
+            c->columnFlags &= ~(kColChanged | kColTruncated);
+            auto* r = Result(c);
+            if (!r) continue;
+            if (cursorKind != kCursorImport) r->GetData(0, mainStatement, 0);
+            else if (r->lengthIndicator == SQL_NULL_DATA) *r->StatusWord() |= kValueNull;
+            if (*r->StatusWord() & kValueTruncated) {
+                truncated = true;
+                c->columnFlags |= kColTruncated;
+            }
+            if (!(*r->StatusWord() & kValueNull)) {
+                if (int16_t e = c->ToDisplayFormat(kDateDriverToIso, c->valuePointer, 0); e < 0) return e;
+            }
         }
     }
     if (truncated) rowFlags |= kRowFlagReread;
     ++generation;
+    if (expressionColumnCount > 0) {
+        if (int16_t e = EvalExprCols(*this, recordsRead + 1, kEvalNewRow); e < 0) return e;
+    }
+    FireFetchEvent(*this, kFetchEventRead);
     if (accessMode & kAccRefetch) rowFlags |= kRowFlagReread;
     StoreU16(recordBuffer + kHdrRowFlags, rowFlags);
     StoreU32(recordBuffer + kHdrGroupState, (optionFlags & ~0x06u) | (groupBreakWord << 16));
@@ -294,12 +330,27 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
     SplitStatement(&stop);
     TextBuf keyText;
     bool first = true;
+    // With parameters the key values travel bound to markers, as text.
+    bool withParameters = (capabilities & kCapParameters) != 0;
+    std::vector<CResultColumn*> keyColumns;
+    std::vector<std::string> keyValues;
     for (CColumn* c : columns) {
         auto* r = Result(c);
         if (!r || !(c->columnFlags & kColKey)) continue;
         if (!first) TextBufAppend(&keyText, " AND ");
         first = false;
-        r->AppendColumnTerm(&keyText, "=");
+        if (withParameters) {
+            if (r->tableName.length) {
+                AppendQuotedName(&keyText, r->tableName.c_str());
+                TextBufAppend(&keyText, ".");
+            }
+            AppendQuotedName(&keyText, r->baseColumnName.length ? r->baseColumnName.c_str() : r->name);
+            TextBufAppend(&keyText, "  = ? ");
+            keyColumns.push_back(r);
+            keyValues.push_back(r->valuePointer ? r->valuePointer : "");
+        } else {
+            r->AppendColumnTerm(&keyText, "=");
+        }
     }
     JoinCondition(keyText.c_str(), false);
     TextBuf sql;
@@ -318,15 +369,33 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
         refetchStatement = SQL_NULL_HSTMT;
         return result;
     };
-    if (DbCheckResult(App(), SQLExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS), hdbc,
-                      refetchStatement) < 0) {
-        return done(kErrReread);
+    std::vector<SQLLEN> keyLengths(keyValues.size());
+    if (withParameters) {
+        if (DbCheckResult(App(), SQLPrepare(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS), hdbc,
+                          refetchStatement) < 0) {
+            return done(kErrReread);
+        }
+        for (size_t i = 0; i < keyColumns.size(); ++i) {
+            CResultColumn* r = keyColumns[i];
+            keyLengths[i] = static_cast<SQLLEN>(keyValues[i].size());
+            SQLULEN size = std::max<SQLULEN>({static_cast<SQLULEN>(keyValues[i].size()), r->precision, 1});
+            SQLSMALLINT digits = (r->sqlType == SQL_DATE || r->sqlType == SQL_TIME) ? 0 : r->scale;
+            SQLRETURN bound = SQLBindParameter(refetchStatement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                               SQL_C_CHAR, r->sqlType, size, digits, keyValues[i].data(),
+                                               keyLengths[i], &keyLengths[i]);
+            if (DbCheckResult(App(), bound, hdbc, refetchStatement) < 0) return done(kErrReread);
+        }
     }
+    SQLRETURN executed = withParameters
+                             ? SQLExecute(refetchStatement)
+                             : SQLExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS);
+    if (DbCheckResult(App(), executed, hdbc, refetchStatement) < 0) return done(kErrReread);
     int16_t rc = DbCheckResult(App(), SQLFetch(refetchStatement), hdbc, refetchStatement);
     if (rc < 0) {
         // No row: it was deleted behind the cursor's back.
         return done(rc == kEndOfData ? kErrRowDeleted : kErrReread);
     }
+    FireFetchEvent(*this, kFetchEventReread);
     return done(TransferRow(refetchStatement, flags));
 }
 
@@ -334,6 +403,7 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
 // not to show it) into the bound controls, long values piece by piece.
 int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
     bool show = !(flags & kRefetchNoShow) && !(stateWord & kStateHostBound);
+    ResultNumbering numbering(*this);
     for (CColumn* c : columns) {
         auto* r = Result(c);
         if (!r || (c->columnFlags & kColComputed)) continue;

@@ -7,6 +7,7 @@
 #include "application.h"
 #include "cursor.h"
 #include "db_global.h"
+#include "expr_column.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
 #include "object_reference.h"
@@ -25,6 +26,9 @@ bool IsGroupOrOrder(const char* text) {
 }
 
 }  // namespace
+
+// The evaluation mode of the computed columns on open.
+constexpr int32_t kEvalOpen = 0x0880;
 
 bool CSqlCursor::ListBound() const { return listPartner && rowMode > 1; }
 
@@ -276,22 +280,47 @@ int16_t CSqlCursor::DescribeColumns(SQLSMALLINT count) {
         }
         // A hidden key column that repeats a visible one hands over its key mark.
         if (n > count - hiddenColumnCount) {
+            bool handed = false;
             for (int16_t k = 0; k < n - 1; ++k) {
-                if (StrCompareNoCase(columns[k]->name, c->name) == 0) columns[k]->columnFlags |= kColKey;
+                if (StrCompareNoCase(columns[k]->name, c->name) == 0) {
+                    columns[k]->columnFlags |= kColKey;
+                    handed = true;
+                }
             }
+            // One that repeats none (the driver may name it otherwise than it
+            // was selected) is the key itself.
+            if (!handed) c->columnFlags |= kColKey;
         }
     }
     return 0;
 }
 
+void CSqlCursor::ResultNumbers(bool on) {
+    if (expressionColumnCount == 0) return;
+    bool behind = false;
+    for (CColumn* c : columns) {
+        if (c->columnFlags & kColComputed) {
+            behind = true;
+        } else if (behind) {
+            c->columnNumber = static_cast<int16_t>(c->columnNumber + (on ? -expressionColumnCount : expressionColumnCount));
+        }
+    }
+}
+
 int16_t CSqlCursor::BindColumns() {
+    ResultNumbers(true);
+    int16_t result = 0;
     for (CColumn* c : columns) {
         if (c->columnFlags & kColComputed) continue;
         auto* r = dynamic_cast<CResultColumn*>(c);
         if (!r) continue;
-        if (int16_t rc = r->Bind(mainStatement); rc < 0) return rc;
+        if (int16_t rc = r->Bind(mainStatement); rc < 0) {
+            result = rc;
+            break;
+        }
     }
-    return 0;
+    ResultNumbers(false);
+    return result;
 }
 
 int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFromSpecial) {
@@ -350,8 +379,13 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
             if (int16_t r = RenewStatement(&mainStatement); r < 0) return r;
             stateWord &= ~(kStatePrepared | kStateOpen);
             rebindFlag = 1;
+            // The computed columns go in front of the hidden keys just found.
+            if (expressionText.length) return DefineExprColumns(*this, expressionText.c_str());
             return 0;
         }
+    }
+    if (!reopen && expressionText.length) {
+        if (int16_t r = DefineExprColumns(*this, expressionText.c_str()); r < 0) return r;
     }
     if (int16_t r = LayoutRecord(); r < 0) {
         Trace("Reorganizing column memory ", 5, columnCount);
@@ -382,6 +416,8 @@ int16_t CSqlCursor::CompleteOpen() {
     currentRecord = 0;
     reportFetchFlag = 0;
     if (ListBound()) accessMode |= kAccBrowse;
+    // Group breaks look one row ahead and come back: the rows must be kept.
+    if (optionFlags & kOptGroups) accessMode |= kAccBrowse;
     if (accessMode & kAccBrowse) {
         if (int16_t rc = rowFilePtr->Open(this, -1, -1); rc < 0) {
             ShowRecord(kShowClear);
@@ -408,7 +444,22 @@ int16_t CSqlCursor::CompleteOpen() {
             start = comma + 1;
         }
     }
+    if (optionFlags & kOptGroups) {
+        // The first row fetched starts every group.
+        optionFlags = (optionFlags | kOptGroupEnd) & ~kOptGroupStart;
+        groupBreakWord = 0;
+        lastRecordFlag = 0;
+        ++generation;
+        int16_t rc = EvalExprCols(*this, 0, kEvalOpen);
+        if (rc >= 0 && groupCount > 0) rc = SortByGroups();
+        if (rc < 0) {
+            rowFilePtr->Close(kRowFileBoth);
+            stateWord &= ~kStateOpen;
+            return rc;
+        }
+    }
     ++openCount;
+    groupKnownRecord = 0;
     if (optionFlags & kOptFetchAllOnOpen) {
         optionFlags |= kOptSilentPass;
         int16_t rc = Fetch(nullptr, nullptr, 0, kFetchFirst);

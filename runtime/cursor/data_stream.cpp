@@ -73,36 +73,3 @@ int16_t CCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t val
     return 0;
 }
 
-// ---------------------------------------------------------------- views
-
-CCursorView::CCursorView() { SetTypeText("ODv"); }
-
-void CCursorView::Destroy() {
-    SignalListRemove(this, kSignalSelectList1 | kSignalSelectList2, owner);
-    hostObject = nullptr;
-    Cleanup();
-    delete this;
-}
-
-void CCursorView::Dump(std::ostream* stream, int16_t mode) {
-    DumpRecordObject(stream, mode, " ------- CURSOR VIEW ------------------  ");
-}
-
-int16_t CCursorView::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kErrUnimplemented; }
-int16_t CCursorView::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kErrUnimplemented; }
-
-CCrosstabView::CCrosstabView(int16_t type) : crosstabType(type) { SetTypeText("ODx"); }
-
-void CCrosstabView::Destroy() {
-    SignalListRemove(this, kSignalSelectList1 | kSignalSelectList2, owner);
-    hostObject = nullptr;
-    Cleanup();
-    delete this;
-}
-
-void CCrosstabView::Dump(std::ostream* stream, int16_t mode) {
-    DumpRecordObject(stream, mode, " ------- CROSSTAB ------------------  ");
-}
-
-int16_t CCrosstabView::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kErrUnimplemented; }
-int16_t CCrosstabView::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kErrUnimplemented; }

@@ -35,6 +35,10 @@ public:
     CDataStream();
     ~CDataStream() override;
 
+    // The form the stream belongs to (null for an application-level stream).
+    CRtFormBase* Form() const override { return ownerForm; }
+    void SetForm(CRtFormBase* form) override { ownerForm = form; }
+
     // KVBUILD: the statement, its cursor kind, the connection name, the
     // access-mode word and the expression-column and group texts.
     virtual int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
@@ -52,6 +56,7 @@ public:
     // quote characters doubled.
     void AppendQuotedName(TextBuf* text, const char* identifier) const;
 
+    CRtFormBase* ownerForm = nullptr;
     int16_t triggerCount = 0;
     TextBuf triggerTexts[kMaxTriggers];
     CDataStream* triggerTargets[kMaxTriggers] = {};
@@ -93,28 +98,6 @@ public:
     int resetCount = 0;
     int rerunCount = 0;
     int unprepareCount = 0;
-};
-
-class CCursorView : public CDataStream {
-public:
-    CCursorView();
-    void Destroy() override;
-    void Dump(std::ostream* stream, int16_t mode) override;
-    int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
-                  const char* expressionText, const char* groupText) override;
-    int16_t Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) override;
-};
-
-class CCrosstabView : public CDataStream {
-public:
-    explicit CCrosstabView(int16_t type);
-    void Destroy() override;
-    void Dump(std::ostream* stream, int16_t mode) override;
-    int16_t Build(const char* statement, int16_t kind, const char* connection, uint32_t access,
-                  const char* expressionText, const char* groupText) override;
-    int16_t Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) override;
-
-    int16_t crosstabType;
 };
 
 // A new stream of `type`, or null with *error set (-10100, -10217).

@@ -204,11 +204,13 @@ int16_t InsertExprColumn(CSqlCursor& cursor, const std::vector<std::string>& par
 
 }  // namespace
 
+// The computed columns go behind the result columns and in front of the
+// hidden key columns; key columns that are selected stay where they are.
 int16_t DefineExprColumns(CSqlCursor& cursor, const char* text) {
-    int16_t position = static_cast<int16_t>(cursor.columns.size() - cursor.primaryKeyCount);
+    int16_t position = static_cast<int16_t>(cursor.columns.size() - cursor.hiddenColumnCount);
     cursor.expressionColumnCount = 0;
     for (const std::string& item : Items(text)) {
-        if (position != static_cast<int16_t>(cursor.columns.size() - cursor.primaryKeyCount)) {
+        if (position != static_cast<int16_t>(cursor.columns.size() - cursor.hiddenColumnCount)) {
             SetErrorInfo(cursor, text);
             return kErrExprColDefinition;
         }
@@ -220,7 +222,7 @@ int16_t DefineExprColumns(CSqlCursor& cursor, const char* text) {
 }
 
 int16_t AddExprColumn(CSqlCursor& cursor, const char* definition, CExprColumn** out) {
-    int16_t position = static_cast<int16_t>(cursor.columns.size() - cursor.primaryKeyCount);
+    int16_t position = static_cast<int16_t>(cursor.columns.size() - cursor.hiddenColumnCount);
     if (int16_t rc = InsertExprColumn(cursor, Items(definition), position, out); rc < 0) return rc;
     cursor.rebindFlag = 1;
     return 0;

@@ -114,6 +114,12 @@ int16_t EvalExprCols(CSqlCursor& cursor, int32_t row, int32_t mode);
 int16_t SetValidate(CSqlCursor& cursor, const char* text, int16_t column);
 int16_t Validate(CSqlCursor& cursor, int32_t row, int16_t mode, uint32_t* errorMode);
 int16_t ValidateColumns(CSqlCursor& cursor, int32_t row, int16_t mode, int16_t column, uint32_t* errorMode);
+// The validation before a change is written: 0, or -15065 when a rule refused
+// the row (a rule with "RestoreOldData" first brings back the row stored at
+// `row` and shows it).
+int16_t ValidateChange(CSqlCursor& cursor, int32_t row);
+// The evaluation mode of the computed columns of a row just read or inserted.
+inline constexpr int32_t kEvalNewRow = 0x0814;
 int16_t DefineGroups(CSqlCursor& cursor, const char* text);
 int16_t SetGroupInfo(CSqlCursor& cursor, int16_t group, int16_t* hostRecord);
 int16_t GroupNumberByName(CSqlCursor& cursor, const char* name);

@@ -581,6 +581,10 @@ int16_t CTempViewFile::UnpackViewRecord(const uint8_t* blob, uint8_t* record, in
         if (delta == 0 && source > 0) {
             const uint8_t* packed = blob + LoadU16(blob + kBlobHeaderSize + 2 * (source - 1));
             UnpackByKind(StorageKind(source), packed, area, value, column->bufferSize);
+        } else if (delta == 0 && source == 0) {
+            // An own column starts empty; a delta, when read, fills it.
+            std::memset(area, 0, kColumnAreaSize);
+            if (column->bufferSize > 0) value[0] = '\0';
         } else if (delta == 1 && source == 0) {
             const uint8_t* packed = blob + LoadU16(blob + kBlobHeaderSize + 2 * own);
             UnpackByKind(column->sqlType, packed, area, value, column->bufferSize);

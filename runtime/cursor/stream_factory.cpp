@@ -3,10 +3,12 @@
 #include <new>
 
 #include "application.h"
+#include "crosstab.h"
 #include "cursor.h"
 #include "data_stream.h"
 #include "object_reference.h"
 #include "rt_seams.h"
+#include "view_stream.h"
 
 CDataStream* DataStreamNew(int16_t* error, int16_t type) {
     int16_t ignored = 0;

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "application.h"
+#include "crosstab.h"
 #include "cursor_changes.h"
 #include "kvcommon/farstr.h"
+#include "view_stream.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "expr_column.h"
 #include "kvcommon/scanners.h"
 
@@ -144,6 +145,17 @@ int16_t Validate(CSqlCursor& cursor, int32_t row, int16_t mode, uint32_t* errorM
     }
     if (mode & kValidateColumnsOnly) result = ValidateColumns(cursor, row, mode, 0, errorMode);
     return result;
+}
+
+int16_t ValidateChange(CSqlCursor& cursor, int32_t row) {
+    uint32_t mode = 0;
+    int16_t answer = Validate(cursor, 0, kValidateRow, &mode);
+    if (answer == kValidAccept) return 0;
+    if (answer == kValidRestore && row > 0 && cursor.recordBuffer &&
+        cursor.rowFilePtr->ReadRecord(row, cursor.recordBuffer) >= 0) {
+        cursor.ShowRecord(kShowCurrent);
+    }
+    return kErrValidation;
 }
 
 // ---------------------------------------------------------------- groups

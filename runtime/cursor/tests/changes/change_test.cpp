@@ -7,6 +7,8 @@
 
 #include "../fetch/cursor_db.h"
 #include "cursor_changes.h"
+#include "signals.h"
+#include "win/user.h"
 
 namespace cursortest {
 namespace {
@@ -355,6 +357,421 @@ TEST_F(CursorChangeTest, CursorsThatTriggerEachOtherOpenOncePerFetch) {
     ASSERT_EQ(Act(a, KVACT_FETCH, nullptr, 0, kFetchNext), 0);
     EXPECT_EQ(a->openCount, opensA);
     EXPECT_EQ(b->openCount, opensB + 1);
+}
+
+// A join read with the change-anyway bit keeps its changes in the row file;
+// the join-table actions then write them table by table, each row found by
+// the values the database still holds.
+TEST_F(CursorChangeTest, JoinTablesWriteTheDeferredChanges) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE cust (id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT)"));
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE ord (oid INTEGER PRIMARY KEY, cust_id INTEGER, qty INTEGER)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO cust VALUES (1, 'a', 'first'), (2, NULL, 'second')"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO ord VALUES (10, 1, 5), (11, 2, 7)"));
+    Attach();
+    CSqlCursor* c = Open("select cust.id, cust.name, cust.note, ord.oid, ord.cust_id, ord.qty from cust, ord "
+                         "where ord.cust_id = cust.id order by ord.oid",
+                         kAll | kAccChangeAnyway);
+    ASSERT_EQ(c->GetColumnCount(), 6);
+    for (int16_t i = 1; i <= 6; ++i) {
+        ASSERT_EQ(c->GetColumn(i)->ParseAttributes(i <= 3 ? ",,,,cust" : ",,,,ord"), 0);
+    }
+    ASSERT_TRUE(c->GetColumn(3)->columnFlags & kColLong) << "TEXT is sent as a parameter";
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(Act(c, KVACT_OPEN), 0);
+    auto rows = [&](const char* sql) {
+        std::string all;
+        for (auto& row : direct_->Query(sql)) {
+            for (auto& v : row) all += v.value_or("NULL") + ",";
+            all += ";";
+        }
+        return all;
+    };
+    // Row 1: a new name and a new note for the customer, a new quantity.
+    box->screen[2] = "Zed";
+    box->screen[3] = "changed";
+    box->screen[6] = "6";
+    int32_t result = 0;
+    ASSERT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), 0);
+    EXPECT_EQ(result, 1);
+    // Row 2 goes, after an edit of its own.
+    ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 0, kFetchNext), 0);
+    box->screen[6] = "70";
+    ASSERT_EQ(Act(c, KVACT_UPDATE), 0);
+    ASSERT_EQ(Act(c, KVACT_DELETE, nullptr, 0, 0, &result), 0);
+    // A new row for customer 1.
+    box->screen[1] = "1";
+    box->screen[2] = "Zed";
+    box->screen[3] = "changed";
+    box->screen[4] = "12";
+    box->screen[5] = "1";
+    box->screen[6] = "9";
+    ASSERT_EQ(Act(c, KVACT_INSERT, nullptr, 0, 0, &result), 0);
+    EXPECT_EQ(rows("SELECT * FROM cust ORDER BY id"), "1,a,first,;2,NULL,second,;") << "nothing written yet";
+    EXPECT_EQ(rows("SELECT * FROM ord ORDER BY oid"), "10,1,5,;11,2,7,;");
+
+    // The commit walk over the stored rows, one table after the other.
+    std::vector<std::string> statements;
+    for (const char* table : {"cust", "ord"}) {
+        for (int32_t n = 1;; ++n) {
+            int32_t flags = 0;
+            if (Act(c, KVACT_READ_PHYSICAL, nullptr, n, 0, &flags) < 0) break;
+            int16_t code = 0;
+            if (flags & kRowFlagDeleted) {
+                code = (flags & kRowFlagInserted) ? 0 : KVACT_DELETE_JOIN;
+            } else if (flags & kRowFlagUpdated) {
+                code = KVACT_UPDATE_JOIN;
+            } else if (flags & kRowFlagInserted) {
+                code = KVACT_INSERT_JOIN;
+            }
+            if (!code || (code == KVACT_INSERT_JOIN && std::strcmp(table, "cust") == 0)) continue;
+            int32_t changed = 0;
+            ASSERT_EQ(Act(c, code, table, 0, 0, &changed), 0)
+                << table << " " << n << " " << c->executed.c_str();
+            EXPECT_EQ(changed, 1) << c->executed.c_str();
+            statements.push_back(c->executed.c_str());
+        }
+    }
+    ASSERT_EQ(statements.size(), 5u);
+    EXPECT_EQ(statements[0],
+              "UPDATE \"cust\" SET \"id\" = 1 , \"name\" = 'Zed' , \"note\" = ?  WHERE \"cust\".\"id\" = 1 AND "
+              "\"cust\".\"name\" = 'a' AND \"cust\".\"note\" = ?");
+    EXPECT_EQ(statements[1],
+              "DELETE FROM \"cust\" WHERE \"cust\".\"id\" = 2 AND \"cust\".\"name\" IS NULL AND \"cust\".\"note\" = ?");
+    EXPECT_EQ(statements[3], "DELETE FROM \"ord\" WHERE \"ord\".\"oid\" = 11 AND \"ord\".\"cust_id\" = 2 AND "
+                             "\"ord\".\"qty\" = 7")
+        << "the row is found by the quantity as read, not by the edit";
+    EXPECT_EQ(statements[4], "INSERT INTO  \"ord\" (\"oid\",\"cust_id\",\"qty\") VALUES ( 12 ,  1 ,  9) ");
+    EXPECT_EQ(rows("SELECT * FROM cust ORDER BY id"), "1,Zed,changed,;");
+    EXPECT_EQ(rows("SELECT * FROM ord ORDER BY oid"), "10,1,6,;12,1,9,;");
+
+    // A record named by its number is brought first.
+    box->screen[2] = "Zed";
+    ASSERT_EQ(Act(c, KVACT_UPDATE_JOIN, "cust", 1, 0, &result), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(c->currentRecord, 1);
+    // Bad arguments and a table without columns.
+    EXPECT_EQ(Act(c, KVACT_UPDATE_JOIN, "", 1), kErrJoinUpdateArgs);
+    EXPECT_EQ(Act(c, KVACT_UPDATE_JOIN, "cust", 1, 1), kErrJoinUpdateArgs);
+    EXPECT_EQ(Act(c, KVACT_DELETE_JOIN, nullptr, 1), kErrJoinDeleteArgs);
+    EXPECT_EQ(Act(c, KVACT_INSERT_JOIN, "ord", 1), kErrJoinInsertArgs);
+    EXPECT_EQ(Act(c, KVACT_UPDATE_JOIN, "other", 1), kErrJoinNoColumns);
+    EXPECT_EQ(Act(c, KVACT_DELETE_JOIN, "other", 1), kErrJoinNoColumns);
+}
+
+// The prepared form of the join-table insert: a marker for every column of
+// the table.
+TEST_F(CursorChangeTest, JoinTableInsertWithMarkers) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE cust (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE ord (oid INTEGER PRIMARY KEY, cust_id INTEGER)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO cust VALUES (1, 'a')"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO ord VALUES (10, 1)"));
+    Attach();
+    CSqlCursor* c = Open("select cust.id, cust.name, ord.oid, ord.cust_id from cust, ord where ord.cust_id = cust.id",
+                         kAll | kAccChangeAnyway);
+    for (int16_t i = 1; i <= 4; ++i) ASSERT_EQ(c->GetColumn(i)->ParseAttributes(i <= 2 ? ",,,,cust" : ",,,,ord"), 0);
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(Act(c, KVACT_OPEN), 0);
+    c->capabilities |= kCapParameters;
+    box->screen = {{1, "2"}, {2, "b"}, {3, "20"}, {4, "2"}};
+    int32_t result = 0;
+    ASSERT_EQ(Act(c, KVACT_INSERT, nullptr, 0, 0, &result), 0);
+    ASSERT_EQ(Act(c, KVACT_READ_RECORD, nullptr, result), 0);
+    for (const char* table : {"cust", "ord"}) {
+        int32_t changed = 0;
+        ASSERT_EQ(Act(c, KVACT_INSERT_JOIN, table, 0, 0, &changed), 0) << table;
+        EXPECT_EQ(changed, 1);
+    }
+    EXPECT_STREQ(c->executed.c_str(), "INSERT INTO  \"ord\" (\"oid\",\"cust_id\") VALUES ( ?  ,  ? ) ");
+    EXPECT_EQ(direct_->Query("SELECT count(*) FROM cust WHERE id = 2 AND name = 'b'")[0][0], "1");
+    EXPECT_EQ(direct_->Query("SELECT count(*) FROM ord WHERE oid = 20 AND cust_id = 2")[0][0], "1");
+}
+
+// A listener on signal list 2.
+class Listener : public CRtObject {
+public:
+    int16_t Notify(CRtObject*, int16_t, void*, int32_t value, int16_t code) override {
+        received.push_back({code, value});
+        return 0;
+    }
+    void Destroy() override {}
+    void Dump(std::ostream*, int16_t) override {}
+    std::vector<std::pair<int16_t, int32_t>> received;
+};
+
+TEST_F(CursorChangeTest, MemoryConversionMaskModeCellsAndColumnAccess) {
+    MakeTable(3);
+    Attach();
+    CSqlCursor* c = Open("select id, name from t");
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(Act(c, KVACT_OPEN), 0);
+    ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 0, kFetchNext), 0);
+
+    // Row cell attributes: the stored header, or a column's area and value.
+    std::vector<char> cell(400, 'x');
+    ASSERT_EQ(Act(c, KVACT_CELL_ATTRIBUTES, cell.data(), 2, 0), 0);
+    EXPECT_EQ(LoadI32(cell.data() + kHdrRecordNumber), 2);
+    ASSERT_EQ(Act(c, KVACT_CELL_ATTRIBUTES, cell.data(), 1, 2), 0);
+    EXPECT_STREQ(cell.data() + kColumnAreaSize, "n1");
+    ASSERT_EQ(Act(c, KVACT_CELL_ATTRIBUTES, cell.data(), 0, 2), 0) << "0 is the currency";
+    EXPECT_STREQ(cell.data() + kColumnAreaSize, "n2");
+
+    // The pointer to a column's value and its attributes.
+    char* pointer = nullptr;
+    ASSERT_EQ(Act(c, KVACT_VALUE_POINTER, reinterpret_cast<char*>(&pointer), 0, 2), 0);
+    EXPECT_EQ(pointer, c->GetColumn(2)->GetValue(false));
+    EXPECT_STREQ(pointer, "n2");
+    ASSERT_EQ(c->GetColumn(2)->ParseAttributes("Name,,12"), 0);
+    KVCOLATTRINFO info{};
+    ASSERT_EQ(Act(c, KVACT_COLUMN_ATTRIBUTES, reinterpret_cast<char*>(&info), 0, 2), 0);
+    EXPECT_STREQ(info.header, "Name");
+    EXPECT_EQ(info.displayWidth, 12);
+    EXPECT_EQ(Act(c, KVACT_COLUMN_ATTRIBUTES, reinterpret_cast<char*>(&info), 0, 3), kErrColumnNumber);
+    EXPECT_EQ(Act(c, KVACT_VALUE_POINTER, reinterpret_cast<char*>(&pointer), 0, 0), kErrColumnNumber);
+
+    // The mask edit mode goes to the bound objects as one value.
+    Listener listener;
+    listener.owner = app_;
+    SignalListAdd(&listener, kSignalSelectList2, app_);
+    ASSERT_EQ(Act(c, KVACT_MASK_EDIT, nullptr, 0x00010002, 3), 0);
+    SignalListRemove(&listener, kSignalSelectList2, app_);
+    ASSERT_EQ(listener.received.size(), 1u);
+    EXPECT_EQ(listener.received[0].first, KVSIG_MASK_EDIT_MODE);
+    EXPECT_EQ(listener.received[0].second, 0x00020003);
+
+    // Converted to a memory cursor, the rows stay and changes stay in them.
+    int32_t result = 0;
+    ASSERT_EQ(Act(c, KVACT_TO_MEMORY, nullptr, 0, 0, &result), 0);
+    EXPECT_EQ(c->cursorKind, kCursorMemory);
+    EXPECT_TRUE(c->mainStatement == SQL_NULL_HSTMT);
+    EXPECT_TRUE(c->IsOpen());
+    EXPECT_EQ(result, c->recordsRead);
+    ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 1, kFetchAbsolute), 0);
+    box->screen[2] = "memo";
+    ASSERT_EQ(Act(c, KVACT_UPDATE), 0);
+    EXPECT_EQ(Names().substr(0, 5), "1=n1;") << "the database is not changed";
+    ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 2, kFetchAbsolute), 0);
+    ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 2), "memo");
+    EXPECT_EQ(Act(c, KVACT_TO_MEMORY), kErrToMemoryKind) << "no longer a select cursor";
+    CSqlCursor* plain = Open("select id, name from t", ACC_UPD, "plain");
+    ASSERT_EQ(Act(plain, KVACT_OPEN), 0);
+    EXPECT_EQ(Act(plain, KVACT_TO_MEMORY), kErrToMemoryKind) << "no browse bit";
+    EXPECT_EQ(Act(plain, KVACT_CELL_ATTRIBUTES, cell.data(), 1, 1), kErrNoBrowse);
+}
+
+// Insert and update triggers copy a value of another cursor into a column
+// of the changed one, and into the control that shows it.
+TEST_F(CursorChangeTest, InsertAndUpdateTriggersCopyTheMastersValue) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE cust (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE ord (oid INTEGER PRIMARY KEY, cust_id INTEGER)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO cust VALUES (7, 'a'), (8, 'b')"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO ord VALUES (10, 1)"));
+    Attach();
+    CSqlCursor* master = Open("select id, name from cust", kAccBrowse, "cust");
+    CSqlCursor* detail = Open("select oid, cust_id from ord", kAll, "ord");
+    FakeControl* masterBox = Bind(master);
+    FakeControl* detailBox = Bind(detail);
+    ASSERT_EQ(Act(master, KVACT_OPEN), 0);
+    ASSERT_EQ(Act(detail, KVACT_OPEN), 0);
+    detail->triggerCount = 2;
+    TextBufSet(&detail->triggerTexts[0], "insert cust_id CUST.id");
+    TextBufSet(&detail->triggerTexts[1], "update cust_id CUST.1");
+
+    detailBox->screen[1] = "20";
+    detailBox->screen[2] = "";
+    int32_t result = 0;
+    ASSERT_EQ(Act(detail, KVACT_INSERT, nullptr, 0, 0, &result), 0) << detail->executed.c_str();
+    EXPECT_EQ(detailBox->screen[2], "7") << "the control shows the copied value";
+    EXPECT_EQ(direct_->Query("SELECT cust_id FROM ord WHERE oid = 20")[0][0], "7");
+
+    // The master moves on; the user's screen value for the key is taken over.
+    ASSERT_EQ(Act(master, KVACT_FETCH, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(masterBox->screen[1], "8");
+    ASSERT_EQ(Act(detail, KVACT_FETCH, nullptr, 1, kFetchAbsolute), 0);
+    ASSERT_EQ(Act(detail, KVACT_UPDATE), 0) << detail->executed.c_str();
+    EXPECT_EQ(detailBox->screen[2], "8");
+    EXPECT_EQ(direct_->Query("SELECT cust_id FROM ord WHERE oid = 10")[0][0], "8");
+
+    // The parse errors of the insert and update forms.
+    CSqlCursor* target = nullptr;
+    CColumn *local = nullptr, *other = nullptr;
+    std::string condition;
+    const std::pair<const char*, int16_t> cases[] = {
+        {"insert cust_id CUST.id", BVN_TRG_INSERT}, {"update 2 CUST.name", BVN_TRG_UPDATE},
+        {"insert = CUST.id", kErrTriggerSourceName}, {"insert nope CUST.id", kErrTriggerSourceColumn},
+        {"insert cust_id", kErrTriggerDestName},     {"insert cust_id CUSTid", kErrTriggerDestColumn},
+        {"update cust_id NOPE.id", kErrTriggerCursor}, {"update cust_id CUST.nope", kErrTriggerDestMissing},
+    };
+    for (auto& [text, expected] : cases) {
+        EXPECT_EQ(ParseTrigger(*detail, text, &target, &local, &other, &condition, false), expected) << text;
+    }
+    ASSERT_EQ(ParseTrigger(*detail, "update 2 CUST.name", &target, &local, &other, &condition, false),
+              BVN_TRG_UPDATE);
+    EXPECT_EQ(target, master);
+    EXPECT_EQ(local, detail->GetColumn(2));
+    EXPECT_EQ(other, master->GetColumn(2));
+    // A view cannot be the target of a fetch trigger.
+    NewStream("VW", kStreamCursorView);
+    EXPECT_EQ(ParseTrigger(*detail, "VW x = :oid", &target, &local, &other, &condition, false), kErrTriggerView);
+}
+
+// A binary search needs rows sorted by the searched column: only the first
+// ORDER BY column, ascending, is; any other search is linear.
+TEST_F(CursorChangeTest, ColumnSearchIsBinaryOnlyOnTheFirstAscendingOrderColumn) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), grp INTEGER)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'delta', 1), (2, 'alpha', 1), (3, 'bravo', 2), "
+                              "(4, 'bravo', 2), (5, 'charlie', 2), (6, 'echo', 3), (7, 'alpha', 3)"));
+    Attach();
+    struct Case {
+        const char* sql;
+        const char* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"select id, name from t order by name", "BR", 3},      // alpha alpha bravo bravo ...: the first bravo
+        {"select id, name from t order by name", "zulu", 0},
+        // Searched in halves, the unsorted names would miss "delta".
+        {"select id, name from t order by id", "ALPHA", 2},
+        {"select id, name from t order by id", "delta", 1},
+        {"select id, name from t order by name desc", "delta", 2},
+        {"select id, name from t order by grp, name", "alpha", 1},
+        {"select id, name from t order by grp, name", "delta", 2},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        CSqlCursor* c = Open(k.sql, kAccBrowse, ("s" + std::to_string(++n)).c_str());
+        ASSERT_EQ(Act(c, KVACT_OPEN), 0);
+        ASSERT_EQ(c->RunCursor(), 0);
+        int32_t found = -1;
+        ASSERT_EQ(Act(c, KVACT_SEARCH, k.text, 1, 2, &found), 0) << k.sql;
+        EXPECT_EQ(found, k.expected) << k.sql << " " << k.text;
+        if (found > 0) {
+            ASSERT_EQ(c->BringRecord(found, 1), 0);
+            EXPECT_EQ(StrPrefixCompareNoCase(k.text, Value(c, 2).c_str()), 0);
+        }
+    }
+}
+
+// A row inserted with a key the database did not make up (here an empty text
+// key) cannot be found again, so it is protected until the cursor reopens; a
+// key given or generated and read back lets the row be changed at once.
+TEST_F(CursorChangeTest, InsertedRowsAreProtectedOnlyWhileTheirKeyIsUnknown) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE k (code VARCHAR(10) PRIMARY KEY, name VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO k VALUES ('a', 'one')"));
+    Attach();
+    CSqlCursor* c = Open("select code, name from k");
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(Act(c, KVACT_OPEN), 0);
+    box->screen = {{1, "b"}, {2, "two"}};
+    ASSERT_EQ(Act(c, KVACT_INSERT), 0);
+    EXPECT_FALSE(LoadU16(c->recordBuffer + kHdrRowFlags) & kRowFlagProtected);
+    box->screen[2] = "TWO";
+    ASSERT_EQ(Act(c, KVACT_UPDATE), 0);
+    EXPECT_EQ(direct_->Query("SELECT name FROM k WHERE code = 'b'")[0][0], "TWO");
+    box->screen = {{1, ""}, {2, "three"}};
+    ASSERT_EQ(Act(c, KVACT_INSERT), 0) << c->executed.c_str();
+    EXPECT_TRUE(LoadU16(c->recordBuffer + kHdrRowFlags) & kRowFlagProtected);
+    box->screen[2] = "THREE";
+    EXPECT_EQ(Act(c, KVACT_UPDATE), kErrUpdateInserted);
+    EXPECT_EQ(Act(c, KVACT_DELETE), kErrDeleteInserted);
+    EXPECT_EQ(direct_->Query("SELECT count(*) FROM k WHERE name = 'three'")[0][0], "1");
+}
+
+std::vector<std::string>& TraceLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+HWND StatusWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "RtChangeTestStatus";
+        registered = RegisterClass(&wc) != 0;
+    }
+    return CreateWindow("RtChangeTestStatus", "", 0, 0, 0, 100, 20, 0, 0, 0, nullptr);
+}
+
+// A table without a key of its own is changed through the driver's row id;
+// the statement goes to the trace and the project log, the bound objects hear
+// of the change and the status window tells it.
+TEST_F(CursorChangeTest, UpdateByRowIdIsTracedLoggedSignalledAndShown) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (name VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES ('a'), ('b')"));
+    Attach();
+    std::string project = (home() / "proj.kvp").string();
+    ASSERT_EQ(KVSETAPPMODE(appHandle_, project.c_str(), kAppModeLogStatements | kAppModeStatusWindow), 0);
+    HWND status = StatusWindow();
+    ASSERT_NE(status, 0);
+    KVSETSTATUSWND(appHandle_, status);
+    auto savedTrace = Seams().traceWrite;
+    TraceLines().clear();
+    Seams().traceWrite = [](CRtApplication&, const char* text) { TraceLines().push_back(text); };
+    app_->traceLevel = 6;
+    CSqlCursor* c = Open("select name from t");
+    ASSERT_EQ(c->hiddenColumnCount, 1);
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(Act(c, KVACT_OPEN), 0);
+    Listener listener;
+    listener.owner = app_;
+    SignalListAdd(&listener, kSignalSelectList2, app_);
+    box->screen[1] = "Zed";
+    int32_t result = 0;
+    int16_t rc = Act(c, KVACT_UPDATE, nullptr, 0, 0, &result);
+    SignalListRemove(&listener, kSignalSelectList2, app_);
+    app_->traceLevel = 0;
+    Seams().traceWrite = savedTrace;
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(result, 1);
+    const std::string sql = "UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"rowid\" = 1";
+    EXPECT_EQ(c->executed.c_str(), sql);
+    bool traced = false;
+    for (const std::string& line : TraceLines()) traced = traced || line.find(sql) != std::string::npos;
+    EXPECT_TRUE(traced);
+    app_->CloseLog();
+    std::ifstream log(home() / "proj.log");
+    std::stringstream all;
+    all << log.rdbuf();
+    EXPECT_NE(all.str().find("SQL string -> " + sql), std::string::npos) << all.str();
+    bool signalled = false;
+    for (auto& [code, value] : listener.received) signalled = signalled || (code == KVSIG_UPDATED && value == 1);
+    EXPECT_TRUE(signalled);
+    char text[80] = "";
+    GetWindowText(status, text, sizeof text);
+    EXPECT_NE(std::string(text).find("Updated 1 record"), std::string::npos) << text;
+    EXPECT_EQ(direct_->Query("SELECT group_concat(name) FROM (SELECT name FROM t ORDER BY rowid)")[0][0], "Zed,b");
+    DestroyWindow(status);
+}
+
+// A query by form runs the statement again like an open: with the same
+// events, and the detail follows the first row it fetches.
+TEST_F(CursorChangeTest, QueryByFormFiresTheOpenEventsAndRunsTheTriggers) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE cust (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE ord (oid INTEGER PRIMARY KEY, cust_id INTEGER)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO cust VALUES (1, 'a'), (2, 'b')"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO ord VALUES (10, 1), (11, 2), (12, 2)"));
+    Attach();
+    CSqlCursor* master = Open("select id, name from cust", kAccBrowse | ACC_QUERY | kAccQueryEvents, "cust");
+    CSqlCursor* detail = Open("select oid, cust_id from ord", kAccBrowse, "ord");
+    master->triggerCount = 1;
+    TextBufSet(&master->triggerTexts[0], "ORD cust_id = :id");
+    FakeControl* box = Bind(master);
+    std::vector<Fired> fired;
+    gFired = &fired;
+    master->eventCallback = Handler;
+    box->screen = {{1, "2"}, {2, ""}};
+    ASSERT_EQ(Act(master, KVACT_QBF), 0);
+    EXPECT_STREQ(master->executed.c_str(), "select id, name from cust WHERE (\"id\"   =  2  )");
+    EXPECT_EQ(Value(master, 2), "b");
+    std::vector<int16_t> events;
+    for (const Fired& f : fired) {
+        if (f.event != kEvAfterAction) events.push_back(f.event);
+    }
+    EXPECT_EQ(events, (std::vector<int16_t>{kEvExecute, kEvPreOpen, kEvPostOpen}));
+    ASSERT_TRUE(detail->IsOpen());
+    EXPECT_EQ(Value(detail, 1), "11");
+    gFired = nullptr;
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ TEST_F(CursorFetchTest, BuildErrors) {
         {"select a, b from nokey", kCursorSelect, "main", ACC_UPD, kErrNoPrimaryKey},
         {"select a, b from nokey", kCursorSelect, "main", kAccRefetch, kErrNoPrimaryKey},
         {"select a, b from nokey", kCursorSelect, "main", ACC_UPD | kAccTolerate, 0},
-        {"select id from t", 14, "main", 0, kErrUnknownKind},
+        {"select id from t", 14, "main", 0, kErrIllegalCursorType},
+        {"select id from t", 16, "main", 0, kErrIllegalCursorType},
+        {"x.txt,cdf,2", kCursorExport, "main", kAccBrowse, kErrExportNoInsert},
+        {",,t", kCursorTables, "main", ACC_UPD, kErrModifyKind},
+        {"create table z (a integer)", kCursorGeneric, "main", kAccQueryEvents, kErrEventsOnKind},
         {"select id from", kCursorSelect, "main", 0, kErrNoTable},
     };
     int n = 0;
@@ -72,7 +76,8 @@ TEST_F(CursorFetchTest, BuildErrors) {
         EXPECT_EQ(c->BuildCursor(k.statement, k.kind, k.connection, k.access, nullptr, nullptr), k.expected)
             << k.statement << " access " << k.access;
         if (k.expected == 0 && (k.access & kAccTolerate)) {
-            EXPECT_EQ(c->accessMode & kAccChangeBits, 0u);
+            // Without a key rows can still be inserted, not found again.
+            EXPECT_EQ(c->accessMode & (ACC_UPD | ACC_DEL), 0u);
         }
     }
 }

@@ -81,7 +81,7 @@ TEST_F(CursorFilesTest, ACdfExportWritesTheRowsItIsGiven) {
     std::string path = File("out.txt");
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", 0, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", ACC_INS, nullptr, nullptr), 0);
     ASSERT_EQ(c->GetColumnCount(), 2);
     ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData) << "an export has no rows to show";
     const char* rows[][2] = {{"1", "it's"}, {"2", ""}, {"3", "a,b"}};

@@ -53,6 +53,20 @@ TEST_F(CursorKindsTest, LookupAndGenericStatements) {
     CSqlCursor* ddl = NewCursor("ddl");
     ASSERT_EQ(ddl->BuildCursor("create table made (a integer)", kCursorGeneric, "main", 0, nullptr, nullptr), 0);
     EXPECT_EQ(direct_->Query("select count(*) from made")[0][0], "0");
+    // A generic select is a look-up: it keeps only the browse bit.
+    CSqlCursor* sel = NewCursor("sel");
+    ASSERT_EQ(sel->BuildCursor("select name from t where id = 3", kCursorGeneric, "main", ACC_UPD | kAccBrowse,
+                               nullptr, nullptr),
+              0);
+    EXPECT_EQ(sel->cursorKind, kCursorLookup);
+    EXPECT_EQ(sel->accessMode, kAccBrowse | kAccButtons);
+    ASSERT_EQ(sel->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(sel, 1), "n3");
+    // "EXECUTE" makes a procedure call; SQLite has no procedure p.
+    CSqlCursor* exec = NewCursor("exec");
+    EXPECT_EQ(exec->BuildCursor("EXECUTE p(1)", kCursorGeneric, "main", 0, nullptr, nullptr), kErrCatalog);
+    EXPECT_EQ(exec->cursorKind, kCursorProcedureCall);
+    EXPECT_STREQ(exec->statement.c_str(), " p(1)");
 }
 
 TEST_F(CursorKindsTest, QueryByFormThroughNamedControls) {
@@ -140,9 +154,9 @@ TEST_F(CursorKindsTest, ImportRefusesFixedWidthFiles) {
     CSqlCursor* c = NewCursor();
     EXPECT_EQ(c->BuildCursor("data.txt,SDF,10", kCursorImport, "main", 0, nullptr, nullptr), kErrImportType);
     CSqlCursor* m = NewCursor("m");
-    EXPECT_EQ(m->BuildCursor("x,memory,2", kCursorExport, "main", 0, nullptr, nullptr), kErrMemoryKind);
+    EXPECT_EQ(m->BuildCursor("x,memory,2", kCursorExport, "main", ACC_INS, nullptr, nullptr), kErrMemoryKind);
     CSqlCursor* z = NewCursor("z");
-    EXPECT_EQ(z->BuildCursor("x,cdf,4097", kCursorExport, "main", 0, nullptr, nullptr), kErrCdfColumnSize);
+    EXPECT_EQ(z->BuildCursor("x,cdf,4097", kCursorExport, "main", ACC_INS, nullptr, nullptr), kErrCdfColumnSize);
 }
 
 }  // namespace

@@ -190,6 +190,79 @@ TEST_F(CursorPgTest, AProcedureWithParametersGivesItsResultThenNoMore) {
     EXPECT_EQ(c->Open(nullptr, nullptr), kErrNoMoreResults);
 }
 
+// Two calls in one procedure text: the second call's result, with columns
+// of its own, is the next result set that a reopen moves to.
+TEST_F(CursorPgTest, AProcedureTextWithTwoCallsGivesASecondResultSet) {
+    ASSERT_TRUE(direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER) "
+                              "LANGUAGE sql AS $$ SELECT g FROM generate_series(1, n) g $$"));
+    ASSERT_TRUE(direct_->Exec("CREATE FUNCTION pairs(n INTEGER) RETURNS TABLE (a TEXT, b INTEGER) "
+                              "LANGUAGE sql AS $$ SELECT 'p' || g, g * 10 FROM generate_series(1, n) g $$"));
+    Attach();
+    CSqlCursor* c = NewCursor();
+    SQLINTEGER first = 2, second = 3;
+    SQLLEN firstLength = 0, secondLength = 0;
+    ProcParam p;
+    p.number = 1;
+    p.bindingType = SQL_C_SLONG;
+    p.sqlType = SQL_INTEGER;
+    p.buffer = &first;
+    p.indicator = &firstLength;
+    ASSERT_EQ(c->BindProcParam(p), 0);
+    p.number = 2;
+    p.buffer = &second;
+    p.indicator = &secondLength;
+    ASSERT_EQ(c->BindProcParam(p), 0);
+    ASSERT_EQ(c->BuildCursor("{ call upto(?) } ; { call pairs(?) }", kCursorProcedureCall, "main", kAccBrowse,
+                             nullptr, nullptr),
+              0);
+    ASSERT_EQ(c->GetColumnCount(), 1);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0) << "the second result set";
+    ASSERT_EQ(c->GetColumnCount(), 2);
+    EXPECT_EQ(Value(c, 1), "p1");
+    EXPECT_EQ(Value(c, 2), "10");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    EXPECT_EQ(Value(c, 1), "p3");
+    EXPECT_EQ(c->recordsRead, 3);
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrNoMoreResults);
+}
+
+// psqlodbc (13.02) hands out only the first of the cursors a function
+// returns, even with its refcursor option: there is no second result set.
+TEST_F(CursorPgTest, OnlyTheFirstReturnedRefcursorBecomesAResult) {
+    ASSERT_TRUE(direct_->Exec(
+        "CREATE FUNCTION two(n INTEGER) RETURNS SETOF refcursor LANGUAGE plpgsql AS $$ "
+        "DECLARE a refcursor; b refcursor; BEGIN "
+        "OPEN a FOR SELECT g FROM generate_series(1, n) g; RETURN NEXT a; "
+        "OPEN b FOR SELECT 'x' || g FROM generate_series(1, 2) g; RETURN NEXT b; END $$"));
+    char completed[400] = "";
+    std::string connect = db_->ConnectString() + "FetchRefcursors=1;";
+    ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect.c_str(), nullptr, nullptr, 0, completed, sizeof completed,
+                               &hdbc_, 0),
+              0);
+    // The driver reads the cursors only inside a transaction.
+    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeAutocommitGiven), 0);
+    CSqlCursor* c = NewCursor();
+    SQLINTEGER n = 3;
+    SQLLEN nLength = 0;
+    ProcParam p;
+    p.number = 1;
+    p.bindingType = SQL_C_SLONG;
+    p.sqlType = SQL_INTEGER;
+    p.buffer = &n;
+    p.indicator = &nLength;
+    ASSERT_EQ(c->BindProcParam(p), 0);
+    ASSERT_EQ(c->BuildCursor("{ call two(?) }", kCursorProcedureCall, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    EXPECT_EQ(c->recordsRead, 3);
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrNoMoreResults);
+}
+
 TEST_F(CursorPgTest, CatalogKindsListTheServersTables) {
     MakeTable(1);
     Attach();

@@ -2,9 +2,11 @@
 // binding with list partners and row modes, the attribute list, and signals.
 #include <typeinfo>
 
+#include "crosstab.h"
 #include "cursor.h"
 #include "cursor_fixture.h"
 #include "signals.h"
+#include "view_stream.h"
 
 namespace cursortest {
 namespace {
@@ -31,12 +33,12 @@ TEST_F(RecordObjectTest, TheFactoryMakesTheClassOfEachType) {
         const std::type_info* cls;
         uint32_t inMask;
     };
-    // A cursor takes controls on its ports (text boxes, grids, ...); the other
-    // streams keep the bare record object's streams-only masks.
+    // A cursor, a view and the crosstabs (memory cursors) take controls on
+    // their ports (text boxes, grids, ...).
     const Row rows[] = {{kStreamCursor, &typeid(CSqlCursor), 0x1F750000},
-                        {kStreamCursorView, &typeid(CCursorView), kPortMaskStreams},
-                        {kStreamCrosstabQuery, &typeid(CCrosstabView), kPortMaskStreams},
-                        {kStreamCrosstabView, &typeid(CCrosstabView), kPortMaskStreams}};
+                        {kStreamCursorView, &typeid(CCursorView), 0x1F750000},
+                        {kStreamCrosstabQuery, &typeid(CCrosstabView), 0x1F750000},
+                        {kStreamCrosstabView, &typeid(CCrosstabView), 0x1F750000}};
     for (const Row& row : rows) {
         int16_t error = 0;
         CDataStream* stream = DataStreamNew(&error, row.type);

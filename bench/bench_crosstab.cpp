@@ -1,0 +1,165 @@
+// The crosstab engine against the database's own GROUP BY on SQLite3 ODBC: a
+// sales table of up to 100,000 rows (N from KV_BENCH_ROWS, at most 100,000;
+// 8 regions, 10 years) turned into the cross table of amount sums by region
+// and year with row, column and grand totals, against
+//   select region, year, sum(amount) from sales group by region, year
+// executed and fetched with SQLGetData. One iteration builds, opens and reads
+// the whole crosstab, or executes and reads the whole grouped result.
+//
+//   bench_crosstab [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench_engine.h"  // the ODBC headers beside the window system's types
+#include "crosstab.h"
+#include "cursor_changes.h"
+#include "kvtest/odbc.h"
+#include "refdata.h"
+
+namespace {
+
+constexpr size_t kMaxRows = 100000;
+constexpr const char* kSpec = "{{region}},{{year}},{Sum(amount)},{Sum,Sum,Sum}";
+constexpr const char* kSelect = "select region, year, amount from sales";
+constexpr const char* kGroupBy = "select region, year, sum(amount) from sales group by region, year";
+
+size_t Rows() {
+    const char* set = std::getenv(kvbench::kRowsVariable);
+    return set && *set ? std::min(kvbench::RowsFromEnv(), kMaxRows) : kMaxRows;
+}
+
+// The sales table, made once per process in a database of its own.
+struct SalesDb {
+    SalesDb() {
+        rows = Rows();
+        connect = "DRIVER=" + std::string(kvtest::kSqliteDriver) + ";Database=" + db.path().string() + ";";
+        SQLHENV env = nullptr;
+        SQLHDBC dbc = nullptr;
+        SQLHSTMT stmt = nullptr;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)connect.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                            SQL_DRIVER_NOPROMPT))) {
+            error = "connect to " + connect + " failed";
+        } else {
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            std::string fill =
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+                ") INSERT INTO sales SELECT i, 'R' || (i % 8), 1990 + (i / 8 % 10), i * 37 % 1000 FROM n";
+            for (const std::string& sql :
+                 {std::string("CREATE TABLE sales (id INTEGER PRIMARY KEY, region VARCHAR(8), year INTEGER, "
+                              "amount INTEGER)"),
+                  fill}) {
+                if (!SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS))) error = sql + " failed";
+                SQLFreeStmt(stmt, SQL_CLOSE);
+            }
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+
+    kvtest::SqliteDb db{"sales.db"};
+    size_t rows = 0;
+    std::string connect;
+    std::string error;
+};
+
+SalesDb& Sales() {
+    static SalesDb sales;
+    return sales;
+}
+
+void Finish(benchmark::State& state, int64_t outputRows) {
+    state.counters["rows"] = static_cast<double>(Sales().rows);
+    state.counters["output_rows"] = static_cast<double>(outputRows);
+    state.counters["peak_rss_kb"] = static_cast<double>(kvbench::PeakRssKb());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Sales().rows));
+}
+
+void CrosstabEngine(benchmark::State& state) {
+    if (!Sales().error.empty()) return state.SkipWithError(Sales().error.c_str());
+    kvbench::Engine engine;
+    if (!engine.Attach(Sales().connect)) return state.SkipWithError(engine.error().c_str());
+    CRtApplication* app = RtAppFromHandle(KVGETAPPHAND());
+    if (!app) return state.SkipWithError("no application");
+    int64_t outputRows = 0;
+    int serial = 0;
+    for (auto _ : state) {
+        RtHandle handle = 0;
+        std::string name = "xt" + std::to_string(++serial);
+        if (app->CreateDataStream(name.c_str(), kStreamCrosstabQuery, 0, &handle) != 0) {
+            return state.SkipWithError("no crosstab stream");
+        }
+        auto* x = dynamic_cast<CCrosstabView*>(RtHandleLookup(handle, kKindStream));
+        if (!x) return state.SkipWithError("the stream is no crosstab");
+        int16_t rc = x->Build(kSelect, kCursorSelect, "main", kAccBrowse, nullptr, kSpec);
+        int32_t result = 0;
+        if (rc >= 0) rc = x->Act(KVACT_OPEN, "", &result, 0, 0);
+        if (rc < 0) return state.SkipWithError(("crosstab build/open: " + std::to_string(rc)).c_str());
+        outputRows = 0;
+        for (int32_t n = 1;; ++n) {
+            rc = x->Act(KVACT_FETCH, nullptr, &result, n, kFetchAbsolute);
+            if (rc < 0) break;
+            ++outputRows;
+            benchmark::DoNotOptimize(x->GetColumn(2)->GetValue(false));
+        }
+        if (rc != kEndOfData) return state.SkipWithError(("crosstab fetch: " + std::to_string(rc)).c_str());
+        app->DeleteDataStream(x);
+    }
+    Finish(state, outputRows);
+}
+
+void CrosstabGroupBy(benchmark::State& state) {
+    if (!Sales().error.empty()) return state.SkipWithError(Sales().error.c_str());
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string connect = Sales().connect + kvbench::kSqliteLazyOptions;
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)connect.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                        SQL_DRIVER_NOPROMPT))) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return state.SkipWithError("connect failed");
+    }
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    int64_t outputRows = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        if (!SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)kGroupBy, SQL_NTS))) {
+            failed = true;
+            break;
+        }
+        outputRows = 0;
+        char text[3][64];
+        SQLLEN length = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            for (SQLUSMALLINT c = 1; c <= 3; ++c) SQLGetData(stmt, c, SQL_C_CHAR, text[c - 1], sizeof text[0], &length);
+            benchmark::DoNotOptimize(text);
+            ++outputRows;
+        }
+        SQLFreeStmt(stmt, SQL_CLOSE);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (failed) return state.SkipWithError("group by failed");
+    Finish(state, outputRows);
+}
+
+}  // namespace
+
+BENCHMARK(CrosstabEngine)->Name("Crosstab/sqlite/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CrosstabGroupBy)->Name("Crosstab/sqlite/group_by")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,299 @@
+// The fixture of the form, host-step and event tests: the calling task
+// connected with the cursor engine, the events and the host steps installed,
+// and test doubles of what the control binding and the action lists provide:
+// a host record with a callback, Visual Basic control records over real
+// windows, visual controls over those windows made by a class table, and an
+// action-list runner.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "application.h"
+#include "column.h"
+#include "control_services.h"
+#include "cursor.h"
+#include "entry_layer.h"
+#include "eval_object.h"
+#include "events_seams.h"
+#include "host_steps.h"
+#include "kvlib/app.h"
+#include "kvlib/events.h"
+#include "kvlib/forms.h"
+#include "kvlib/hostctl.h"
+#include "kvlib/memory.h"
+#include "kvtest/env.h"
+#include "rt_form.h"
+#include "rt_registry.h"
+#include "rt_seams.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace formtest {
+
+// What the receivers saw, in order ("host 3903 7003", "callback 7003", ...).
+inline std::vector<std::string>& Log() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A host record: the host's callback and what it answers; `onMessage`, when
+// set, runs inside the callback (to act as a host that destroys objects).
+struct FakeHost {
+    intptr_t (*callback)(FakeHost* record, int16_t zero, uint16_t message, uint16_t wParam, intptr_t lParam);
+    std::string label;
+    intptr_t answer = 0;
+    intptr_t backReference = 0;
+    std::function<intptr_t(uint16_t message, uint16_t wParam, intptr_t lParam)> onMessage;
+};
+
+inline intptr_t FakeHostCallback(FakeHost* record, int16_t, uint16_t message, uint16_t wParam, intptr_t lParam) {
+    Log().push_back("host " + record->label + " " + std::to_string(message) + " " + std::to_string(wParam));
+    if (record->onMessage) return record->onMessage(message, wParam, lParam);
+    return record->answer;
+}
+
+inline intptr_t SendToHost(int16_t hostType, void* target, uint16_t message, uint16_t wParam, intptr_t) {
+    if (hostType == kHostTypeVisualBasic) {
+        Log().push_back("vb " + std::to_string(message) + " " + std::to_string(wParam));
+        return 0;
+    }
+    auto* record = static_cast<FakeHost*>(target);
+    if (!record || !record->callback) return -1;
+    return record->callback(record, 0, message, wParam, 0);
+}
+
+// Visual Basic control records by window: the "Tag" of each.
+struct VbControl {
+    std::string tag;
+};
+inline std::map<HWND, VbControl>& VbControls() {
+    static std::map<HWND, VbControl> controls;
+    return controls;
+}
+
+// Answers of the doubles that tests steer.
+struct Steering {
+    int16_t parseResult = 0;
+    std::function<void(HWND window)> onParse;
+    int16_t hostMode = 2;
+    int16_t deferredAnswer = 0;
+};
+inline Steering& Steer() {
+    static Steering steering;
+    return steering;
+}
+
+inline int& ControlsDestroyed() {
+    static int count = 0;
+    return count;
+}
+
+// A visual control over a real window; one port column whose value it shows
+// as the window's text.
+class FakeControl : public CVisualControl {
+public:
+    FakeControl(int16_t kind, HWND w, const std::string& windowClass) {
+        kindCode = kind;
+        window = w;
+        className = windowClass;
+        AddColumn(new CVisualColumn(this, 1));
+    }
+    ~FakeControl() override { delete expression; }
+    void Destroy() override {
+        ++ControlsDestroyed();
+        Cleanup();
+        delete this;
+    }
+    void Dump(std::ostream* stream, int16_t mode) override {
+        if (mode == 1 && stream) *stream << "\n control " << name;
+    }
+    int16_t ParseBinding(const char*, HWND w, intptr_t) override {
+        if (Steer().onParse) Steer().onParse(w);
+        return Steer().parseResult;
+    }
+    int16_t OnDeferredMessage(uint16_t message) override {
+        Log().push_back("deferred " + std::string(name) + " " + std::to_string(message));
+        return Steer().deferredAnswer;
+    }
+    int16_t Clear() override {
+        ++clears;
+        return 0;
+    }
+    int16_t IsTextBox() override { return kindCode == kControlKindTextBox && owner ? 0 : -1; }
+    int16_t ShowColumn(CColumn* column) override {
+        const char* v = column->GetValue(false);
+        SetWindowText(window, v ? v : "");
+        return 0;
+    }
+    // Takes a button of which at least 80 percent of height and width lie in
+    // the frame's client area.
+    int16_t AdoptOptionButton(CVisualControl* button) override {
+        if (kindCode != kControlKindFrame) return -1;
+        if (!button || button->kindCode != kControlKindOptionButton || !button->owner) return -1;
+        RECT frame{}, b{}, overlap{};
+        GetClientRect(window, &frame);
+        POINT corner{0, 0};
+        ClientToScreen(window, &corner);
+        OffsetRect(&frame, corner.x, corner.y);
+        GetWindowRect(button->window, &b);
+        if (!IntersectRect(&overlap, &frame, &b)) return kFrameNoOverlap;
+        bool enough = (overlap.right - overlap.left) * 5 >= (b.right - b.left) * 4 &&
+                      (overlap.bottom - overlap.top) * 5 >= (b.bottom - b.top) * 4;
+        if (!enough) return -1;
+        button->owningFrame = this;
+        return kFrameTakesButton;
+    }
+
+    int clears = 0;
+};
+
+// The class table of the double: known classes by name.
+inline CVisualControl* CreateForClass(int16_t kind, HWND window) {
+    char name[64] = "";
+    if (GetClassName(window, name, sizeof name) <= 0) return nullptr;
+    static const std::map<std::string, int16_t> known = {
+        {"ThunderTextBox", kControlKindTextBox},
+        {"ThunderFrame", kControlKindFrame},
+        {"ThunderOptionButton", kControlKindOptionButton},
+        {"ThunderGrid", 18},
+    };
+    int16_t made = kind;
+    if (kind <= 0) {
+        auto it = known.find(name);
+        if (it != known.end()) {
+            made = it->second;
+        } else if (kind == kControlKindAnyClass) {
+            made = kControlKindOther;
+        } else {
+            return nullptr;
+        }
+    }
+    return new FakeControl(made, window, name);
+}
+
+// An action-list runner that logs what it runs and does what the test asks.
+inline std::function<int16_t(const char* text, KVGENEVENT* record)>& ActionHook() {
+    static std::function<int16_t(const char*, KVGENEVENT*)> hook;
+    return hook;
+}
+
+class FakeActionList : public RtActionList {
+public:
+    int16_t Run(const char* text, KVGENEVENT* record, void*) override {
+        Log().push_back(std::string("actions ") + (text ? text : ""));
+        return ActionHook() ? ActionHook()(text, record) : 0;
+    }
+};
+
+class FormsTest : public kvtest::SandboxTest {
+protected:
+    void SetUp() override {
+        CursorInstallSeams();
+        EventsInstallSeams();
+        HostStepsInstallSeams();
+        Seams().hostSendControlMessage = &SendToHost;
+        RtControlServices& services = ControlServices();
+        services = RtControlServices{};
+        services.createForClass = &CreateForClass;
+        services.hostControlRecord = [](HWND w) -> void* {
+            auto it = VbControls().find(w);
+            return it == VbControls().end() ? nullptr : &it->second;
+        };
+        services.hostGetTagText = [](void* record, TextBuf* out) -> int16_t {
+            const std::string& tag = static_cast<VbControl*>(record)->tag;
+            TextBufSet(out, tag.c_str());
+            return tag.empty() ? -1 : 0;
+        };
+        services.hostGetMode = [](CRtApplication&) { return Steer().hostMode; };
+        services.setHostBackReference = [](void* host, intptr_t value) {
+            static_cast<FakeHost*>(host)->backReference = value;
+        };
+        ActionServices() = RtActionServices{};
+        ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> {
+            return std::make_unique<FakeActionList>();
+        };
+        Log().clear();
+        VbControls().clear();
+        Steer() = Steering{};
+        ActionHook() = nullptr;
+        ControlsDestroyed() = 0;
+        win::ClearShownBoxes();
+        win::ClearAnswers();
+        int32_t version = 0;
+        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
+        app_ = RtAppFromHandle(appHandle_);
+        ASSERT_NE(app_, nullptr);
+        RegisterClasses();
+    }
+    void TearDown() override {
+        if (RtHandle app = KVGETAPPHAND()) KVDISCONNECT(app);
+        for (HWND w : windows_) {
+            if (IsWindow(w)) DestroyWindow(w);
+        }
+        Seams().hostSendControlMessage = nullptr;
+        ControlServices() = RtControlServices{};
+        ActionServices() = RtActionServices{};
+        VbControls().clear();
+        ActionHook() = nullptr;
+        Steer() = Steering{};
+        win::ClearAnswers();
+    }
+
+    // Run mode (design mode is what KVCONNECT starts with).
+    void RunMode() {
+        app_->env.DesignMode = 0;
+        app_->designMode = 0;
+    }
+
+    static void RegisterClasses() {
+        static bool done = false;
+        if (done) return;
+        done = true;
+        for (const char* name : {"FormWindow", "ThunderTextBox", "ThunderFrame", "ThunderOptionButton", "ThunderGrid",
+                                 "PlainChild", "SomeVendorCtl"}) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = DefWindowProc;
+            wc.lpszClassName = name;
+            RegisterClass(&wc);
+        }
+    }
+
+    HWND MakeFormWindow() {
+        HWND w = CreateWindow("FormWindow", "form", WS_OVERLAPPED, 0, 0, 400, 300, 0, 0, 0, nullptr);
+        windows_.push_back(w);
+        return w;
+    }
+    // A child window of `cls` at (x, y) of size (cx, cy); a Visual Basic
+    // control with `tag` unless `vb` is false.
+    HWND MakeChild(HWND parent, const char* cls, const char* tag, int x = 0, int y = 0, int cx = 50, int cy = 20,
+                   bool vb = true) {
+        HWND w = CreateWindow(cls, "", WS_CHILD | WS_VISIBLE, x, y, cx, cy, parent, 0, 0, nullptr);
+        if (vb) VbControls()[w].tag = tag ? tag : "";
+        return w;
+    }
+
+    CRtForm* Attach(const char* name, HWND window, RtHandle* out = nullptr) {
+        RtHandle handle = 0;
+        EXPECT_EQ(KVATTACHFORM(appHandle_, name, &handle, window), 0);
+        if (out) *out = handle;
+        return dynamic_cast<CRtForm*>(RtHandleLookup(handle, kKindForm));
+    }
+
+    static std::string Text(HWND w) {
+        char text[256] = "";
+        GetWindowText(w, text, sizeof text);
+        return text;
+    }
+
+    RtHandle appHandle_ = 0;
+    CRtApplication* app_ = nullptr;
+    std::vector<HWND> windows_;
+};
+
+}  // namespace formtest

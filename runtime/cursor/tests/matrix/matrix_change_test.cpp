@@ -1,0 +1,126 @@
+// Generated UPDATE, INSERT and DELETE statements through a select cursor, the
+// same cases on each driver, every change checked through a second connection.
+#include "matrix_fixture.h"
+
+namespace cursortest {
+namespace {
+
+TEST_P(MatrixChangeTest, UpdateInsertWithServerKeyAndDelete) {
+    MakeTable(2, facts().autoKeyType);
+    Attach();
+    CSqlCursor* c = Built("select id, name from t order by id", kMatrixAll);
+    ASSERT_NE(c, nullptr);
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(box->screen[2], "n1");
+    int32_t result = 0;
+    EXPECT_EQ(Act(c, KVACT_UPDATE, &result), kErrNoChange) << "nothing changed";
+    box->screen[2] = "Zed";
+    ASSERT_EQ(Act(c, KVACT_UPDATE, &result), 0) << c->executed.c_str();
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(c->executed.c_str(), "UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"id\" = 1");
+    EXPECT_EQ(Names(), "1=Zed;2=n2;");
+
+    // The key is left out of the insert; the database assigns it and the
+    // cursor reads it back, so the new row can be changed at once.
+    box->screen[1] = "";
+    box->screen[2] = "new";
+    ASSERT_EQ(Act(c, KVACT_INSERT, &result), 0) << c->executed.c_str();
+    EXPECT_EQ(result, 3);
+    EXPECT_STREQ(c->executed.c_str(), "INSERT INTO  \"t\" (\"name\") VALUES ( 'new') ");
+    EXPECT_EQ(Names(), "1=Zed;2=n2;3=new;");
+    EXPECT_EQ(Value(c, 1), "3");
+    box->screen[1] = Value(c, 1);
+    box->screen[2] = "newer";
+    ASSERT_EQ(Act(c, KVACT_UPDATE, &result), 0) << c->executed.c_str();
+    EXPECT_EQ(Names(), "1=Zed;2=n2;3=newer;");
+
+    ASSERT_EQ(Act(c, KVACT_DELETE, &result), 0) << c->executed.c_str();
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(c->executed.c_str(), "DELETE FROM \"t\" WHERE \"id\" = 3");
+    EXPECT_EQ(Names(), "1=Zed;2=n2;");
+    EXPECT_EQ(c->positioned, 0);
+}
+
+// Each value is written as a literal; quotes are doubled and backslashes
+// stay as they are (PostgreSQL with standard strings takes them literally).
+TEST_P(MatrixChangeTest, QuotesAndBackslashesAreStoredUnchanged) {
+    MakeTable(1, facts().autoKeyType);
+    Attach();
+    CSqlCursor* c = Built("select id, name from t", kMatrixAll);
+    ASSERT_NE(c, nullptr);
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    const char* values[] = {"it's", "a\\b", "O'Neil \\' x", "\\", "1, name = 'x'"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        box->screen[1] = "1";
+        box->screen[2] = v;
+        ASSERT_EQ(Act(c, KVACT_UPDATE), 0) << c->executed.c_str();
+        auto rows = direct_->Query("SELECT name FROM t WHERE id = 1");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].value_or("NULL"), v);
+    }
+    // A key value that is not a number cannot change the statement.
+    box->screen[1] = "1, name = 'x'";
+    box->screen[2] = "y";
+    EXPECT_LT(Act(c, KVACT_UPDATE), 0);
+    EXPECT_EQ(Names(), "1=1, name = 'x';");
+}
+
+TEST_P(MatrixChangeTest, PreparedInsertsPrepareOnce) {
+    MakeTable(1, facts().autoKeyType);
+    Attach();
+    CSqlCursor* c = Built("select id, name from t", kMatrixAll);
+    ASSERT_NE(c, nullptr);
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    c->capabilities |= kCapParameters;
+    const std::pair<const char*, const char*> inserts[] = {{"p'1\\", "2"}, {"p2", "3"}};
+    for (auto& [name, key] : inserts) {
+        box->screen[1] = "";
+        box->screen[2] = name;
+        ASSERT_EQ(Act(c, KVACT_INSERT), 0) << name;
+        EXPECT_EQ(Value(c, 1), key);
+    }
+    EXPECT_STREQ(c->executed.c_str(), "INSERT INTO  \"t\" (\"name\") VALUES ( ? ) ");
+    EXPECT_EQ(ActionState(*c).prepares, 1);
+    EXPECT_EQ(Names(), "1=n1;2=p'1\\;3=p2;");
+}
+
+TEST_P(MatrixChangeTest, AKeyMatchingSeveralRowsIsRefusedAndUndone) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("CREATE UNIQUE INDEX tk ON t (id)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'a')"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'b')"));
+    Attach();
+    // SQLite would name its row id first; the unique index is the key only
+    // when the scope of the special columns is given.
+    if (!pg()) {
+        ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven), 0);
+    }
+    CSqlCursor* c = Built("select id, name from t order by id", kMatrixAll);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->primaryKeyCount, 1);
+    EXPECT_EQ(c->hiddenColumnCount, 0);
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(c->RunCursor(), 0);
+    ASSERT_TRUE(direct_->Exec("DROP INDEX tk"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'dup')"));
+    box->screen[1] = "1";
+    box->screen[2] = "z";
+    int32_t result = 0;
+    EXPECT_EQ(Act(c, KVACT_UPDATE, &result), kErrKeyNotUnique) << c->executed.c_str();
+    EXPECT_EQ(Names(), "1=a;1=dup;2=b;") << "the update was undone";
+    EXPECT_EQ(Value(c, 2), "a") << "the cursor's row stays as it was";
+    // Back in autocommit: a later change is kept.
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE name = 'dup'"));
+    box->screen[1] = "1";
+    box->screen[2] = "z";
+    ASSERT_EQ(Act(c, KVACT_UPDATE, &result), 0) << c->executed.c_str();
+    EXPECT_EQ(Names(), "1=z;2=b;");
+}
+
+}  // namespace
+}  // namespace cursortest

@@ -1,0 +1,225 @@
+// Building, opening and fetching select cursors, the same cases on each driver.
+#include <filesystem>
+
+#include "matrix_fixture.h"
+
+namespace cursortest {
+namespace {
+
+TEST_P(MatrixFetchTest, BuildFindsTheKeyTheDriverOffers) {
+    MakeTable(3);
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER, b VARCHAR(10))"));
+    Attach();
+    CSqlCursor* c = Built("select id, name from t", ACC_UPD);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->primaryKeyCount, 1);
+    EXPECT_EQ(c->hiddenColumnCount, facts().hiddenColumns);
+    EXPECT_EQ(c->GetColumnCount(), 2);
+    EXPECT_STREQ(c->statement.c_str(), facts().keyedStatement);
+    CColumn* key = nullptr;
+    for (CColumn* col : c->columns) {
+        if (col->columnFlags & kColKey) key = col;
+    }
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->name, "id");
+    // The built statement runs.
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 2), "n1");
+
+    struct Case {
+        const char* statement;
+        uint32_t access;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"select id, a from t, u", ACC_UPD, kErrJoinModify},
+        {"select id, a from t, u", ACC_UPD | kAccTolerate, 0},
+        {"select a, b from u", ACC_UPD, facts().noKeyBuild},
+        {"select a, b from u", ACC_UPD | kAccTolerate, 0},
+        {"update t set name = 'x'", 0, kErrNoSelect},
+        {"", 0, kErrEmptyStatement},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        CSqlCursor* e = NewCursor(("e" + std::to_string(++n)).c_str());
+        EXPECT_EQ(e->BuildCursor(k.statement, kCursorSelect, "main", k.access, nullptr, nullptr), k.expected)
+            << k.statement << " access " << k.access;
+    }
+}
+
+TEST_P(MatrixFetchTest, NextFetchesRunToTheEndOfData) {
+    MakeTable(100);
+    Attach();
+    CSqlCursor* c = Built("select id, name from t order by id", 0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    for (int i = 2; i <= 100; ++i) {
+        int32_t record = 0;
+        ASSERT_EQ(c->Fetch(nullptr, &record, 0, kFetchNext), 0) << i;
+        EXPECT_EQ(record, i);
+        EXPECT_EQ(Value(c, 2), "n" + std::to_string(i));
+    }
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+    EXPECT_NE(c->stateWord & kStateAllFetched, 0u);
+    EXPECT_EQ(c->currentRecord, 100);
+    EXPECT_EQ(c->recordsRead, 100);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchPrevious), kErrNonBrowse);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, 6), kErrFetchMode);
+}
+
+TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
+    MakeTable(40);
+    Attach();
+    CSqlCursor* c = Built("select id, name from t order by id", kAccBrowse);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    std::filesystem::path dat = c->rowFile.dataName, idx = c->rowFile.indexName;
+    EXPECT_TRUE(std::filesystem::exists(dat));
+    EXPECT_TRUE(std::filesystem::exists(idx));
+    struct Step {
+        int16_t mode;
+        int32_t n;
+        int16_t rc;
+        int32_t id;
+    };
+    const Step steps[] = {
+        {kFetchAbsolute, 17, 0, 17},         {kFetchPrevious, 0, 0, 16}, {kFetchRelative, 5, 0, 21},
+        {kFetchCurrent, 0, 0, 21},           {kFetchLast, 0, 0, 40},     {kFetchFirst, 0, 0, 1},
+        {kFetchPrevious, 0, kEndOfData, 1},  {kFetchAbsolute, 41, kEndOfData, 1},
+        {kFetchNext, 0, 0, 1},               {kFetchNext, 0, 0, 2},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(c->Fetch(nullptr, nullptr, s.n, s.mode), s.rc) << s.mode << " " << s.n;
+        if (s.rc == 0) {
+            EXPECT_EQ(Value(c, 1), std::to_string(s.id)) << s.mode << " " << s.n;
+        }
+    }
+    ASSERT_EQ(c->Close(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dat));
+    EXPECT_FALSE(std::filesystem::exists(idx));
+}
+
+// The grid asks for the row 16 beyond the one it fills: the cursor reads
+// exactly that far from the driver, on both drivers once their lazy options
+// are set.
+TEST_P(MatrixFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
+    MakeTable(300);
+    std::string completed = Attach();
+    EXPECT_NE(completed.find(facts().lazyOptionShown), std::string::npos) << completed;
+    CSqlCursor* c = Built("select id, name from t order by id", kAccBrowse);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(c->recordsRead, 1);
+    const int before = TracedFetches();
+    for (int32_t r : {1, 5, 20, 150}) {
+        ASSERT_EQ(c->Fetch(nullptr, nullptr, r + 16, kFetchAbsolute), 0);
+        EXPECT_EQ(c->recordsRead, r + 16);
+        EXPECT_EQ(TracedFetches() - before, r + 16 - 1);
+        EXPECT_EQ(Value(c, 2), "n" + std::to_string(r + 16));
+    }
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 2), "n3");
+    EXPECT_EQ(TracedFetches() - before, 165) << "going back is served from the row file";
+    // The last fetch reads the rest and the end of data.
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    EXPECT_EQ(c->recordsRead, 300);
+    EXPECT_EQ(TracedFetches() - before, 300);
+}
+
+TEST_P(MatrixFetchTest, ExtraOpenTextsJoinTheOwnConditionInParentheses) {
+    MakeTable(20);
+    Attach();
+    struct Case {
+        const char* statement;
+        const char* extra;
+        const char* executed;
+        int rows;
+    };
+    const Case cases[] = {
+        {"select id from t", "id > 15", "select id from t WHERE id > 15", 5},
+        {"select id from t where id < 3 or id > 18", "id <> 19",
+         "select id from t where ( id < 3 or id > 18 ) AND id <> 19", 3},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        CSqlCursor* c = Built(k.statement, 0, ("x" + std::to_string(++n)).c_str());
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->Open(k.extra, nullptr), 0) << k.statement;
+        EXPECT_STREQ(c->executed.c_str(), k.executed);
+        int rows = 1;
+        while (c->Fetch(nullptr, nullptr, 0, kFetchNext) == 0) ++rows;
+        EXPECT_EQ(rows, k.rows) << k.executed;
+    }
+}
+
+TEST_P(MatrixFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
+    MakeTable(5);
+    Attach();
+    CSqlCursor* c = Built("select id, name from t where id = 1 or id > 1 order by id",
+                          ACC_UPD | kAccRefetch | kAccBrowse);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 2), "changed");
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
+    EXPECT_EQ(c->currentRecord, 3);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0) << "the rows after the deleted one stay reachable";
+    EXPECT_EQ(Value(c, 1), "4");
+}
+
+TEST_P(MatrixFetchTest, ASecondConnectionWritesWhileACursorReads) {
+    MakeTable(300);
+    Attach();
+    CSqlCursor* c = Built("select id, name from t order by id", kAccBrowse);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 17, kFetchAbsolute), 0);
+    // A writer that waits a moment for a lock, not the default minutes.
+    kvtest::OdbcConnection writer(pg() ? connect_ : connect_ + "Timeout=200;");
+    bool wrote = writer.Exec("UPDATE t SET name = 'w' WHERE id = 299", /*mayFail=*/true);
+    EXPECT_EQ(wrote, facts().writeWhileReading) << writer.lastError();
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    EXPECT_EQ(c->recordsRead, 300);
+    // Once the result is read to its end, the table is free on both.
+    EXPECT_TRUE(writer.Exec("UPDATE t SET name = 'v' WHERE id = 298")) << writer.lastError();
+}
+
+TEST_P(MatrixFetchTest, ValuesAndInfoAsEachDriverGivesThem) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE v (id INTEGER PRIMARY KEY, amount NUMERIC(10,2), d DATE, "
+                              "name VARCHAR(40))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO v VALUES (1, 12.5, '2024-02-29', 'it''s')"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO v VALUES (2, NULL, NULL, NULL)"));
+    Attach();
+    CSqlCursor* c = Built("select id, amount, d, name from v order by id", kAccBrowse, "info");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(c, 2), facts().numericShown);
+    EXPECT_EQ(Value(c, 3), facts().dateShown);
+    EXPECT_EQ(Value(c, 4), "it's");
+    KVCURSORINFO info;
+    ASSERT_EQ(c->CursorInfo(&info, false), 0);
+    const auto* b = reinterpret_cast<const uint8_t*>(&info);
+    EXPECT_EQ(LoadI16(b + 4), 4);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 26), "INFO");
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 576), facts().dbms);
+    KVCOLINFO col;
+    ASSERT_EQ(c->ColumnInfo(&col, false, 4), 0);
+    const auto* k = reinterpret_cast<const uint8_t*>(&col);
+    EXPECT_EQ(LoadI16(k + 14), SQL_VARCHAR);
+    EXPECT_STREQ(reinterpret_cast<const char*>(k + 24), "name");
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    for (int16_t i = 2; i <= 4; ++i) {
+        EXPECT_EQ(Value(c, i), "") << i;
+        auto* col = dynamic_cast<CResultColumn*>(c->GetColumn(i));
+        ASSERT_NE(col, nullptr);
+        EXPECT_EQ(col->lengthIndicator, SQL_NULL_DATA) << i;
+    }
+}
+
+}  // namespace
+}  // namespace cursortest

@@ -1,0 +1,189 @@
+// The driver matrix: the same cursor and change cases on SQLite3 ODBC and on
+// PostgreSQL ODBC. The fixture is parameterised by the driver; each test
+// program instantiates the suites for one driver (the PostgreSQL program is
+// labelled pg and skips without the test server). What differs between the
+// drivers is kept in DriverFacts, so every difference is written down once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cursor.h"
+#include "cursor_changes.h"
+#include "cursor_fixture.h"
+#include "kvlib/database.h"
+#include "kvtest/odbc.h"
+
+namespace cursortest {
+
+enum class MatrixDriver { kSqlite, kPostgres };
+
+// What the two drivers do differently, as the cases below found it.
+struct DriverFacts {
+    const char* name;
+    // The DBMS name the connection reports (KVCURSORINFO at 576).
+    const char* dbms;
+    // How the key of `select id, name from t` is found with ACC_UPD: SQLite
+    // names its row id "_ROWID_" as the best row identifier of every table,
+    // which the cursor reads as a hidden column; psqlodbc names none, and the
+    // primary key comes from SQLStatistics.
+    const char* keyedStatement;
+    int16_t hiddenColumns;
+    // A table without any key: SQLite still has its row id, PostgreSQL none.
+    int16_t noKeyBuild;
+    // The integer key the server assigns when an insert leaves it out.
+    const char* autoKeyType;
+    // What a completed connection string shows of the lazy-fetch options.
+    const char* lazyOptionShown;
+    // numeric(10,2) 12.5 and date 2024-02-29 as the cursor shows them.
+    const char* numericShown;
+    const char* dateShown;
+    // Whether a second connection may change a table while a cursor still
+    // has unread rows of a result over it.
+    bool writeWhileReading;
+};
+
+inline const DriverFacts& Facts(MatrixDriver d) {
+    static const DriverFacts sqlite{"SQLite3",
+                                    "SQLite",
+                                    "select id, name ,\"_ROWID_\" from t",
+                                    1,
+                                    0,
+                                    "INTEGER PRIMARY KEY",
+                                    "StepAPI=1",
+                                    "12.5",
+                                    "2024-02-29",
+                                    false};
+    static const DriverFacts pg{"PostgreSQL",
+                                "PostgreSQL",
+                                "select id, name from t",
+                                0,
+                                kErrNoPrimaryKey,
+                                "SERIAL PRIMARY KEY",
+                                "A7=100",
+                                "12.50",
+                                "2024-02-29",
+                                true};
+    return d == MatrixDriver::kSqlite ? sqlite : pg;
+}
+
+inline void PrintTo(MatrixDriver d, std::ostream* os) { *os << Facts(d).name; }
+
+inline std::string DriverParamName(const ::testing::TestParamInfo<MatrixDriver>& info) {
+    return Facts(info.param).name;
+}
+
+constexpr uint32_t kMatrixAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
+
+class MatrixTest : public CursorTest, public ::testing::WithParamInterface<MatrixDriver> {
+protected:
+    void SetUp() override {
+        CursorTest::SetUp();
+        if (pg()) {
+            KVTEST_REQUIRE_POSTGRES();
+            pgDb_ = std::make_unique<kvtest::PgDatabase>();
+            connect_ = pgDb_->ConnectString();
+        } else {
+            sqliteDb_ = std::make_unique<kvtest::SqliteDb>();
+            connect_ = sqliteDb_->ConnectString();
+        }
+        CursorEngineInstallSeams();
+        app_->env.DesignMode = 0;
+        app_->designMode = 0;
+        direct_ = std::make_unique<kvtest::OdbcConnection>(connect_);
+    }
+    void TearDown() override {
+        for (FakeControl* b : boxes_) {
+            for (int16_t i = 1; i <= b->columnCount; ++i) {
+                CColumn* col = b->GetColumn(i);
+                for (int16_t p = 0; p < kPortCount; ++p) {
+                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, b);
+                }
+            }
+            b->Destroy();
+        }
+        boxes_.clear();
+        direct_.reset();
+        CursorTest::TearDown();
+        pgDb_.reset();
+    }
+
+    bool pg() const { return GetParam() == MatrixDriver::kPostgres; }
+    const DriverFacts& facts() const { return Facts(GetParam()); }
+
+    // Attaches the database as "main"; returns the completed connection string.
+    std::string Attach() {
+        char completed[600] = "";
+        EXPECT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
+                                   sizeof completed, &hdbc_, 0),
+                  0);
+        EXPECT_EQ(KVSETDATEFORMAT(appHandle_, "main", "%Y-%m-%d", "%Y-%m-%d"), 0);
+        return completed;
+    }
+    // Table t (id key, name VARCHAR(40)) with ids 1..rows named "n<id>".
+    void MakeTable(int rows, const char* keyType = "INTEGER PRIMARY KEY") {
+        ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id ") + keyType + ", name VARCHAR(40))"));
+        if (rows > 0) {
+            // One statement both databases take.
+            ASSERT_TRUE(direct_->Exec("INSERT INTO t (id, name) WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
+                                      "SELECT i + 1 FROM g WHERE i < " +
+                                      std::to_string(rows) + ") SELECT i, 'n' || i FROM g"));
+        }
+        if (pg() && std::string(keyType).find("SERIAL") != std::string::npos && rows > 0) {
+            // The sequence continues after the rows given explicitly.
+            ASSERT_TRUE(direct_->Exec("SELECT setval('t_id_seq', " + std::to_string(rows) + ")"));
+        }
+    }
+    CSqlCursor* NewCursor(const char* name = "c") {
+        auto* c = dynamic_cast<CSqlCursor*>(NewStream(name));
+        EXPECT_NE(c, nullptr);
+        return c;
+    }
+    CSqlCursor* Built(const char* sql, uint32_t access, const char* name = "c") {
+        CSqlCursor* c = NewCursor(name);
+        if (!c) return nullptr;
+        EXPECT_EQ(c->BuildCursor(sql, kCursorSelect, "main", access, nullptr, nullptr), 0) << sql;
+        return c;
+    }
+    // A text box bound in and out to every column of the cursor.
+    FakeControl* Bind(CSqlCursor* c) {
+        auto* box = new FakeControl(kKindTextBox, c->GetColumnCount());
+        box->owner = c->owner;
+        for (int16_t i = 1; i <= c->GetColumnCount(); ++i) {
+            EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box->GetColumn(i), kPortOut, kPortIn, c), 0);
+            EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box->GetColumn(i), kPortIn, kPortOut, c), 0);
+        }
+        boxes_.push_back(box);
+        return box;
+    }
+    int16_t Act(CSqlCursor* c, int16_t code, int32_t* result = nullptr) {
+        return CursorAct(*c, code, nullptr, result, 0, 0);
+    }
+    static std::string Value(CSqlCursor* c, int16_t n) {
+        const char* v = c->GetColumn(n)->GetValue(false);
+        return v ? v : "";
+    }
+    // The rows of t as "id=name;" in key order, read through the second connection.
+    std::string Names() {
+        std::string all;
+        for (auto& row : direct_->Query("SELECT id, name FROM t ORDER BY id, name")) {
+            all += row[0].value_or("NULL") + "=" + row[1].value_or("NULL") + ";";
+        }
+        return all;
+    }
+    int TracedFetches() const { return setup_.CountTracedCalls("SQLFetch"); }
+
+    kvtest::OdbcSetup setup_{true};
+    std::unique_ptr<kvtest::SqliteDb> sqliteDb_;
+    std::unique_ptr<kvtest::PgDatabase> pgDb_;
+    std::string connect_;
+    std::unique_ptr<kvtest::OdbcConnection> direct_;
+    DbOdbcHandle hdbc_ = nullptr;
+    std::vector<FakeControl*> boxes_;
+};
+
+class MatrixFetchTest : public MatrixTest {};
+class MatrixChangeTest : public MatrixTest {};
+
+}  // namespace cursortest
