@@ -737,7 +737,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         if (!keyKnown && !IsMemory(c) && !ChangeAnyway(c)) flags |= kRowFlagProtected;
         SetRowFlags(c, flags);
         if (c.expressionColumnCount > 0) {
-            //TMP ++c.generation;
+            ++c.generation;
             EvalExprCols(c, row, kEvalNewRow);
         }
         if (c.rowFilePtr->WriteRecord(row, c.recordBuffer) >= 0) ++c.recordsRead;

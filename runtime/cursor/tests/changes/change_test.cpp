@@ -774,5 +774,54 @@ TEST_F(CursorChangeTest, QueryByFormFiresTheOpenEventsAndRunsTheTriggers) {
     gFired = nullptr;
 }
 
+TEST_F(CursorChangeTest, SaveButtonsAndChangesThatFindNoRow) {
+    MakeTable(0);
+    Attach();
+    // Buttons register before the build and outside the slots without harm.
+    CSqlCursor* unbuilt = NewCursor("unbuilt");
+    const char button[kButtonRecordSize] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(Act(unbuilt, KVACT_BUTTON, button, 0, 0), 0);
+    EXPECT_EQ(Act(unbuilt, KVACT_BUTTON, button, 0, kMaxButtons + 1), 0);
+    for (int i = 0; i <= kMaxButtons; ++i) EXPECT_EQ(ActionState(*unbuilt).buttons[i][0], 0) << i;
+    EXPECT_EQ(Act(unbuilt, KVACT_BUTTON, button, 0, 3), 0);
+    EXPECT_EQ(std::memcmp(ActionState(*unbuilt).buttons[3], button, kButtonRecordSize), 0);
+
+    CSqlCursor* c = Open("select id, name from t");
+    FakeControl* box = Bind(c);
+    EXPECT_EQ(Act(c, KVACT_OPEN), kEndOfData);
+    EXPECT_EQ(c->newRecordPending, 1) << "an empty result waits for a new record";
+    Listener listener;
+    listener.owner = app_;
+    SignalListAdd(&listener, kSignalSelectList2, app_);
+    auto sent = [&](int16_t code) {
+        bool seen = false;
+        for (auto& r : listener.received) seen = seen || r.first == code;
+        listener.received.clear();
+        return seen;
+    };
+    box->screen = {{1, ""}, {2, "first"}};
+    ASSERT_EQ(Act(c, KVACT_SAVE), 0) << "saves as an insert";
+    EXPECT_TRUE(sent(KVSIG_INSERTED));
+    EXPECT_EQ(Names(), "1=first;");
+    box->screen = {{1, "1"}, {2, "second"}};
+    ASSERT_EQ(Act(c, KVACT_SAVE), 0) << "saves as an update";
+    EXPECT_TRUE(sent(KVSIG_UPDATED));
+    EXPECT_EQ(Names(), "1=second;");
+    // The row went behind the cursor's back: the update finds nothing.
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t"));
+    box->screen[2] = "third";
+    int32_t result = -1;
+    EXPECT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(c->deferredError, kErrNoChange);
+    EXPECT_FALSE(sent(KVSIG_UPDATED));
+    EXPECT_EQ(Value(c, 2), "second") << "the row is reloaded as stored";
+    SignalListRemove(&listener, kSignalSelectList2, app_);
+    // Reading the current record of a cursor that was never positioned.
+    c->currency = 0;
+    c->rowReadFlag = 0;
+    EXPECT_EQ(Act(c, KVACT_READ_RECORD, nullptr, 0), kErrNotPositionedUpdate);
+}
+
 }  // namespace
 }  // namespace cursortest

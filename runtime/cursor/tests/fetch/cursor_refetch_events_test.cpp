@@ -5,6 +5,7 @@
 
 #include "cursor_changes.h"
 #include "cursor_db.h"
+#include "db_global.h"
 #include "win/user.h"
 
 namespace cursortest {
@@ -41,13 +42,17 @@ TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesPa
                               "PRIMARY KEY (id, code))"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'a''b', 'n1'), (2, 'x', 'n2'), (3, 'y', 'n3')"));
     Attach();
-    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven), 0);
+    // The connection takes parameters; its other driver settings stay.
+    CDbConnection* connection = DbGlobalOf(*app_)->FindConnection("main");
+    ASSERT_NE(connection, nullptr);
+    uint32_t driver = connection->mode & kDbModeDriverMask;
+    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven | kDbModeDriverGiven | driver | kDbModeParameters), 0);
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, code, name from t where id = 1 or id > 1", kCursorSelect, "main",
                              ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     ASSERT_EQ(c->primaryKeyCount, 2);
-    c->capabilities |= kCapParameters;
+    ASSERT_TRUE(c->capabilities & kCapParameters);
     FakeControl* box = Bind(c);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);

@@ -164,6 +164,30 @@ TEST_F(CursorPgTest, RefetchRereadsChangesAndReportsDeletedRows) {
     EXPECT_EQ(Value(c, 1), "4");
 }
 
+// With parameters the key of the row to reread is bound to a marker.
+TEST_F(CursorPgTest, RefetchWithTheKeyBoundToAMarker) {
+    MakeTable(3);
+    Attach();
+    CDbConnection* connection = DbGlobalOf(*app_)->FindConnection("main");
+    ASSERT_NE(connection, nullptr);
+    uint32_t driver = connection->mode & kDbModeDriverMask;
+    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeDriverGiven | driver | kDbModeParameters), 0);
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main",
+                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+              0);
+    ASSERT_TRUE(c->capabilities & kCapParameters);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 1"));
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 2"));
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 2), "changed");
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(Value(c, 2), "n3");
+}
+
 TEST_F(CursorPgTest, AProcedureWithParametersGivesItsResultThenNoMore) {
     ASSERT_TRUE(direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER, label TEXT) "
                               "LANGUAGE sql AS $$ SELECT g, 'row ' || g FROM generate_series(1, n) g $$"));
