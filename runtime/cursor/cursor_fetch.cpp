@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "application.h"
 #include "cursor.h"
@@ -432,17 +433,48 @@ int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
     return 0;
 }
 
+// Reading to the end passes every further row through the record buffer and
+// then brings the current row back from the row file, which alone would drop
+// the edits made to it since it was read (set-value actions, values the host
+// wrote): the buffer, the columns' own value buffers and their changed flags
+// are put back afterwards, so a change that reads to the end first acts on
+// the record as it was left.
 int16_t CSqlCursor::RunCursor() {
     if (!IsOpen() || !(accessMode & kAccBrowse) || (stateWord & kStateAllFetched)) return 0;
     int32_t remembered = currentRecord;
+    std::vector<uint8_t> record;
+    struct Kept {
+        CColumn* column;
+        uint32_t flags;
+        std::vector<char> own;
+    };
+    std::vector<Kept> kept;
+    if (remembered > 0 && recordBuffer) {
+        record.assign(recordBuffer, recordBuffer + recordSize);
+        const char* begin = reinterpret_cast<const char*>(recordBuffer);
+        for (CColumn* col : columns) {
+            Kept k{col, col->columnFlags, {}};
+            const char* v = col->valuePointer;
+            bool inRecord = v && v >= begin && v < begin + recordSize;
+            if (v && !inRecord && col->bufferSize > 0) k.own.assign(v, v + col->bufferSize);
+            kept.push_back(std::move(k));
+        }
+    }
     for (;;) {
         int16_t rc = FetchNextFromSource();
         if (rc == kEndOfData) break;
         if (rc < 0) return rc;
     }
     Trace("Run cursor", 6);
-    if (remembered > 0) return BringRecord(remembered, kRefetchNoShow);
-    return 0;
+    if (remembered <= 0) return 0;
+    int16_t rc = BringRecord(remembered, kRefetchNoShow);
+    if (rc < 0 || record.empty()) return rc;
+    std::memcpy(recordBuffer, record.data(), record.size());
+    for (Kept& k : kept) {
+        k.column->columnFlags = k.flags;
+        if (!k.own.empty() && k.column->valuePointer) std::memcpy(k.column->valuePointer, k.own.data(), k.own.size());
+    }
+    return rc;
 }
 
 int16_t CSqlCursor::ShowRecord(int16_t mode) {

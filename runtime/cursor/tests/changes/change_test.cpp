@@ -824,4 +824,23 @@ TEST_F(CursorChangeTest, SaveButtonsAndChangesThatFindNoRow) {
 }
 
 }  // namespace
+// Update current reads the rest of the rows first; the value set on the
+// current record before it must still be what is written.
+TEST_F(CursorChangeTest, UpdateCurrentKeepsTheValueSetBeforeReadingToTheEnd) {
+    MakeTable(40);
+    Attach();
+    CSqlCursor* c = Open("select id, name from t");
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 0, kFetchNext), 0);
+    ASSERT_EQ(c->currentRecord, 2);
+    ASSERT_FALSE(c->stateWord & kStateAllFetched);
+    ASSERT_EQ(Act(c, KVACT_SET_VALUE, "Zed", 0, 2), 0);
+    int32_t result = 0;
+    ASSERT_EQ(Act(c, KVACT_UPDATE_CURRENT, nullptr, 0, 0, &result), 0);
+    EXPECT_TRUE(c->stateWord & kStateAllFetched);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(direct_->Query("SELECT name FROM t WHERE id = 2")[0][0].value_or(""), "Zed") << c->executed.c_str();
+    EXPECT_EQ(direct_->Query("SELECT count(*) FROM t WHERE name = 'Zed'")[0][0].value_or(""), "1");
+}
+
 }  // namespace cursortest
