@@ -33,3 +33,11 @@ int16_t HostGetMode(CRtApplication& app) {
     if (ControlServices().hostGetMode) return ControlServices().hostGetMode(app);
     return app.designMode ? kHostDesignMode : kHostRunMode;
 }
+
+int16_t ControlReadPropertyValue(void* hostRecord, int32_t offset, intptr_t* out, int16_t event) {
+    if (!out) return 0;
+    *out = 0;
+    if (!hostRecord || offset < 0 || !ControlServices().readPropertyValue) return 0;
+    ControlServices().readPropertyValue(hostRecord, offset, out, event);
+    return 0;
+}

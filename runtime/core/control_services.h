@@ -88,6 +88,9 @@ struct RtControlServices {
     int16_t (*hostSetPropertyByName)(void* host, const char* name, const char* value, int16_t hostFlag) = nullptr;
     // Stores in a host record the back reference to its run-time object (0 clears it).
     void (*setHostBackReference)(void* host, intptr_t value) = nullptr;
+    // Reads the value at `offset` of a host record (events 7001 to 7012) or of
+    // the property block it points to (every other event) into *out.
+    void (*readPropertyValue)(void* hostRecord, int32_t offset, intptr_t* out, int16_t event) = nullptr;
 };
 
 RtControlServices& ControlServices();
@@ -115,6 +118,10 @@ RtActionServices& ActionServices();
 // caller makes after handing control to a host, which may have destroyed the
 // object meanwhile. The object itself is not read.
 bool RtStillRegistered(RtHandle handle, const char* kind, const void* object);
+
+// The action value of an event's property in the host's record: 0 (no action
+// attached) for a null record, a negative offset or without a control binding.
+int16_t ControlReadPropertyValue(void* hostRecord, int32_t offset, intptr_t* out, int16_t event);
 
 // The run mode of `app` as its host reports it (1 design, 2 run); without a
 // control binding, the application's own design-mode flag decides.

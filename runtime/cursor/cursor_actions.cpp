@@ -8,6 +8,7 @@
 #include <new>
 
 #include "application.h"
+#include "control_services.h"
 #include "cursor_changes.h"
 #include "db_global.h"
 #include "kvcommon/farstr.h"
@@ -106,7 +107,8 @@ CursorActionState& ActionState(CSqlCursor& c) {
     return st;
 }
 
-int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* auxiliary, int32_t, int32_t second) {
+int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* auxiliary, int32_t offset,
+                        int32_t second) {
     CursorActionState& st = ActionState(c);
     st.eventResult = 0;
     int32_t answer = 0;
@@ -120,7 +122,16 @@ int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* au
     record.auxiliary = auxiliary ? auxiliary : &c.currentRecord;
     record.handle = &handle;
     record.hostRecord = c.hostObject;
-    if (c.eventCallback) c.eventCallback(event, c.userLong, c.kindLong, &record);
+    // The action text attached to the event's property of the host's query
+    // record, when there is one.
+    intptr_t action = 0;
+    if (c.hostObject) ControlReadPropertyValue(c.hostObject, offset, &action, event);
+    const RtHandle self = c.handle;
+    const void* address = &c;
+    const bool registered = RtStillRegistered(self, "OD", address);
+    c.FireEvent(event, &record, reinterpret_cast<const char*>(action));
+    // A handler may have destroyed the stream.
+    if (registered && !RtStillRegistered(self, "OD", address)) return answer;
     c.stateWord &= ~kStateEvents;
     ActionState(c).eventResult = answer;
     return answer;

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "../fetch/cursor_db.h"
+#include "control_services.h"
 #include "cursor_changes.h"
+#include "rt_seams.h"
 #include "signals.h"
 #include "win/user.h"
 
@@ -841,6 +843,62 @@ TEST_F(CursorChangeTest, UpdateCurrentKeepsTheValueSetBeforeReadingToTheEnd) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(direct_->Query("SELECT name FROM t WHERE id = 2")[0][0].value_or(""), "Zed") << c->executed.c_str();
     EXPECT_EQ(direct_->Query("SELECT count(*) FROM t WHERE name = 'Zed'")[0][0].value_or(""), "1");
+}
+
+// A stream made for a host's query object: each cursor event runs the action
+// text that the query record holds at the event's property offset, reaches the
+// host as message 3903 with the event number, and then the callback.
+struct QueryRecord {
+    const char* actions[160 / sizeof(const char*)] = {};
+};
+std::vector<std::string>* gDelivered = nullptr;
+
+class RecordingList : public RtActionList {
+public:
+    int16_t Run(const char* text, KVGENEVENT*, void*) override {
+        gDelivered->push_back(std::string("actions ") + text);
+        return 0;
+    }
+};
+
+TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
+    MakeTable(2);
+    Attach();
+    std::vector<std::string> delivered;
+    gDelivered = &delivered;
+    RtControlServices savedControls = ControlServices();
+    RtActionServices savedActions = ActionServices();
+    auto savedSend = Seams().hostSendControlMessage;
+    ControlServices().readPropertyValue = [](void* host, int32_t offset, intptr_t* out, int16_t) {
+        *out = reinterpret_cast<intptr_t>(static_cast<QueryRecord*>(host)->actions[offset / sizeof(const char*)]);
+    };
+    ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> { return std::make_unique<RecordingList>(); };
+    Seams().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t wParam, intptr_t) -> intptr_t {
+        gDelivered->push_back("host " + std::to_string(message) + " " + std::to_string(wParam));
+        return 0;
+    };
+    QueryRecord query;
+    query.actions[kOffClose / sizeof(const char*)] = "MsgBox closed";
+    CSqlCursor* c = Open("select id, name from t", kAll | kAccQueryEvents);
+    c->hostObject = &query;
+    c->hostType = 1;
+    c->eventCallback = [](int16_t event, int32_t, int32_t, KVGENEVENT*) {
+        gDelivered->push_back("callback " + std::to_string(event));
+    };
+    ASSERT_EQ(Act(c, KVACT_OPEN), 0);
+    delivered.clear();
+    ASSERT_EQ(Act(c, KVACT_CLOSE), 0);
+    ASSERT_GE(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0], "actions MsgBox closed");
+    EXPECT_EQ(delivered[1], "host 3903 " + std::to_string(kEvClose));
+    EXPECT_EQ(delivered[2], "callback " + std::to_string(kEvClose));
+    // Events without an attached action skip the action list.
+    for (size_t i = 3; i < delivered.size(); ++i) EXPECT_NE(delivered[i].rfind("actions", 0), 0u) << delivered[i];
+    c->hostObject = nullptr;
+    ControlServices() = savedControls;
+    ActionServices() = savedActions;
+    Seams().hostSendControlMessage = savedSend;
+    gDelivered = nullptr;
 }
 
 }  // namespace cursortest
