@@ -9,6 +9,7 @@
 #include <string>
 
 #include "application.h"
+#include "kv/text_compare.h"
 #include "column.h"
 #include "cursor.h"
 #include "data_stream.h"
@@ -38,17 +39,8 @@ bool EqualsNoCase(const char* a, const char* b) { return CompareText(a, b, true)
 }  // namespace
 
 int16_t CompareText(const char* first, const char* second, bool ignoreCase) {
-    const auto* a = reinterpret_cast<const unsigned char*>(first ? first : "");
-    const auto* b = reinterpret_cast<const unsigned char*>(second ? second : "");
-    for (;; ++a, ++b) {
-        unsigned ca = *a, cb = *b;
-        if (ignoreCase) {
-            if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-            if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
-        }
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-    }
+    int r = kv::CompareText(first, second, ignoreCase);
+    return static_cast<int16_t>(r < 0 ? -1 : r > 0 ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- type mapping

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "evl_internal.h"
+#include "kv/text_compare.h"
 #include "kvutl/bcd.h"
 #include "kvutl/evaluator.h"
 #include "kvutl/trace.h"
@@ -29,7 +30,6 @@ constexpr int16_t kDblPrecision = 18;
 constexpr int16_t kDblScale = 4;
 
 int Sign(long long d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsDecimal(int16_t t) { return t == kEvlDecimal || t == kEvlNumeric; }
 
 // The characters of a character value: its text up to its length (the scale
@@ -63,8 +63,8 @@ int16_t CompareText(const char* a, size_t la, const char* b, size_t lb) {
     size_t n = la < lb ? la : lb;
     bool nocase = EvlIgnoreCase();
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(nocase ? Upper(a[i]) : a[i]);
-        unsigned char y = static_cast<unsigned char>(nocase ? Upper(b[i]) : b[i]);
+        unsigned char x = static_cast<unsigned char>(nocase ? kv::FoldCase(a[i]) : a[i]);
+        unsigned char y = static_cast<unsigned char>(nocase ? kv::FoldCase(b[i]) : b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     const char* rest = la > lb ? a : b;

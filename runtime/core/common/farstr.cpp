@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "kv/text_compare.h"
+
 int32_t MemZero(void* buffer, int32_t count) {
     if (buffer && count > 0) std::memset(buffer, 0, static_cast<size_t>(count));
     return count;
@@ -74,16 +76,6 @@ char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 namespace {
 int32_t Unsigned(char c) { return static_cast<unsigned char>(c); }
 
-template <bool kNoCase>
-int32_t Compare(const char* a, const char* b) {
-    if (!a) a = "";
-    if (!b) b = "";
-    for (;; ++a, ++b) {
-        char ca = kNoCase ? AsciiToUpper(*a) : *a;
-        char cb = kNoCase ? AsciiToUpper(*b) : *b;
-        if (ca != cb || !ca) return Unsigned(ca) - Unsigned(cb);
-    }
-}
 
 template <bool kNoCase>
 int32_t PrefixCompare(const char* prefix, const char* text) {
@@ -98,7 +90,17 @@ int32_t PrefixCompare(const char* prefix, const char* text) {
 }
 }  // namespace
 
-int32_t StrCompare(const char* a, const char* b) { return Compare<false>(a, b); }
-int32_t StrCompareNoCase(const char* a, const char* b) { return Compare<true>(a, b); }
+int32_t StrCompare(const char* a, const char* b) { return kv::CompareText(a, b, false); }
+// Names compare through the upper case here (the framework's own rule); the
+// order of values in sorts and conditions is kv::CompareText's.
+int32_t StrCompareNoCase(const char* a, const char* b) {
+    if (!a) a = "";
+    if (!b) b = "";
+    for (;; ++a, ++b) {
+        char ca = AsciiToUpper(*a);
+        char cb = AsciiToUpper(*b);
+        if (ca != cb || !ca) return Unsigned(ca) - Unsigned(cb);
+    }
+}
 int32_t StrPrefixCompare(const char* prefix, const char* text) { return PrefixCompare<false>(prefix, text); }
 int32_t StrPrefixCompareNoCase(const char* prefix, const char* text) { return PrefixCompare<true>(prefix, text); }

@@ -152,6 +152,11 @@ TEST_F(EvalTest, CompareIgnoresCaseAfterIgnoreCase) {
     EXPECT_EQ(order, 0);
     ASSERT_EQ(EVLCOMPARE(&upper, &other, &order), 0);
     EXPECT_EQ(order, -1);
+    // Letters fold to lower case, so "_" sorts before them as under SQL's
+    // lower(), the order the sort-filter of the cursor engine gives too.
+    EvlResult underscore = Text("_x");
+    ASSERT_EQ(EVLCOMPARE(&underscore, &upper, &order), 0);
+    EXPECT_EQ(order, -1);
     EVLIGNORECASE(0);
 }
 
