@@ -385,6 +385,42 @@ void AppendMarkers(CSqlCursor& c, std::vector<ChangeParam>& markers) {
     }
 }
 
+// Ends an INSERT's column list and gives each column a "?" marker, noted with
+// the text it sends (`own`: the column's own value, not its bound control's).
+void AppendInsertMarkers(CSqlCursor& c, const std::vector<CResultColumn*>& taking, bool own) {
+    TextBufAppend(&c.executed, ") VALUES (");
+    for (size_t k = 0; k < taking.size(); ++k) {
+        if (k) TextBufAppend(&c.executed, " , ");
+        TextBufAppend(&c.executed, " ? ");
+        taking[k]->parameterNumber = ++c.parameterCounter;
+        NoteMarker(c, taking[k], ValueToSend(c, taking[k], own));
+    }
+    TextBufAppend(&c.executed, ") ");
+}
+
+// Ends an INSERT's column list with each column's value as a literal (a
+// marker, noted, where the column sends one). 0 or the literal's error.
+int16_t AppendInsertLiterals(CSqlCursor& c, const std::vector<CResultColumn*>& taking, bool own) {
+    TextBufAppend(&c.executed, ") VALUES (");
+    for (size_t k = 0; k < taking.size(); ++k) {
+        if (k) TextBufAppend(&c.executed, " , ");
+        int16_t before = c.parameterCounter;
+        if (int16_t rc = taking[k]->AppendLiteral(&c.executed, 0); rc < 0) return rc;
+        if (c.parameterCounter != before) NoteMarker(c, taking[k], ValueToSend(c, taking[k], own));
+    }
+    TextBufAppend(&c.executed, ") ");
+    return 0;
+}
+
+// The columns of join table `table` and the WHERE text that finds its row as
+// it was read, with that text's markers.
+int16_t JoinTableWhere(CSqlCursor& c, const char* table, std::vector<CResultColumn*>* cols, TextBuf* where,
+                       std::vector<ChangeParam>* markers) {
+    *cols = TableColumns(c, table);
+    if (cols->empty()) return kErrJoinNoColumns;
+    return WhereAsRead(c, *cols, where, markers);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- execution
@@ -679,14 +715,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
             if (r->HasValue()) ++counted;
         }
         if (counted == 0 && !(c.stateWord & kStateHostBound)) return kErrNoChange;
-        TextBufAppend(&c.executed, ") VALUES (");
-        for (size_t k = 0; k < taking.size(); ++k) {
-            if (k) TextBufAppend(&c.executed, " , ");
-            TextBufAppend(&c.executed, " ? ");
-            taking[k]->parameterNumber = ++c.parameterCounter;
-            NoteMarker(c, taking[k], ValueToSend(c, taking[k], false));
-        }
-        TextBufAppend(&c.executed, ") ");
+        AppendInsertMarkers(c, taking, false);
         status = ExecutePreparedInsert(c, &res);
         for (CResultColumn* r : taking) r->parameterNumber = 0;
         if (status >= 0) keyKnown = ReadGeneratedKey(c);
@@ -703,14 +732,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
             taking.push_back(r);
         }
         if (taking.empty()) return kErrNoChange;
-        TextBufAppend(&c.executed, ") VALUES (");
-        for (size_t k = 0; k < taking.size(); ++k) {
-            if (k) TextBufAppend(&c.executed, " , ");
-            int16_t before = c.parameterCounter;
-            if (int16_t rc = taking[k]->AppendLiteral(&c.executed, 0); rc < 0) return rc;
-            if (c.parameterCounter != before) NoteMarker(c, taking[k], ValueToSend(c, taking[k], false));
-        }
-        TextBufAppend(&c.executed, ") ");
+        if (int16_t rc = AppendInsertLiterals(c, taking, false); rc < 0) return rc;
         status = ExecuteChangeStatement(c, &res, 10);
         if (status >= 0) keyKnown = ReadGeneratedKey(c);
     } else if (c.cursorKind == kCursorExport) {
@@ -766,11 +788,10 @@ int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     if (c.cursorKind != kCursorSelect || !table || !*table || wParam != 0) return kErrJoinUpdateArgs;
     CursorActionState& st = ActionState(c);
     c.Trace("Update Table", 6, 0, table);
-    std::vector<CResultColumn*> cols = TableColumns(c, table);
-    if (cols.empty()) return kErrJoinNoColumns;
+    std::vector<CResultColumn*> cols;
     TextBuf where;
     std::vector<ChangeParam> whereMarkers;
-    if (int16_t rc = WhereAsRead(c, cols, &where, &whereMarkers); rc < 0) return rc;
+    if (int16_t rc = JoinTableWhere(c, table, &cols, &where, &whereMarkers); rc < 0) return rc;
     // The bound objects show another row when the record was brought unseen.
     if (!st.broughtUnshown) {
         if (int16_t rc = c.ReadBoundValues(0); rc < 0) return rc;
@@ -798,11 +819,10 @@ int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     if (!(c.accessMode & kAccNoRunToEnd)) c.RunCursor();
     if (c.cursorKind != kCursorSelect || !table || !*table || wParam != 0) return kErrJoinDeleteArgs;
     c.Trace("Delete Table", 6, 0, table);
-    std::vector<CResultColumn*> cols = TableColumns(c, table);
-    if (cols.empty()) return kErrJoinNoColumns;
+    std::vector<CResultColumn*> cols;
     TextBuf where;
     std::vector<ChangeParam> whereMarkers;
-    if (int16_t rc = WhereAsRead(c, cols, &where, &whereMarkers); rc < 0) return rc;
+    if (int16_t rc = JoinTableWhere(c, table, &cols, &where, &whereMarkers); rc < 0) return rc;
     TextBufSet(&c.executed, "DELETE FROM ");
     c.AppendQuotedName(&c.executed, table);
     TextBufAppend(&c.executed, " WHERE ");
@@ -834,14 +854,7 @@ int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
             if (cols[k]->HasValue()) ++counted;
         }
         if (counted == 0 && !(c.stateWord & kStateHostBound)) return kErrNoChange;
-        TextBufAppend(&c.executed, ") VALUES (");
-        for (size_t k = 0; k < cols.size(); ++k) {
-            if (k) TextBufAppend(&c.executed, " , ");
-            TextBufAppend(&c.executed, " ? ");
-            cols[k]->parameterNumber = ++c.parameterCounter;
-            NoteMarker(c, cols[k], ValueToSend(c, cols[k], true));
-        }
-        TextBufAppend(&c.executed, ") ");
+        AppendInsertMarkers(c, cols, true);
         int16_t status = ExecutePreparedInsert(c, result);
         for (CResultColumn* r : cols) r->parameterNumber = 0;
         return status;
@@ -859,13 +872,6 @@ int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
         taking.push_back(r);
     }
     if (taking.empty()) return kErrNoChange;
-    TextBufAppend(&c.executed, ") VALUES (");
-    for (size_t k = 0; k < taking.size(); ++k) {
-        if (k) TextBufAppend(&c.executed, " , ");
-        int16_t before = c.parameterCounter;
-        if (int16_t rc = taking[k]->AppendLiteral(&c.executed, 0); rc < 0) return rc;
-        if (c.parameterCounter != before) NoteMarker(c, taking[k], ValueToSend(c, taking[k], true));
-    }
-    TextBufAppend(&c.executed, ") ");
+    if (int16_t rc = AppendInsertLiterals(c, taking, true); rc < 0) return rc;
     return ExecuteChangeStatement(c, result, 10);
 }

@@ -413,7 +413,7 @@ int16_t CResultColumn::Bind(SQLHSTMT hstmt) {
 
 char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force) {
     bool binary = false;
-    if (dynamic_cast<CPictureColumn*>(ports[kPortOut]) && (sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY)) {
+    if ((sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY) && dynamic_cast<CPictureColumn*>(ports[kPortOut])) {
         binary = true;
     }
     bindingType = binary ? SQL_C_BINARY : SQL_C_CHAR;
@@ -421,7 +421,8 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
     if (!continuation) {
         receivedLength_ = 0;
         *status = 0;
-        TextBufSet(&longValue, "");
+        // Emptied only when it holds something: most values never use it.
+        if (longValue.length != 0 || !longValue.text) TextBufSet(&longValue, "");
         gotAll_ = false;
     } else if (gotAll_) {
         return nullptr;
@@ -927,8 +928,37 @@ int16_t CColumn::NormalizeTime(char* text, int32_t size) {
     return 0;
 }
 
+namespace {
+
+// A date read with the pattern "%Y-%m-%d" that is already a whole, valid
+// date in that form: the conversion to "%Y-%m-%d" gives it back unchanged,
+// so a fetched row need not take the general path for it.
+bool IsoDateComesBackUnchanged(const char* text, const char* pattern) {
+    if (StrCompareNoCase(pattern, kIsoDate) != 0 && StrCompareNoCase(pattern, kOdbcDate) != 0) return false;
+    // Character by character, so that a shorter text ends the test at its end.
+    for (int i = 0; i < 10; ++i) {
+        bool ok = (i == 4 || i == 7) ? text[i] == '-' : (text[i] >= '0' && text[i] <= '9');
+        if (!ok) return false;
+    }
+    if (text[10] != '\0') return false;
+    int year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+    int month = (text[5] - '0') * 10 + (text[6] - '0');
+    int day = (text[8] - '0') * 10 + (text[9] - '0');
+    if (year < 1000 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+}  // namespace
+
 int16_t CColumn::ToDisplayFormat(int16_t mode, char* text, int16_t useIsoForTimestamp) {
     if (!text) return 0;
+    if (sqlType != SQL_DATE && sqlType != SQL_TIME && sqlType != SQL_TIMESTAMP) return 0;
+    if (sqlType == SQL_DATE && (mode == kDateDriverToIso || mode == kDateDisplayToIso) &&
+        IsoDateComesBackUnchanged(text, mode == kDateDriverToIso ? driverDateFormat : displayDateFormat)) {
+        return 0;
+    }
     std::string original = text;
     if (TrimRight(original).empty()) return 0;
     int32_t size = std::max<int32_t>(bufferSize, kDtMaxFormatted);

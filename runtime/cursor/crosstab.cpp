@@ -14,6 +14,7 @@
 
 #include "application.h"
 #include "cursor_changes.h"
+#include "derived_streams.h"
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
@@ -98,10 +99,6 @@ int16_t CCrosstabView::IsCrosstabObject() const {
     return std::strncmp(typeText, "ODcAT", 5) == 0 && owner ? 0 : -1;
 }
 
-void CCrosstabView::RefreshForm(int32_t mode) {
-    if (auto* form = dynamic_cast<CRtForm*>(Form())) form->RefreshExprControls(this, mode);
-}
-
 void CCrosstabView::WriteTrace(const char* text, int16_t level, int32_t number, const char* second) {
     Trace(text, level, number, second);
 }
@@ -173,17 +170,7 @@ void CCrosstabView::Destroy() {
     delete this;
 }
 
-void CCrosstabView::Dump(std::ostream* stream, int16_t mode) {
-    DumpRecordObject(stream, mode, "------------- VIEW Data Stream ---- ");
-    std::string text = "\n parent Cursor = " + std::string(connectionName.c_str()) + "\n filter = \n sort = " +
-                       "\n records, currency , curpos = " + std::to_string(recordsRead) + " , " +
-                       std::to_string(currency) + " , " + std::to_string(currentRecord);
-    if (mode == 1 && stream) {
-        *stream << text;
-    } else if (owner) {
-        RtTrace(*owner, 0, text.c_str());
-    }
-}
+void CCrosstabView::Dump(std::ostream* stream, int16_t mode) { DumpDerivedStream(*this, stream, mode, "", ""); }
 
 // The parent link is the source: its columns are what the groups and the cell
 // read, so a reset of the source (its connection closing, its view's parent
@@ -702,19 +689,7 @@ int16_t CCrosstabView::Start() {
 }
 
 int16_t CCrosstabView::StartRows() {
-    stateWord &= ~(kStateFetchFailed | kStateAllFetched);
-    if (runningAction != KVACT_QBF && rowMode < 2) ShowRecord(kShowClear);
-    CloseDetails(*this);
-    stateWord |= kStateOpen;
-    ++openCount;
-    currency = 1;
-    recordsRead = 0;
-    currentRecord = 0;
-    positioned = rowReadFlag = 0;
-    physicalNumber = 0;
-    reservedCounters[0] = reservedCounters[1] = 0;
-    reservedWords[0] = reservedWords[1] = 0;
-    ActionState(*this).endFired = false;
+    BeginDerivedOpen(*this);
     rowFilePtr = &rowFile;
     if (int16_t rc = rowFile.Open(this, -1, -1); rc < 0) {
         ShowRecord(kShowClear);
@@ -724,7 +699,7 @@ int16_t CCrosstabView::StartRows() {
     if (accessMode & kAccQueryEvents) preOpenResult = FireCursorEvent(*this, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3;
     sourcePosition = 0;
     totalsRowProduced = 0;
-    RefreshForm(0x888);
+    RefreshFormControls(*this, 0x888);
     int32_t ignored = 0;
     // An open text is the source's condition: the source runs again with it,
     // and as built again once an open comes without one.
@@ -765,38 +740,7 @@ int16_t CCrosstabView::Close() {
 }
 
 int16_t CCrosstabView::Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) {
-    int32_t local = 0;
-    if (!result) result = &local;
-    if (code != KVACT_OPEN && code != KVACT_CLOSE) {
-        actingMark = this;
-        int16_t rc = CursorAct(*this, code, text, result, lParam, wParam);
-        actingMark = nullptr;
-        return rc;
-    }
-    if (stateWord & kStateEvents) return kErrInEvent;
-    if (!preparedFlag) return kErrBeforeBuild;
-    actingMark = this;
-    deferredError = 0;
-    runningAction = code;
-    int16_t status = 0;
-    if (code == KVACT_OPEN) {
-        status = (stateWord & kStateTriggers) ? kErrRecursiveOpen : Open(text, lParam, wParam);
-        if (status >= 0) RunFetchTriggers(*this);
-    } else {
-        status = Close();
-        if (wParam) {
-            for (CColumn* col : columns) {
-                for (int16_t p = 0; p < kPortCount; ++p) {
-                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, this);
-                }
-            }
-            hostBindings.clear();
-        }
-    }
-    int32_t widened = status;
-    FireCursorEvent(*this, kEvAfterAction, code, &widened, kOffNone, *result);
-    actingMark = nullptr;
-    return status;
+    return ActOnDerivedStream(*this, code, text, result, lParam, wParam, true);
 }
 
 // ---------------------------------------------------------------- output rows
@@ -1071,7 +1015,7 @@ int16_t CCrosstabView::FetchNextFromSource() {
         }
         currentRecord = saved;
     }
-    RefreshForm(0x908);
+    RefreshFormControls(*this, 0x908);
     // The record header: cleared, then the row's place in the row file.
     ClearRecord(recordBuffer);
     for (CColumn* c : columns) {
@@ -1087,6 +1031,6 @@ int16_t CCrosstabView::FetchNextFromSource() {
     std::memcpy(positionBlock, rowFile.entry, kIndexEntrySize);
     ++recordsRead;
     ShowFetchStatus(0, recordsRead);
-    RefreshForm(0x908);
+    RefreshFormControls(*this, 0x908);
     return status;
 }

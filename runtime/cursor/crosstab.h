@@ -135,8 +135,6 @@ private:
     void KeepCell(int16_t column);
     int16_t EvaluateCell(uint32_t flags, TextBuf* out);
     void CloseRow(int16_t produced);
-    // Refreshes the expression-bound controls of the crosstab's form.
-    void RefreshForm(int32_t mode);
     void WriteTrace(const char* text, int16_t level, int32_t number = 0, const char* second = nullptr);
 
     std::vector<CrosstabGroup> groups;

@@ -225,6 +225,15 @@ int16_t CSqlCursor::DeleteRecord(const char* table, int32_t* result, int32_t lPa
     return ::DeleteRecord(*this, table, result, lParam, wParam);
 }
 
+void UnbindHostPorts(CSqlCursor& c) {
+    for (CColumn* col : c.columns) {
+        for (int16_t p = 0; p < kPortCount; ++p) {
+            if (col->ports[p]) CRecordObject::UnbindPort(col, p, &c);
+        }
+    }
+    c.hostBindings.clear();
+}
+
 int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* resultIn, int32_t lParam, int16_t wParam) {
     int32_t local = 0;
     int32_t* result = resultIn ? resultIn : &local;
@@ -328,14 +337,7 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     case KVACT_CLOSE:
         status = c.Close();
         if (status >= 0 && (c.accessMode & kAccQueryEvents)) FireCursorEvent(c, kEvClose, 101, nullptr, kOffClose, 0);
-        if (status >= 0 && wParam) {
-            for (CColumn* col : c.columns) {
-                for (int16_t p = 0; p < kPortCount; ++p) {
-                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, &c);
-                }
-            }
-            c.hostBindings.clear();
-        }
+        if (status >= 0 && wParam) UnbindHostPorts(c);
         break;
     case KVACT_CLEAR:
         c.ShowRecord(kShowClear);

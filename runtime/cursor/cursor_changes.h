@@ -142,6 +142,8 @@ CursorActionState& ActionState(CSqlCursor& c);
 // lParam and wParam of the action call. A 16-bit status.
 int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t CheckActionAccess(CSqlCursor& c, int16_t code);
+// Drops the host's bindings of every column of the cursor (a close with wParam set).
+void UnbindHostPorts(CSqlCursor& c);
 int16_t EstablishCurrency(CSqlCursor& c, int32_t* out);
 // Fires a cursor event to the stream's host; the handler's answer.
 int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* auxiliary, int32_t offset,

@@ -202,6 +202,10 @@ int16_t CSqlCursor::FetchNextFromSource() {
     }
     if (rc == kEndOfData) {
         stateWord |= kStateAllFetched;
+        // Every row is in the row files: they are complete on disk now.
+        if (rowFilePtr->dataFile >= 0) {
+            if (int16_t e = rowFilePtr->FlushFiles(); e < 0) return e;
+        }
         Trace("Last record fetched", 6, recordsRead);
         SignalSend(this, 2, nullptr, recordsRead, KVSIG_LAST_RECORD);
         ShowFetchStatus(kEndOfData, recordsRead);

@@ -3,9 +3,12 @@
 #include "row_files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "column.h"
 #include "kv/rt_errors.h"
@@ -21,16 +24,144 @@ constexpr int kAreaFlag = 0, kAreaF2 = 4, kAreaF3 = 8, kAreaF4 = 12, kAreaF7 = 2
 constexpr int kArea8Size = 16;
 constexpr int kSeekSet = 0, kSeekEnd = 2;
 
+// Every read and write of a row file goes through the handle's state below:
+// appends collect in memory and reach the file in large writes, and the file
+// pointer and length are kept here, so that a row costs no system call of its
+// own. The state is the handle's, not the object's: a view, a sort-filter's
+// second index or a crosstab reading the parent's data file by its handle sees
+// every byte any owner of the handle has written, pending or not.
+constexpr size_t kWriteBehindSize = 64 * 1024;
+
+struct RowFileState {
+    int32_t end = 0;        // the file's length, pending bytes included
+    int32_t pendingAt = 0;  // where the pending bytes belong (the length on disk)
+    int32_t at = 0;         // the position the next read or write starts from
+    int32_t system = -1;    // the handle's own file pointer, -1 when not known
+    std::vector<uint8_t> pending;
+};
+
+// By handle: handles are small numbers.
+std::vector<std::unique_ptr<RowFileState>>& RowFileStates() {
+    static std::vector<std::unique_ptr<RowFileState>> states;
+    return states;
+}
+
+RowFileState* KnownState(int16_t file) {
+    auto& states = RowFileStates();
+    return file >= 0 && static_cast<size_t>(file) < states.size() ? states[static_cast<size_t>(file)].get() : nullptr;
+}
+
+RowFileState* StateOf(int16_t file) {
+    if (file < 0) return nullptr;
+    if (RowFileState* known = KnownState(file)) return known;
+    LONG length = _llseek(file, 0, kSeekEnd);
+    if (length < 0) return nullptr;
+    auto& states = RowFileStates();
+    if (states.size() <= static_cast<size_t>(file)) states.resize(static_cast<size_t>(file) + 1);
+    auto& s = states[static_cast<size_t>(file)];
+    s = std::make_unique<RowFileState>();
+    s->end = s->pendingAt = s->system = length;
+    s->at = 0;
+    return s.get();
+}
+
+bool SystemSeek(int16_t file, RowFileState& s, int32_t offset) {
+    if (s.system == offset) return true;
+    if (_llseek(file, offset, kSeekSet) != offset) {
+        s.system = -1;
+        return false;
+    }
+    s.system = offset;
+    return true;
+}
+
+bool SystemWrite(int16_t file, RowFileState& s, int32_t offset, const void* buffer, uint32_t n) {
+    if (n == 0) return true;  // a write of nothing would cut the file
+    if (!SystemSeek(file, s, offset)) return false;
+    if (_hwrite(file, buffer, static_cast<long>(n)) != static_cast<long>(n)) {
+        s.system = -1;
+        return false;
+    }
+    s.system = offset + static_cast<int32_t>(n);
+    return true;
+}
+
+// Puts the pending bytes into the file; they stay pending when that fails.
+bool FlushState(int16_t file, RowFileState& s) {
+    if (s.pending.empty()) return true;
+    if (!SystemWrite(file, s, s.pendingAt, s.pending.data(), static_cast<uint32_t>(s.pending.size()))) return false;
+    s.pendingAt = s.end;
+    s.pending.clear();
+    return true;
+}
+
+bool FlushFile(int16_t file) {
+    RowFileState* s = KnownState(file);
+    return !s || FlushState(file, *s);
+}
+
+// The handle is about to be closed: what is pending goes with it (a row
+// file is deleted on close).
+void DiscardFile(int16_t file) {
+    if (KnownState(file)) RowFileStates()[static_cast<size_t>(file)].reset();
+}
+
 bool Seek(int16_t file, int32_t offset, int origin, int32_t* at = nullptr) {
-    LONG r = _llseek(file, offset, origin);
-    if (at) *at = r;
-    return r >= 0;
+    RowFileState* s = StateOf(file);
+    if (!s) return false;
+    int32_t to = origin == kSeekEnd ? s->end + offset : offset;
+    if (to < 0) return false;
+    s->at = to;
+    if (at) *at = to;
+    return true;
 }
+
 bool ReadAll(int16_t file, void* buffer, uint32_t n) {
-    return n == 0 || _lread(file, buffer, n) == n;
+    if (n == 0) return true;
+    RowFileState* s = StateOf(file);
+    if (!s) return false;
+    int64_t from = s->at, to = from + n;
+    if (to > s->end) return false;
+    if (!s->pending.empty() && to > s->pendingAt) {
+        if (from >= s->pendingAt) {
+            std::memcpy(buffer, s->pending.data() + (from - s->pendingAt), n);
+            s->at = static_cast<int32_t>(to);
+            return true;
+        }
+        if (!FlushState(file, *s)) return false;
+    }
+    if (!SystemSeek(file, *s, s->at)) return false;
+    if (_hread(file, buffer, static_cast<long>(n)) != static_cast<long>(n)) {
+        s->system = -1;
+        return false;
+    }
+    s->system = s->at = static_cast<int32_t>(to);
+    return true;
 }
+
 bool WriteAll(int16_t file, const void* buffer, uint32_t n) {
-    return n == 0 || _lwrite(file, buffer, n) == n;
+    if (n == 0) return true;
+    RowFileState* s = StateOf(file);
+    if (!s) return false;
+    int64_t from = s->at, to = from + n;
+    if (to > INT32_MAX) return false;
+    if (from >= s->pendingAt && from <= s->end) {
+        // At the end, or over bytes still pending: kept in memory.
+        size_t offset = static_cast<size_t>(from - s->pendingAt);
+        if (s->pending.size() < offset + n) s->pending.resize(offset + n);
+        std::memcpy(s->pending.data() + offset, buffer, n);
+        s->end = s->pendingAt + static_cast<int32_t>(s->pending.size());
+        s->at = static_cast<int32_t>(to);
+        if (s->pending.size() >= kWriteBehindSize && !FlushState(file, *s)) return false;
+        return true;
+    }
+    // Over bytes already in the file, or past its end.
+    if (to > s->pendingAt && !FlushState(file, *s)) return false;
+    if (!SystemWrite(file, *s, s->at, buffer, n)) return false;
+    s->at = static_cast<int32_t>(to);
+    if (to > s->end) s->end = static_cast<int32_t>(to);
+    if (s->pending.empty()) s->pendingAt = s->end;
+    return true;
 }
 
 void DeleteFileNamed(char* name) {
@@ -58,6 +189,8 @@ int16_t OpenTemp(const char* prefix, char* name) {
         DeleteFileNamed(name);
         return -1;
     }
+    // A new file: nothing known of an earlier file that had the same handle.
+    DiscardFile(static_cast<int16_t>(file));
     return static_cast<int16_t>(file);
 }
 
@@ -123,7 +256,12 @@ int16_t CTempCursorFile::Open(CRecordObject* owner, int16_t dataHandle, int16_t 
         if (dataFile < 0) return kErrRowDataOpen;
         ownership |= kRowFileData;
     } else {
+        // Another owner's data file: complete on disk from here on.
         dataFile = dataHandle;
+        if (!FlushFile(dataFile)) {
+            dataFile = -1;
+            return kErrRowDataOpen;
+        }
     }
     if (dataFile >= 0) {
         ownerCursor = owner;
@@ -148,6 +286,7 @@ int16_t CTempCursorFile::Open(CRecordObject* owner, int16_t dataHandle, int16_t 
 int16_t CTempCursorFile::Close(int16_t which) {
     if (which == kRowFileData || which == kRowFileBoth) {
         if ((ownership & kRowFileData) && dataFile >= 0) {
+            DiscardFile(dataFile);
             _lclose(dataFile);
             DeleteFileNamed(dataName);
             ownership &= ~kRowFileData;
@@ -158,6 +297,7 @@ int16_t CTempCursorFile::Close(int16_t which) {
     }
     if (which == kRowFileIndex || which == kRowFileBoth) {
         if ((ownership & kRowFileIndex) && indexFile >= 0) {
+            DiscardFile(indexFile);
             _lclose(indexFile);
             DeleteFileNamed(indexName);
             ownership &= ~kRowFileIndex;
@@ -304,22 +444,23 @@ uint16_t CTempCursorFile::UnpackByKind(int16_t kind, const uint8_t* packed, uint
     }
     if (flags & kAreaField8) copy(kAreaF8, kArea8Size);
     if (!value) return static_cast<uint16_t>(p - packed);
-    std::string text;
+    char digits[16];
+    const char* text = "";
+    size_t n = 0;
     if (flags & kAreaNull) {
-        text.clear();
-    } else if (kind == SQL_INTEGER) {
-        text = std::to_string(LoadI32(p));
-        p += 4;
-    } else if (kind == SQL_SMALLINT) {
-        text = std::to_string(LoadI16(p));
-        p += 2;
+    } else if (kind == SQL_INTEGER || kind == SQL_SMALLINT) {
+        int32_t v = kind == SQL_INTEGER ? LoadI32(p) : LoadI16(p);
+        p += kind == SQL_INTEGER ? 4 : 2;
+        n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+        text = digits;
     } else {
-        size_t n = std::strlen(reinterpret_cast<const char*>(p));
-        text.assign(reinterpret_cast<const char*>(p), n);
+        text = reinterpret_cast<const char*>(p);
+        n = std::strlen(text);
         p += n + 1;
     }
-    if (maximum > 0 && text.size() >= static_cast<size_t>(maximum)) text.resize(static_cast<size_t>(maximum - 1));
-    std::memcpy(value, text.c_str(), text.size() + 1);
+    if (maximum > 0 && n >= static_cast<size_t>(maximum)) n = static_cast<size_t>(maximum - 1);
+    std::memmove(value, text, n);
+    value[n] = '\0';
     return static_cast<uint16_t>(p - packed);
 }
 
@@ -498,6 +639,7 @@ int16_t CTempCursorFile::MarkRecordDeleted(int32_t p) {
 
 void CTempCursorFile::TakeOverFiles(int16_t which, CTempCursorFile* source) {
     if (!source) return;
+    source->FlushFiles();
     if (which & kRowFileData) {
         dataFile = source->dataFile;
         StrCopyN(dataName, source->dataName, kRowFileNameSize);
@@ -508,6 +650,12 @@ void CTempCursorFile::TakeOverFiles(int16_t which, CTempCursorFile* source) {
         StrCopyN(indexName, source->indexName, kRowFileNameSize);
         ownership |= kRowFileIndex;
     }
+}
+
+int16_t CTempCursorFile::FlushFiles() {
+    if (dataFile >= 0 && !FlushFile(dataFile)) return kErrRowDataWrite;
+    if (indexFile >= 0 && !FlushFile(indexFile)) return kErrRowIndexWrite;
+    return 0;
 }
 
 void CTempCursorFile::ForgetFiles(int16_t which) {
@@ -552,6 +700,7 @@ int16_t CTempViewFile::OpenView(RowFileView* view, int16_t dataHandle, int16_t i
 int16_t CTempViewFile::Close(int16_t which) {
     CTempCursorFile::Close(which);
     if (deltaFile >= 0) {
+        DiscardFile(deltaFile);
         _lclose(deltaFile);
         DeleteFileNamed(deltaName);
         deltaFile = -1;

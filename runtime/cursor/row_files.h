@@ -1,7 +1,8 @@
 // The temporary row files of a cursor ("dat" row blobs, "idx" 24-byte entries)
 // with the in-memory table of deleted ranges, and the variant a view keeps (its
 // own index into the source cursor's data file, and a "VwD" delta file for the
-// view's own columns). Both files are little-endian, written field by field.
+// view's own columns). Both files are little-endian, written field by field;
+// appends are held in memory per file handle and written in large blocks.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +88,9 @@ public:
     int16_t RowHeaderIO(int32_t row, uint8_t* record, int16_t write);
     void TakeOverFiles(int16_t which, CTempCursorFile* source);
     void ForgetFiles(int16_t which);
+    // Puts what is still held in memory for the data and index files into the
+    // files (reads through these objects see it either way).
+    int16_t FlushFiles();
 
     int16_t dataFile = -1;
     int16_t indexFile = -1;

@@ -235,11 +235,15 @@ CSortFilter::CSortFilter() {
 
 CSortFilter::~CSortFilter() { Reset(); }
 
-void CSortFilter::Reset() {
+void CSortFilter::FreeSortFile() {
     if (sortHandle) {
         SRTFREE(sortHandle);
         sortHandle = nullptr;
     }
+}
+
+void CSortFilter::Reset() {
+    FreeSortFile();
     application = nullptr;
     owner = nullptr;
     flags = 0;
@@ -399,15 +403,9 @@ int16_t CSortFilter::Run() {
     if (int16_t rc = ParseSortList(); rc < 0) return rc;
 
     SrtOpenDesc description{this, keyRecordLength, 100, &KVCOMPARECURSOR};
-    if (sortHandle) {
-        SRTFREE(sortHandle);
-        sortHandle = nullptr;
-    }
+    FreeSortFile();
     auto fail = [this](int16_t code) {
-        if (sortHandle) {
-            SRTFREE(sortHandle);
-            sortHandle = nullptr;
-        }
+        FreeSortFile();
         flags |= kSortFilterExhausted;
         return code;
     };

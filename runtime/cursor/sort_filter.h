@@ -81,6 +81,9 @@ public:
     int16_t Next(int32_t* recordNumber);
     // Frees the sort file and the filter's tree and clears the object.
     void Reset();
+    // Frees the sort file of the last pass (its order has been read or is
+    // no longer wanted).
+    void FreeSortFile();
     // Reads the kept sort text into the key columns. 0 or an error.
     int16_t ParseSortList();
 

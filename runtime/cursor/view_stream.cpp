@@ -11,6 +11,7 @@
 
 #include "application.h"
 #include "cursor_changes.h"
+#include "derived_streams.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
 #include "kvlib/app.h"
@@ -42,10 +43,6 @@ bool AllDigits(const char* text) {
 }
 
 void CopyText(TextBuf* to, const TextBuf& from) { TextBufSet(to, from.c_str()); }
-
-void RefreshFormControls(CRtObject& stream, int32_t mode) {
-    if (auto* form = dynamic_cast<CRtForm*>(stream.Form())) form->RefreshExprControls(&stream, mode);
-}
 
 }  // namespace
 
@@ -150,16 +147,7 @@ void CCursorView::Destroy() {
 }
 
 void CCursorView::Dump(std::ostream* stream, int16_t mode) {
-    DumpRecordObject(stream, mode, "------------- VIEW Data Stream ---- ");
-    std::string text = std::string("\n parent Cursor = ") + connectionName.c_str() + "\n filter = " +
-                       sortFilter.FilterText() + "\n sort = " + sortFilter.SortText() +
-                       "\n records, currency , curpos = " + std::to_string(recordsRead) + " , " +
-                       std::to_string(currency) + " , " + std::to_string(currentRecord);
-    if (mode == 1 && stream) {
-        *stream << text;
-    } else if (owner) {
-        RtTrace(*owner, 0, text.c_str());
-    }
+    DumpDerivedStream(*this, stream, mode, sortFilter.FilterText(), sortFilter.SortText());
 }
 
 // ---------------------------------------------------------------- build
@@ -358,20 +346,8 @@ int16_t CCursorView::Start() {
     if (!parent) return kErrNotPrepared;
     // The view reads the parent's data file: without it there is nothing to show.
     if (!parent->IsOpen() || parent->rowFilePtr->dataFile < 0) return kErrFetchClosed;
-    stateWord &= ~(kStateFetchFailed | kStateAllFetched);
-    if (runningAction != KVACT_QBF && rowMode < 2) ShowRecord(kShowClear);
-    CloseDetails(*this);
-    stateWord |= kStateOpen;
-    ++openCount;
-    currency = 1;
-    recordsRead = 0;
-    physicalNumber = 0;
+    BeginDerivedOpen(*this);
     parentRecord = 0;
-    currentRecord = 0;
-    positioned = rowReadFlag = 0;
-    reservedCounters[0] = reservedCounters[1] = 0;
-    reservedWords[0] = reservedWords[1] = 0;
-    ActionState(*this).endFired = false;
     rowFilePtr = &viewFile;
     if (int16_t rc = viewFile.OpenView(this, parent->rowFilePtr->dataFile, -1); rc < 0) {
         ShowRecord(kShowClear);
@@ -416,10 +392,7 @@ int16_t CCursorView::Reopen() {
 
 int16_t CCursorView::Close() {
     viewFile.Close(kRowFileBoth);
-    if (sortFilter.sortHandle) {
-        SRTFREE(sortFilter.sortHandle);
-        sortFilter.sortHandle = nullptr;
-    }
+    sortFilter.FreeSortFile();
     stateWord &= ~(kStateAllFetched | kStatePrepared | kStateOpen | kStateFetchFailed);
     ShowRecord(kShowClear);
     if (accessMode & kAccQueryEvents) FireCursorEvent(*this, kEvClose, 101, nullptr, kOffClose, 0);
@@ -442,10 +415,7 @@ int16_t CCursorView::FetchNextFromSource() {
         if (rc < -14799 || rc > -14700) break;
     }
     if (rc == kEndOfData) {
-        if (sortFilter.sortHandle) {
-            SRTFREE(sortFilter.sortHandle);
-            sortFilter.sortHandle = nullptr;
-        }
+        sortFilter.FreeSortFile();
         stateWord |= kStateAllFetched;
         if (accessMode & kAccQueryEvents) {
             ActionState(*this).endFired = true;
@@ -557,41 +527,10 @@ void CCursorView::AfterFetch() {
 // ---------------------------------------------------------------- actions and changes
 
 int16_t CCursorView::Act(int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam) {
-    int32_t local = 0;
-    if (!result) result = &local;
     // A parent that closed or reread its rows without telling the view has
     // taken its data file away: the view's index points nowhere.
     if (IsOpen() && (!parent || !parent->IsOpen() || parent->rowFilePtr->dataFile != viewFile.dataFile)) Close();
-    if (code != KVACT_OPEN && code != KVACT_CLOSE) {
-        actingMark = this;
-        int16_t status = CursorAct(*this, code, text, result, lParam, wParam);
-        actingMark = nullptr;
-        return status;
-    }
-    if (stateWord & kStateEvents) return kErrInEvent;
-    if (!preparedFlag) return kErrBeforeBuild;
-    actingMark = this;
-    deferredError = 0;
-    runningAction = code;
-    int16_t status = 0;
-    if (code == KVACT_OPEN) {
-        status = (stateWord & kStateTriggers) ? kErrRecursiveOpen : Open(text, lParam, wParam);
-        if (status >= 0) RunFetchTriggers(*this);
-    } else {
-        status = Close();
-        if (wParam) {
-            for (CColumn* col : columns) {
-                for (int16_t p = 0; p < kPortCount; ++p) {
-                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, this);
-                }
-            }
-            hostBindings.clear();
-        }
-    }
-    actingMark = nullptr;
-    int32_t widened = status;
-    FireCursorEvent(*this, kEvAfterAction, code, &widened, kOffNone, *result);
-    return status;
+    return ActOnDerivedStream(*this, code, text, result, lParam, wParam, false);
 }
 
 int16_t CCursorView::UpdateRecord(const char* table, int32_t* result, int32_t lParam, int16_t wParam) {

@@ -2,7 +2,9 @@
 // enclosed in the quote character when one is set. A value holding the quote
 // has it doubled; with no quote character set, a value holding the separator,
 // a double quote or a line break is enclosed in double quotes. Reading undoes
-// both, so every record written reads back as it was put.
+// both, so every record written reads back as it was put. A record ends at
+// CR LF, at a CR alone or at an LF alone, so that files whose lines end in LF
+// only (as most tools of this platform write them) read line by line.
 #include <algorithm>
 #include <cstring>
 
@@ -13,6 +15,8 @@ namespace kvutl::impexp {
 namespace {
 constexpr char kStandInQuote = '"';
 constexpr long kRecInfoScanBytes = 16383;
+
+bool IsLineEnd(int c) { return c == kCR || c == kLF; }
 
 // The first line of a file, scanned by GetRecInfo.
 struct MemorySource {
@@ -58,7 +62,7 @@ bool CCdfFile::ParseRecord(Source& source, bool typed, std::string* text, std::v
                         *text += q;
                         continue;
                     }
-                    if (next == sep || next == kCR || next < 0) {
+                    if (next == sep || IsLineEnd(next) || next < 0) {
                         c = source.Get();
                         break;
                     }
@@ -66,7 +70,7 @@ bool CCdfFile::ParseRecord(Source& source, bool typed, std::string* text, std::v
                 *text += static_cast<char>(c);
             }
         } else {
-            while (c >= 0 && c != sep && c != kCR) {
+            while (c >= 0 && c != sep && !IsLineEnd(c)) {
                 *text += static_cast<char>(c);
                 c = source.Get();
             }
@@ -76,6 +80,8 @@ bool CCdfFile::ParseRecord(Source& source, bool typed, std::string* text, std::v
             c = source.Get();
             continue;
         }
+        // The record ends here: CR LF is one line end, as is a CR or an LF
+        // alone.
         if (c == kCR && source.Peek() == kLF) source.Get();
         return true;
     }

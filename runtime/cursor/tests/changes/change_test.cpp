@@ -37,47 +37,17 @@ void Handler(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
 class CursorChangeTest : public CursorDbTest {
 protected:
     void TearDown() override {
-        for (FakeControl* b : boxes_) {
-            for (int16_t i = 1; i <= b->columnCount; ++i) {
-                CColumn* col = b->GetColumn(i);
-                for (int16_t p = 0; p < kPortCount; ++p) {
-                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, b);
-                }
-            }
-            b->Destroy();
-        }
         gFired = nullptr;
         gReenter = nullptr;
         CursorDbTest::TearDown();
     }
     CSqlCursor* Open(const char* sql, uint32_t access = kAll, const char* name = "c") {
-        CSqlCursor* c = NewCursor(name);
-        EXPECT_EQ(c->BuildCursor(sql, kCursorSelect, "main", access, nullptr, nullptr), 0);
-        return c;
-    }
-    // A text box bound in and out to every column of the cursor.
-    FakeControl* Bind(CSqlCursor* c) {
-        auto* box = new FakeControl(kKindTextBox, c->GetColumnCount());
-        box->owner = c->owner;
-        for (int16_t i = 1; i <= c->GetColumnCount(); ++i) {
-            EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box->GetColumn(i), kPortOut, kPortIn, c), 0);
-            EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box->GetColumn(i), kPortIn, kPortOut, c), 0);
-        }
-        boxes_.push_back(box);
-        return box;
+        return Built(sql, access, name);
     }
     int16_t Act(CSqlCursor* c, int16_t code, const char* text = nullptr, int32_t lParam = 0, int16_t wParam = 0,
                 int32_t* result = nullptr) {
         return CursorAct(*c, code, text, result, lParam, wParam);
     }
-    std::string Names() {
-        std::string all;
-        for (auto& row : direct_->Query("SELECT id, name FROM t ORDER BY id")) {
-            all += row[0].value_or("NULL") + "=" + row[1].value_or("NULL") + ";";
-        }
-        return all;
-    }
-    std::vector<FakeControl*> boxes_;
 };
 
 TEST_F(CursorChangeTest, AccessChecks) {
@@ -488,18 +458,6 @@ TEST_F(CursorChangeTest, JoinTableInsertWithMarkers) {
     EXPECT_EQ(direct_->Query("SELECT count(*) FROM ord WHERE oid = 20 AND cust_id = 2")[0][0], "1");
 }
 
-// A listener on signal list 2.
-class Listener : public CRtObject {
-public:
-    int16_t Notify(CRtObject*, int16_t, void*, int32_t value, int16_t code) override {
-        received.push_back({code, value});
-        return 0;
-    }
-    void Destroy() override {}
-    void Dump(std::ostream*, int16_t) override {}
-    std::vector<std::pair<int16_t, int32_t>> received;
-};
-
 TEST_F(CursorChangeTest, MemoryConversionMaskModeCellsAndColumnAccess) {
     MakeTable(3);
     Attach();
@@ -531,7 +489,7 @@ TEST_F(CursorChangeTest, MemoryConversionMaskModeCellsAndColumnAccess) {
     EXPECT_EQ(Act(c, KVACT_VALUE_POINTER, reinterpret_cast<char*>(&pointer), 0, 0), kErrColumnNumber);
 
     // The mask edit mode goes to the bound objects as one value.
-    Listener listener;
+    SignalListener listener;
     listener.owner = app_;
     SignalListAdd(&listener, kSignalSelectList2, app_);
     ASSERT_EQ(Act(c, KVACT_MASK_EDIT, nullptr, 0x00010002, 3), 0);
@@ -679,11 +637,6 @@ TEST_F(CursorChangeTest, InsertedRowsAreProtectedOnlyWhileTheirKeyIsUnknown) {
     EXPECT_EQ(direct_->Query("SELECT count(*) FROM k WHERE name = 'three'")[0][0], "1");
 }
 
-std::vector<std::string>& TraceLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
 HWND StatusWindow() {
     static bool registered = false;
     if (!registered) {
@@ -707,15 +660,13 @@ TEST_F(CursorChangeTest, UpdateByRowIdIsTracedLoggedSignalledAndShown) {
     HWND status = StatusWindow();
     ASSERT_NE(status, 0);
     KVSETSTATUSWND(appHandle_, status);
-    auto savedTrace = Seams().traceWrite;
-    TraceLines().clear();
-    Seams().traceWrite = [](CRtApplication&, const char* text) { TraceLines().push_back(text); };
+    TraceCapture trace;
     app_->traceLevel = 6;
     CSqlCursor* c = Open("select name from t");
     ASSERT_EQ(c->hiddenColumnCount, 1);
     FakeControl* box = Bind(c);
     ASSERT_EQ(Act(c, KVACT_OPEN), 0);
-    Listener listener;
+    SignalListener listener;
     listener.owner = app_;
     SignalListAdd(&listener, kSignalSelectList2, app_);
     box->screen[1] = "Zed";
@@ -723,14 +674,12 @@ TEST_F(CursorChangeTest, UpdateByRowIdIsTracedLoggedSignalledAndShown) {
     int16_t rc = Act(c, KVACT_UPDATE, nullptr, 0, 0, &result);
     SignalListRemove(&listener, kSignalSelectList2, app_);
     app_->traceLevel = 0;
-    Seams().traceWrite = savedTrace;
+    trace.Stop();
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(result, 1);
     const std::string sql = "UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"rowid\" = 1";
     EXPECT_EQ(c->executed.c_str(), sql);
-    bool traced = false;
-    for (const std::string& line : TraceLines()) traced = traced || line.find(sql) != std::string::npos;
-    EXPECT_TRUE(traced);
+    EXPECT_TRUE(TraceCapture::Has(sql));
     app_->CloseLog();
     std::ifstream log(home() / "proj.log");
     std::stringstream all;
@@ -792,7 +741,7 @@ TEST_F(CursorChangeTest, SaveButtonsAndChangesThatFindNoRow) {
     FakeControl* box = Bind(c);
     EXPECT_EQ(Act(c, KVACT_OPEN), kEndOfData);
     EXPECT_EQ(c->newRecordPending, 1) << "an empty result waits for a new record";
-    Listener listener;
+    SignalListener listener;
     listener.owner = app_;
     SignalListAdd(&listener, kSignalSelectList2, app_);
     auto sent = [&](int16_t code) {

@@ -17,13 +17,7 @@ class BindingExportTest : public ExportTest {
 protected:
     void TearDown() override {
         // Bindings made by a test are taken apart before the objects go.
-        for (FakeControl* control : controls_) {
-            for (CColumn* col : control->columns) {
-                for (int16_t p = 0; p < kPortCount; ++p) {
-                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, control);
-                }
-            }
-        }
+        for (FakeControl* control : controls_) UnbindAllPorts(control);
         ExportTest::TearDown();
     }
     FakeControl* Control(TestForm* form, const char* name, int16_t columns = 1) {
@@ -37,13 +31,6 @@ protected:
         auto* c = Stream<CSqlCursor>(*handle);
         AddTextColumns(c, {"id", "name"});
         return c;
-    }
-    static void UnbindAll(CRecordObject* o) {
-        for (CColumn* col : o->columns) {
-            for (int16_t p = 0; p < kPortCount; ++p) {
-                if (col->ports[p]) CRecordObject::UnbindPort(col, p, o);
-            }
-        }
     }
     std::vector<FakeControl*> controls_;
 };
@@ -78,7 +65,7 @@ TEST_F(BindingExportTest, BindInOutPairsReferencesByPort) {
 
     // A column range pairs column by column; a bound port fails the next bind.
     EXPECT_EQ(KVBINDCURSOR(h, "pair.1-2"), kErrPortBound);
-    UnbindAll(c);
+    UnbindAllPorts(c);
     EXPECT_EQ(KVBINDCURSOR(h, "pair.1-2"), 0);
     EXPECT_EQ(c->GetColumn(1)->ports[kPortOut], pair->GetColumn(1));
     EXPECT_EQ(c->GetColumn(2)->ports[kPortOut], pair->GetColumn(2));

@@ -150,17 +150,12 @@ TEST_F(ChangeExportTest, BatchEditOnASqliteCursor) {
     auto* c = Stream<CSqlCursor>(h);
     ASSERT_NE(c, nullptr);
     // A text box shows the record and gives the changed value back.
-    FakeControl box(kKindTextBox, 2);
-    box.owner = app_;
-    for (int16_t i = 1; i <= 2; ++i) {
-        ASSERT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box.GetColumn(i), kPortOut, kPortIn, c), 0);
-        ASSERT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box.GetColumn(i), kPortIn, kPortOut, c), 0);
-    }
+    FakeControl* box = Bind(c);
     int32_t record = 0;
     // Record 2 changes in the cursor only.
     ASSERT_EQ(KVFETCH(h, &record, 0, 2, kFetchAbsolute), 0);
-    EXPECT_EQ(box.screen[2], "n2");
-    box.screen[2] = "changed";
+    EXPECT_EQ(box->screen[2], "n2");
+    box->screen[2] = "changed";
     ASSERT_EQ(KVUPDATE(h), 0);
     int32_t flags = 0;
     ASSERT_EQ(KVREADPHYSICALRECORD(h, 0, 2, &flags), 0);
@@ -171,16 +166,8 @@ TEST_F(ChangeExportTest, BatchEditOnASqliteCursor) {
         "\"Insert into t values (:c.id, :c.name)\", \"Update t set name = :c.name where id = :c.id\","
         " \"Delete from t where id = :c.id\"";
     EXPECT_EQ(KVBATCHEDIT(h, statements, 0), 0);
-    std::string all;
-    for (auto& row : direct_->Query("SELECT id, name FROM t ORDER BY id")) {
-        all += row[0].value_or("NULL") + "=" + row[1].value_or("NULL") + ";";
-    }
     // Only the changed record was written; the records after it were not.
-    EXPECT_EQ(all, "1=n1;2=changed;3=n3;4=n4;");
-    for (int16_t i = 1; i <= 2; ++i) {
-        CRecordObject::UnbindPort(c->GetColumn(i), kPortOut, c);
-        CRecordObject::UnbindPort(c->GetColumn(i), kPortIn, c);
-    }
+    EXPECT_EQ(Names(), "1=n1;2=changed;3=n3;4=n4;");
 }
 
 TEST_F(ChangeExportTest, CommitToDbOnASqliteCursor) {
@@ -192,27 +179,14 @@ TEST_F(ChangeExportTest, CommitToDbOnASqliteCursor) {
     auto* c = Stream<CSqlCursor>(h);
     for (int16_t i = 1; i <= 2; ++i) ASSERT_EQ(c->GetColumn(i)->ParseAttributes(",,,,t"), 0);
     ASSERT_EQ(KVOPEN(h, nullptr), 0);
-    FakeControl box(kKindTextBox, 2);
-    box.owner = app_;
-    for (int16_t i = 1; i <= 2; ++i) {
-        ASSERT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box.GetColumn(i), kPortOut, kPortIn, c), 0);
-        ASSERT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box.GetColumn(i), kPortIn, kPortOut, c), 0);
-    }
+    FakeControl* box = Bind(c);
     int32_t record = 0;
     ASSERT_EQ(KVFETCH(h, &record, 0, 3, kFetchAbsolute), 0);
-    box.screen[2] = "third";
+    box->screen[2] = "third";
     ASSERT_EQ(KVUPDATE(h), 0);
     EXPECT_EQ(direct_->Query("SELECT name FROM t WHERE id = 3")[0][0].value_or(""), "n3");
     EXPECT_EQ(KVCOMMITTODB(h, "t"), 0);
-    std::string all;
-    for (auto& row : direct_->Query("SELECT id, name FROM t ORDER BY id")) {
-        all += row[0].value_or("NULL") + "=" + row[1].value_or("NULL") + ";";
-    }
-    EXPECT_EQ(all, "1=n1;2=n2;3=third;");
-    for (int16_t i = 1; i <= 2; ++i) {
-        CRecordObject::UnbindPort(c->GetColumn(i), kPortOut, c);
-        CRecordObject::UnbindPort(c->GetColumn(i), kPortIn, c);
-    }
+    EXPECT_EQ(Names(), "1=n1;2=n2;3=third;");
 }
 
 }  // namespace

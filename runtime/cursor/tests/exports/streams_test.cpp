@@ -21,16 +21,9 @@ bool IsUniqueName(const std::string& name, const std::string& prefix) {
     return true;
 }
 
-std::vector<std::string>* gTrace = nullptr;
-void RecordTrace(CRtApplication&, const char* text) {
-    if (gTrace) gTrace->push_back(text);
-}
-
 TEST_F(ExportTest, CreateDataStreamNamesAndTraces) {
-    auto saved = Seams().traceWrite;
-    std::vector<std::string> trace;
-    gTrace = &trace;
-    Seams().traceWrite = RecordTrace;
+    TraceCapture capture;
+    std::vector<std::string>& trace = TraceCapture::Lines();
     app_->traceLevel = 5;
     struct Case {
         const char* given;
@@ -71,8 +64,6 @@ TEST_F(ExportTest, CreateDataStreamNamesAndTraces) {
     trace.clear();
     ASSERT_EQ(KVCREATEDATASTREAM(appHandle_, "quiet", kStreamCursor, 0, &h), 0);
     EXPECT_TRUE(trace.empty());
-    Seams().traceWrite = saved;
-    gTrace = nullptr;
 }
 
 TEST_F(ExportTest, CreateDataStreamFailures) {

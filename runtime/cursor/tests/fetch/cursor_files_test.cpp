@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cursor_changes.h"
 #include "cursor_db.h"
 #include "kvutl/impexp.h"
 
@@ -45,6 +46,63 @@ TEST_F(CursorFilesTest, ACdfImportReadsEveryRecordAsText) {
     CSqlCursor* missing = NewCursor("missing");
     EXPECT_EQ(missing->BuildCursor((File("none.txt") + ",cdf,20").c_str(), kCursorImport, "main", 0, nullptr, nullptr),
               kErrFileOpen);
+}
+
+// A delimited file goes into a table the way a form moves it: each record of
+// the import cursor is put into a table cursor with insert access and
+// inserted. Lines may end in CR LF or in LF alone, the last one without an
+// end; a quoted field keeps its line break.
+TEST_F(CursorFilesTest, ACdfImportGoesIntoATableWhateverItsLineEnds) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
+    Attach();
+    const struct {
+        const char* name;
+        const char* end;
+    } ends[] = {{"crlf", "\r\n"}, {"lf", "\n"}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(direct_->Exec("DELETE FROM t"));
+        // Far more lines than an import may have columns: lines not seen as
+        // such would read as one record of too many fields.
+        std::string text;
+        for (int i = 1; i <= 300; ++i) text += std::to_string(i) + ",n" + std::to_string(i) + e.end;
+        text += std::string("301,\"two\nlines\"") + e.end + "302,\"a,b\"" + e.end + "303,last";
+        std::string path = File((std::string(e.name) + ".txt").c_str());
+        std::ofstream(path, std::ios::binary) << text;
+
+        CSqlCursor* in = NewCursor((std::string("in_") + e.name).c_str());
+        ASSERT_EQ(in->BuildCursor((path + ",cdf,40").c_str(), kCursorImport, "main", 0, nullptr, nullptr), 0);
+        ASSERT_EQ(in->GetColumnCount(), 2);
+        CSqlCursor* out = NewCursor((std::string("out_") + e.name).c_str());
+        ASSERT_EQ(out->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_INS | kAccBrowse, nullptr,
+                                   nullptr),
+                  0);
+        FakeControl* box = Bind(out);
+        int16_t rc = out->Open(nullptr, nullptr);
+        ASSERT_TRUE(rc == 0 || rc == kEndOfData) << rc;
+        int rows = 0;
+        for (rc = in->Open(nullptr, nullptr); rc >= 0; rc = in->Fetch(nullptr, nullptr, 0, kFetchNext)) {
+            box->screen[1] = Value(in, 1);
+            box->screen[2] = Value(in, 2);
+            ASSERT_EQ(CursorAct(*out, KVACT_INSERT, nullptr, nullptr, 0, 0), 0) << "record " << rows + 1;
+            ++rows;
+        }
+        EXPECT_EQ(rc, kEndOfData);
+        EXPECT_EQ(rows, 303);
+        auto sums = direct_->Query("SELECT count(*), sum(id), sum(length(name)) FROM t");
+        ASSERT_EQ(sums.size(), 1u);
+        // The names n1 to n300, then the three last ones.
+        EXPECT_EQ(sums[0][0].value_or(""), "303");
+        EXPECT_EQ(sums[0][1].value_or(""), "46056");
+        EXPECT_EQ(sums[0][2].value_or(""), std::to_string(9 * 2 + 90 * 3 + 201 * 4 + 9 + 3 + 4));
+        auto named = direct_->Query("SELECT id, name FROM t WHERE id IN (1, 300, 301, 302, 303) ORDER BY id");
+        ASSERT_EQ(named.size(), 5u);
+        const char* want[][2] = {{"1", "n1"}, {"300", "n300"}, {"301", "two\nlines"}, {"302", "a,b"}, {"303", "last"}};
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(named[i][0].value_or(""), want[i][0]);
+            EXPECT_EQ(named[i][1].value_or(""), want[i][1]);
+        }
+    }
 }
 
 TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {

@@ -11,31 +11,7 @@
 namespace cursortest {
 namespace {
 
-class CursorRefetchEventsTest : public CursorDbTest {
-protected:
-    void TearDown() override {
-        for (FakeControl* b : boxes_) {
-            for (int16_t i = 1; i <= b->columnCount; ++i) {
-                CColumn* col = b->GetColumn(i);
-                for (int16_t p = 0; p < kPortCount; ++p) {
-                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, b);
-                }
-            }
-            b->Destroy();
-        }
-        CursorDbTest::TearDown();
-    }
-    FakeControl* Bind(CSqlCursor* c) {
-        auto* box = new FakeControl(kKindTextBox, c->GetColumnCount());
-        box->owner = c->owner;
-        for (int16_t i = 1; i <= c->GetColumnCount(); ++i) {
-            EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box->GetColumn(i), kPortOut, kPortIn, c), 0);
-        }
-        boxes_.push_back(box);
-        return box;
-    }
-    std::vector<FakeControl*> boxes_;
-};
+class CursorRefetchEventsTest : public CursorDbTest {};
 
 TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesParameters) {
     ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER, code VARCHAR(10), name VARCHAR(20), "
@@ -53,7 +29,7 @@ TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesPa
               0);
     ASSERT_EQ(c->primaryKeyCount, 2);
     ASSERT_TRUE(c->capabilities & kCapParameters);
-    FakeControl* box = Bind(c);
+    FakeControl* box = Bind(c, false);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 1"));
@@ -121,11 +97,6 @@ TEST_F(CursorRefetchEventsTest, TheFetchEventTellsRowsReadRereadAndShown) {
     }
 }
 
-std::vector<std::string>& TraceLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
 // Each row read and the end of the data are told in the status window; the
 // end is traced at level 6 with the records read.
 TEST_F(CursorRefetchEventsTest, FetchStatusReachesTheStatusWindowAndTheTrace) {
@@ -139,9 +110,7 @@ TEST_F(CursorRefetchEventsTest, FetchStatusReachesTheStatusWindowAndTheTrace) {
     HWND status = CreateWindow("RtFetchTestStatus", "", 0, 0, 0, 100, 20, 0, 0, 0, nullptr);
     ASSERT_NE(status, 0);
     KVSETSTATUSWND(appHandle_, status);
-    auto savedTrace = Seams().traceWrite;
-    TraceLines().clear();
-    Seams().traceWrite = [](CRtApplication&, const char* text) { TraceLines().push_back(text); };
+    TraceCapture trace;
     app_->traceLevel = 6;
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
@@ -154,9 +123,9 @@ TEST_F(CursorRefetchEventsTest, FetchStatusReachesTheStatusWindowAndTheTrace) {
     GetWindowText(status, text, sizeof text);
     EXPECT_STREQ(text, "C: No more records found");
     app_->traceLevel = 0;
-    Seams().traceWrite = savedTrace;
+    trace.Stop();
     bool traced = false;
-    for (const std::string& line : TraceLines()) {
+    for (const std::string& line : TraceCapture::Lines()) {
         traced = traced || (line.find("Last record fetched") != std::string::npos && line.find(" 2 ") != std::string::npos);
     }
     EXPECT_TRUE(traced);

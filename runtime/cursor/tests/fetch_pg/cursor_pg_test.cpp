@@ -3,7 +3,7 @@
 // result only as far as fetched once the lazy option is on.
 #include <memory>
 
-#include "../foundations/cursor_fixture.h"
+#include "cursor_db.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
@@ -12,43 +12,33 @@
 namespace cursortest {
 namespace {
 
-class CursorPgTest : public CursorTest {
+class CursorPgTest : public CursorOnDbTest {
 protected:
+    CursorPgTest() : CursorOnDbTest(false) {}
     void SetUp() override {
         CursorTest::SetUp();
         KVTEST_REQUIRE_POSTGRES();
-        CursorEngineInstallSeams();
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
         db_ = std::make_unique<kvtest::PgDatabase>();
-        direct_ = std::make_unique<kvtest::OdbcConnection>(db_->ConnectString());
+        StartEngine(db_->ConnectString());
     }
     void TearDown() override {
-        direct_.reset();
-        CursorTest::TearDown();
+        CursorOnDbTest::TearDown();
         db_.reset();
-    }
-    std::string Attach() {
-        char completed[400] = "";
-        EXPECT_EQ(KVATTACHDATABASE(appHandle_, "main", db_->ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc_, 0),
-                  0);
-        EXPECT_EQ(KVSETDATEFORMAT(appHandle_, "main", "%Y-%m-%d", "%Y-%m-%d"), 0);
-        return completed;
     }
     void MakeTable(int rows) {
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) +
                                   ") g"));
     }
-    CSqlCursor* NewCursor(const char* name = "c") {
-        auto* c = dynamic_cast<CSqlCursor*>(NewStream(name));
-        EXPECT_NE(c, nullptr);
-        return c;
-    }
-    static std::string Value(CSqlCursor* c, int16_t n) {
-        const char* v = c->GetColumn(n)->GetValue(false);
-        return v ? v : "";
+    // Binds procedure parameter `number` to the integer at `value`.
+    static void BindIntegerParam(CSqlCursor* c, uint16_t number, SQLINTEGER* value, SQLLEN* length) {
+        ProcParam p;
+        p.number = number;
+        p.bindingType = SQL_C_SLONG;
+        p.sqlType = SQL_INTEGER;
+        p.buffer = value;
+        p.indicator = length;
+        ASSERT_EQ(c->BindProcParam(p), 0);
     }
     // The server cursors of the session the cursor runs in.
     int OwnSessionCursors() {
@@ -65,10 +55,7 @@ protected:
         return count;
     }
 
-    kvtest::OdbcSetup setup_;
     std::unique_ptr<kvtest::PgDatabase> db_;
-    std::unique_ptr<kvtest::OdbcConnection> direct_;
-    DbOdbcHandle hdbc_ = nullptr;
 };
 
 TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
@@ -195,13 +182,7 @@ TEST_F(CursorPgTest, AProcedureWithParametersGivesItsResultThenNoMore) {
     CSqlCursor* c = NewCursor();
     SQLINTEGER n = 3;
     SQLLEN nLength = 0;
-    ProcParam p;
-    p.number = 1;
-    p.bindingType = SQL_C_SLONG;
-    p.sqlType = SQL_INTEGER;
-    p.buffer = &n;
-    p.indicator = &nLength;
-    ASSERT_EQ(c->BindProcParam(p), 0);
+    ASSERT_NO_FATAL_FAILURE(BindIntegerParam(c, 1, &n, &nLength));
     int16_t brc = c->BuildCursor("{ call upto(?) }", kCursorProcedureCall, "main", kAccBrowse, nullptr, nullptr);
     ASSERT_EQ(brc, 0);
     EXPECT_EQ(c->GetColumnCount(), 2);
@@ -225,17 +206,8 @@ TEST_F(CursorPgTest, AProcedureTextWithTwoCallsGivesASecondResultSet) {
     CSqlCursor* c = NewCursor();
     SQLINTEGER first = 2, second = 3;
     SQLLEN firstLength = 0, secondLength = 0;
-    ProcParam p;
-    p.number = 1;
-    p.bindingType = SQL_C_SLONG;
-    p.sqlType = SQL_INTEGER;
-    p.buffer = &first;
-    p.indicator = &firstLength;
-    ASSERT_EQ(c->BindProcParam(p), 0);
-    p.number = 2;
-    p.buffer = &second;
-    p.indicator = &secondLength;
-    ASSERT_EQ(c->BindProcParam(p), 0);
+    ASSERT_NO_FATAL_FAILURE(BindIntegerParam(c, 1, &first, &firstLength));
+    ASSERT_NO_FATAL_FAILURE(BindIntegerParam(c, 2, &second, &secondLength));
     ASSERT_EQ(c->BuildCursor("{ call upto(?) } ; { call pairs(?) }", kCursorProcedureCall, "main", kAccBrowse,
                              nullptr, nullptr),
               0);
@@ -272,13 +244,7 @@ TEST_F(CursorPgTest, OnlyTheFirstReturnedRefcursorBecomesAResult) {
     CSqlCursor* c = NewCursor();
     SQLINTEGER n = 3;
     SQLLEN nLength = 0;
-    ProcParam p;
-    p.number = 1;
-    p.bindingType = SQL_C_SLONG;
-    p.sqlType = SQL_INTEGER;
-    p.buffer = &n;
-    p.indicator = &nLength;
-    ASSERT_EQ(c->BindProcParam(p), 0);
+    ASSERT_NO_FATAL_FAILURE(BindIntegerParam(c, 1, &n, &nLength));
     ASSERT_EQ(c->BuildCursor("{ call two(?) }", kCursorProcedureCall, "main", kAccBrowse, nullptr, nullptr), 0);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     EXPECT_EQ(Value(c, 1), "1");

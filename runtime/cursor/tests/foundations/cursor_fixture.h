@@ -72,6 +72,59 @@ public:
     int16_t bindResult = 0;
 };
 
+// Takes apart every port binding of the object's columns.
+inline void UnbindAllPorts(CRecordObject* object) {
+    for (CColumn* col : object->columns) {
+        for (int16_t p = 0; p < kPortCount; ++p) {
+            if (col->ports[p]) CRecordObject::UnbindPort(col, p, object);
+        }
+    }
+}
+
+// A listener on a signal list: the code and value of every signal it hears.
+class SignalListener : public CRtObject {
+public:
+    int16_t Notify(CRtObject*, int16_t, void*, int32_t value, int16_t code) override {
+        received.push_back({code, value});
+        return 0;
+    }
+    void Destroy() override {}
+    void Dump(std::ostream*, int16_t) override {}
+    std::vector<std::pair<int16_t, int32_t>> received;
+};
+
+// Keeps the lines the run-time traces from its making until Stop (or its end).
+class TraceCapture {
+public:
+    TraceCapture() : saved_(Seams().traceWrite) {
+        Lines().clear();
+        Seams().traceWrite = [](CRtApplication&, const char* text) { Lines().push_back(text); };
+    }
+    ~TraceCapture() { Stop(); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+    // Gives the trace back to whoever wrote it before; the lines stay.
+    void Stop() {
+        if (capturing_) Seams().traceWrite = saved_;
+        capturing_ = false;
+    }
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    // Whether a line kept holds `part`.
+    static bool Has(const std::string& part) {
+        for (const std::string& line : Lines()) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    void (*saved_)(CRtApplication&, const char*);
+    bool capturing_ = true;
+};
+
 class TestForm : public CRtFormBase {
 public:
     TestForm() { SetTypeText(kKindForm); }

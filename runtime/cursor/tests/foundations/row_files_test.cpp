@@ -1,7 +1,9 @@
 // Temporary row files: rows with mixed nulls through the "dat" and "idx"
 // files, in-place and moved rewrites with their flags, single columns and
 // headers, the deleted-range table, the view file and its "VwD" delta file.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cursor_fixture.h"
 #include "kvtest/env.h"
@@ -300,6 +302,76 @@ TEST_F(RowFileTest, AViewKeepsItsOwnColumnsInADeltaFile) {
     EXPECT_EQ(LoadI32(entry + kEntryDeltaOffset), 0);
     ASSERT_EQ(plain.ReadRecord(1, view->recordBuffer), 0);
     EXPECT_EQ(Value(view, 2), std::string(6, 'n'));
+}
+
+TEST_F(RowFileTest, RowsHeldInMemoryAreSeenAtOnceAndReachTheFilesWhole) {
+    CDataStream* s = Cursor();
+    CTempCursorFile file;
+    ASSERT_EQ(file.Open(s, -1, -1), 0);
+    // Another object on the same handles, as a view or a second index has.
+    CTempCursorFile other;
+    ASSERT_EQ(other.Open(s, file.dataFile, file.indexFile), 0);
+    const int32_t rows = 3000;  // well past what is held in memory at once
+    auto check = [&](CTempCursorFile& f, int32_t row) {
+        std::memset(s->recordBuffer, 0xAB, s->recordSize);
+        ASSERT_EQ(f.ReadRecord(row, s->recordBuffer), 0) << row;
+        EXPECT_EQ(LoadI32(s->recordBuffer + kHdrRecordNumber), row);
+        EXPECT_EQ(Value(s, 3), row % 4 == 1 ? "" : "row " + std::to_string(row)) << row;
+        EXPECT_EQ(Value(s, 4), std::string(static_cast<size_t>(row % 150), 'n')) << row;
+    };
+    for (int32_t row = 1; row <= rows; ++row) {
+        Fill(s, row);
+        ASSERT_EQ(file.WriteRecord(row, s->recordBuffer), 1) << row;
+        other.rowCount = file.rowCount;
+        if (row % 97 == 0) {
+            // The newest row, one long written, one in between: through both objects.
+            for (int32_t back : {row, 1, row / 2 + 1, row - 40 > 0 ? row - 40 : 1}) {
+                check(file, back);
+                check(other, back);
+            }
+            // A row rewritten longer moves to the end; one rewritten shorter stays.
+            int32_t longer = row / 3 + 1, shorter = row - 5;
+            Fill(s, longer);
+            SetText(s, 4, std::string(199, 'L'));
+            ASSERT_EQ(file.WriteRecord(longer, s->recordBuffer), 1);
+            ASSERT_EQ(other.ReadRecord(longer, s->recordBuffer), 0);
+            EXPECT_EQ(Value(s, 4), std::string(199, 'L'));
+            Fill(s, longer);
+            ASSERT_EQ(file.WriteRecord(longer, s->recordBuffer), 1);
+            Fill(s, shorter);
+            SetText(s, 4, "");
+            ASSERT_EQ(file.WriteRecord(shorter, s->recordBuffer), 1);
+            ASSERT_EQ(other.ReadRecord(shorter, s->recordBuffer), 0);
+            EXPECT_EQ(Value(s, 4), "");
+            Fill(s, shorter);
+            ASSERT_EQ(file.WriteRecord(shorter, s->recordBuffer), 1);
+        }
+    }
+    for (int32_t row = 1; row <= rows; ++row) check(other, row);
+
+    // Once flushed, the files on disk hold every entry and blob as read.
+    ASSERT_EQ(file.FlushFiles(), 0);
+    std::string index = kvtest::ReadFile(file.indexName), data = kvtest::ReadFile(file.dataName);
+    ASSERT_EQ(index.size(), static_cast<size_t>(rows) * kIndexEntrySize);
+    size_t dataEnd = 0;
+    for (int32_t row = 1; row <= rows; ++row) {
+        uint8_t entry[kIndexEntrySize];
+        ASSERT_EQ(file.ReadEntry(row, entry, kRowFileIndex), 0);
+        ASSERT_EQ(std::memcmp(index.data() + (row - 1) * kIndexEntrySize, entry, kIndexEntrySize), 0) << row;
+        EXPECT_EQ(LoadI32(entry + kEntryRow), row);
+        auto at = static_cast<size_t>(LoadI32(entry + kEntryBlobOffset));
+        uint16_t length = LoadU16(entry + kEntryBlobLength);
+        dataEnd = std::max(dataEnd, at + length);
+        ASSERT_LE(at + length, data.size()) << row;
+        std::vector<uint8_t> blob(length);
+        ASSERT_EQ(file.ReadEntry(row, blob.data(), kRowFileBoth), 0);
+        EXPECT_EQ(std::memcmp(data.data() + at, blob.data(), length), 0) << row;
+    }
+    EXPECT_EQ(data.size(), dataEnd);
+    other.ForgetFiles(kRowFileBoth);
+    EXPECT_EQ(file.Close(kRowFileBoth), 1);
+    EXPECT_TRUE(TempFiles("dat").empty());
+    EXPECT_TRUE(TempFiles("idx").empty());
 }
 
 TEST_F(RowFileTest, NoRowFileRemainsAfterTheStreamIsDestroyed) {

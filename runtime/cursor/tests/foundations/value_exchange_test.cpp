@@ -186,6 +186,41 @@ TEST(NormalizeTimeTest, HoursMinutesAndSeconds) {
     }
 }
 
+TEST_F(QueryConditionTest, FetchedDatesComeOutAsTheGeneralConversionGivesThem) {
+    // Every text is converted through the column and through KVFORMATDATE with
+    // the same formats: both agree on the result and on failure.
+    const char* const texts[] = {
+        "2024-02-29", "2023-02-29", "2023-02-28", "1900-02-29", "2000-02-29", "2024-04-31", "2024-04-30",
+        "2024-12-31", "2024-13-01", "2024-00-10", "2024-01-00", "2024-01-32", "1000-01-01", "0999-12-31",
+        "9999-12-31", "2024-1-05",  "2024/01/05", "2024-01-05 ", "2024-01-05x", "24-01-05", "2024-01",
+        "31.12.2024", "abcd-ef-gh", "2024-01-5",  "2024--1-05",
+    };
+    for (const char* driver : {"%Y-%m-%d", "ODBCDATE", "%d.%m.%Y"}) {
+        StrCopyN(link_.driverDateFormat, driver, kDateFormatSize);
+        StrCopyN(link_.displayDateFormat, driver, kDateFormatSize);
+        CResultColumn* c = Column(SQL_DATE);
+        for (int16_t mode : {kDateDriverToIso, kDateDisplayToIso}) {
+            for (const char* text : texts) {
+                char expected[64] = "";
+                int16_t want = KVFORMATDATE(mode, text, expected, sizeof expected, c->displayDateFormat,
+                                            c->driverDateFormat);
+                char got[64] = "";
+                StrCopyN(got, text, sizeof got);
+                int16_t rc = c->ToDisplayFormat(mode, got, 0);
+                EXPECT_EQ(rc == 0, want == 0) << driver << " " << mode << " [" << text << "]";
+                if (want == 0 && rc == 0) {
+                    EXPECT_STREQ(got, expected) << driver << " " << mode << " [" << text << "]";
+                }
+            }
+        }
+    }
+    // Other types pass through as they are.
+    CResultColumn* n = Column(SQL_INTEGER);
+    char text[16] = "42  ";
+    EXPECT_EQ(n->ToDisplayFormat(kDateDriverToIso, text, 0), 0);
+    EXPECT_STREQ(text, "42  ");
+}
+
 TEST_F(QueryConditionTest, DefaultValuesOfANewRecord) {
     CResultColumn* c = Column(SQL_VARCHAR);
     char today[16];

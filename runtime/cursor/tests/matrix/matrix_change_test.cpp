@@ -33,12 +33,14 @@ TEST_P(MatrixChangeTest, UpdateInsertWithServerKeyAndDelete) {
     box->screen[1] = Value(c, 1);
     box->screen[2] = "newer";
     ASSERT_EQ(Act(c, KVACT_UPDATE, &result), 0) << c->executed.c_str();
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(Names(), "1=Zed;2=n2;3=newer;");
 
     ASSERT_EQ(Act(c, KVACT_DELETE, &result), 0) << c->executed.c_str();
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(c->executed.c_str(), "DELETE FROM \"t\" WHERE \"id\" = 3");
     EXPECT_EQ(Names(), "1=Zed;2=n2;");
+    EXPECT_EQ(c->recordsRead, 2);
     EXPECT_EQ(c->positioned, 0);
 }
 
@@ -66,6 +68,13 @@ TEST_P(MatrixChangeTest, QuotesAndBackslashesAreStoredUnchanged) {
     box->screen[2] = "y";
     EXPECT_LT(Act(c, KVACT_UPDATE), 0);
     EXPECT_EQ(Names(), "1=1, name = 'x';");
+    // An inserted value is written the same way.
+    box->screen[1] = "";
+    box->screen[2] = "ins 'q' \\n";
+    ASSERT_EQ(Act(c, KVACT_INSERT), 0) << c->executed.c_str();
+    auto rows = direct_->Query("SELECT name FROM t WHERE id = 2");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].value_or("NULL"), "ins 'q' \\n");
 }
 
 TEST_P(MatrixChangeTest, PreparedInsertsPrepareOnce) {
@@ -101,11 +110,13 @@ TEST_P(MatrixChangeTest, AKeyMatchingSeveralRowsIsRefusedAndUndone) {
     }
     CSqlCursor* c = Built("select id, name from t order by id", kMatrixAll);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->primaryKeyCount, 1);
+    ASSERT_EQ(c->primaryKeyCount, 1);
     EXPECT_EQ(c->hiddenColumnCount, 0);
     FakeControl* box = Bind(c);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    // Read to the end, so that the cursor's session holds nothing on the table.
     ASSERT_EQ(c->RunCursor(), 0);
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), 0);
     ASSERT_TRUE(direct_->Exec("DROP INDEX tk"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'dup')"));
     box->screen[1] = "1";

@@ -11,7 +11,7 @@
 
 #include "cursor.h"
 #include "cursor_changes.h"
-#include "cursor_fixture.h"
+#include "../fetch/cursor_db.h"
 #include "kvlib/database.h"
 #include "kvtest/odbc.h"
 
@@ -76,51 +76,28 @@ inline std::string DriverParamName(const ::testing::TestParamInfo<MatrixDriver>&
 
 constexpr uint32_t kMatrixAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
 
-class MatrixTest : public CursorTest, public ::testing::WithParamInterface<MatrixDriver> {
+class MatrixTest : public CursorOnDbTest, public ::testing::WithParamInterface<MatrixDriver> {
 protected:
+    MatrixTest() : CursorOnDbTest(true) {}
     void SetUp() override {
         CursorTest::SetUp();
         if (pg()) {
             KVTEST_REQUIRE_POSTGRES();
             pgDb_ = std::make_unique<kvtest::PgDatabase>();
-            connect_ = pgDb_->ConnectString();
+            StartEngine(pgDb_->ConnectString());
         } else {
             sqliteDb_ = std::make_unique<kvtest::SqliteDb>();
-            connect_ = sqliteDb_->ConnectString();
+            StartEngine(sqliteDb_->ConnectString());
         }
-        CursorEngineInstallSeams();
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        direct_ = std::make_unique<kvtest::OdbcConnection>(connect_);
     }
     void TearDown() override {
-        for (FakeControl* b : boxes_) {
-            for (int16_t i = 1; i <= b->columnCount; ++i) {
-                CColumn* col = b->GetColumn(i);
-                for (int16_t p = 0; p < kPortCount; ++p) {
-                    if (col->ports[p]) CRecordObject::UnbindPort(col, p, b);
-                }
-            }
-            b->Destroy();
-        }
-        boxes_.clear();
-        direct_.reset();
-        CursorTest::TearDown();
+        CursorOnDbTest::TearDown();
         pgDb_.reset();
     }
 
     bool pg() const { return GetParam() == MatrixDriver::kPostgres; }
     const DriverFacts& facts() const { return Facts(GetParam()); }
 
-    // Attaches the database as "main"; returns the completed connection string.
-    std::string Attach() {
-        char completed[600] = "";
-        EXPECT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc_, 0),
-                  0);
-        EXPECT_EQ(KVSETDATEFORMAT(appHandle_, "main", "%Y-%m-%d", "%Y-%m-%d"), 0);
-        return completed;
-    }
     // Table t (id key, name VARCHAR(40)) with ids 1..rows named "n<id>".
     void MakeTable(int rows, const char* keyType = "INTEGER PRIMARY KEY") {
         ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id ") + keyType + ", name VARCHAR(40))"));
@@ -135,52 +112,12 @@ protected:
             ASSERT_TRUE(direct_->Exec("SELECT setval('t_id_seq', " + std::to_string(rows) + ")"));
         }
     }
-    CSqlCursor* NewCursor(const char* name = "c") {
-        auto* c = dynamic_cast<CSqlCursor*>(NewStream(name));
-        EXPECT_NE(c, nullptr);
-        return c;
-    }
-    CSqlCursor* Built(const char* sql, uint32_t access, const char* name = "c") {
-        CSqlCursor* c = NewCursor(name);
-        if (!c) return nullptr;
-        EXPECT_EQ(c->BuildCursor(sql, kCursorSelect, "main", access, nullptr, nullptr), 0) << sql;
-        return c;
-    }
-    // A text box bound in and out to every column of the cursor.
-    FakeControl* Bind(CSqlCursor* c) {
-        auto* box = new FakeControl(kKindTextBox, c->GetColumnCount());
-        box->owner = c->owner;
-        for (int16_t i = 1; i <= c->GetColumnCount(); ++i) {
-            EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box->GetColumn(i), kPortOut, kPortIn, c), 0);
-            EXPECT_EQ(CRecordObject::BindInOut(c->GetColumn(i), box->GetColumn(i), kPortIn, kPortOut, c), 0);
-        }
-        boxes_.push_back(box);
-        return box;
-    }
     int16_t Act(CSqlCursor* c, int16_t code, int32_t* result = nullptr) {
         return CursorAct(*c, code, nullptr, result, 0, 0);
     }
-    static std::string Value(CSqlCursor* c, int16_t n) {
-        const char* v = c->GetColumn(n)->GetValue(false);
-        return v ? v : "";
-    }
-    // The rows of t as "id=name;" in key order, read through the second connection.
-    std::string Names() {
-        std::string all;
-        for (auto& row : direct_->Query("SELECT id, name FROM t ORDER BY id, name")) {
-            all += row[0].value_or("NULL") + "=" + row[1].value_or("NULL") + ";";
-        }
-        return all;
-    }
-    int TracedFetches() const { return setup_.CountTracedCalls("SQLFetch"); }
 
-    kvtest::OdbcSetup setup_{true};
     std::unique_ptr<kvtest::SqliteDb> sqliteDb_;
     std::unique_ptr<kvtest::PgDatabase> pgDb_;
-    std::string connect_;
-    std::unique_ptr<kvtest::OdbcConnection> direct_;
-    DbOdbcHandle hdbc_ = nullptr;
-    std::vector<FakeControl*> boxes_;
 };
 
 class MatrixFetchTest : public MatrixTest {};

@@ -3,6 +3,7 @@
 // cursor's row file, and find.
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,35 +16,16 @@
 namespace cursortest {
 namespace {
 
-std::vector<std::string>& Traces() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-// A listener on signal list 2.
-class Listener : public CRtObject {
-public:
-    int16_t Notify(CRtObject*, int16_t, void*, int32_t value, int16_t code) override {
-        received.push_back({code, value});
-        return 0;
-    }
-    void Destroy() override {}
-    void Dump(std::ostream*, int16_t) override {}
-    std::vector<std::pair<int16_t, int32_t>> received;
-};
-
 constexpr char kItems[] = "select id, name, amount, price, ratio, memo from items";
 
 class SortFilterTest : public CursorDbTest {
 protected:
     void SetUp() override {
         CursorDbTest::SetUp();
-        savedTrace_ = Seams().traceWrite;
-        Seams().traceWrite = [](CRtApplication&, const char* text) { Traces().push_back(text); };
-        Traces().clear();
+        trace_.emplace();
     }
     void TearDown() override {
-        Seams().traceWrite = savedTrace_;
+        trace_.reset();
         CursorDbTest::TearDown();
     }
     // Names in mixed case, with characters between "Z" and "a" (which order
@@ -106,14 +88,9 @@ protected:
                        int32_t* result = nullptr) {
         return CursorAct(*c, code, text, result, lParam, wParam);
     }
-    static bool Traced(const std::string& part) {
-        for (const std::string& line : Traces()) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
+    static bool Traced(const std::string& part) { return TraceCapture::Has(part); }
 
-    void (*savedTrace_)(CRtApplication&, const char*) = nullptr;
+    std::optional<TraceCapture> trace_;
 };
 
 TEST_F(SortFilterTest, FilterAndSortListGiveTheOrderOfTheQuery) {
@@ -284,7 +261,7 @@ TEST_F(SortFilterTest, OpenErrorsAreTracedAndReset) {
     CSortFilter sf;
     ASSERT_EQ(sf.Open(c, "{},{name}"), 0);
     EXPECT_EQ(sf.Open(c, "{},{name,q}"), kErrSortAttribute);
-    EXPECT_TRUE(Traced("Error -SortFilter Open Error -14918")) << (Traces().empty() ? "" : Traces().back());
+    EXPECT_TRUE(Traced("Error -SortFilter Open Error -14918")) << (TraceCapture::Lines().empty() ? "" : TraceCapture::Lines().back());
     EXPECT_FALSE(sf.IsOpen());
     EXPECT_EQ(sf.sortHandle, nullptr);
     app_->traceLevel = 0;
@@ -359,7 +336,7 @@ TEST_F(SortFilterTest, FilterAndSortWritesANewIndexOverTheSameData) {
     const std::string dataName = c->rowFile.dataName;
     const std::string indexName = c->rowFile.indexName;
     ASSERT_TRUE(std::filesystem::exists(indexName));
-    Listener listener;
+    SignalListener listener;
     listener.owner = app_;
     SignalListAdd(&listener, kSignalSelectList2, app_);
     const int16_t opens = c->openCount;

@@ -91,6 +91,13 @@ TEST_F(DelimitedFile, CountingTheFieldsOfTheFirstLine) {
         {"\"a,\"\"b\",c\r\n", &kDoubleQuote, 2},
         {"\"a\r\nb\",c\r\n", &kDoubleQuote, 2},
         {"x,\"y,z\",w\r\n", nullptr, 3},  // double quotes stand in when none is set
+        // An LF alone ends the line as well, and so does a CR alone.
+        {"a,b,c\nd,e\nf,g\n", nullptr, 3},
+        {"a,b,c", nullptr, 3},
+        {"x,\"y\"\n\"p\",\"q\",\"r\"\n", &kDoubleQuote, 2},
+        {"\"a\nb\",c\nd\n", &kDoubleQuote, 2},
+        {"a,b\rc,d,e\r\n", nullptr, 2},
+        {"\n", nullptr, 1},
     };
     for (const auto& c : cases) {
         kvtest::WriteFile(Path("in.txt"), c.text);
@@ -173,6 +180,86 @@ TEST_F(DelimitedFile, PercentFollowsTheBytesRead) {
     EXPECT_EQ(percent, 100);
     EXPECT_EQ(CIMP_FETCH(h, &percent), -1);
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+}
+
+// The same records with each kind of line end: CR LF as written here, LF
+// alone as most tools of this platform write, CR alone; the last line without
+// an end. Line breaks inside a quoted field are data whatever the line end.
+struct LineEndCase {
+    const char* name;
+    const char* end;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class DelimitedLineEnds : public DelimitedFile, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(DelimitedLineEnds, EveryLineIsARecord) {
+    const std::string e = GetParam().end;
+    const std::string text = "1,abc" + e + "2,\"d,e\"" + e + "3," + e + e + "4,\"lf\ninside\"" + e +
+                             "5,\"crlf\r\ninside\"" + e + "6,\"q\"" + e + "7,\"say \"\"hi\"\"\"" + e + "8,last";
+    const std::vector<std::vector<Val>> want = {
+        {"1", "abc"},          {"2", "d,e"},           {"3", Val::Null()},        {Val::Null(), Val::Null()},
+        {"4", "lf\ninside"},   {"5", "crlf\r\ninside"}, {"6", "q"},                {"7", "say \"hi\""},
+        {"8", "last"},
+    };
+    const std::vector<Col> cols = {{"A", IMP_SQL_CHAR, 20}, {"B", IMP_SQL_CHAR, 20}};
+    for (const ImpExpOptions* options : {&kDoubleQuote, static_cast<const ImpExpOptions*>(nullptr)}) {
+        SCOPED_TRACE(options ? "double quote set" : "no quote set");
+        for (const std::string& tail : {std::string(), e}) {
+            kvtest::WriteFile(Path("in.txt"), text + tail);
+            ImpExpHandle h = Import(Path("in.txt"), cols, options);
+            int16_t count = 0;
+            int32_t recs = 0;
+            ASSERT_EQ(CIMP_GETRECINFO(h, &count, &recs), 0);
+            EXPECT_EQ(count, 2);
+            auto rows = ReadAll(h, 2, 3);
+            EXPECT_EQ(rows, want) << "file ends " << (tail.empty() ? "without" : "with") << " a line end";
+            ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+        }
+    }
+}
+
+TEST_P(DelimitedLineEnds, PercentCountsTheLineEnds) {
+    const std::string e = GetParam().end;
+    kvtest::WriteFile(Path("in.txt"), "aaa" + e + "bbb" + e + "ccc" + e + "ddd" + e);
+    ImpExpHandle h = Import(Path("in.txt"), {{"A", IMP_SQL_CHAR, 10}}, nullptr);
+    for (int16_t want : {25, 50, 75, 100}) {
+        int16_t percent = 0;
+        ASSERT_EQ(CIMP_FETCH(h, &percent), 0);
+        EXPECT_EQ(percent, want);
+        EXPECT_EQ(Get(h, 1).text, std::string(3, static_cast<char>('a' + want / 25 - 1)));
+    }
+    int16_t percent = 0;
+    EXPECT_EQ(CIMP_FETCH(h, &percent), -1);
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DelimitedLineEnds,
+                         ::testing::Values(LineEndCase{"CrLf", "\r\n"}, LineEndCase{"Lf", "\n"},
+                                           LineEndCase{"Cr", "\r"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DelimitedFile, LineEndsMayBeMixedAndEmptyLinesAreRecords) {
+    kvtest::WriteFile(Path("in.txt"), "a,1\nb,2\r\n\nc,3\rd,4\r\n\r\ne,5\n");
+    ImpExpHandle h = Import(Path("in.txt"), {{"A", IMP_SQL_CHAR, 10}, {"B", IMP_SQL_CHAR, 10}}, nullptr);
+    auto rows = ReadAll(h, 2);
+    EXPECT_EQ(rows, (std::vector<std::vector<Val>>{{"a", "1"},
+                                                   {"b", "2"},
+                                                   {Val::Null(), Val::Null()},
+                                                   {"c", "3"},
+                                                   {"d", "4"},
+                                                   {Val::Null(), Val::Null()},
+                                                   {"e", "5"}}));
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+}
+
+TEST_F(DelimitedFile, ExportStillEndsRecordsWithCrLf) {
+    ImpExpHandle h = Export(Path("out.txt"), IMPEXP_CDF, {{"A", IMP_SQL_CHAR, 20}, {"B", IMP_SQL_CHAR, 20}});
+    PutRecord(h, {"lf\nonly", "x"});
+    PutRecord(h, {"cr\ronly", "y"});
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    EXPECT_EQ(kvtest::ReadFile(Path("out.txt")), "\"lf\nonly\",x\r\n\"cr\ronly\",y\r\n");
 }
 
 struct RoundTripCase {
