@@ -148,8 +148,13 @@ bool WriteAll(int16_t file, const void* buffer, uint32_t n) {
     if (from >= s->pendingAt && from <= s->end) {
         // At the end, or over bytes still pending: kept in memory.
         size_t offset = static_cast<size_t>(from - s->pendingAt);
-        if (s->pending.size() < offset + n) s->pending.resize(offset + n);
-        std::memcpy(s->pending.data() + offset, buffer, n);
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        if (offset == s->pending.size()) {
+            s->pending.insert(s->pending.end(), bytes, bytes + n);
+        } else {
+            if (s->pending.size() < offset + n) s->pending.resize(offset + n);
+            std::memcpy(s->pending.data() + offset, bytes, n);
+        }
         s->end = s->pendingAt + static_cast<int32_t>(s->pending.size());
         s->at = static_cast<int32_t>(to);
         if (s->pending.size() >= kWriteBehindSize && !FlushState(file, *s)) return false;

@@ -107,6 +107,40 @@ TEST_F(CursorFetchTest, NextFetchesRunToTheEndOfData) {
     EXPECT_EQ(c->Fetch("x", nullptr, 0, kFetchNext), kErrFetchText);
 }
 
+TEST_F(CursorFetchTest, TheRowFilesAreWholeOnDiskOnceEveryRowIsRead) {
+    const int rows = 2500;  // more row data than is held in memory at once
+    MakeTable(rows);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    std::filesystem::path dat = c->rowFile.dataName, idx = c->rowFile.indexName;
+    // Part way: every row read so far comes back from the row files.
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 1700, kFetchAbsolute), 0);
+    for (int32_t n : {1700, 1, 1699, 850}) {
+        ASSERT_EQ(c->Fetch(nullptr, nullptr, n, kFetchAbsolute), 0) << n;
+        EXPECT_EQ(Value(c, 2), "n" + std::to_string(n)) << n;
+    }
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
+    EXPECT_EQ(Value(c, 1), std::to_string(rows));
+    // After the last row the files on disk hold every entry and every blob.
+    ASSERT_EQ(c->rowFile.rowCount, rows);
+    EXPECT_EQ(std::filesystem::file_size(idx), static_cast<uintmax_t>(rows) * kIndexEntrySize);
+    std::string index = kvtest::ReadFile(idx);
+    ASSERT_EQ(index.size(), static_cast<size_t>(rows) * kIndexEntrySize);
+    const auto* last = reinterpret_cast<const uint8_t*>(index.data()) + (rows - 1) * kIndexEntrySize;
+    EXPECT_EQ(LoadI32(last + kEntryRow), rows);
+    EXPECT_EQ(std::filesystem::file_size(dat),
+              static_cast<uintmax_t>(LoadI32(last + kEntryBlobOffset)) + LoadU16(last + kEntryBlobLength));
+    for (int32_t n : {rows, 1, rows / 2}) {
+        ASSERT_EQ(c->Fetch(nullptr, nullptr, n, kFetchAbsolute), 0) << n;
+        EXPECT_EQ(Value(c, 2), "n" + std::to_string(n)) << n;
+    }
+    ASSERT_EQ(c->Close(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dat));
+    EXPECT_FALSE(std::filesystem::exists(idx));
+}
+
 TEST_F(CursorFetchTest, BrowseCursorMovesAnywhereThroughTheRowFiles) {
     MakeTable(40);
     Attach();
