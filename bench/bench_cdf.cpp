@@ -165,26 +165,6 @@ std::string EngineConnect(bool postgres) {
 
 std::string Failed(const char* step, int16_t rc) { return std::string(step) + ": " + std::to_string(rc); }
 
-// The data set as the import library reads CDF files: records ending in
-// CR LF. Made once, outside the time, beside the CSV.
-kvbench::fs::path CdfFile() {
-    static kvbench::fs::path path = [] {
-        kvbench::fs::path p = Data().csv();
-        p.replace_extension(".cdf");
-        if (kvbench::fs::exists(p)) return p;
-        kvbench::fs::path part = p;
-        part += ".part";
-        std::ifstream in(Data().csv(), std::ios::binary);
-        std::ofstream out(part, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) out << line << "\r\n";
-        out.close();
-        kvbench::fs::rename(part, p);
-        return p;
-    }();
-    return path;
-}
-
 // What a form does between the two cursors: a row of visual columns that the
 // table cursor reads its values from (bound port to port), each read taking
 // the import cursor's current record.
@@ -222,8 +202,8 @@ std::string EngineImportOnce(kvbench::Engine& engine, int run, bool prepared) {
     CSqlCursor* out = engine.NewCursor(("tbl" + tag).c_str());
     if (!in || !out) return "no cursor";
     std::string error;
-    std::string spec = CdfFile().string() + ",cdf,48";
-    int16_t rc = in->BuildCursor(spec.c_str(), kCursorImport, "main", 0, nullptr, nullptr);
+    std::string source = Data().csv().string() + ",cdf,48";
+    int16_t rc = in->BuildCursor(source.c_str(), kCursorImport, "main", 0, nullptr, nullptr);
     if (rc < 0) error = Failed("import cursor", rc);
     if (error.empty()) {
         rc = out->BuildCursor("select id, name, amount, qty, d from t_import", kCursorSelect, "main",
@@ -309,7 +289,6 @@ void ImportEngine(benchmark::State& state, bool postgres) {
         std::string connect = postgres ? pg.OdbcConnect() : "DRIVER=" + std::string(kvtest::kSqliteDriver) +
                                                                   ";Database=" + db.string() + ";";
         if (!engine->Attach(connect) || !engine->ManualCommit()) return state.SkipWithError(engine->error().c_str());
-        CdfFile();
         label = "KVATTACHDATABASE added: " + (engine->addedOptions().empty() ? "nothing" : engine->addedOptions()) +
                 "; prepared INSERT";
         auto start = std::chrono::steady_clock::now();
@@ -350,9 +329,9 @@ void ExportEngine(benchmark::State& state, bool postgres) {
         if (!from || !to) return state.SkipWithError("no cursor");
         int16_t rc = from->BuildCursor("select * from t", kCursorSelect, "main", 0, nullptr, nullptr);
         if (rc < 0) error = Failed("select cursor", rc);
-        std::string spec = file.string() + ",cdf," + std::to_string(from->GetColumnCount());
+        std::string target = file.string() + ",cdf," + std::to_string(from->GetColumnCount());
         // An export cursor takes rows to insert into its file.
-        if (error.empty()) rc = to->BuildCursor(spec.c_str(), kCursorExport, "main", ACC_INS, nullptr, nullptr);
+        if (error.empty()) rc = to->BuildCursor(target.c_str(), kCursorExport, "main", ACC_INS, nullptr, nullptr);
         if (error.empty() && rc < 0) error = Failed("export cursor", rc);
         if (error.empty() && (rc = to->Open(nullptr, nullptr)) < 0 && rc != kEndOfData) {
             error = Failed("export open", rc);

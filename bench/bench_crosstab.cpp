@@ -23,7 +23,7 @@
 namespace {
 
 constexpr size_t kMaxRows = 100000;
-constexpr const char* kSpec = "{{region}},{{year}},{Sum(amount)},{Sum,Sum,Sum}";
+constexpr const char* kLayout = "{{region}},{{year}},{Sum(amount)},{Sum,Sum,Sum}";
 constexpr const char* kSelect = "select region, year, amount from sales";
 constexpr const char* kGroupBy = "select region, year, sum(amount) from sales group by region, year";
 
@@ -99,7 +99,7 @@ void CrosstabEngine(benchmark::State& state) {
         }
         auto* x = dynamic_cast<CCrosstabView*>(RtHandleLookup(handle, kKindStream));
         if (!x) return state.SkipWithError("the stream is no crosstab");
-        int16_t rc = x->Build(kSelect, kCursorSelect, "main", kAccBrowse, nullptr, kSpec);
+        int16_t rc = x->Build(kSelect, kCursorSelect, "main", kAccBrowse, nullptr, kLayout);
         int32_t result = 0;
         if (rc >= 0) rc = x->Act(KVACT_OPEN, "", &result, 0, 0);
         if (rc < 0) return state.SkipWithError(("crosstab build/open: " + std::to_string(rc)).c_str());

@@ -1,5 +1,5 @@
 // The crosstab data streams: building the source stream and reading the
-// crosstab specification, making the heading and data columns, and producing
+// crosstab text (row groups, column groups, cell and totals), making the heading and data columns, and producing
 // the output rows in one forward pass over the source in group order with
 // running aggregates per cell, the row total and the column totals.
 #include "crosstab.h"
@@ -203,7 +203,7 @@ int16_t CCrosstabView::Build(const char* statementText, int16_t, const char* con
     if (stateWord & kStateEvents) return kErrDuringEvent;
     std::string connectionCopy = connection ? connection : "";
     std::string exprCopy = exprText ? exprText : "";
-    std::string specCopy = groupText ? groupText : "";
+    std::string layoutText = groupText ? groupText : "";
     TextBuf text;
     int16_t substituted = 0;
     if (access & kAccSubstitute) {
@@ -227,7 +227,7 @@ int16_t CCrosstabView::Build(const char* statementText, int16_t, const char* con
     if (owner && !(owner->env.Flags & kAppFlagStatusWindow)) stateWord |= kStateNoStatusText;
     if (int16_t rc = CreateSourceStream(exprCopy.c_str()); rc < 0) return rc;
     preparedFlag = 1;
-    int16_t rc = ReadSpec(specCopy.c_str());
+    int16_t rc = ReadLayout(layoutText.c_str());
     if (rc >= 0) UpdateButtonMask();
     return rc;
 }
@@ -251,7 +251,7 @@ int16_t CCrosstabView::CreateSourceStream(const char* exprText) {
     return rc;
 }
 
-int16_t CCrosstabView::ReadSpec(const char* text) {
+int16_t CCrosstabView::ReadLayout(const char* text) {
     Tokenizer t;
     TokenizerInit(&t, text ? text : "", ',', nullptr);
     std::string item;

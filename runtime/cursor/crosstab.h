@@ -25,8 +25,8 @@ inline constexpr uint16_t kXtFixedColumns = 0x10;
 inline constexpr int16_t kErrXtSourceObject = -10661;
 inline constexpr int16_t kErrXtGroupColumn = -11870;
 inline constexpr int16_t kErrXtNotOpen = -12413;
-inline constexpr int16_t kErrXtNoGroups = -15050;  // "Atleast one row or column spec should be given for crosstab query"
-inline constexpr int16_t kErrXtNoCell = -15070;    // "No expression specified for crosstab cell"
+inline constexpr int16_t kErrXtNoGroups = -15050;  // neither a row nor a column group given
+inline constexpr int16_t kErrXtNoCell = -15070;    // no cell expression given
 
 // A row or column group of a crosstab: a column of the source (or an expression
 // column made from the group expression) and its fixed heading list.
@@ -103,7 +103,7 @@ private:
     int16_t StartRows();
     int16_t ForgetSource(int16_t flag);
     int16_t CreateSourceStream(const char* expressionText);
-    int16_t ReadSpec(const char* text);
+    int16_t ReadLayout(const char* text);
     int16_t ParseGroups(const char* text, bool rows);
     int16_t ParseCell(const char* text);
     int16_t ParseSummations(const char* text);

@@ -1,6 +1,6 @@
 // Crosstabs over a sales table in SQLite through ODBC: every cell, row total
 // and column total checked against the equivalent GROUP BY query on the same
-// data; fixed row and column headings; the specification's errors; a crosstab
+// data; fixed row and column headings; the errors of the crosstab text; a crosstab
 // over a view of a named parent; changes refused with the database untouched;
 // headings that differ only in case sharing one cell.
 #include <cmath>
@@ -18,7 +18,7 @@ namespace cursortest {
 namespace {
 
 constexpr const char* kSalesSelect = "select region, year, amount from sales";
-constexpr const char* kSumSpec = "{{region}},{{year}},{Sum(amount)},{Sum,Sum,Sum}";
+constexpr const char* kSumLayout = "{{region}},{{year}},{Sum(amount)},{Sum,Sum,Sum}";
 
 using Table = std::vector<std::vector<std::string>>;
 
@@ -69,15 +69,15 @@ protected:
     }
 
     // Builds and opens a crosstab; null (with a test failure) when either fails.
-    CCrosstabView* Crosstab(const char* spec, const char* sql = kSalesSelect) {
+    CCrosstabView* Crosstab(const char* layout, const char* sql = kSalesSelect) {
         CCrosstabView* x = NewCrosstab();
         if (!x) return nullptr;
-        int16_t rc = x->Build(sql, kCursorSelect, "main", kAccBrowse, nullptr, spec);
-        EXPECT_EQ(rc, 0) << spec;
+        int16_t rc = x->Build(sql, kCursorSelect, "main", kAccBrowse, nullptr, layout);
+        EXPECT_EQ(rc, 0) << layout;
         if (rc != 0) return nullptr;
         int32_t result = 0;
         rc = x->Act(KVACT_OPEN, "", &result, 0, 0);
-        EXPECT_EQ(rc, 0) << spec;
+        EXPECT_EQ(rc, 0) << layout;
         return rc == 0 ? x : nullptr;
     }
 
@@ -166,7 +166,7 @@ protected:
 
 TEST_F(CrosstabTest, CellsAndTotalsEqualTheGroupBySums) {
     MakeSales();
-    CCrosstabView* x = Crosstab(kSumSpec);
+    CCrosstabView* x = Crosstab(kSumLayout);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->IsCrosstabObject(), 0);
     EXPECT_EQ(static_cast<CSqlCursor*>(x)->IsView(), 1);
@@ -202,7 +202,7 @@ TEST_F(CrosstabTest, OverAViewOfANamedParentTheCellsAreTheSame) {
     CCrosstabView* x = NewCrosstab(kStreamCrosstabView, "xv");
     ASSERT_NE(x, nullptr);
     // The parent is opened for the build when it is not open yet.
-    ASSERT_EQ(x->Build("*", kCursorSelect, "p", kAccBrowse, nullptr, kSumSpec), 0);
+    ASSERT_EQ(x->Build("*", kCursorSelect, "p", kAccBrowse, nullptr, kSumLayout), 0);
     EXPECT_TRUE(parent->IsOpen());
     EXPECT_NE(dynamic_cast<CCursorView*>(x->Source()), nullptr);
     int32_t result = 0;
@@ -210,7 +210,7 @@ TEST_F(CrosstabTest, OverAViewOfANamedParentTheCellsAreTheSame) {
     ExpectRegionYearSums(x);
     // A view needs a parent that exists.
     CCrosstabView* orphan = NewCrosstab(kStreamCrosstabView, "xo");
-    EXPECT_EQ(orphan->Build("*", kCursorSelect, "nosuch", kAccBrowse, nullptr, kSumSpec), kErrEmptyStatement);
+    EXPECT_EQ(orphan->Build("*", kCursorSelect, "nosuch", kAccBrowse, nullptr, kSumLayout), kErrEmptyStatement);
 }
 
 TEST_F(CrosstabTest, AViewCrosstabFollowsItsParentsReopenAndReset) {
@@ -218,7 +218,7 @@ TEST_F(CrosstabTest, AViewCrosstabFollowsItsParentsReopenAndReset) {
     CSqlCursor* parent = NewCursor("p");
     ASSERT_EQ(parent->BuildCursor(kSalesSelect, kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
     CCrosstabView* x = NewCrosstab(kStreamCrosstabView, "xv");
-    ASSERT_EQ(x->Build("*", kCursorSelect, "p", kAccBrowse, nullptr, kSumSpec), 0);
+    ASSERT_EQ(x->Build("*", kCursorSelect, "p", kAccBrowse, nullptr, kSumLayout), 0);
     int32_t result = 0;
     ASSERT_EQ(x->Act(KVACT_OPEN, "", &result, 0, 0), 0);
     size_t before = Rows(x).size();
@@ -238,7 +238,7 @@ TEST_F(CrosstabTest, AViewCrosstabFollowsItsParentsReopenAndReset) {
 
 TEST_F(CrosstabTest, ClosingAndOpeningAgainLeavesNoRowFilesBehind) {
     MakeSales(60);
-    CCrosstabView* x = Crosstab(kSumSpec);
+    CCrosstabView* x = Crosstab(kSumLayout);
     ASSERT_NE(x, nullptr);
     Table first = Rows(x);
     EXPECT_FALSE(TempFiles("dat").empty());
@@ -254,7 +254,7 @@ TEST_F(CrosstabTest, ClosingAndOpeningAgainLeavesNoRowFilesBehind) {
 
 TEST_F(CrosstabTest, AnOpenTextIsTheSourcesCondition) {
     MakeSales();
-    CCrosstabView* x = Crosstab(kSumSpec);
+    CCrosstabView* x = Crosstab(kSumLayout);
     ASSERT_NE(x, nullptr);
     int32_t result = 0;
     ASSERT_EQ(x->Act(KVACT_OPEN, "region = 'East'", &result, 0, 0), 0);
@@ -364,7 +364,7 @@ TEST_F(CrosstabTest, QueryEventsMarkOpenEndAndClose) {
     gEvents = &events;
     CCrosstabView* x = NewCrosstab();
     x->eventCallback = RecordEvent;
-    ASSERT_EQ(x->Build(kSalesSelect, kCursorSelect, "main", kAccBrowse | kAccQueryEvents, nullptr, kSumSpec), 0);
+    ASSERT_EQ(x->Build(kSalesSelect, kCursorSelect, "main", kAccBrowse | kAccQueryEvents, nullptr, kSumLayout), 0);
     int32_t result = 0;
     ASSERT_EQ(x->Act(KVACT_OPEN, "", &result, 0, 0), 0);
     EXPECT_EQ(events, std::vector<int16_t>{kEvPreOpen});
@@ -375,10 +375,10 @@ TEST_F(CrosstabTest, QueryEventsMarkOpenEndAndClose) {
     gEvents = nullptr;
 }
 
-TEST_F(CrosstabTest, SpecificationErrors) {
+TEST_F(CrosstabTest, ErrorsOfTheCrosstabText) {
     MakeSales(20);
     const struct {
-        const char* spec;
+        const char* layout;
         int16_t code;
     } cases[] = {
         {"{{region}},,{Sum(amount)},{Sum,Sum,Sum}", kErrXtNoGroups},
@@ -393,10 +393,10 @@ TEST_F(CrosstabTest, SpecificationErrors) {
     for (const auto& c : cases) {
         CCrosstabView* x = NewCrosstab(kStreamCrosstabQuery, ("bad" + std::to_string(++n)).c_str());
         ASSERT_NE(x, nullptr);
-        EXPECT_EQ(x->Build(kSalesSelect, kCursorSelect, "main", kAccBrowse, nullptr, c.spec), c.code) << c.spec;
+        EXPECT_EQ(x->Build(kSalesSelect, kCursorSelect, "main", kAccBrowse, nullptr, c.layout), c.code) << c.layout;
     }
     CCrosstabView* x = NewCrosstab(kStreamCrosstabQuery, "noconnection");
-    EXPECT_EQ(x->Build(kSalesSelect, kCursorSelect, "nosuch", kAccBrowse, nullptr, kSumSpec), kErrNoConnection);
+    EXPECT_EQ(x->Build(kSalesSelect, kCursorSelect, "nosuch", kAccBrowse, nullptr, kSumLayout), kErrNoConnection);
     int32_t result = 0;
     EXPECT_EQ(x->Act(KVACT_OPEN, "", &result, 1, 0), kErrBeforeBuild);
 }
@@ -406,7 +406,7 @@ TEST_F(CrosstabTest, ChangesAreRefusedAndTheDatabaseStaysAsItWas) {
     std::string before = Scalar("SELECT COUNT(*) || ':' || SUM(amount) FROM sales");
     CCrosstabView* x = NewCrosstab();
     ASSERT_EQ(x->Build(kSalesSelect, kCursorSelect, "main", ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse, nullptr,
-                       kSumSpec),
+                       kSumLayout),
               0);
     EXPECT_EQ(x->accessMode & kAccChangeBits, 0u);
     int32_t result = 0;
@@ -438,8 +438,8 @@ TEST_F(CrosstabTest, HeadingsThatDifferOnlyInCaseShareOneSummedCell) {
     ASSERT_TRUE(direct_->Exec("COMMIT"));
     for (const char* aggregate : {"Sum", "Count"}) {
         SCOPED_TRACE(aggregate);
-        std::string spec = std::string("{{grp}},{{kind}},{") + aggregate + "(amount)},{Sum,Sum,Sum}";
-        CCrosstabView* x = Crosstab(spec.c_str(), "select grp, kind, amount from t");
+        std::string layout = std::string("{{grp}},{{kind}},{") + aggregate + "(amount)},{Sum,Sum,Sum}";
+        CCrosstabView* x = Crosstab(layout.c_str(), "select grp, kind, amount from t");
         ASSERT_NE(x, nullptr);
         // Sorted ignoring case: A, b, c.
         std::vector<std::string> headers = Headers(x);
