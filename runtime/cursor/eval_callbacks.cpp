@@ -8,6 +8,7 @@
 #include <string>
 
 #include "application.h"
+#include "rt_form.h"
 #include "column.h"
 #include "cursor.h"
 #include "data_stream.h"
@@ -92,6 +93,10 @@ KV_EXPORT int16_t EVAL_COL_CALLBACK(const char* name, intptr_t* column, int16_t*
             if (!app.currentForm) return -1;
             *column = reinterpret_cast<intptr_t>(app.currentForm);
             *colNumber = CompareText(name, "@PageNo", true) == 0 ? kColNumberPageNo : kColNumberTotalPages;
+            // The total is known only after a first pass over the pages.
+            if (*colNumber == kColNumberTotalPages) {
+                if (auto* form = dynamic_cast<CRtForm*>(app.currentForm)) form->RequestTwoPasses();
+            }
             *type = kEvlLong;
             *length = 10;
             *scale = 0;
@@ -171,13 +176,10 @@ KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* b
             return rc;
         }
         if (colNumber == kColNumberPageNo || colNumber == kColNumberTotalPages) {
-            auto* form = reinterpret_cast<CRtObject*>(column);
-            char text[34] = "0";
-            if (form) {
-                form->GetProperty(colNumber == kColNumberPageNo ? "PageNumber" : "TotalPages", text, sizeof text);
-                if (!text[0]) std::strcpy(text, "0");
-            }
-            return ReadValueText(text, type, buffer, length);
+            auto* form = dynamic_cast<CRtForm*>(reinterpret_cast<CRtObject*>(column));
+            TextBuf number;
+            if (form) form->GetPageNumber(colNumber == kColNumberPageNo ? 0 : 1, &number);
+            return ReadValueText(number.length ? number.c_str() : "0", type, buffer, length);
         }
         auto* c = reinterpret_cast<CColumn*>(column);
         if (!c) return -1;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "eval_object.h"
 #include "forms_fixture.h"
 #include "kv/rt_errors.h"
 
@@ -384,6 +385,41 @@ TEST_F(FormControls, ExpressionControlsShowTheirValueOnRefresh) {
     EXPECT_EQ(form->RefreshExprControls(nullptr, 8), 0);
     EXPECT_EQ(Text(total), "");
     EXPECT_EQ(c->expression->evaluationFlags & kEvalFlagOld, kEvalFlagOld);
+}
+
+// In expressions the names "@PageNo" and "@TotalPages" read the current
+// form's page numbers from its host; naming the total asks for two passes.
+TEST_F(FormControls, PageNumberNamesInExpressionsAskTheFormsHost) {
+    HWND w = MakeFormWindow();
+    CRtForm* form = Attach("frm", w);
+    ASSERT_NE(form, nullptr);
+    app_->currentForm = form;
+    static std::vector<std::string> asked;
+    asked.clear();
+    ControlServices().hostGetPropertyByName = [](void*, const char* n, char** text, int16_t) -> int16_t {
+        asked.push_back(n);
+        void* block = nullptr;
+        KVALLOCMEMORY(&block, nullptr, 8, 0);
+        std::strcpy(static_cast<char*>(block), std::strcmp(n, "PageNumber") == 0 ? "3" : "12");
+        *text = static_cast<char*>(block);
+        return 0;
+    };
+    ControlServices().hostSetPropertyByName = [](void*, const char* n, const char* v, int16_t) -> int16_t {
+        asked.push_back(std::string(n) + "=" + v);
+        return 0;
+    };
+    int16_t sqlType = 0;
+    CEval page;
+    ASSERT_EQ(page.Parse("@PageNo * 10", nullptr, app_, &sqlType, nullptr), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    ASSERT_EQ(page.Evaluate(nullptr, 0), 0);
+    EXPECT_STREQ(page.ResultText(), "30");
+    CEval total;
+    ASSERT_EQ(total.Parse("@totalpages", nullptr, app_, &sqlType, nullptr), 0);
+    ASSERT_EQ(total.Evaluate(nullptr, 0), 0);
+    EXPECT_STREQ(total.ResultText(), "12");
+    EXPECT_EQ(asked, (std::vector<std::string>{"PageNumber", "PassCount=2", "TotalPages"}));
+    app_->currentForm = nullptr;
 }
 
 TEST_F(FormControls, PageNumbersAndPassesGoThroughTheHost) {
