@@ -116,6 +116,11 @@ int16_t EvlIntArithOpEval(const EvlResult* left, const EvlResult* right, int16_t
 // none). `digits` (may be null) receives the number of digits read.
 int32_t EvlReadLong(const char* text, int* digits = nullptr);
 
+// The whole part of a double as a 32-bit integer; false (and 0) when it
+// lies outside the 32-bit range or is not a number, where a plain conversion
+// would be undefined. The evaluator reports such values as overflow (21026).
+bool EvlWholeToInt32(double v, int32_t* out);
+
 // Dates and times (the settings are read before the first use).
 int16_t EvlusrCnvCharToDT(int16_t type, const char* text, void* out);
 int16_t EvlAddAmPm(uint16_t* hour, int16_t kind);
