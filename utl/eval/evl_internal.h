@@ -38,6 +38,14 @@ constexpr int kEvlMaxToken = 1024;
 constexpr int kEvlMaxQuotedText = 1023;
 constexpr int kEvlMaxNameKept = 128;
 
+// How deeply factors may nest in one another (brackets, calls, IF, NOT,
+// signs): each level costs stack in the parser and the evaluator, so an
+// expression nested deeper is refused as too complex, with the status of an
+// exhausted resource (21003). Chains of one operator (a + b + c ..., runs of
+// signs or of NOT) nest nothing and are not limited.
+constexpr int kEvlMaxNesting = 1000;
+constexpr int16_t kEvlErrTooComplex = kEvlErrNoMemory;
+
 // EvlScanState: the scanner state shared by tokenizer and parser, one per
 // library instance.
 struct EvlScanState {
