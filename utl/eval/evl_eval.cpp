@@ -610,32 +610,32 @@ int16_t EVLGENLIKE(const char* text, const char* pattern, int16_t n) {
     auto up = [](char c) {
         return (g_ignoreCase && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     };
-    for (;;) {
-        if (*pattern == '\0') return n == 0 ? 1 : 0;
+    // One pass with a single point to come back to: after a "*" fails, it
+    // takes one more character and the rest of the pattern is tried again.
+    // Trying every split at every "*" instead costs time exponential in the
+    // number of stars ('aaa...a' LIKE '*a*a*a...*b').
+    const char* star = nullptr;  // the pattern after the last "*" met
+    const char* resume = nullptr;
+    int16_t resumeLeft = 0;
+    while (n > 0) {
         if (*pattern == '*') {
             while (*pattern == '*') ++pattern;
-            for (;;) {
-                while (n > 0 && *pattern != '?' && up(*text) != up(*pattern)) {
-                    ++text;
-                    --n;
-                }
-                if (EVLGENLIKE(text, pattern, n)) return 1;
-                if (n == 0) return 0;
-                if (n < 2) return 0;
-                ++text;
-                --n;
-            }
+            star = pattern;
+            resume = text;
+            resumeLeft = n;
+            continue;
         }
-        if (*pattern == '?') {
-            if (n < 1) return 0;
+        if (*pattern != '\0' && (*pattern == '?' || up(*text) == up(*pattern))) {
             ++text;
             ++pattern;
             --n;
             continue;
         }
-        if (n < 1 || up(*text) != up(*pattern)) return 0;
-        ++text;
-        ++pattern;
-        --n;
+        if (!star) return 0;
+        pattern = star;
+        text = ++resume;
+        n = --resumeLeft;
     }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0' ? 1 : 0;
 }
