@@ -321,7 +321,7 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
         preparedFlag = 1;
         // The change-statement executor: the statement runs once, at build.
         App().ShowSqlStatement(executed.c_str());
-        if (DbCheckResult(App(), SQLExecDirect(changeStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
+        if (DbCheckResult(App(), DbExecDirect(changeStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
                           hdbc, changeStatement) < 0) {
             return kErrExecute;
         }
