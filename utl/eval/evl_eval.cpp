@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evl_internal.h"
+#include "kv/ascii.h"
 #include "kvutl/bcd.h"
 #include "kvutl/evaluator.h"
 #include "kvutl/memory.h"
@@ -608,7 +609,7 @@ int16_t EVLIGNORECASE(int16_t flag) {
 
 int16_t EVLGENLIKE(const char* text, const char* pattern, int16_t n) {
     auto up = [](char c) {
-        return (g_ignoreCase && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        return g_ignoreCase ? kv::ToUpperAscii(c) : c;
     };
     // One pass with a single point to come back to: after a "*" fails, it
     // takes one more character and the rest of the pattern is tried again.

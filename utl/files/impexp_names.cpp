@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "impexp_format.h"
+#include "kv/ascii.h"
 
 namespace kvutl::impexp {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using kv::ToLowerAscii;
+using kv::ToUpperAscii;
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
 bool SameNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
     return true;
 }
 
@@ -74,7 +75,7 @@ int16_t CompanionFileName(const char* table, const char* ext, char (&out)[kImpMa
     bool lower = false;
     for (size_t i = 0; ext[i]; ++i) {
         if (i < own.size()) lower = IsLower(own[i]);
-        path += lower ? Lower(ext[i]) : Upper(ext[i]);
+        path += lower ? ToLowerAscii(ext[i]) : ToUpperAscii(ext[i]);
     }
     return Store(path, out);
 }
