@@ -139,6 +139,8 @@ void EnsureDesktop();
 TaskQueue& QueueOf(HTASK task);
 bool EqualNoCase(const std::string& a, const char* b);
 WndClass* FindClass(LPCSTR name, HINSTANCE instance);
+// Drops the classes a module registered, when the module goes away.
+void ForgetModuleClasses(HINSTANCE module);
 
 // Geometry.
 Rc NcInsets(DWORD style, DWORD exStyle, bool menu);
