@@ -167,10 +167,17 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
         return 0;
     }
-    case WM_NCLBUTTONDBLCLK:
-        if (static_cast<int16_t>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+    case WM_NCLBUTTONDBLCLK: {
+        int hit = static_cast<int16_t>(wParam);
+        if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+        // A quick second click on a bar is one more press, not a double click.
+        if (hit == HTVSCROLL || hit == HTHSCROLL) {
+            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+            StartWindowScrollTrack(hwnd, hit, pt);
+        }
         return 0;
+    }
     case WM_CANCELMODE:
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
