@@ -48,6 +48,28 @@ void InvalidateClientRgn(Window* w, const Rgn& rgn, bool erase, bool children) {
     }
 }
 
+void ExposeWindow(Window* w, const Rgn& rgn) {
+    if (rgn.Empty()) return;
+    if (!rgn.Subtract(w->client).Empty()) w->ncDirty = true;
+    Rgn inClient = rgn.Intersect(w->client);
+    inClient.Offset(-w->client.l, -w->client.t);
+    if (inClient.Empty()) return;
+    w->update = w->update.Union(inClient);
+    w->erase = true;
+    RepaintCovered(w, inClient);
+}
+
+void RepaintCovered(Window* w, const Rgn& rgn) {
+    if (rgn.Empty()) return;
+    for (HWND h : w->children) {
+        Window* c = W(h);
+        if (!c || !(c->style & WS_VISIBLE) || !rgn.Overlaps(c->rect)) continue;
+        Rgn part = rgn.Intersect(c->rect);
+        part.Offset(-c->rect.l, -c->rect.t);
+        ExposeWindow(c, part);
+    }
+}
+
 void InvalidateAll(Window* w, bool erase) {
     w->ncDirty = true;
     w->update = Rgn(ClientBounds(w));
@@ -255,6 +277,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     bool erase = w->erase;
     w->update = Rgn();
     w->erase = false;
+    // A parent that does not clip its children paints over them: what it
+    // paints of a child drawn before it (UpdateWindow of the child) is drawn
+    // again after it, so children stay above their parents.
+    if (!(w->style & WS_CLIPCHILDREN)) RepaintCovered(w, rgn);
     if (U().caret.hwnd == hwnd) HideCaret(hwnd);
     HDC hdc = MakeDc(w, true, &rgn);
     ps->hdc = hdc;

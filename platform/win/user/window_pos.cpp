@@ -188,12 +188,33 @@ HWND HitTest(POINT pt, int* code) {
     return 0;
 }
 
-void InvalidateUnder(Window* w, const Rc& rectInParent) {
-    Window* p = W(w->parent);
-    if (!p) return;
-    if (p->hwnd == U().desktop) return;  // top-level windows have surfaces of their own
-    Rc inClient = rectInParent;
-    InvalidateClientRgn(p, Rgn(inClient), true, true);
+Coverage ChildCoverage(Window* parent) {
+    Coverage out;
+    Rgn above;
+    for (HWND h : parent->children) {
+        Window* c = W(h);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        out.push_back({h, Rgn(c->rect).Subtract(above)});
+        above = above.Union(Rgn(c->rect));
+    }
+    return out;
+}
+
+void ExposeChanges(Window* parent, const Coverage& before) {
+    Coverage after = ChildCoverage(parent);
+    Rgn was, now;
+    for (const auto& entry : before) was = was.Union(entry.second);
+    for (const auto& [h, shown] : after) {
+        now = now.Union(shown);
+        Rgn gained = shown;
+        for (const auto& [old, oldShown] : before)
+            if (old == h) gained = shown.Subtract(oldShown);
+        Window* c = W(h);
+        if (!c || gained.Empty()) continue;
+        gained.Offset(-c->rect.l, -c->rect.t);
+        ExposeWindow(c, gained);
+    }
+    InvalidateClientRgn(parent, was.Subtract(now), true, false);
 }
 
 }  // namespace win::detail
@@ -219,14 +240,23 @@ void Reorder(Window* w, HWND after) {
     }
 }
 
+// Children share their parent's surface; top-level windows have their own.
+Window* SharedParent(Window* w) {
+    if (!(w->style & WS_CHILD)) return nullptr;
+    return W(w->parent);
+}
+
 void ShowState(Window* w, bool show) {
     HWND hwnd = w->hwnd;
+    Window* parent = SharedParent(w);
+    Coverage before = parent ? ChildCoverage(parent) : Coverage{};
     if (show) {
         w->style |= WS_VISIBLE;
         InvalidateAll(w, true);
+        if (parent) ExposeChanges(parent, before);
     } else {
         w->style &= ~WS_VISIBLE;
-        if (w->style & WS_CHILD) InvalidateUnder(w, w->rect);
+        if (parent) ExposeChanges(parent, before);
         UserState& u = U();
         if (u.focus && (u.focus == hwnd || IsChild(hwnd, u.focus)))
             SetFocusInternal((w->style & WS_CHILD) ? w->parent : 0);
@@ -262,6 +292,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     flags = wp.flags;
     Rc old = w->rect, oldClient = w->client;
     bool wasVisible = (w->style & WS_VISIBLE) != 0;
+    Window* parent = SharedParent(w);
+    Coverage before = parent && wasVisible && !(flags & SWP_NOREDRAW) ? ChildCoverage(parent) : Coverage{};
     Rc next{wp.x, wp.y, wp.x + std::max<int>(0, wp.cx), wp.y + std::max<int>(0, wp.cy)};
     bool moved = next.l != old.l || next.t != old.t;
     bool sized = (next.r - next.l) != (old.r - old.l) || (next.b - next.t) != (old.b - old.t);
@@ -279,9 +311,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (flags & SWP_HIDEWINDOW && wasVisible) ShowState(w, false);
     if (!(w = W(hwnd))) return FALSE;
     bool visible = (w->style & WS_VISIBLE) != 0;
-    if (!(flags & SWP_NOREDRAW) && visible && wasVisible && (moved || sized || (flags & SWP_FRAMECHANGED))) {
-        if (w->style & WS_CHILD) InvalidateUnder(w, old);
-        if (sized || (w->style & WS_CHILD) || (flags & SWP_FRAMECHANGED)) InvalidateAll(w, true);
+    if (!(flags & SWP_NOREDRAW) && visible && wasVisible) {
+        // A child's pixels are not carried along: moved, it paints anew.
+        if (moved || sized || (flags & SWP_FRAMECHANGED))
+            if (sized || (w->style & WS_CHILD) || (flags & SWP_FRAMECHANGED)) InvalidateAll(w, true);
+        if (parent && W(w->parent) == parent) ExposeChanges(parent, before);
     }
     if ((moved || sized) && !(w->style & WS_CHILD)) DisplayWindowChanged(hwnd);
     wp.flags = flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE) | (clientSized ? 0 : kSwpNoClientSize) |
