@@ -53,7 +53,10 @@ bool CFrameWnd::Create(LPCSTR cls, LPCSTR title, DWORD style, const RECT& rc, CW
 
 int CFrameWnd::OnCreate(CREATESTRUCT* cs) {
     if (Default() == -1) return -1;
-    return OnCreateClient(cs, m_pCreateContext) ? 0 : -1;
+    if (!OnCreateClient(cs, m_pCreateContext)) return -1;
+    // The message pane says "Ready" once the frame's bars exist.
+    if (!IsChildFrame()) PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    return 0;
 }
 
 bool CFrameWnd::OnCreateClient(CREATESTRUCT*, CCreateContext* ctx) {

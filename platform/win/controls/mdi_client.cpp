@@ -10,12 +10,18 @@
 namespace win::detail {
 namespace {
 
+// Posted to the client when a child moved, sized, showed or went, so that
+// the scroll bars are worked out once after a whole arrangement.
+constexpr UINT kRecalcScroll = 0x003F;
+
 struct MdiState {
     HWND active = 0;
     bool maximized = false;
     HMENU windowMenu = 0;
     UINT firstChild = 0;
     std::vector<HWND> order;  // children in creation order
+    DWORD bars = 0;           // WS_HSCROLL, WS_VSCROLL: the bars it was created with
+    bool recalcPosted = false;
 };
 
 std::vector<HWND> Children(HWND client) {
@@ -43,6 +49,87 @@ void Activate(HWND client, MdiState& s, HWND child) {
         if (IsWindow(child) && GetFocus() != child && !IsChild(child, GetFocus())) SetFocus(child);
     }
     (void)client;
+}
+
+void PostRecalc(HWND client, MdiState& s) {
+    if (s.recalcPosted || !s.bars) return;
+    s.recalcPosted = true;
+    PostMessage(client, kRecalcScroll, 0, 0);
+}
+
+// Shows a scroll bar only for a side that a child reaches past, with a range
+// from the farthest child on one side to the farthest on the other, and the
+// client's own place at position 0.
+void RecalcScroll(HWND client, MdiState& s) {
+    s.recalcPosted = false;
+    if (!s.bars) return;
+    RECT extent{0, 0, 0, 0};
+    bool any = false;
+    if (!s.maximized)
+        for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (!(StyleOf(h) & WS_VISIBLE)) continue;
+            RECT r;
+            GetWindowRect(h, &r);
+            MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
+            if (any) UnionRect(&extent, &extent, &r);
+            else extent = r;
+            any = true;
+        }
+    // The room without bars; a bar on one side takes room from the other.
+    DWORD style = StyleOf(client);
+    RECT rc;
+    GetClientRect(client, &rc);
+    int size = GetSystemMetrics(SM_CXVSCROLL);
+    int width = rc.right + ((style & WS_VSCROLL) ? size : 0);
+    int height = rc.bottom + ((style & WS_HSCROLL) ? size : 0);
+    bool horz = false, vert = false;
+    for (int pass = 0; pass < 2 && any; ++pass) {
+        horz = (s.bars & WS_HSCROLL) && (extent.left < 0 || extent.right > width - (vert ? size : 0));
+        vert = (s.bars & WS_VSCROLL) && (extent.top < 0 || extent.bottom > height - (horz ? size : 0));
+    }
+    int viewW = width - (vert ? size : 0), viewH = height - (horz ? size : 0);
+    if (horz) {
+        SetScrollRange(client, SB_HORZ, std::min<int>(extent.left, 0), std::max<int>(extent.right, viewW) - viewW, FALSE);
+        SetScrollPos(client, SB_HORZ, 0, TRUE);
+    } else {
+        SetScrollRange(client, SB_HORZ, 0, 0, TRUE);
+    }
+    if (vert) {
+        SetScrollRange(client, SB_VERT, std::min<int>(extent.top, 0), std::max<int>(extent.bottom, viewH) - viewH, FALSE);
+        SetScrollPos(client, SB_VERT, 0, TRUE);
+    } else {
+        SetScrollRange(client, SB_VERT, 0, 0, TRUE);
+    }
+}
+
+// A scroll bar of the client moves the children; the ranges are worked
+// out again once the move is done (not while the thumb is dragged).
+void ScrollChildren(HWND client, MdiState& s, bool vert, WPARAM code, int thumb) {
+    int bar = vert ? SB_VERT : SB_HORZ;
+    int min = 0, max = 0;
+    GetScrollRange(client, bar, &min, &max);
+    int pos = GetScrollPos(client, bar);
+    RECT rc;
+    GetClientRect(client, &rc);
+    int page = vert ? rc.bottom : rc.right;
+    int line = std::max(1, page / 10);
+    int next = pos;
+    switch (code) {
+    case SB_LINEUP: next = pos - line; break;
+    case SB_LINEDOWN: next = pos + line; break;
+    case SB_PAGEUP: next = pos - page; break;
+    case SB_PAGEDOWN: next = pos + page; break;
+    case SB_TOP: next = min; break;
+    case SB_BOTTOM: next = max; break;
+    case SB_THUMBPOSITION: next = thumb; break;
+    case SB_THUMBTRACK: return;
+    case SB_ENDSCROLL: RecalcScroll(client, s); return;
+    default: return;
+    }
+    next = std::clamp(next, min, max);
+    if (next == pos) return;
+    SetScrollPos(client, bar, next, TRUE);
+    ScrollWindow(client, vert ? 0 : pos - next, vert ? pos - next : 0, nullptr, nullptr);
 }
 
 void Tile(HWND client, bool horizontal) {
@@ -88,6 +175,9 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             st->windowMenu = ccs->hWindowMenu;
             st->firstChild = ccs->idFirstChild;
         }
+        // The bars come and go with the children; at first there are none.
+        st->bars = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
+        SetWindowLong(hwnd, GWL_STYLE, GetWindowLong(hwnd, GWL_STYLE) & ~static_cast<LONG>(WS_HSCROLL | WS_VSCROLL));
         return CreateState(hwnd, st, wParam, lParam);
     }
     case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
@@ -131,6 +221,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->order.erase(std::remove(s->order.begin(), s->order.end(), child), s->order.end());
         DestroyWindow(child);
         if (!(s = StateOf<MdiState>(hwnd))) return 0;
+        PostRecalc(hwnd, *s);
         s->order.erase(std::remove_if(s->order.begin(), s->order.end(), [](HWND h) { return !IsWindow(h); }),
                        s->order.end());
         if (wasActive) {
@@ -186,7 +277,13 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (HIWORD(static_cast<DWORD>(lParam))) s->windowMenu = HIWORD(static_cast<DWORD>(lParam));
         return old;
     }
+    case kRecalcScroll: RecalcScroll(hwnd, *s); return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        ScrollChildren(hwnd, *s, msg == WM_VSCROLL, wParam, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))));
+        return 0;
     case WM_SIZE: {
+        PostRecalc(hwnd, *s);
         if (s->maximized && s->active) {
             RECT rc;
             GetClientRect(hwnd, &rc);
@@ -259,6 +356,9 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_CLOSE: SendMessage(client, WM_MDIDESTROY, hwnd, 0); return 0;
+    case WM_WINDOWPOSCHANGED:
+        if (MdiState* s = StateOf<MdiState>(client)) PostRecalc(client, *s);
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
             SendMessage(client, WM_MDIMAXIMIZE, hwnd, 0);

@@ -130,6 +130,12 @@ void PaintFrame(Window* w) {
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
+    if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
+        // The square where the two bars meet.
+        int s = GetSystemMetrics(SM_CXVSCROLL);
+        RECT corner = Rc{w->client.r, w->client.b, w->client.r + s, w->client.b + s}.ToRECT();
+        FillRect(hdc, &corner, GetSysColorBrush(COLOR_SCROLLBAR));
+    }
     for (int bar = 0; bar < 2; ++bar) {
         w = W(hwnd);
         if (!w) break;

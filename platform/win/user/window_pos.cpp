@@ -89,11 +89,14 @@ Rgn VisibleArea(Window* w, bool client) {
         a = p;
     }
     if (w->style & WS_CLIPCHILDREN) {
+        // Children show only inside the client area: the frame (scroll
+        // bars) stays the window's own even where a child reaches under it.
+        Rc inside = w->client.Offset(off.x, off.y);
         for (HWND c : w->children) {
             Window* cw = W(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
             POINT co = SurfaceOffset(cw);
-            rgn = rgn.Subtract(Rc{co.x, co.y, co.x + cw->rect.r - cw->rect.l, co.y + cw->rect.b - cw->rect.t});
+            rgn = rgn.Subtract(Rc{co.x, co.y, co.x + cw->rect.r - cw->rect.l, co.y + cw->rect.b - cw->rect.t}.Intersect(inside));
         }
     }
     // Back to the window's or the client's own coordinates.
