@@ -189,13 +189,52 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         int hit = static_cast<int16_t>(wParam);
         POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         if (hit == HTVSCROLL || hit == HTHSCROLL) ScrollBarClick(hwnd, hit, pt);
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
+            // The box shows pressed while the pointer stays on it; the
+            // command goes when the button is released there.
+            U().captionPress = {hwnd, hit, true};
+            SetCapture(hwnd);
+            PaintFrame(w);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: {
+        // A release queued with the press (before the capture took it)
+        // comes as WM_NCLBUTTONUP, in screen coordinates.
+        auto& press = U().captionPress;
+        if (press.hwnd != hwnd) return 0;
+        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+        if (msg != WM_NCLBUTTONUP) ClientToScreen(hwnd, &pt);
+        bool over = HitTestDefault(w, pt) == press.hit;
+        if (msg == WM_MOUSEMOVE) {
+            if (over != press.down) {
+                press.down = over;
+                PaintFrame(w);
+            }
+            return 0;
+        }
+        int hit = press.hit;
+        press = {};
+        if (GetCapture() == hwnd) ReleaseCapture();
+        PaintFrame(w);
+        if (over) {
+            WPARAM cmd = hit == HTMINBUTTON ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+            Send(hwnd, WM_SYSCOMMAND, cmd, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+        }
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
         if (static_cast<int16_t>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+        if (static_cast<int16_t>(wParam) == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_CANCELMODE:
+        if (U().captionPress.hwnd == hwnd) {
+            U().captionPress = {};
+            PaintFrame(w);
+        }
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
     case WM_VKEYTOITEM: case WM_CHARTOITEM: return -1;

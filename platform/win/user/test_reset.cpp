@@ -19,6 +19,7 @@ void ResetWindowSystem() {
     u.focus = u.active = u.capture = 0;
     u.caret = {};
     u.lastClick = {};
+    u.captionPress = {};
     u.cursorHistory.clear();
     u.cursor = 0;
     u.cursorPos = {0, 0};

@@ -119,6 +119,12 @@ struct UserState {
         int hidden = 1;
         UINT blink = 530;
     } caret;
+    // A minimize or maximize box held down with the mouse.
+    struct {
+        HWND hwnd = 0;
+        int hit = 0;
+        bool down = false;  // the pointer is over the box
+    } captionPress;
     int interTaskSends = 0;
     IdleHandler idle = nullptr;
     std::map<std::string, UINT, bool (*)(const std::string&, const std::string&)> messageNames{

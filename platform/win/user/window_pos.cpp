@@ -122,31 +122,33 @@ int HitTestDefault(Window* w, POINT pt) {
     if (w->client.Contains(x, y)) return HTCLIENT;
     if ((w->style & WS_VSCROLL) && x >= w->client.r && y >= w->client.t && y < w->client.b) return HTVSCROLL;
     if ((w->style & WS_HSCROLL) && y >= w->client.b && x >= w->client.l && x < w->client.r) return HTHSCROLL;
+    if (w->style & WS_MINIMIZE) return HTCAPTION;
     Rc in = NcInsets(w->style, w->exStyle, false);
     if (w->style & WS_THICKFRAME) {
+        // The corners' zones reach along the edges as far as the marks drawn there.
+        int corner = kCaption + kFrame - 1;
         bool left = x < kFrame, right = x >= width - kFrame, top = y < kFrame, bottom = y >= height - kFrame;
-        if (top && left) return HTTOPLEFT;
-        if (top && right) return HTTOPRIGHT;
-        if (bottom && left) return HTBOTTOMLEFT;
-        if (bottom && right) return HTBOTTOMRIGHT;
+        bool nearLeft = x < corner, nearRight = x >= width - corner, nearTop = y < corner, nearBottom = y >= height - corner;
+        if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+        if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+        if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+        if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
         if (left) return HTLEFT;
         if (right) return HTRIGHT;
         if (top) return HTTOP;
         if (bottom) return HTBOTTOM;
     }
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        int f = in.l;
-        int captionTop = f, captionBottom = f + kCaption - 1;
-        if (y >= captionTop && y < captionBottom) {
-            int box = kCaption - 1;
-            if ((w->style & WS_SYSMENU) && x < f + box) return HTSYSMENU;
+        int f = in.l, box = kCaption - 2;
+        if (y >= f && y < f + kCaption - 1) {
+            if ((w->style & WS_SYSMENU) && x <= f + box) return HTSYSMENU;
             int right = width - f;
             if ((w->style & WS_MAXIMIZEBOX) && x >= right - box) return HTMAXBUTTON;
             if (w->style & WS_MAXIMIZEBOX) right -= box;
             if ((w->style & WS_MINIMIZEBOX) && x >= right - box) return HTMINBUTTON;
             return HTCAPTION;
         }
-        if (y >= captionBottom && y < w->client.t) return HTMENU;
+        if (y >= f + kCaption - 1 && y < w->client.t) return HTMENU;
     }
     return HTBORDER;
 }
