@@ -341,9 +341,11 @@ bool CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
 
 void CMDIFrameWnd::OnUpdateFrameTitle(bool addToTitle) {
     if (!m_hWnd) return;
-    CMDIChildWnd* child = MDIGetActive();
+    bool maximized = false;
+    CMDIChildWnd* child = MDIGetActive(&maximized);
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
-    if (addToTitle && doc && (GetStyle() & FWS_ADDTOTITLE)) SetWindowText(m_strTitle + " - " + doc->GetTitle());
+    // A maximized child's name is already in the caption, in brackets.
+    if (addToTitle && doc && !maximized && (GetStyle() & FWS_ADDTOTITLE)) SetWindowText(m_strTitle + " - " + doc->GetTitle());
     else SetWindowText(m_strTitle);
 }
 
@@ -455,6 +457,12 @@ bool CMDIChildWnd::PreTranslateMessage(MSG* msg) {
         return TranslateAccelerator(frame ? frame->m_hWnd : m_hWnd, m_hAccelTable, msg) != 0;
     }
     return false;
+}
+
+void CMDIChildWnd::OnSize(UINT type, int cx, int cy) {
+    CFrameWnd::OnSize(type, cx, cy);
+    // Maximized or back, the child changes what the frame's caption says.
+    if (CMDIFrameWnd* frame = GetMDIFrame(); frame && frame->MDIGetActive() == this) frame->OnUpdateFrameTitle(true);
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle(bool addToTitle) {

@@ -247,5 +247,6 @@ public:
 protected:
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnSize(UINT type, int cx, int cy) override;
     virtual void OnMDIActivate(bool activate, CWnd* activated, CWnd* deactivated);
 };

@@ -3,6 +3,8 @@
 // with a child maximised and restored, activated by a click on its caption,
 // and moved past the client area.
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "framework_fixture.h"
 
@@ -71,13 +73,178 @@ protected:
         app_.OnFileNew();
         app_.OnFileNew();
         win::test::PumpUntilIdle();
+        for (HWND h = GetWindow(frame_->m_hWndMDIClient, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(h));
+            ASSERT_NE(child, nullptr);
+            (child->GetWindowText() == "Sheet1" ? sheet1_ : sheet2_) = child;
+        }
+        ASSERT_NE(sheet1_, nullptr);
+        ASSERT_NE(sheet2_, nullptr);
     }
+    win::Surface Picture() const { return win::CaptureWindow(frame_->m_hWnd); }
+    // A point of a window (window coordinates), on the screen and on the frame's picture.
+    static POINT OnScreen(CWnd* wnd, int x, int y) {
+        RECT r;
+        wnd->GetWindowRect(&r);
+        return POINT{static_cast<int16_t>(r.left + x), static_cast<int16_t>(r.top + y)};
+    }
+    uint32_t PixelAt(POINT screen) const {
+        RECT fr;
+        frame_->GetWindowRect(&fr);
+        return Picture().At(screen.x - fr.left, screen.y - fr.top);
+    }
+    // A point of a child's caption left of its centred title.
+    static POINT CaptionPoint(CWnd* child) { return OnScreen(child, 40, GetSystemMetrics(SM_CYFRAME) + 8); }
     LookApp app_;
     LookMain* frame_ = nullptr;
+    CMDIChildWnd* sheet1_ = nullptr;
+    CMDIChildWnd* sheet2_ = nullptr;
 };
 
-TEST_F(MdiLookTest, Explore) {
-    ASSERT_TRUE(win::SaveWindowPng(frame_->m_hWnd, "/tmp/w2_mdi.png"));
+// Compares a picture with a golden PNG of this folder; KV_UPDATE_GOLDEN
+// writes the picture as the new golden. A mismatch leaves the picture in the
+// test's working folder to look at.
+void ExpectGolden(const win::Surface& shot, const std::string& name) {
+    std::string golden = std::string(KV_AFX_GOLDEN) + "/" + name;
+    if (std::getenv("KV_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(win::SavePng(shot, golden));
+    }
+    win::Surface expected;
+    ASSERT_TRUE(win::ReadPng(golden, &expected)) << golden;
+    ASSERT_EQ(expected.width, shot.width);
+    ASSERT_EQ(expected.height, shot.height);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (expected.At(x, y) != shot.At(x, y) && differ++ == 0) firstX = x, firstY = y;
+    if (differ) win::SavePng(shot, "actual_" + name);
+    EXPECT_EQ(differ, 0) << name << ": first difference at " << firstX << "," << firstY << "; picture in actual_" << name;
+}
+
+// Right after creation and one pump: both children with their captions and
+// frames (the second active), both views' texts, no scroll bars, the status
+// bar's indicator whole.
+TEST_F(MdiLookTest, TwoDocumentsAsCreatedMatchTheGoldenPicture) {
+    ExpectGolden(Picture(), "mdi_two_documents.png");
+    EXPECT_EQ(frame_->MDIGetActive(), sheet2_);
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet2_)), SysPixel(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet1_)), SysPixel(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(GetWindowLong(frame_->m_hWndMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+}
+
+// The maximize box of "Sheet2", clicked: its caption joins the frame's, its
+// system-menu box opens the menu bar and its restore box ends it; the
+// restore box, clicked, gives the first picture back.
+TEST_F(MdiLookTest, MaximizedChildJoinsTheFramesCaptionAndRestoresToTheFirstPicture) {
+    win::Surface first = Picture();
+    RECT r;
+    sheet2_->GetWindowRect(&r);
+    int inset = GetSystemMetrics(SM_CXFRAME);
+    win::test::Click(OnScreen(sheet2_, r.right - r.left - inset - 4, inset + 8));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(sheet2_->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [Sheet2]");
+    HMENU bar = GetMenu(frame_->m_hWnd);
+    int n = GetMenuItemCount(bar);
+    EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & (MF_BITMAP | MF_POPUP), MF_BITMAP | MF_POPUP);
+    EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(sheet2_->m_hWnd, FALSE));
+    EXPECT_EQ(GetMenuItemID(bar, n - 1), SC_RESTORE);
+    ExpectGolden(Picture(), "mdi_maximized.png");
+
+    // The restore box sits at the right end of the menu bar.
+    RECT fr;
+    frame_->GetWindowRect(&fr);
+    int menuY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU) / 2;
+    win::test::Click(POINT{static_cast<int16_t>(fr.right - inset - 6), static_cast<int16_t>(fr.top + menuY)});
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsZoomed(sheet2_->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - Sheet2");
+    EXPECT_EQ(GetMenuItemCount(bar), n - 2);
+    EXPECT_EQ(Picture().pixels, first.pixels) << "restored, the frame looks as it did";
+}
+
+// A click on the caption of "Sheet1" (the part that "Sheet2" leaves
+// uncovered) makes it the active child: the captions swap colours and
+// "Sheet1" comes to the top, over the caption of "Sheet2".
+TEST_F(MdiLookTest, ClickOnACaptionActivatesThatChildAndBringsItToTheTop) {
+    RECT r2;
+    sheet2_->GetWindowRect(&r2);
+    // Right of the title of "Sheet2", over the view of "Sheet1".
+    POINT overlap = OnScreen(sheet2_, r2.right - r2.left - 60, GetSystemMetrics(SM_CYFRAME) + 8);
+    ASSERT_EQ(PixelAt(overlap), SysPixel(COLOR_ACTIVECAPTION));
+    win::test::Click(CaptionPoint(sheet1_));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(frame_->MDIGetActive(), sheet1_);
+    EXPECT_EQ(GetWindow(frame_->m_hWndMDIClient, GW_CHILD), sheet1_->m_hWnd);
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet1_)), SysPixel(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(PixelAt(overlap), SysPixel(COLOR_WINDOW)) << "the view of Sheet1 lies over the other caption";
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - Sheet1");
+    // Moved aside, "Sheet1" uncovers the caption of "Sheet2", inactive now.
+    RECT r1;
+    sheet1_->GetWindowRect(&r1);
+    MapWindowPoints(0, frame_->m_hWndMDIClient, reinterpret_cast<POINT*>(&r1), 2);
+    sheet1_->MoveWindow(RECT{r1.left, static_cast<int16_t>(r1.top + 100), r1.right, static_cast<int16_t>(r1.bottom + 100)});
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(PixelAt(overlap), SysPixel(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet1_)), SysPixel(COLOR_ACTIVECAPTION));
+}
+
+// The Window menu lists the children in creation order, numbered, the
+// active one checked; choosing one activates it; a child closed leaves the list.
+TEST_F(MdiLookTest, WindowMenuListsTheChildrenAndActivatesTheOneChosen) {
+    HMENU bar = GetMenu(frame_->m_hWnd);
+    HMENU window = GetSubMenu(bar, GetMenuItemCount(bar) - 1);
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < GetMenuItemCount(window); ++i) {
+            char text[64] = "";
+            GetMenuString(window, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            UINT state = GetMenuState(window, static_cast<UINT>(i), MF_BYPOSITION);
+            out.push_back((state & MF_SEPARATOR) ? "-" : std::string(text) + ((state & MF_CHECKED) ? " *" : ""));
+        }
+        return out;
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet1", "&2 Sheet2 *"}));
+    EXPECT_EQ(GetMenuItemID(window, 2), sheet1_->GetDlgCtrlID());
+    win::QueueMenuChoice(GetMenuItemID(window, 2));
+    win::OpenMenuBarItem(frame_->m_hWnd, GetMenuItemCount(bar) - 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(frame_->MDIGetActive(), sheet1_);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet1 *", "&2 Sheet2"}));
+    sheet1_->MDIDestroy();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet2 *"}));
+    EXPECT_EQ(sheet2_->GetDlgCtrlID(), AFX_IDM_FIRST_MDICHILD) << "ids stay in sequence";
+}
+
+// Minimized children become icons in the bottom row of the client; icon
+// arrangement puts them side by side from the left, and cascading leaves
+// that row free.
+TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
+    sheet1_->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    sheet2_->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    frame_->MDIIconArrange();
+    win::test::PumpUntilIdle();
+    RECT area, a, b;
+    ::GetClientRect(frame_->m_hWndMDIClient, &area);
+    auto place = [&](CWnd* w, RECT* r) {
+        w->GetWindowRect(r);
+        MapWindowPoints(0, frame_->m_hWndMDIClient, reinterpret_cast<POINT*>(r), 2);
+    };
+    place(sheet1_, &a);
+    place(sheet2_, &b);
+    int icon = GetSystemMetrics(SM_CXICON), spacing = GetSystemMetrics(SM_CXICONSPACING);
+    EXPECT_EQ(a.right - a.left, icon);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_GT(a.top, area.bottom - GetSystemMetrics(SM_CYICONSPACING));
+    EXPECT_LE(a.bottom, area.bottom);
+    EXPECT_EQ(b.left - a.left, spacing) << "creation order, left to right";
+    EXPECT_EQ(GetWindowLong(frame_->m_hWndMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    sheet2_->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    frame_->MDICascade();
+    win::test::PumpUntilIdle();
+    place(sheet2_, &b);
+    EXPECT_LE(b.bottom, area.bottom - GetSystemMetrics(SM_CYICONSPACING)) << "the icons' row stays free";
 }
 
 // The status bar's panes are as wide as their texts in the bar's font, with
