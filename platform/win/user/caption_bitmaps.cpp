@@ -10,22 +10,19 @@ namespace win::detail {
 
 namespace {
 
-// The stock bitmap numbers of LoadBitmap(0, ...).
-constexpr WORD kObmClose = 32754, kObmReduce = 32749, kObmZoom = 32748, kObmRestore = 32747, kObmReduceD = 32746,
-               kObmZoomD = 32745, kObmRestoreD = 32744;
 constexpr int kParts = 8;
 
 HBITMAP g_parts[kParts] = {};
 
 WORD StockId(CaptionPart part) {
     switch (part) {
-    case CaptionPart::kSysMenu: case CaptionPart::kChildSysMenu: return kObmClose;
-    case CaptionPart::kMinimize: return kObmReduce;
-    case CaptionPart::kMaximize: return kObmZoom;
-    case CaptionPart::kRestore: return kObmRestore;
-    case CaptionPart::kMinimizePressed: return kObmReduceD;
-    case CaptionPart::kMaximizePressed: return kObmZoomD;
-    case CaptionPart::kRestorePressed: return kObmRestoreD;
+    case CaptionPart::kSysMenu: case CaptionPart::kChildSysMenu: return OBM_CLOSE;
+    case CaptionPart::kMinimize: return OBM_REDUCE;
+    case CaptionPart::kMaximize: return OBM_ZOOM;
+    case CaptionPart::kRestore: return OBM_RESTORE;
+    case CaptionPart::kMinimizePressed: return OBM_REDUCED;
+    case CaptionPart::kMaximizePressed: return OBM_ZOOMD;
+    case CaptionPart::kRestorePressed: return OBM_RESTORED;
     }
     return 0;
 }

@@ -166,32 +166,10 @@ void PaintFrame(Window* w) {
         RECT corner = Rc{w->client.r, w->client.b, w->client.r + s, w->client.b + s}.ToRECT();
         FillRect(hdc, &corner, GetSysColorBrush(COLOR_SCROLLBAR));
     }
-    for (int bar = 0; bar < 2; ++bar) {
+    for (int bar : {SB_HORZ, SB_VERT}) {
         w = W(hwnd);
         if (!w) break;
-        bool vert = bar == 1;
-        if (!(w->style & (vert ? WS_VSCROLL : WS_HSCROLL))) continue;
-        int s = GetSystemMetrics(SM_CXVSCROLL);
-        Rc r = vert ? Rc{w->client.r, w->client.t, w->client.r + s, w->client.b}
-                    : Rc{w->client.l, w->client.b, w->client.r, w->client.b + s};
-        RECT track = r.ToRECT();
-        FillRect(hdc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-        FrameRect(hdc, &track, frameBrush);
-        int len = vert ? r.b - r.t : r.r - r.l;
-        RECT a1 = vert ? Rc{r.l, r.t, r.r, r.t + s}.ToRECT() : Rc{r.l, r.t, r.l + s, r.b}.ToRECT();
-        RECT a2 = vert ? Rc{r.l, r.b - s, r.r, r.b}.ToRECT() : Rc{r.r - s, r.t, r.r, r.b}.ToRECT();
-        for (RECT* a : {&a1, &a2}) {
-            FillRect(hdc, a, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, a, frameBrush);
-        }
-        const ScrollBarState& sb = w->scroll[bar];
-        if (sb.max > sb.min && len > 3 * s) {
-            int thumb = s + (sb.pos - sb.min) * (len - 3 * s) / (sb.max - sb.min);
-            RECT t = vert ? Rc{r.l, r.t + thumb, r.r, r.t + thumb + s}.ToRECT()
-                          : Rc{r.l + thumb, r.t, r.l + thumb + s, r.b}.ToRECT();
-            FillRect(hdc, &t, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, &t, frameBrush);
-        }
+        if (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) PaintScrollBar(hwnd, bar, hdc);
     }
     FreeDeviceDc(hdc);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../gdi/gdi_internal.h"
+#include "scroll_track.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -125,6 +126,7 @@ struct UserState {
         int hit = 0;
         bool down = false;  // the pointer is over the box
     } captionPress;
+    ScrollTrack scrollTrack;
     int interTaskSends = 0;
     IdleHandler idle = nullptr;
     std::map<std::string, UINT, bool (*)(const std::string&, const std::string&)> messageNames{
@@ -145,6 +147,8 @@ void EnsureDesktop();
 TaskQueue& QueueOf(HTASK task);
 bool EqualNoCase(const std::string& a, const char* b);
 WndClass* FindClass(LPCSTR name, HINSTANCE instance);
+// Drops the classes a module registered, when the module goes away.
+void ForgetModuleClasses(HINSTANCE module);
 
 // Geometry.
 Rc NcInsets(DWORD style, DWORD exStyle, bool menu);
