@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework_fixture.h"
+#include "kvtest/golden.h"
 
 using namespace afxtest;
 
@@ -101,31 +102,13 @@ protected:
     CMDIChildWnd* sheet2_ = nullptr;
 };
 
-// Compares a picture with a golden PNG of this folder; KV_UPDATE_GOLDEN
-// writes the picture as the new golden. A mismatch leaves the picture in the
-// test's working folder to look at.
-void ExpectGolden(const win::Surface& shot, const std::string& name) {
-    std::string golden = std::string(KV_AFX_GOLDEN) + "/" + name;
-    if (std::getenv("KV_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(win::SavePng(shot, golden));
-    }
-    win::Surface expected;
-    ASSERT_TRUE(win::ReadPng(golden, &expected)) << golden;
-    ASSERT_EQ(expected.width, shot.width);
-    ASSERT_EQ(expected.height, shot.height);
-    int differ = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            if (expected.At(x, y) != shot.At(x, y) && differ++ == 0) firstX = x, firstY = y;
-    if (differ) win::SavePng(shot, "actual_" + name);
-    EXPECT_EQ(differ, 0) << name << ": first difference at " << firstX << "," << firstY << "; picture in actual_" << name;
-}
+std::string Golden(const std::string& name) { return std::string(KV_AFX_GOLDEN) + "/" + name; }
 
 // Right after creation and one pump: both children with their captions and
 // frames (the second active), both views' texts, no scroll bars, the status
 // bar's indicator whole.
 TEST_F(MdiLookTest, TwoDocumentsAsCreatedMatchTheGoldenPicture) {
-    ExpectGolden(Picture(), "mdi_two_documents.png");
+    EXPECT_TRUE(kvtest::MatchesGolden(Picture(), Golden("mdi_two_documents.png")));
     EXPECT_EQ(frame_->MDIGetActive(), sheet2_);
     EXPECT_EQ(PixelAt(CaptionPoint(sheet2_)), SysPixel(COLOR_ACTIVECAPTION));
     EXPECT_EQ(PixelAt(CaptionPoint(sheet1_)), SysPixel(COLOR_INACTIVECAPTION));
@@ -149,7 +132,7 @@ TEST_F(MdiLookTest, MaximizedChildJoinsTheFramesCaptionAndRestoresToTheFirstPict
     EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & (MF_BITMAP | MF_POPUP), MF_BITMAP | MF_POPUP);
     EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(sheet2_->m_hWnd, FALSE));
     EXPECT_EQ(GetMenuItemID(bar, n - 1), SC_RESTORE);
-    ExpectGolden(Picture(), "mdi_maximized.png");
+    EXPECT_TRUE(kvtest::MatchesGolden(Picture(), Golden("mdi_maximized.png")));
 
     // The restore box sits at the right end of the menu bar.
     RECT fr;
