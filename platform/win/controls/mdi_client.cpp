@@ -32,6 +32,8 @@ struct MdiState {
     HMENU boxesIn = 0;        // the bar that shows the maximized child's boxes
     HMENU listedIn = 0;       // the menu that lists the children
     int listed = 0;           // children listed there
+    std::vector<std::pair<HWND, RECT>> titles;  // icon titles shown, client coordinates
+    HFONT titleFont = 0;
 };
 
 std::vector<HWND> Children(HWND client) {
@@ -162,6 +164,59 @@ void PlaceIcon(HWND client, HWND child) {
             return;
         }
     }
+}
+
+// Each icon has its window's title under it, drawn by the client, centred
+// in the icon's slot, the active child's highlighted.
+HFONT TitleFont(MdiState& s) {
+    if (!s.titleFont) {
+        HDC screen = GetDC(0);
+        int height = -(8 * GetDeviceCaps(screen, LOGPIXELSY) + 36) / 72;
+        ReleaseDC(0, screen);
+        s.titleFont = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    }
+    return s.titleFont;
+}
+
+RECT TitleRect(HWND client, MdiState& s, HWND child) {
+    RECT icon;
+    GetWindowRect(child, &icon);
+    MapWindowPoints(0, client, reinterpret_cast<POINT*>(&icon), 2);
+    std::string text = TextOf(child);
+    HDC dc = GetDC(client);
+    HGDIOBJ old = SelectObject(dc, TitleFont(s));
+    SIZE size{};
+    GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(client, dc);
+    int width = std::min<int>(size.cx + 4, GetSystemMetrics(SM_CXICONSPACING) - 2);
+    int centre = (icon.left + icon.right) / 2;
+    return RECT{static_cast<int16_t>(centre - width / 2), static_cast<int16_t>(icon.bottom + 2),
+                static_cast<int16_t>(centre - width / 2 + width), static_cast<int16_t>(icon.bottom + 2 + size.cy)};
+}
+
+void RefreshTitles(HWND client, MdiState& s) {
+    for (const auto& [h, rc] : s.titles) InvalidateRect(client, &rc, TRUE);
+    s.titles.clear();
+    for (HWND h : Children(client))
+        if (IsIconic(h)) s.titles.push_back({h, TitleRect(client, s, h)});
+    for (const auto& [h, rc] : s.titles) InvalidateRect(client, &rc, TRUE);
+}
+
+void PaintTitles(HWND client, MdiState& s, HDC dc) {
+    HGDIOBJ old = SelectObject(dc, TitleFont(s));
+    SetBkMode(dc, TRANSPARENT);
+    for (const auto& [h, rc] : s.titles) {
+        if (!IsWindow(h)) continue;
+        RECT r = rc;
+        bool active = h == s.active;
+        if (active) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        std::string text = TextOf(h);
+        DrawText(dc, text.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    SelectObject(dc, old);
+    (void)client;
 }
 
 RECT ArrangeArea(HWND client) {
@@ -299,7 +354,12 @@ void Activate(HWND client, MdiState& s, HWND child) {
         SendMessage(child, WM_MDIACTIVATE, TRUE, static_cast<LPARAM>(MAKELONG(child, old)));
         if (IsWindow(child) && GetFocus() != child && !IsChild(child, GetFocus())) SetFocus(child);
     }
-    if (MdiState* now = StateOf<MdiState>(client)) ListChildren(client, *now);
+    if (MdiState* now = StateOf<MdiState>(client)) {
+        ListChildren(client, *now);
+        // The highlight moves to the active icon's title.
+        for (const auto& [h, rc] : now->titles)
+            if (h == old || h == child) InvalidateRect(client, &rc, TRUE);
+    }
 }
 
 // What a child's WM_SIZE means to the client: maximized, it takes over the
@@ -348,6 +408,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             RemoveBoxes(hwnd, *s);
             s->order.clear();
             ListChildren(hwnd, *s);
+            if (s->titleFont) DeleteObject(s->titleFont);
         }
         return DestroyState(hwnd, s, wParam, lParam);
     default: break;
@@ -395,6 +456,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(child);
         if (!(s = StateOf<MdiState>(hwnd))) return 0;
         ListChildren(hwnd, *s);
+        RefreshTitles(hwnd, *s);
         PostRecalc(hwnd, *s);
         if (wasActive) {
             std::vector<HWND> kids = Children(hwnd);
@@ -470,6 +532,13 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (s->active && IsWindow(s->active)) SetFocus(s->active);
         return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if ((s = StateOf<MdiState>(hwnd))) PaintTitles(hwnd, *s, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
     case WM_PARENTNOTIFY:
         if (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN) {
             // A press on a child (its caption, its frame or its view) activates it.
@@ -551,7 +620,10 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE: SendMessage(client, WM_MDIDESTROY, hwnd, 0); return 0;
     case WM_WINDOWPOSCHANGED:
-        if (MdiState* s = StateOf<MdiState>(client)) PostRecalc(client, *s);
+        if (MdiState* s = StateOf<MdiState>(client)) {
+            PostRecalc(client, *s);
+            RefreshTitles(client, *s);
+        }
         break;
     case WM_SIZE:
         if (MdiState* s = StateOf<MdiState>(client)) ChildSized(client, *s, hwnd, static_cast<UINT>(wParam));
@@ -561,6 +633,7 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (MdiState* s = StateOf<MdiState>(client)) {
             ListChildren(client, *s);
             if (s->maximized == hwnd) ShowFrameTitle(client, *s);
+            if (IsIconic(hwnd)) RefreshTitles(client, *s);
         }
         return r;
     }

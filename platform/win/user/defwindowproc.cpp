@@ -64,7 +64,12 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
+        HDC hdc = BeginPaint(hwnd, &ps);
+        // A minimized window shows its class's icon (the application's without one).
+        if ((w = W(hwnd)) && (w->style & WS_MINIMIZE)) {
+            HICON icon = w->cls->wc.hIcon ? w->cls->wc.hIcon : LoadIcon(0, IDI_APPLICATION);
+            DrawIcon(hdc, 0, 0, icon);
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -76,7 +81,16 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         FillRect(static_cast<HDC>(wParam), &rc, brush);
         return 1;
     }
-    case WM_ICONERASEBKGND: return 0;
+    case WM_ICONERASEBKGND: {
+        // Around the icon shows what lies under it: the parent's background.
+        Window* p = (w->style & WS_CHILD) ? W(w->parent) : nullptr;
+        HBRUSH brush = p ? p->cls->wc.hbrBackground : GetSysColorBrush(COLOR_BACKGROUND);
+        if (!brush) return 0;
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(static_cast<HDC>(wParam), &rc, brush);
+        return 1;
+    }
     case WM_CTLCOLOR: {
         HDC hdc = static_cast<HDC>(wParam);
         int kind = HIWORD(static_cast<DWORD>(lParam));

@@ -300,7 +300,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     ps->hdc = hdc;
     ps->rcPaint = rgn.Box().ToRECT();
     ps->fErase = TRUE;
-    if (erase) ps->fErase = Send(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    if (erase) {
+        bool icon = (w->style & WS_MINIMIZE) != 0;
+        ps->fErase = Send(hwnd, icon ? WM_ICONERASEBKGND : WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    }
     return hdc;
 }
 

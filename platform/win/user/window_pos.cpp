@@ -19,6 +19,8 @@ DWORD PackSize(const Rc& rc) {
 }  // namespace
 
 Rc NcInsets(DWORD style, DWORD exStyle, bool menu) {
+    // A minimized window is its icon, without frame or caption.
+    if (style & WS_MINIMIZE) return {0, 0, 0, 0};
     int f = 0;
     if (style & WS_THICKFRAME)
         f = kFrame;
@@ -83,6 +85,8 @@ Rgn VisibleArea(Window* w, bool client) {
     for (Window* a = w; a && (a->style & WS_CHILD);) {
         Window* p = W(a->parent);
         if (!p) break;
+        // The children of a minimized window do not show: it is its icon.
+        if (p->style & WS_MINIMIZE) return Rgn();
         if (p->style & WS_CHILD) clipSiblings(p);
         POINT po = SurfaceOffset(p);
         rgn = rgn.Intersect(p->client.Offset(po.x, po.y));
@@ -166,7 +170,7 @@ HWND HitTest(POINT pt, int* code) {
             Rc r{o.x, o.y, o.x + c->rect.r - c->rect.l, o.y + c->rect.b - c->rect.t};
             if (!r.Contains(pt.x, pt.y)) continue;
             if ((c->style & WS_CHILD) && (c->style & WS_DISABLED)) return 0;
-            if (c->client.Offset(o.x, o.y).Contains(pt.x, pt.y) && !(c->style & WS_DISABLED)) {
+            if (c->client.Offset(o.x, o.y).Contains(pt.x, pt.y) && !(c->style & (WS_DISABLED | WS_MINIMIZE))) {
                 HWND inner = search(c);
                 if (inner) return inner;
                 // A disabled child under the point: the point stays with c.

@@ -222,6 +222,23 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
     EXPECT_GT(a.top, area.bottom - GetSystemMetrics(SM_CYICONSPACING));
     EXPECT_LE(a.bottom, area.bottom);
     EXPECT_EQ(b.left - a.left, spacing) << "creation order, left to right";
+    // Under each icon its title: ink for the other child, the highlight for the active one.
+    auto under = [&](CWnd* w, uint32_t colour) {
+        RECT r;
+        w->GetWindowRect(&r);
+        RECT fr;
+        frame_->GetWindowRect(&fr);
+        win::Surface shot = Picture();
+        int found = 0;
+        for (int y = r.bottom + 2; y < r.bottom + 14; ++y)
+            for (int x = r.left - 10; x < r.right + 10; ++x)
+                if (shot.At(x - fr.left, y - fr.top) == colour) ++found;
+        return found;
+    };
+    EXPECT_EQ(frame_->MDIGetActive(), sheet2_) << "a minimized child stays active";
+    EXPECT_GT(under(sheet1_, 0), 10);
+    EXPECT_EQ(under(sheet1_, SysPixel(COLOR_HIGHLIGHT)), 0);
+    EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
     EXPECT_EQ(GetWindowLong(frame_->m_hWndMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
     sheet2_->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
     frame_->MDICascade();
