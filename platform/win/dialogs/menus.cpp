@@ -35,6 +35,7 @@ struct MenuTables {
     std::map<HACCEL, std::vector<ACCEL>> accels;
     HACCEL nextAccel = 1;
     std::deque<UINT> choices;
+    std::map<HWND, HMENU> system;  // the windows' system menus
 };
 
 MenuTables& T() {
@@ -629,7 +630,7 @@ void DrawMenuBar(HWND hwnd) {
 
 HMENU GetSystemMenu(HWND hwnd, BOOL) {
     if (!IsWindow(hwnd)) return 0;
-    static std::map<HWND, HMENU> system;
+    auto& system = T().system;
     auto it = system.find(hwnd);
     if (it != system.end() && IsMenu(it->second)) return it->second;
     HMENU m = CreatePopupMenu();
@@ -721,6 +722,11 @@ BOOL DestroyAcceleratorTable(HACCEL accel) { return T().accels.erase(accel) ? TR
 
 void QueueMenuChoice(UINT id) { T().choices.push_back(id); }
 
+UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner) {
+    if (!M(menu) || !IsWindow(owner)) return 0;
+    return RunPopup(menu, x, y, owner);
+}
+
 int MenuBarHeight(HWND hwnd) { return HasBar(hwnd) ? GetSystemMetrics(SM_CYMENU) : 0; }
 
 UINT OpenMenuBarItem(HWND hwnd, int position) {
@@ -739,6 +745,10 @@ UINT OpenMenuBarItem(HWND hwnd, int position) {
             x = wr.left + items[static_cast<size_t>(position)].rc.left;
             y = wr.top + items[static_cast<size_t>(position)].rc.bottom + 1;
         }
+        // A window's system menu (a maximized MDI child's, in its frame's bar)
+        // offers what the window's state allows.
+        for (const auto& [owner, menu] : T().system)
+            if (menu == sub && IsWindow(owner)) win::detail::UpdateSystemMenu(owner);
         HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
         id = RunPopup(sub, x, y, hwnd);
         if (IsWindow(hwnd)) HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
@@ -799,3 +809,19 @@ bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
 }
 
 }  // namespace win
+
+namespace win::detail {
+
+void UpdateSystemMenu(HWND hwnd) {
+    HMENU sys = GetSystemMenu(hwnd, FALSE);
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    bool shrunk = (style & WS_MINIMIZE) != 0, zoomed = (style & WS_MAXIMIZE) != 0;
+    auto allow = [&](UINT cmd, bool on) { EnableMenuItem(sys, cmd, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    allow(SC_RESTORE, shrunk || zoomed);
+    allow(SC_MOVE, !zoomed);
+    allow(SC_SIZE, (style & WS_THICKFRAME) && !shrunk && !zoomed);
+    allow(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !shrunk);
+    allow(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed);
+}
+
+}  // namespace win::detail

@@ -179,6 +179,19 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         int hit = static_cast<int16_t>(wParam);
         POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
+        if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) {
+            // The system menu drops from its box; the choice is a system command.
+            HMENU sys = GetSystemMenu(hwnd, FALSE);
+            UpdateSystemMenu(hwnd);
+            Send(hwnd, WM_INITMENU, sys, 0);
+            Send(hwnd, WM_INITMENUPOPUP, sys, static_cast<LPARAM>(MAKELONG(0, 1)));
+            if (!(w = W(hwnd))) return 0;
+            Rc in = NcInsets(w->style, w->exStyle, false);
+            POINT at = WindowOrigin(w);
+            UINT id = win::ChooseFromMenu(sys, at.x + in.l, at.y + in.l + GetSystemMetrics(SM_CYCAPTION) - 1, hwnd);
+            if (id && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, id, 0);
+            return 0;
+        }
         if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
             // The box shows pressed while the pointer stays on it; the
             // command goes when the button is released there.
@@ -216,6 +229,9 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
+        // A quick second press on a box is one more press.
+        if (static_cast<int16_t>(wParam) == HTMINBUTTON || static_cast<int16_t>(wParam) == HTMAXBUTTON)
+            return DefWindowProcNoMenuBar(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
         if (static_cast<int16_t>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
         if (static_cast<int16_t>(wParam) == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);

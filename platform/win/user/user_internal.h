@@ -209,6 +209,8 @@ void ActivateNext(HWND leaving);
 
 // Painting.
 void PaintFrame(Window* w);
+// Greys the commands of a window's system menu that its state does not allow.
+void UpdateSystemMenu(HWND hwnd);
 
 // Display driver (display_x11.cpp); all calls are no-ops when headless.
 void DisplayWindowChanged(HWND top);
