@@ -8,6 +8,7 @@
 
 #include "framework_fixture.h"
 #include "kvtest/golden.h"
+#include "mdi_look_app.h"
 
 using namespace afxtest;
 
@@ -18,52 +19,6 @@ uint32_t SysPixel(int index) {
     COLORREF c = GetSysColor(index);
     return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
 }
-
-class LookDoc : public CDocument {
-    DECLARE_DYNCREATE(LookDoc)
-};
-IMPLEMENT_DYNCREATE(LookDoc, CDocument)
-
-class LookView : public CView {
-    DECLARE_DYNCREATE(LookView)
-public:
-    void OnDraw(CDC* dc) override { dc->TextOut(4, 4, "This is " + GetDocument()->GetTitle()); }
-};
-IMPLEMENT_DYNCREATE(LookView, CView)
-
-class LookFrame : public CMDIChildWnd {
-    DECLARE_DYNCREATE(LookFrame)
-};
-IMPLEMENT_DYNCREATE(LookFrame, CMDIChildWnd)
-
-class LookMain : public CMDIFrameWnd {
-public:
-    CToolBar toolBar;
-    CStatusBar statusBar;
-};
-
-class LookApp : public CWinApp {
-public:
-    LookApp() : CWinApp("Test Program") {
-        m_hInstance = kInstance;
-        MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
-    }
-    bool InitInstance() override {
-        AddDocTemplate(new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(LookDoc), RUNTIME_CLASS(LookFrame),
-                                             RUNTIME_CLASS(LookView)));
-        frame = new LookMain;
-        if (!frame->LoadFrame(kMainResource)) return false;
-        m_pMainWnd = frame;
-        static const UINT buttons[] = {ID_FILE_NEW, ID_SEPARATOR, ID_FILE_PRINT};
-        static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS};
-        if (!frame->toolBar.Create(frame) || !frame->toolBar.SetButtons(buttons, 3)) return false;
-        if (!frame->statusBar.Create(frame) || !frame->statusBar.SetIndicators(indicators, 2)) return false;
-        frame->MoveWindow(RECT{0, 0, 640, 420});
-        frame->ShowWindow(SW_SHOW);
-        return true;
-    }
-    LookMain* frame = nullptr;
-};
 
 class MdiLookTest : public FrameworkTest {
 protected:
