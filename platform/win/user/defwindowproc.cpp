@@ -167,6 +167,16 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_MOVE:
+        case SC_SIZE: {
+            // From the mouse the low bits say where the window is held; from
+            // the keyboard there is nothing to do yet.
+            int where = static_cast<int>(wParam & 0x000F);
+            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+            if ((wParam & 0xFFF0) == SC_MOVE && where) StartMoveTrack(hwnd, pt);
+            if ((wParam & 0xFFF0) == SC_SIZE && where) StartSizeTrack(hwnd, HTLEFT + where - 1, pt);
+            return 0;
+        }
         default: return 0;
         }
     case WM_SYSKEYDOWN:
@@ -192,40 +202,11 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             if (id && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, id, 0);
             return 0;
         }
-        if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
-            // The box shows pressed while the pointer stays on it; the
-            // command goes when the button is released there.
-            U().captionPress = {hwnd, hit, true};
-            SetCapture(hwnd);
-            PaintFrame(w);
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP: {
-        // A release queued with the press (before the capture took it)
-        // comes as WM_NCLBUTTONUP, in screen coordinates.
-        auto& press = U().captionPress;
-        if (press.hwnd != hwnd) return 0;
-        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-        if (msg != WM_NCLBUTTONUP) ClientToScreen(hwnd, &pt);
-        bool over = HitTestDefault(w, pt) == press.hit;
-        if (msg == WM_MOUSEMOVE) {
-            if (over != press.down) {
-                press.down = over;
-                PaintFrame(w);
-            }
-            return 0;
-        }
-        int hit = press.hit;
-        press = {};
-        if (GetCapture() == hwnd) ReleaseCapture();
-        PaintFrame(w);
-        if (over) {
-            WPARAM cmd = hit == HTMINBUTTON ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
-            Send(hwnd, WM_SYSCOMMAND, cmd, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
-        }
+        // A box acts when released on it; the caption moves the window, a
+        // border sizes it (SC_MOVE and SC_SIZE, which a program may refuse).
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON) StartBoxTrack(hwnd, hit);
+        if (hit == HTCAPTION) Send(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) Send(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -237,8 +218,8 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (static_cast<int16_t>(wParam) == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_CANCELMODE:
-        if (U().captionPress.hwnd == hwnd) {
-            U().captionPress = {};
+        if (U().frameTrack.hwnd == hwnd) {
+            ForgetFrameTrack(hwnd);
             PaintFrame(w);
         }
         if (GetCapture() == hwnd) ReleaseCapture();

@@ -137,8 +137,7 @@ void PaintFrame(Window* w) {
             text.left = static_cast<int16_t>(b.right + 1);
         }
         int right = cap.right;
-        bool pressed = U().captionPress.hwnd == hwnd && U().captionPress.down;
-        int pressedHit = pressed ? U().captionPress.hit : 0;
+        int pressedHit = PressedBox(hwnd);
         if (w->style & WS_MAXIMIZEBOX) {
             bool zoomed = (w->style & WS_MAXIMIZE) != 0, down = pressedHit == HTMAXBUTTON;
             RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};

@@ -250,6 +250,27 @@ TEST_F(MdiLookTest, StatusPanesFitTheirTextsAndTheMessagePaneStretches) {
 
 // A child that reaches past the MDI client's right or bottom edge shows the
 // scroll bar of that side; back inside, the bar goes.
+// A child's caption dragged with the mouse past the client's right edge
+// brings the horizontal bar; dragged back, the bar goes.
+TEST_F(MdiLookTest, ChildDraggedPastTheEdgeBringsTheScrollBar) {
+    HWND client = frame_->m_hWndMDIClient;
+    POINT from = CaptionPoint(sheet2_), to{static_cast<int16_t>(from.x + 200), from.y};
+    auto drag = [](POINT a, POINT b) {
+        win::test::MouseDown(a);
+        win::test::PumpUntilIdle();
+        win::test::MouseMove(b);
+        win::test::PumpUntilIdle();
+        win::test::MouseUp(b);
+        win::test::PumpUntilIdle();
+    };
+    drag(from, to);
+    EXPECT_EQ(GetWindowLong(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL);
+    EXPECT_EQ(PixelAt(to), SysPixel(COLOR_ACTIVECAPTION)) << "the caption came along";
+    drag(to, from);
+    EXPECT_EQ(GetWindowLong(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    EXPECT_TRUE(kvtest::MatchesGolden(Picture(), Golden("mdi_two_documents.png")));
+}
+
 TEST_F(MdiLookTest, ClientScrollBarsShowOnlyForChildrenReachingPast) {
     HWND client = frame_->m_hWndMDIClient;
     auto bars = [&] { return static_cast<DWORD>(GetWindowLong(client, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); };
