@@ -350,7 +350,7 @@ void Activate(HWND client, MdiState& s, HWND child) {
     }
     if (child) {
         SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        SendMessage(child, WM_NCACTIVATE, TRUE, 0);
+        SendMessage(child, WM_NCACTIVATE, GetActiveWindow() == GetParent(client), 0);
         SendMessage(child, WM_MDIACTIVATE, TRUE, static_cast<LPARAM>(MAKELONG(child, old)));
         if (IsWindow(child) && GetFocus() != child && !IsChild(child, GetFocus())) SetFocus(child);
     }
@@ -565,6 +565,10 @@ extern "C" {
 
 LRESULT DefFrameProc(HWND hwnd, HWND client, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
+    // The active child's caption shows active only while its frame is.
+    if (msg == WM_NCACTIVATE && client)
+        if (MdiState* s = StateOf<MdiState>(client); s && s->active && IsWindow(s->active))
+            SendMessage(s->active, WM_NCACTIVATE, wParam, 0);
     if (win::DefMenuBarProc(hwnd, msg, wParam, lParam, &result)) return result;
     if (client) {
         switch (msg) {

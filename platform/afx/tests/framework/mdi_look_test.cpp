@@ -127,6 +127,21 @@ TEST_F(MdiLookTest, ClickOnACaptionActivatesThatChildAndBringsItToTheTop) {
     EXPECT_EQ(PixelAt(CaptionPoint(sheet1_)), SysPixel(COLOR_ACTIVECAPTION));
 }
 
+// The active child's caption is active only while its frame is: another
+// window activated greys both, the frame activated again lights both.
+TEST_F(MdiLookTest, ActiveChildsCaptionFollowsTheFrame) {
+    HWND other = CreateWindow("AfxFrameOrView", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 0, 200, 100, 0, 0, kInstance, nullptr);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet2_)), SysPixel(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(PixelAt(CaptionPoint(frame_)), SysPixel(COLOR_INACTIVECAPTION));
+    SetActiveWindow(frame_->m_hWnd);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet2_)), SysPixel(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(PixelAt(CaptionPoint(frame_)), SysPixel(COLOR_ACTIVECAPTION));
+    DestroyWindow(other);
+}
+
 // The Window menu lists the children in creation order, numbered, the
 // active one checked; choosing one activates it; a child closed leaves the list.
 TEST_F(MdiLookTest, WindowMenuListsTheChildrenAndActivatesTheOneChosen) {
