@@ -109,7 +109,13 @@ void CFrameWnd::OnUpdateViewBar(CCmdUI* ui) {
 }
 
 void CFrameWnd::RepositionBars(RECT* rest) {
-    for (CControlBar* b : m_bars) {
+    // Bars take their rows from the frame's edge inwards in Z order: a bar
+    // brought to the top sits outermost.
+    std::vector<CControlBar*> ordered;
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        for (CControlBar* b : m_bars)
+            if (b->m_hWnd == h) ordered.push_back(b);
+    for (CControlBar* b : ordered) {
         // The bar's own visibility: the frame may not be shown yet.
         if (!b->m_hWnd || !(b->GetStyle() & WS_VISIBLE)) continue;
         int h = b->CalcFixedHeight();

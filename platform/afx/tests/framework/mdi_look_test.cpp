@@ -217,6 +217,26 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
     EXPECT_LE(b.bottom, area.bottom - GetSystemMetrics(SM_CYICONSPACING)) << "the icons' row stays free";
 }
 
+// Bars take their rows from the frame's edge inwards in Z order: a bar
+// brought to the top of the Z order sits above the others.
+TEST_F(MdiLookTest, BarsAreLaidOutInZOrder) {
+    CToolBar second;
+    ASSERT_TRUE(second.Create(frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR + 1));
+    auto top = [](CWnd* w) {
+        RECT r;
+        w->GetWindowRect(&r);
+        return static_cast<int>(r.top);
+    };
+    EXPECT_LT(top(&frame_->toolBar), top(&second)) << "created first, outermost";
+    ::BringWindowToTop(second.m_hWnd);
+    frame_->RecalcLayout();
+    EXPECT_LT(top(&second), top(&frame_->toolBar));
+    RECT client;
+    ::GetWindowRect(frame_->m_hWndMDIClient, &client);
+    EXPECT_EQ(client.top, top(&frame_->toolBar) + frame_->toolBar.CalcFixedHeight());
+    second.DestroyWindow();
+}
+
 // The status bar's panes are as wide as their texts in the bar's font, with
 // a margin each side; the message pane takes the rest of the bar.
 TEST_F(MdiLookTest, StatusPanesFitTheirTextsAndTheMessagePaneStretches) {
