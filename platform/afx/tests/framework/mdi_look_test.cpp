@@ -306,6 +306,43 @@ TEST_F(MdiLookTest, ChildDraggedPastTheEdgeBringsTheScrollBar) {
     EXPECT_TRUE(kvtest::MatchesGolden(Picture(), Golden("mdi_two_documents.png")));
 }
 
+// The client's bar scrolls the children: a click on its right arrow moves
+// every child left by a tenth of the client, the thumb going to the end when
+// nothing lies further right.
+TEST_F(MdiLookTest, ClientScrollBarMovesTheChildren) {
+    HWND client = frame_->m_hWndMDIClient;
+    RECT area, r1, r2;
+    ::GetClientRect(client, &area);
+    auto place = [&](CWnd* w, RECT* r) {
+        w->GetWindowRect(r);
+        MapWindowPoints(0, client, reinterpret_cast<POINT*>(r), 2);
+    };
+    place(sheet2_, &r2);
+    int w = r2.right - r2.left, past = 30;
+    sheet2_->MoveWindow(RECT{static_cast<int16_t>(area.right - w + past), r2.top, static_cast<int16_t>(area.right + past), r2.bottom});
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(GetWindowLong(client, GWL_STYLE) & WS_HSCROLL, WS_HSCROLL);
+    int min = 0, max = 0;
+    GetScrollRange(client, SB_HORZ, &min, &max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, past + (GetWindowLong(client, GWL_STYLE) & WS_VSCROLL ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+    place(sheet1_, &r1);
+    place(sheet2_, &r2);
+    RECT cr;
+    ::GetWindowRect(client, &cr);
+    ::GetClientRect(client, &area);
+    int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    win::test::Click(POINT{static_cast<int16_t>(cr.left + area.right - arrow / 2), static_cast<int16_t>(cr.top + area.bottom + arrow / 2)});
+    win::test::PumpUntilIdle();
+    RECT n1, n2;
+    place(sheet1_, &n1);
+    place(sheet2_, &n2);
+    int step = std::min<int>(area.right / 10, max);
+    EXPECT_EQ(n1.left, r1.left - step);
+    EXPECT_EQ(n2.left, r2.left - step);
+    EXPECT_EQ(n2.top, r2.top);
+}
+
 TEST_F(MdiLookTest, ClientScrollBarsShowOnlyForChildrenReachingPast) {
     HWND client = frame_->m_hWndMDIClient;
     auto bars = [&] { return static_cast<DWORD>(GetWindowLong(client, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); };
