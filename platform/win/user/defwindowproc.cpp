@@ -209,14 +209,16 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) Send(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;
     }
-    case WM_NCLBUTTONDBLCLK:
-        // A quick second press on a box is one more press.
-        if (static_cast<int16_t>(wParam) == HTMINBUTTON || static_cast<int16_t>(wParam) == HTMAXBUTTON)
+    case WM_NCLBUTTONDBLCLK: {
+        int hit = static_cast<int16_t>(wParam);
+        // A quick second press on a box or a scroll bar is one more press.
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTVSCROLL || hit == HTHSCROLL)
             return DefWindowProcNoMenuBar(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
-        if (static_cast<int16_t>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+        if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
-        if (static_cast<int16_t>(wParam) == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (hit == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
+    }
     case WM_CANCELMODE:
         if (U().frameTrack.hwnd == hwnd) {
             ForgetFrameTrack(hwnd);
