@@ -24,26 +24,19 @@ void Pump() {
     }
 }
 
-// The frame's part of the screen against its surface: the number of pixels
-// that differ (the first one reported).
-int CompareWithSurface(HWND frame, const char* what) {
+// The frame's part of the screen against its surface; false (with the
+// screen's part saved to look at) when they differ.
+bool ScreenShowsSurface(HWND frame, const char* what) {
     win::Surface screen;
-    if (!kvtest::Screenshot(&screen)) return 1;
+    if (!kvtest::Screenshot(&screen)) return false;
     RECT r;
     GetWindowRect(frame, &r);
     win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    win::Surface held = win::CaptureWindow(frame);
-    int differ = 0;
-    for (int y = 0; y < held.height; ++y)
-        for (int x = 0; x < held.width; ++x)
-            if (shown.At(x, y) != held.At(x, y) && differ++ == 0)
-                std::fprintf(stderr, "FAIL: %s: the screen differs at %d,%d (%06x instead of %06x)\n", what, x, y, shown.At(x, y),
-                             held.At(x, y));
-    if (differ) {
-        win::SavePng(shown, std::string("mdi_xvfb_") + what + ".screen.png");
-        std::fprintf(stderr, "FAIL: %s: %d pixels differ\n", what, differ);
-    }
-    return differ;
+    ::testing::AssertionResult same = kvtest::SamePicture(shown, win::CaptureWindow(frame));
+    if (same) return true;
+    win::SavePng(shown, std::string("mdi_xvfb_") + what + ".screen.png");
+    std::fprintf(stderr, "FAIL: %s: the screen does not show the surface: %s\n", what, same.message());
+    return false;
 }
 
 int Child(const std::string& dir) {
@@ -65,7 +58,7 @@ int Child(const std::string& dir) {
     app.OnFileNew();
     Pump();
     HWND frame = app.frame->m_hWnd;
-    int failures = CompareWithSurface(frame, "created") ? 1 : 0;
+    int failures = ScreenShowsSurface(frame, "created") ? 0 : 1;
     // The same picture as headless, unless the display changed the activation.
     if (GetActiveWindow() == frame && !kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
         std::fprintf(stderr, "FAIL: the frame on the display does not look as it does headless\n");
@@ -83,7 +76,7 @@ int Child(const std::string& dir) {
         std::fprintf(stderr, "FAIL: the click on the maximize box did not maximize the child\n");
         ++failures;
     }
-    if (CompareWithSurface(frame, "maximized")) ++failures;
+    if (!ScreenShowsSurface(frame, "maximized")) ++failures;
     app.frame->DestroyWindow();
     Pump();
     if (failures == 0) std::printf("mdi_xvfb: the screen shows the MDI frame as its surface holds it\n");

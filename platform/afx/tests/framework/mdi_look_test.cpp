@@ -98,7 +98,7 @@ TEST_F(MdiLookTest, MaximizedChildJoinsTheFramesCaptionAndRestoresToTheFirstPict
     EXPECT_FALSE(IsZoomed(sheet2_->m_hWnd));
     EXPECT_EQ(frame_->GetWindowText(), "Test Program - Sheet2");
     EXPECT_EQ(GetMenuItemCount(bar), n - 2);
-    EXPECT_EQ(Picture().pixels, first.pixels) << "restored, the frame looks as it did";
+    EXPECT_TRUE(kvtest::SamePicture(Picture(), first)) << "restored, the frame looks as it did";
 }
 
 // A click on the caption of "Sheet1" (the part that "Sheet2" leaves
