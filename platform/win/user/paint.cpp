@@ -157,7 +157,11 @@ void PaintFrame(Window* w) {
         FillRect(hdc, &text, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // A title too long for its caption shows its beginning.
+        RECT room = text;
+        DrawText(hdc, w->text.c_str(), -1, &room, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        bool fits = room.right - room.left <= text.right - text.left;
+        DrawText(hdc, w->text.c_str(), -1, &text, (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
         // The square where the two bars meet.

@@ -259,4 +259,24 @@ TEST_F(FramePaintTest, CaptionDragMovesAndBorderDragSizesTheWindow) {
     EXPECT_EQ(rect(), zoomed);
 }
 
+// A title wider than its caption shows its beginning; one that fits is centred.
+TEST_F(FramePaintTest, LongTitlesShowTheirBeginning) {
+    HWND narrow = Top(0, 0, 120, 60, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Sheet1 - A Title Far Too Long For It");
+    HWND wide = Top(0, 100, 400, 60, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Sheet1");
+    win::test::PumpUntilIdle();
+    int f = GetSystemMetrics(SM_CXFRAME), box = GetSystemMetrics(SM_CXSIZE);
+    // The first column of ink in the caption between the system box and the others.
+    auto firstInk = [&](HWND hwnd) {
+        win::Surface s = win::CaptureWindow(hwnd);
+        for (int x = f + box + 1; x < s.width - f - 2 * box; ++x)
+            for (int y = f + 2; y < f + box - 2; ++y)
+                if (s.At(x, y) == SysPixel(COLOR_CAPTIONTEXT) || s.At(x, y) == SysPixel(COLOR_INACTIVECAPTIONTEXT))
+                    if (s.At(x, y) != s.At(f + box + 1, f + 1)) return x;
+        return -1;
+    };
+    EXPECT_GE(firstInk(narrow), f + box + 1);
+    EXPECT_LE(firstInk(narrow), f + box + 4) << "the beginning, not the middle";
+    EXPECT_GT(firstInk(wide), 150) << "centred";
+}
+
 }  // namespace
