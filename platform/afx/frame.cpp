@@ -140,6 +140,12 @@ void CFrameWnd::RecalcLayout() {
         ::MoveWindow(pane, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
+void CFrameWnd::OnSetFocus(HWND old) {
+    // Keys go to the active view.
+    if (m_pViewActive && m_pViewActive->m_hWnd) ::SetFocus(m_pViewActive->m_hWnd);
+    else CWnd::OnSetFocus(old);
+}
+
 void CFrameWnd::OnSize(UINT type, int, int) {
     Default();
     if (type != SIZE_MINIMIZED) RecalcLayout();

@@ -142,6 +142,29 @@ TEST_F(MdiLookTest, ActiveChildsCaptionFollowsTheFrame) {
     DestroyWindow(other);
 }
 
+// Alt with a key, typed where the focus is (the active view): a letter
+// opens the frame's menu, "-" the active child's system menu, Space the
+// frame's system menu.
+TEST_F(MdiLookTest, AltKeysOpenTheMenusFromTheView) {
+    ASSERT_NE(sheet2_->GetActiveView(), nullptr);
+    EXPECT_EQ(GetFocus(), sheet2_->GetActiveView()->m_hWnd) << "the active child's frame passes the focus to its view";
+    auto alt = [](UINT vk) {
+        win::test::KeyDown(VK_MENU);
+        win::test::PressKey(vk);
+        win::test::KeyUp(VK_MENU);
+        win::test::PumpUntilIdle();
+    };
+    win::QueueMenuChoice(static_cast<UINT>(sheet1_->GetDlgCtrlID()));
+    alt('W');
+    EXPECT_EQ(frame_->MDIGetActive(), sheet1_) << "chosen from the Window menu";
+    win::QueueMenuChoice(SC_MINIMIZE);
+    alt(VK_SUBTRACT);
+    EXPECT_TRUE(IsIconic(sheet1_->m_hWnd));
+    win::QueueMenuChoice(SC_MAXIMIZE);
+    alt(VK_SPACE);
+    EXPECT_TRUE(IsZoomed(frame_->m_hWnd));
+}
+
 // The Window menu lists the children in creation order, numbered, the
 // active one checked; choosing one activates it; a child closed leaves the list.
 TEST_F(MdiLookTest, WindowMenuListsTheChildrenAndActivatesTheOneChosen) {
