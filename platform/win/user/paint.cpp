@@ -164,9 +164,8 @@ void PaintFrame(Window* w) {
         DrawText(hdc, w->text.c_str(), -1, &text, (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
-        // The square where the two bars meet.
-        int s = GetSystemMetrics(SM_CXVSCROLL);
-        RECT corner = Rc{w->client.r, w->client.b, w->client.r + s, w->client.b + s}.ToRECT();
+        // The square where the two bars meet, inside the border.
+        RECT corner = Rc{w->client.r, w->client.b, width - f, height - f}.ToRECT();
         FillRect(hdc, &corner, GetSysColorBrush(COLOR_SCROLLBAR));
     }
     for (int bar : {SB_HORZ, SB_VERT}) {
