@@ -26,6 +26,7 @@ struct MdiState {
     HMENU windowMenu = 0;
     UINT firstChild = 0;
     std::vector<HWND> order;  // children in creation order
+    int created = 0;          // children ever created here: the next default place
     DWORD bars = 0;           // WS_HSCROLL, WS_VSCROLL: the bars it was created with
     bool recalcPosted = false;
     std::string frameTitle;   // the frame's own text while a child is maximized
@@ -308,31 +309,55 @@ void ScrollChildren(HWND client, MdiState& s, bool vert, WPARAM code, int thumb)
     ScrollWindow(client, vert ? 0 : pos - next, vert ? pos - next : 0, nullptr, nullptr);
 }
 
-void Tile(HWND client, bool horizontal) {
+// The place of the n-th window of a cascade (and of a new child without a
+// place of its own): steps of a caption and a frame down and right, as many
+// as a third of the height holds, then back to the corner; every window as
+// large as the client less those steps.
+RECT CascadePlace(const RECT& area, int n) {
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 1;
+    int steps = std::max(0, static_cast<int>(area.bottom - area.top) / (3 * step));
+    int at = step * (n % (steps + 1));
+    int cx = std::max<int>(GetSystemMetrics(SM_CXMINTRACK), area.right - area.left - steps * step);
+    int cy = std::max<int>(GetSystemMetrics(SM_CYMINTRACK), area.bottom - area.top - steps * step);
+    return RECT{static_cast<int16_t>(area.left + at), static_cast<int16_t>(area.top + at), static_cast<int16_t>(area.left + at + cx),
+                static_cast<int16_t>(area.top + at + cy)};
+}
+
+// Tiling: columns of windows, about the square root of their number to a
+// column (across for horizontal tiling), the last column taking the rest.
+void Tile(HWND client, MdiState& s, bool horizontal) {
+    if (s.maximized) ShowWindow(s.maximized, SW_RESTORE);
     std::vector<HWND> kids = Children(client);
     kids.erase(std::remove_if(kids.begin(), kids.end(), [](HWND h) { return IsIconic(h); }), kids.end());
     if (kids.empty()) return;
     RECT rc = ArrangeArea(client);
     int n = static_cast<int>(kids.size());
-    for (int i = 0; i < n; ++i) {
-        if (horizontal) {
-            int h = rc.bottom / n;
-            MoveWindow(kids[static_cast<size_t>(i)], 0, i * h, rc.right, i == n - 1 ? rc.bottom - i * h : h, TRUE);
-        } else {
-            int w = rc.right / n;
-            MoveWindow(kids[static_cast<size_t>(i)], i * w, 0, i == n - 1 ? rc.right - i * w : w, rc.bottom, TRUE);
-        }
+    int rows = 1;
+    while ((rows + 1) * (rows + 1) <= n) ++rows;
+    int columns = n / rows;
+    if (horizontal) std::swap(rows, columns);
+    int cx = rc.right / columns, x = 0;
+    size_t i = 0;
+    for (int c = 1; c <= columns && i < kids.size(); ++c, x += cx) {
+        if (c == columns) rows = n - static_cast<int>(i);
+        int cy = rc.bottom / rows, y = 0;
+        for (int r = 1; r <= rows && i < kids.size(); ++r, ++i, y += cy)
+            SetWindowPos(kids[i], 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
-void Cascade(HWND client) {
+// Cascading: from the bottom of the Z order up, so the active child ends
+// in front and farthest in.
+void Cascade(HWND client, MdiState& s) {
+    if (s.maximized) ShowWindow(s.maximized, SW_RESTORE);
     std::vector<HWND> kids = Children(client);
     kids.erase(std::remove_if(kids.begin(), kids.end(), [](HWND h) { return IsIconic(h); }), kids.end());
     RECT rc = ArrangeArea(client);
-    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    int i = 0;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++i)
-        MoveWindow(*it, i * step, i * step, std::max(100, rc.right * 3 / 4), std::max(60, rc.bottom * 3 / 4), TRUE);
+    int n = 0;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++n) {
+        RECT r = CascadePlace(rc, n);
+        SetWindowPos(*it, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void Activate(HWND client, MdiState& s, HWND child) {
@@ -425,9 +450,10 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &rc);
         int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
         int n = static_cast<int>(s->order.size());
-        int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-        if (x == CW_USEDEFAULT) x = (n * step) % std::max(1, rc.right / 2), y = (n * step) % std::max(1, rc.bottom / 2);
-        if (cx == CW_USEDEFAULT) cx = std::max(100, rc.right * 3 / 4), cy = std::max(60, rc.bottom * 3 / 4);
+        // A child without a place of its own takes the next place of a cascade.
+        RECT place = CascadePlace(rc, s->created++);
+        if (x == CW_USEDEFAULT) x = place.left, y = place.top;
+        if (cx == CW_USEDEFAULT) cx = place.right - place.left, cy = place.bottom - place.top;
         UINT id = s->firstChild + static_cast<UINT>(n);
         HWND child = CreateWindow(mcs->szClass, mcs->szTitle, style, x, y, cx, cy, hwnd, static_cast<HMENU>(id),
                                   mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
@@ -488,8 +514,8 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_MDITILE: Tile(hwnd, (wParam & MDITILE_HORIZONTAL) != 0); return TRUE;
-    case WM_MDICASCADE: Cascade(hwnd); return TRUE;
+    case WM_MDITILE: Tile(hwnd, *s, (wParam & MDITILE_HORIZONTAL) != 0); return TRUE;
+    case WM_MDICASCADE: Cascade(hwnd, *s); return TRUE;
     case WM_MDIICONARRANGE: ArrangeIcons(hwnd, *s); return 0;
     case WM_MDIMAXIMIZE: {
         HWND child = static_cast<HWND>(wParam);

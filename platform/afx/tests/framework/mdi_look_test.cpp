@@ -2,6 +2,7 @@
 // tool bar, a status bar and two documents, pictured right after creation,
 // with a child maximised and restored, activated by a click on its caption,
 // and moved past the client area.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -163,6 +164,54 @@ TEST_F(MdiLookTest, AltKeysOpenTheMenusFromTheView) {
     win::QueueMenuChoice(SC_MAXIMIZE);
     alt(VK_SPACE);
     EXPECT_TRUE(IsZoomed(frame_->m_hWnd));
+}
+
+// Tiling puts about the square root of the children in a column (across,
+// for horizontal tiling), the last column taking the rest; cascading steps
+// them down from the corner, the active child in front.
+TEST_F(MdiLookTest, TileAndCascadeArrangeTheChildren) {
+    HWND client = frame_->m_hWndMDIClient;
+    RECT area;
+    ::GetClientRect(client, &area);
+    auto places = [&] {
+        std::vector<std::vector<int>> out;
+        for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(h, &r);
+            MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
+            out.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int w = area.right, h = area.bottom;
+    frame_->MDITile(MDITILE_VERTICAL);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(places(), (std::vector<std::vector<int>>{{0, 0, w / 2, h}, {w / 2, 0, w / 2, h}}));
+    frame_->MDITile(MDITILE_HORIZONTAL);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(places(), (std::vector<std::vector<int>>{{0, 0, w, h / 2}, {0, h / 2, w, h / 2}}));
+    for (int i = 0; i < 3; ++i) app_.OnFileNew();
+    win::test::PumpUntilIdle();
+    ::GetClientRect(client, &area);
+    w = area.right, h = area.bottom;
+    frame_->MDITile(MDITILE_VERTICAL);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(places(), (std::vector<std::vector<int>>{
+                            {0, 0, w / 2, h / 2}, {0, h / 2, w / 2, h / 2},
+                            {w / 2, 0, w / 2, h / 3}, {w / 2, h / 3, w / 2, h / 3}, {w / 2, 2 * (h / 3), w / 2, h / 3}}));
+    EXPECT_EQ(GetWindowLong(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    frame_->MDICascade();
+    win::test::PumpUntilIdle();
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 1, steps = h / (3 * step);
+    std::vector<std::vector<int>> cascade;
+    for (int i = 0; i < 5; ++i) cascade.push_back({step * (i % (steps + 1)), step * (i % (steps + 1)), w - steps * step, h - steps * step});
+    std::sort(cascade.begin(), cascade.end());
+    EXPECT_EQ(places(), cascade);
+    RECT active;
+    frame_->MDIGetActive()->GetWindowRect(&active);
+    MapWindowPoints(0, client, reinterpret_cast<POINT*>(&active), 2);
+    EXPECT_EQ(active.left, step * (4 % (steps + 1))) << "the active child is the last one placed";
 }
 
 // The Window menu lists the children in creation order, numbered, the
