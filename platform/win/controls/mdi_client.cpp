@@ -325,10 +325,13 @@ RECT CascadePlace(const RECT& area, int n) {
 
 // Tiling: columns of windows, about the square root of their number to a
 // column (across for horizontal tiling), the last column taking the rest.
-void Tile(HWND client, MdiState& s, bool horizontal) {
+void Tile(HWND client, MdiState& s, UINT how) {
     if (s.maximized) ShowWindow(s.maximized, SW_RESTORE);
+    bool horizontal = (how & MDITILE_HORIZONTAL) != 0, skipDisabled = (how & MDITILE_SKIPDISABLED) != 0;
     std::vector<HWND> kids = Children(client);
-    kids.erase(std::remove_if(kids.begin(), kids.end(), [](HWND h) { return IsIconic(h); }), kids.end());
+    kids.erase(std::remove_if(kids.begin(), kids.end(),
+                              [&](HWND h) { return IsIconic(h) || (skipDisabled && !IsWindowEnabled(h)); }),
+               kids.end());
     if (kids.empty()) return;
     RECT rc = ArrangeArea(client);
     int n = static_cast<int>(kids.size());
@@ -514,7 +517,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_MDITILE: Tile(hwnd, *s, (wParam & MDITILE_HORIZONTAL) != 0); return TRUE;
+    case WM_MDITILE: Tile(hwnd, *s, static_cast<UINT>(wParam)); return TRUE;
     case WM_MDICASCADE: Cascade(hwnd, *s); return TRUE;
     case WM_MDIICONARRANGE: ArrangeIcons(hwnd, *s); return 0;
     case WM_MDIMAXIMIZE: {
