@@ -32,7 +32,7 @@ struct MdiState {
     std::string frameTitle;   // the frame's own text while a child is maximized
     HMENU boxesIn = 0;        // the bar that shows the maximized child's boxes
     HMENU listedIn = 0;       // the menu that lists the children
-    int listed = 0;           // children listed there
+    std::vector<UINT> listed; // the ids of the lines there
     std::vector<std::pair<HWND, RECT>> titles;  // icon titles shown, client coordinates
     HFONT titleFont = 0;
 };
@@ -89,15 +89,15 @@ void ShowFrameTitle(HWND client, const MdiState& s) {
 // Children keep ids from the first child id on in creation order; the
 // Window menu ends with a separator and a numbered line per child, the
 // active one checked.
-void ListChildren(HWND client, MdiState& s) {
-    if (IsMenu(s.listedIn) && s.listed > 0) {
-        for (int i = 0; i < s.listed; ++i) RemoveMenu(s.listedIn, s.firstChild + static_cast<UINT>(i), MF_BYCOMMAND);
+void ListChildren(MdiState& s) {
+    if (IsMenu(s.listedIn) && !s.listed.empty()) {
+        for (UINT id : s.listed) RemoveMenu(s.listedIn, id, MF_BYCOMMAND);
         int n = GetMenuItemCount(s.listedIn);
         if (n > 0 && (GetMenuState(s.listedIn, static_cast<UINT>(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
             RemoveMenu(s.listedIn, static_cast<UINT>(n - 1), MF_BYPOSITION);
     }
     s.listedIn = 0;
-    s.listed = 0;
+    s.listed.clear();
     s.order.erase(std::remove_if(s.order.begin(), s.order.end(), [](HWND h) { return !IsWindow(h); }), s.order.end());
     for (size_t i = 0; i < s.order.size(); ++i) SetWindowWord(s.order[i], GWW_ID, static_cast<WORD>(s.firstChild + i));
     if (!IsMenu(s.windowMenu)) return;
@@ -107,13 +107,13 @@ void ListChildren(HWND client, MdiState& s) {
     if (shown.empty()) return;
     AppendMenu(s.windowMenu, MF_SEPARATOR, 0, nullptr);
     for (HWND h : shown) {
-        if (s.listed == kMaxListed) break;
-        std::string line = "&" + std::to_string(s.listed + 1) + " " + TextOf(h);
-        AppendMenu(s.windowMenu, MF_STRING | (h == s.active ? MF_CHECKED : 0), static_cast<UINT>(GetDlgCtrlID(h)), line.c_str());
-        ++s.listed;
+        if (static_cast<int>(s.listed.size()) == kMaxListed) break;
+        std::string line = "&" + std::to_string(s.listed.size() + 1) + " " + TextOf(h);
+        UINT id = static_cast<UINT>(GetDlgCtrlID(h));
+        AppendMenu(s.windowMenu, MF_STRING | (h == s.active ? MF_CHECKED : 0), id, line.c_str());
+        s.listed.push_back(id);
     }
     s.listedIn = s.windowMenu;
-    (void)client;
 }
 
 // ---------------------------------------------------------------- arranging
@@ -383,7 +383,7 @@ void Activate(HWND client, MdiState& s, HWND child) {
         if (IsWindow(child) && GetFocus() != child && !IsChild(child, GetFocus())) SetFocus(child);
     }
     if (MdiState* now = StateOf<MdiState>(client)) {
-        ListChildren(client, *now);
+        ListChildren(*now);
         // The highlight moves to the active icon's title.
         for (const auto& [h, rc] : now->titles)
             if (h == old || h == child) InvalidateRect(client, &rc, TRUE);
@@ -435,7 +435,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // The bar and the Window menu may outlive the client.
             RemoveBoxes(hwnd, *s);
             s->order.clear();
-            ListChildren(hwnd, *s);
+            ListChildren(*s);
             if (s->titleFont) DeleteObject(s->titleFont);
         }
         return DestroyState(hwnd, s, wParam, lParam);
@@ -484,7 +484,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->order.erase(std::remove(s->order.begin(), s->order.end(), child), s->order.end());
         DestroyWindow(child);
         if (!(s = StateOf<MdiState>(hwnd))) return 0;
-        ListChildren(hwnd, *s);
+        ListChildren(*s);
         RefreshTitles(hwnd, *s);
         PostRecalc(hwnd, *s);
         if (wasActive) {
@@ -539,7 +539,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (windowMenu) s->windowMenu = windowMenu;
         if (wParam == 0 && bar) SetMenu(frame, bar);
         AddBoxes(hwnd, *s);
-        ListChildren(hwnd, *s);
+        ListChildren(*s);
         return old;
     }
     case kRecalcScroll: RecalcScroll(hwnd, *s); return 0;
@@ -656,6 +656,9 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (MdiState* s = StateOf<MdiState>(client)) {
             PostRecalc(client, *s);
             RefreshTitles(client, *s);
+            // Shown or hidden, the child comes into the Window menu or leaves it.
+            auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (wp && (wp->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) ListChildren(*s);
         }
         break;
     case WM_SIZE:
@@ -664,7 +667,7 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
         if (MdiState* s = StateOf<MdiState>(client)) {
-            ListChildren(client, *s);
+            ListChildren(*s);
             if (s->maximized == hwnd) ShowFrameTitle(client, *s);
             if (IsIconic(hwnd)) RefreshTitles(client, *s);
         }

@@ -236,6 +236,14 @@ TEST_F(MdiLookTest, WindowMenuListsTheChildrenAndActivatesTheOneChosen) {
     win::test::PumpUntilIdle();
     EXPECT_EQ(frame_->MDIGetActive(), sheet1_);
     EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet1 *", "&2 Sheet2"}));
+    // A hidden child is left out; the list follows a title that changes.
+    sheet2_->ShowWindow(SW_HIDE);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet1 *"}));
+    sheet1_->SetWindowText("Sales");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sales *"}));
+    sheet2_->ShowWindow(SW_SHOWNA);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sales *", "&2 Sheet2"}));
+    sheet1_->SetWindowText("Sheet1");
     sheet1_->MDIDestroy();
     win::test::PumpUntilIdle();
     EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet2 *"}));
