@@ -29,6 +29,42 @@ inline const char* const kToolPicture[] = {
     "++++++++++++++++++++++++++++++++",
 };
 
+// The documents' icon (a sheet with lines), shown by a minimized child.
+inline const char* const kSheetIcon[] = {
+    "                                ",
+    "                                ",
+    "      ####################      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..gggggggggggggg..#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..gggggggggggggg..#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..gggggggggggggg..#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..gggggggggggggg..#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      #..................#      ",
+    "      ####################      ",
+    "                                ",
+    "                                ",
+};
+
 class LookDoc : public CDocument {
     DECLARE_DYNCREATE(LookDoc)
 };
@@ -60,6 +96,7 @@ public:
     }
     bool InitInstance() override {
         win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(kToolBitmap), kToolPicture);
+        win::RegisterIconPicture(kInstance, MAKEINTRESOURCE(kDocResource), kSheetIcon);
         AddDocTemplate(new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(LookDoc), RUNTIME_CLASS(LookFrame),
                                              RUNTIME_CLASS(LookView)));
         frame = new LookMain;

@@ -286,6 +286,14 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
         return found;
     };
     EXPECT_EQ(frame_->MDIGetActive(), sheet2_) << "a minimized child stays active";
+    // Each icon is the documents' icon of the template's resources.
+    RECT r1, fr;
+    sheet1_->GetWindowRect(&r1);
+    frame_->GetWindowRect(&fr);
+    win::Surface picture = kvtest::Crop(Picture(), r1.left - fr.left, r1.top - fr.top, r1.right - r1.left, r1.bottom - r1.top);
+    EXPECT_EQ(picture.At(10, 8), 0x008000u) << "a green line of the sheet";
+    EXPECT_EQ(picture.At(6, 2), 0u);
+    EXPECT_EQ(picture.At(1, 1), SysPixel(COLOR_APPWORKSPACE)) << "the client's background around the icon";
     EXPECT_GT(under(sheet1_, 0), 10);
     EXPECT_EQ(under(sheet1_, SysPixel(COLOR_HIGHLIGHT)), 0);
     EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
