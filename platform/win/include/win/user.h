@@ -448,6 +448,8 @@ namespace win {
 WINAPI_EXPORT ATOM RegisterSystemClass(const WNDCLASS& wc);
 // The name of a stock cursor ("IDC_WAIT"), or "" for another cursor.
 WINAPI_EXPORT std::string CursorName(HCURSOR cursor);
+// The hot spot of a cursor ((0, 0) for an unknown handle; an icon's centre).
+WINAPI_EXPORT POINT CursorHotSpot(HCURSOR cursor);
 // Destroys every window of `task` (the task ends).
 WINAPI_EXPORT void DestroyTaskWindows(HTASK task);
 // Called when the queue of the current task has nothing to deliver and no
