@@ -48,6 +48,7 @@ public:
 
 bool CComboApp::InitInstance() {
     SetDialogBkColor(kLightGrey, RGB(0, 0, 0));
+    RegisterComboPictures(m_hInstance);
     ComboResources& r = Resources();
     r.arrowBitmap = LoadBitmap(m_hInstance, kArrowBitmapName);
     r.lightGreyBrush = CreateSolidBrush(kLightGrey);

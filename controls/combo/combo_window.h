@@ -73,5 +73,7 @@ HINSTANCE LibraryInstance();
 
 inline constexpr const char* kArrowBitmapName = "CbnArrow";
 inline constexpr const char* kHandCursorName = "HandCur";
+// Registers the arrow and the hand as the library's resources.
+void RegisterComboPictures(HINSTANCE module);
 
 }  // namespace kvcombo

@@ -5,6 +5,7 @@
 
 #include "kvgridtest/grid_fixture.h"
 #include "win/controls.h"
+#include "win/gdi.h"
 
 using namespace kvgridtest;
 
@@ -203,4 +204,32 @@ TEST_F(GridWindows, MessagesBeforeTheGridExistsAnswerZeroAndTheGridWantsAllKeys)
     EXPECT_EQ(proc(parent_, WM_GETDLGCODE, 0, 0), 0);
     HWND grid = MakeGrid();
     EXPECT_EQ(SendMessage(grid, WM_GETDLGCODE, 0, 0), 4);
+}
+
+TEST_F(GridWindows, TheLibrarysPicturesAreItsResources) {
+    for (const char* name : {"KVGridCur", "NoDropCur", "MoveCur", "MultiMoveCur", "ColResizeCur", "RowResizeCur"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(LoadCursor(library_, name), 0);
+    }
+    for (const char* name : {"CurrRow", "PenBitmap"}) {
+        SCOPED_TRACE(name);
+        HBITMAP bmp = LoadBitmap(library_, name);
+        ASSERT_NE(bmp, 0);
+        BITMAP info{};
+        GetObject(bmp, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, 13);
+        EXPECT_EQ(info.bmHeight, 11);
+        DeleteObject(bmp);
+    }
+    HINSTANCE combo = GetModuleHandle("KVCMB30");
+    EXPECT_NE(LoadCursor(combo, "HandCur"), 0);
+    EXPECT_NE(LoadBitmap(combo, "CbnArrow"), 0);
+    // Over its cells the grid shows its own cursor.
+    HWND grid = MakeGrid();
+    win::test::ClearCursorHistory();
+    EXPECT_EQ(SendMessage(grid, WM_SETCURSOR, grid, static_cast<LPARAM>(MAKELONG(HTCLIENT, WM_MOUSEMOVE))), 1);
+    std::vector<HCURSOR> shown = win::test::CursorHistory();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0], 0);
+    EXPECT_EQ(win::CursorName(shown[0]), "");
 }
