@@ -331,24 +331,23 @@ void CGridWindow::RecomputeVisibleRows() {
     for (int32_t r = 1; r <= m_def.fixedRows; ++r) top += std::max<int16_t>(RowHeight(r), 0);
     v.firstRow = first;
     v.top = Clamp16(top);
-    int32_t bottom = top;
+    int32_t bottom = top;  // one past the last row's pixels
     int32_t last = first - 1;
+    bool lone = false;
     for (int32_t r = first; r >= 1 && r <= m_def.rowCount; ++r) {
         int16_t h = RowHeight(r);
         if (h < 0) break;
         if (bottom + h > m_clientH) {
-            if (last < first) {  // a lone first row that overflows is kept
-                last = r;
-                bottom = m_clientH;
-            }
+            lone = last < first;  // a lone first row that overflows is kept
+            if (lone) last = r;
             break;
         }
         bottom += h;
         last = r;
-        if (r == m_def.rowCount) break;
     }
     v.lastRow = last;
-    v.bottom = Clamp16(bottom);
+    // The edges are the last pixels inside the block.
+    v.bottom = Clamp16(lone ? m_clientH : bottom - 1);
     m_pageDown.y = std::max(last - first + 1, 1);
 }
 
@@ -361,21 +360,20 @@ void CGridWindow::RecomputeVisibleCols() {
     v.left = Clamp16(left);
     int32_t right = left;
     int32_t last = first - 1;
+    bool lone = false;
     for (int32_t c = first; c >= 1 && c <= m_def.colCount; ++c) {
         int16_t w = ColumnWidth(c);
         if (w < 0) break;
         if (right + w > m_clientW) {
-            if (last < first) {
-                last = c;
-                right = m_clientW;
-            }
+            lone = last < first;
+            if (lone) last = c;
             break;
         }
         right += w;
         last = c;
     }
     v.lastCol = last;
-    v.right = Clamp16(right);
+    v.right = Clamp16(lone ? m_clientW : right - 1);
     m_pageDown.x = std::max(last - first + 1, 1);
 }
 
@@ -439,6 +437,44 @@ void CGridWindow::ScrollToCell(int32_t row, int32_t col) {
     SetScrollSizes(&total, nullptr, &pos);
 }
 
+int CGridWindow::EnsureVisible(int32_t row, int32_t col) {
+    const KVGRIDVISIBLE& v = m_def.visible;
+    if (row <= m_def.fixedRows) row = v.firstRow;
+    if (col <= m_def.fixedCols) col = v.firstCol;
+    if (col > m_def.colCount) return 0;
+    if (m_endOfRowsKnown && row > m_def.rowCount) return 0;
+    if (IsCellVisible(row, col)) return 1;
+    if (row > m_def.rowCount) {
+        ScrollToCell(row, v.firstCol);
+        row = std::min(row, m_def.rowCount);
+    }
+    int32_t firstRow = v.firstRow;
+    if (row <= v.lastRow) {
+        if (row < firstRow) firstRow = row;
+    } else {
+        firstRow = row - (RowsOnLastPage(row + 1) - 1);
+    }
+    int32_t firstCol = v.firstCol;
+    if (col <= v.lastCol) {
+        if (col < firstCol) firstCol = col;
+    } else {
+        firstCol = col - (ColumnsOnLastPage(col + 1) - 1);
+    }
+    ScrollToCell(firstRow, firstCol);
+    return 1;
+}
+
+int CGridWindow::SetScrollPosition(int32_t row, int32_t col) {
+    if (row <= m_def.fixedRows) row = m_def.visible.firstRow;
+    if (col <= m_def.fixedCols) col = m_def.visible.firstCol;
+    if (col > m_def.colCount) return 0;
+    if (m_endOfRowsKnown && row > m_def.rowCount) return 0;
+    ScrollToCell(row, col);
+    row = std::min(row, m_def.rowCount);
+    if (m_def.visible.firstRow != row) ScrollToCell(row, col);
+    return 1;
+}
+
 // ---------------------------------------------------------------- current cell and selection
 bool CGridWindow::IsCellSelected(int32_t row, int32_t col) const {
     if (m_sel.kind == kGridSelNone) return false;
@@ -458,7 +494,10 @@ int CGridWindow::SetCurrentCell(int32_t row, int32_t col, bool notify, bool sele
     if (m_endOfRowsKnown && row > m_def.rowCount) return 0;
     const int32_t oldRow = m_current.row;
     const int32_t oldCol = m_current.col;
-    if (row == oldRow && col == oldCol) return 1;
+    if (row == oldRow && col == oldCol) {
+        if (!IsCellVisible(row, col)) EnsureVisible(row, col);
+        return 1;
+    }
     if (notify && oldRow > 0 && oldCol > 0) {
         m_info.row1 = oldRow;
         m_info.col1 = oldCol;
@@ -485,6 +524,7 @@ int CGridWindow::SetCurrentCell(int32_t row, int32_t col, bool notify, bool sele
             m_rowDirty = 0;
         }
     }
+    EnsureVisible(row, col);
     m_current.row = row;
     m_current.col = col;
     m_current.left = m_current.top = m_current.right = m_current.bottom = -1;

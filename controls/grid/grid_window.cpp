@@ -158,6 +158,65 @@ void CGridWindow::OnPaintGrid(WPARAM wParam, LPARAM) {
     }
 }
 
+// ---------------------------------------------------------------- get and set
+LRESULT CGridWindow::Get(WPARAM sub, LPARAM lParam) {
+    switch (sub) {
+    case KVGRIDGET_VISIBLE:
+    case KVGRIDGET_VISIBLEALT: {
+        std::memcpy(Record<KVGRIDVISIBLE>(lParam), &m_def.visible, sizeof(KVGRIDVISIBLE));
+        const KVGRIDVISIBLE& v = m_def.visible;
+        return v.firstRow >= 0 && v.firstCol >= 0 && v.firstRow <= m_def.rowCount && v.lastRow <= m_def.rowCount &&
+               v.firstCol <= m_def.colCount && v.lastCol <= m_def.colCount;
+    }
+    case KVGRIDGET_ROWCOUNT: return GetRowCount();
+    case KVGRIDGET_CURRENTCELL: {
+        KVGRIDCELL* cell = Record<KVGRIDCELL>(lParam);
+        *cell = m_current;
+        return Signed16(GetCellInfo(cell, false, false));
+    }
+    case KVGRIDGET_CELLATPOINT: {
+        KVGRIDCELL* cell = Record<KVGRIDCELL>(lParam);
+        const int x = static_cast<int16_t>(cell->col & 0xFFFF);
+        const int y = static_cast<int16_t>(cell->row & 0xFFFF);
+        if (!HitTest(x, y, cell)) return 0;
+        return Signed16(GetCellInfo(cell, false, false));
+    }
+    case KVGRIDGET_CELLVISIBLE: {
+        KVGRIDCELL* cell = Record<KVGRIDCELL>(lParam);
+        *cell = m_current;
+        return IsCellVisible(cell->row, cell->col) ? 1 : 0;
+    }
+    case KVGRIDGET_DEFINITION:
+        std::memcpy(Record<KVGRIDDEF>(lParam), &m_def, sizeof(KVGRIDDEF));
+        return 1;
+    case KVGRIDGET_COLUMN: return Signed16(GetColumnInfo(Record<KVGRIDCOLUMN>(lParam)));
+    case KVGRIDGET_CELL: {
+        KVGRIDCELL* cell = Record<KVGRIDCELL>(lParam);
+        cell->left = cell->top = cell->right = cell->bottom = -1;
+        return Signed16(GetCellInfo(cell, false, false));
+    }
+    case KVGRIDGET_ROW: return Signed16(GetRowInfo(Record<KVGRIDROW>(lParam)));
+    default: return 0;
+    }
+}
+
+LRESULT CGridWindow::Set(WPARAM sub, LPARAM lParam) {
+    switch (sub) {
+    case KVGRIDSET_SCROLLPOS: {
+        const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
+        return SetScrollPosition(i->row1, i->col1);
+    }
+    case KVGRIDSET_CURRENTCELL: {
+        const KVGRIDCELL* c = Record<KVGRIDCELL>(lParam);
+        return SetCurrentCell(c->row, c->col, true, true);
+    }
+    case KVGRIDSET_DEFINITION: return SetHeader(Record<KVGRIDDEF>(lParam));
+    case KVGRIDSET_COLUMN: return SetColumnDefinition(Record<KVGRIDCOLUMN>(lParam));
+    case KVGRIDSET_ROWHEIGHT: return SetRowHeight(Record<KVGRIDROW>(lParam));
+    default: return 0;
+    }
+}
+
 // ---------------------------------------------------------------- dispatch
 LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -218,42 +277,42 @@ LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case KVGRIDMSG_ADDCOLUMN: return AddColumn(Record<KVGRIDCOLUMN>(lParam));
     case KVGRIDMSG_ENDDEFINE: return EndDefine();
     case KVGRIDMSG_RESETROWS: return ResetRows(static_cast<int32_t>(lParam));
-    case KVGRIDMSG_REDRAWCELL:
-    case KVGRIDMSG_REDRAWROW:
-    case KVGRIDMSG_SCROLLTO:
-    case KVGRIDMSG_INSERTCOLUMN:
-    case KVGRIDMSG_DELETECOLUMNS:
-    case KVGRIDMSG_DELETEROWS:
-    case KVGRIDMSG_MOVECOLUMNS:
-    case KVGRIDMSG_MOVEROWS: return 0;
-    case KVGRIDMSG_GET:
-        switch (wParam) {
-        case KVGRIDGET_VISIBLE:
-        case KVGRIDGET_VISIBLEALT: {
-            if (!lParam) return 0;
-            std::memcpy(Record<KVGRIDVISIBLE>(lParam), &m_def.visible, sizeof(KVGRIDVISIBLE));
-            const KVGRIDVISIBLE& v = m_def.visible;
-            return v.firstRow >= 0 && v.firstCol >= 0 && v.firstRow <= m_def.rowCount &&
-                   v.lastRow <= m_def.rowCount && v.firstCol <= m_def.colCount && v.lastCol <= m_def.colCount;
-        }
-        case KVGRIDGET_ROWCOUNT: return GetRowCount();
-        case KVGRIDGET_DEFINITION:
-            if (!lParam) return 0;
-            std::memcpy(Record<KVGRIDDEF>(lParam), &m_def, sizeof(KVGRIDDEF));
-            return 1;
-        case KVGRIDGET_COLUMN: return lParam ? Signed16(GetColumnInfo(Record<KVGRIDCOLUMN>(lParam))) : 0;
-        default: return 0;
-        }
-    case KVGRIDMSG_SET:
-        switch (wParam) {
-        case KVGRIDSET_DEFINITION: return lParam ? SetHeader(Record<KVGRIDDEF>(lParam)) : 0;
-        case KVGRIDSET_CURRENTCELL: {
-            if (!lParam) return 0;
-            const KVGRIDCELL* c = Record<KVGRIDCELL>(lParam);
-            return SetCurrentCell(c->row, c->col, true, true);
-        }
-        default: return 0;
-        }
+    case KVGRIDMSG_REDRAWCELL: {
+        if (!lParam) return 0;
+        const KVGRIDCELL* c = Record<KVGRIDCELL>(lParam);
+        return RedrawCell(c->row, c->col);
+    }
+    case KVGRIDMSG_REDRAWROW: return RedrawRow(static_cast<int32_t>(lParam));
+    case KVGRIDMSG_SCROLLTO: {
+        if (!lParam) return 0;
+        const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
+        return EnsureVisible(i->row1, i->col1);
+    }
+    case KVGRIDMSG_INSERTCOLUMN: return lParam ? InsertColumn(Record<KVGRIDCOLUMN>(lParam)) : 0;
+    case KVGRIDMSG_DELETECOLUMNS: {
+        if (!lParam) return 0;
+        const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
+        return DeleteColumns(i->col1, i->col2);
+    }
+    case KVGRIDMSG_DELETEROWS: {
+        if (!lParam) return 0;
+        const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
+        return DeleteRows(i->row1, i->row2);
+    }
+    case KVGRIDMSG_MOVECOLUMNS: {
+        if (!lParam) return 0;
+        const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
+        return MoveColumns(i->col1, i->col2, static_cast<int32_t>(i->value2));
+    }
+    case KVGRIDMSG_MOVEROWS: {
+        if (!lParam) return 0;
+        const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
+        return MoveRows(i->row1, i->row2, static_cast<int32_t>(i->value2));
+    }
+    case KVGRIDMSG_GET: return lParam || wParam == KVGRIDGET_ROWCOUNT || wParam == KVGRIDGET_SELCOUNT
+                                   ? Get(wParam, lParam)
+                                   : 0;
+    case KVGRIDMSG_SET: return lParam ? Set(wParam, lParam) : 0;
     default: return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
     }
 }

@@ -81,6 +81,8 @@ public:
 
     // ---- the window's messages
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Get(WPARAM sub, LPARAM lParam);
+    LRESULT Set(WPARAM sub, LPARAM lParam);
     int OnCreateGrid(CREATESTRUCT* cs);
     void OnDestroyGrid();
     void OnSizeGrid(int cx, int cy);
@@ -113,6 +115,21 @@ public:
     bool IsPendingNewRow(int32_t row) const;
     void LearnEnd(int32_t lastRow);
     int32_t GetRowCount();
+    int GetCellInfo(KVGRIDCELL* cell, bool askHost, bool formatForDisplay);
+    int HitTest(int x, int y, KVGRIDCELL* cell);
+    bool IsCellVisible(int32_t row, int32_t col) const;
+    bool IsCellPartlyVisible(int32_t row, int32_t col) const;
+    bool IsCellNearVisible(int32_t row, int32_t col) const;
+    int SetRowHeight(const KVGRIDROW* row);
+    int SetColumnDefinition(const KVGRIDCOLUMN* col);
+    int RedrawCell(int32_t row, int32_t col);
+    int RedrawRow(int32_t row);
+    int InsertColumn(const KVGRIDCOLUMN* col);
+    int DeleteColumns(int32_t first, int32_t last);
+    int DeleteRows(int32_t first, int32_t last);
+    int MoveColumns(int32_t first, int32_t last, int32_t target);
+    int MoveRows(int32_t first, int32_t last, int32_t target);
+    void HideEditor();
 
     // ---- layout and scrolling
     POINT FixedStrip();
@@ -121,6 +138,8 @@ public:
     void RecomputeVisibleCols();
     int OnScrollBy(ScrollPoint newPos, ScrollPoint oldPos) override;
     void ScrollToCell(int32_t row, int32_t col);
+    int EnsureVisible(int32_t row, int32_t col);
+    int SetScrollPosition(int32_t row, int32_t col);
     int32_t RowsOnLastPage(int32_t row);
     int32_t ColumnsOnLastPage(int32_t col);
     ScrollPoint Totals() const;
@@ -147,6 +166,10 @@ public:
     std::vector<KVGRIDCOLUMN*> m_columns;
     SelectionBlock m_sel;
 };
+
+// The text a cell shows in its column's display format; the formatting
+// engine of the edit masks lives beside it.
+const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text);
 
 // The grid object of a window, or null (a linear search of the table).
 CGridWindow* FromHwnd(HWND hwnd);
