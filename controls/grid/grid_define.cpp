@@ -202,6 +202,7 @@ LRESULT CGridWindow::EndDefine() {
     if (m_def.fixedRows > m_def.rowCount) m_def.rowCount = m_def.fixedRows + kProvisionalRows;
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     m_def.visible.firstRow = m_def.visible.lastRow = -1;
+    m_laidOut = true;
     POINT origin = FixedStrip();
     KVGRIDROW probe{};
     probe.row = m_clientH / m_def.rowHeight + 2;

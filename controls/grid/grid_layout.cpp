@@ -390,11 +390,14 @@ int CGridWindow::OnScrollBy(ScrollPoint newPos, ScrollPoint oldPos) {
         RECT rc{m_originX, m_originY, static_cast<int16_t>(m_clientW + 1), static_cast<int16_t>(m_clientH + 1)};
         ::InvalidateRect(m_hWnd, &rc, TRUE);
     }
-    ScrollPoint saved = m_pos;
-    m_pos = newPos;
-    RecomputeVisibleRows();
-    RecomputeVisibleCols();
-    m_pos = saved;
+    // A grid that was never defined has no layout yet: its block stays unknown.
+    if (m_laidOut) {
+        ScrollPoint saved = m_pos;
+        m_pos = newPos;
+        RecomputeVisibleRows();
+        RecomputeVisibleCols();
+        m_pos = saved;
+    }
     m_current.left = m_current.top = m_current.right = m_current.bottom = -1;
     if (!(newPos == oldPos)) {
         SetInfoVisibleBlock();

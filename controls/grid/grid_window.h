@@ -161,6 +161,7 @@ public:
     uint16_t m_rowDirty = 0;
     uint16_t m_newRowPending = 0;
     uint16_t m_editorShown = 0;
+    bool m_laidOut = false;  // set by the first ENDDEFINE
     uint32_t m_mouseMode = 0;
     uint16_t m_capture = 0;
     std::vector<KVGRIDCOLUMN*> m_columns;
