@@ -15,28 +15,6 @@ LPARAM ClientSize(const Window* w) {
         MAKELONG(static_cast<WORD>(w->client.r - w->client.l), static_cast<WORD>(w->client.b - w->client.t)));
 }
 
-// A click on a window scroll bar: the part under the point gives the code.
-void ScrollBarClick(HWND hwnd, int hit, POINT screen) {
-    Window* w = W(hwnd);
-    if (!w) return;
-    bool vert = hit == HTVSCROLL;
-    POINT o = WindowOrigin(w);
-    int s = GetSystemMetrics(SM_CXVSCROLL);
-    int at = vert ? screen.y - o.y - w->client.t : screen.x - o.x - w->client.l;
-    int len = vert ? w->client.b - w->client.t : w->client.r - w->client.l;
-    const ScrollBarState& sb = w->scroll[vert ? 1 : 0];
-    int thumb = sb.max > sb.min && len > 3 * s ? s + (sb.pos - sb.min) * (len - 3 * s) / (sb.max - sb.min) : -1;
-    WPARAM code;
-    if (at < s) code = SB_LINEUP;
-    else if (at >= len - s) code = SB_LINEDOWN;
-    else if (thumb >= 0 && at < thumb) code = SB_PAGEUP;
-    else if (thumb >= 0 && at >= thumb + s) code = SB_PAGEDOWN;
-    else code = SB_THUMBPOSITION;
-    UINT msg = vert ? WM_VSCROLL : WM_HSCROLL;
-    Send(hwnd, msg, code, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(sb.pos), 0)));
-    Send(hwnd, msg, SB_ENDSCROLL, 0);
-}
-
 }  // namespace
 
 namespace win::detail {
@@ -48,8 +26,6 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-        for (int bar = 0; bar < 2; ++bar)
-            if (w->style & (bar ? WS_VSCROLL : WS_HSCROLL)) w->scroll[bar] = {0, 100, 0};
         return TRUE;
     }
     case WM_NCCALCSIZE: {
@@ -188,7 +164,7 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCLBUTTONDOWN: {
         int hit = static_cast<int16_t>(wParam);
         POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-        if (hit == HTVSCROLL || hit == HTHSCROLL) ScrollBarClick(hwnd, hit, pt);
+        if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:

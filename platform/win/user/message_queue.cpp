@@ -297,6 +297,8 @@ LRESULT DispatchMessage(const MSG* msg) {
     }
     Window* w = W(msg->hwnd);
     if (!w) return 0;
+    // A scroll bar held down takes its window's mouse messages.
+    if (TrackScrollInput(*msg)) return 0;
     if (msg->message == WM_PAINT) {
         w->painting = false;
         HWND h = msg->hwnd;

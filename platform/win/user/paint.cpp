@@ -108,32 +108,10 @@ void PaintFrame(Window* w) {
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    for (int bar = 0; bar < 2; ++bar) {
+    for (int bar : {SB_HORZ, SB_VERT}) {
         w = W(hwnd);
         if (!w) break;
-        bool vert = bar == 1;
-        if (!(w->style & (vert ? WS_VSCROLL : WS_HSCROLL))) continue;
-        int s = GetSystemMetrics(SM_CXVSCROLL);
-        Rc r = vert ? Rc{w->client.r, w->client.t, w->client.r + s, w->client.b}
-                    : Rc{w->client.l, w->client.b, w->client.r, w->client.b + s};
-        RECT track = r.ToRECT();
-        FillRect(hdc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-        FrameRect(hdc, &track, frameBrush);
-        int len = vert ? r.b - r.t : r.r - r.l;
-        RECT a1 = vert ? Rc{r.l, r.t, r.r, r.t + s}.ToRECT() : Rc{r.l, r.t, r.l + s, r.b}.ToRECT();
-        RECT a2 = vert ? Rc{r.l, r.b - s, r.r, r.b}.ToRECT() : Rc{r.r - s, r.t, r.r, r.b}.ToRECT();
-        for (RECT* a : {&a1, &a2}) {
-            FillRect(hdc, a, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, a, frameBrush);
-        }
-        const ScrollBarState& sb = w->scroll[bar];
-        if (sb.max > sb.min && len > 3 * s) {
-            int thumb = s + (sb.pos - sb.min) * (len - 3 * s) / (sb.max - sb.min);
-            RECT t = vert ? Rc{r.l, r.t + thumb, r.r, r.t + thumb + s}.ToRECT()
-                          : Rc{r.l + thumb, r.t, r.l + thumb + s, r.b}.ToRECT();
-            FillRect(hdc, &t, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, &t, frameBrush);
-        }
+        if (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) PaintScrollBar(hwnd, bar, hdc);
     }
     FreeDeviceDc(hdc);
 }
@@ -302,51 +280,86 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
     return 1;
 }
 
-void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn, RECT* updateRect,
+                   UINT flags) {
     Window* w = W(hwnd);
-    if (!w) return;
+    if (!w) return ERROR;
     Rc area = scroll ? Rc::From(*scroll).Intersect(ClientBounds(w)) : ClientBounds(w);
     Rc limit = clip ? Rc::From(*clip).Intersect(ClientBounds(w)) : ClientBounds(w);
     Window* root = RootOf(w);
     Rgn visible = VisibleArea(w, true);
-    if (root && root->surface && IsVisibleChain(w)) {
+    // Children that move along take their pixels with them, even where the
+    // parent's own drawing leaves them out.
+    auto movesAlong = [&](const Window* c) {
+        return (flags & SW_SCROLLCHILDREN) && (c->style & WS_VISIBLE) && (!scroll || !c->rect.Intersect(area).Empty());
+    };
+    if (w->style & WS_CLIPCHILDREN)
+        for (HWND c : w->children)
+            if (Window* cw = W(c); cw && movesAlong(cw))
+                visible = visible.Union(Rgn(cw->rect).Intersect(ClientBounds(w)));
+    // Pixels move within the scrolled area, in place, and only where both ends
+    // can be seen; what arrives from outside the area or from a hidden part
+    // stays invalid.
+    Rgn source = Rgn(area).Intersect(visible);
+    Rgn moved = source;
+    moved.Offset(dx, dy);
+    Rgn dest = moved.Intersect(Rgn(area).Intersect(limit).Intersect(visible));
+    if (root && root->surface && IsVisibleChain(w) && !dest.Empty() && (dx || dy)) {
         win::Surface& s = *root->surface;
         POINT off = SurfaceOffset(w);
         int ox = off.x + w->client.l, oy = off.y + w->client.t;
-        win::Surface copy = s;
-        // Pixels move within the scrolled area, and only where both ends can be seen.
-        Rgn dest = Rgn(area.Offset(dx, dy)).Intersect(area).Intersect(limit).Intersect(visible);
-        for (const Rc& r : dest.Rects())
-            for (int y = r.t; y < r.b; ++y)
-                for (int x = r.l; x < r.r; ++x) {
-                    int sx = x - dx + ox, sy = y - dy + oy;
-                    if (!visible.Contains(x - dx, y - dy)) continue;
-                    if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
-                    if (x + ox < 0 || y + oy < 0 || x + ox >= s.width || y + oy >= s.height) continue;
-                    s.At(x + ox, y + oy) = copy.At(sx, sy);
-                }
+        Rc from = dest.Box().Offset(-dx, -dy);
+        from = from.Intersect(Rc{-ox, -oy, s.width - ox, s.height - oy});
+        if (!from.Empty()) {
+            // Only the rows and columns that move are read first.
+            int fw = from.r - from.l;
+            std::vector<uint32_t> band(size_t(fw) * size_t(from.b - from.t));
+            for (int y = from.t; y < from.b; ++y)
+                for (int x = from.l; x < from.r; ++x) band[size_t(y - from.t) * size_t(fw) + size_t(x - from.l)] = s.At(x + ox, y + oy);
+            for (const Rc& r : dest.Rects())
+                for (int y = r.t; y < r.b; ++y)
+                    for (int x = r.l; x < r.r; ++x) {
+                        int sx = x - dx, sy = y - dy;
+                        if (!from.Contains(sx, sy)) continue;
+                        if (x + ox < 0 || y + oy < 0 || x + ox >= s.width || y + oy >= s.height) continue;
+                        s.At(x + ox, y + oy) = band[size_t(sy - from.t) * size_t(fw) + size_t(sx - from.l)];
+                    }
+        }
     }
-    // What the move uncovered needs painting; a pending update moves along.
-    Rgn moved = w->update.Intersect(area);
-    moved.Offset(dx, dy);
-    w->update = w->update.Subtract(area).Union(moved.Intersect(area));
-    Rgn valid = Rgn(area).Intersect(visible);
-    valid.Offset(dx, dy);
-    Rgn uncovered = Rgn(area).Intersect(limit).Subtract(valid.Intersect(area));
-    InvalidateClientRgn(w, uncovered, true, false);
-    if (!scroll) {
+    // A pending update moves along with the pixels.
+    Rgn pending = w->update.Intersect(area);
+    pending.Offset(dx, dy);
+    w->update = w->update.Subtract(area).Union(pending.Intersect(area));
+    Rgn uncovered = Rgn(area).Intersect(limit).Subtract(dest);
+    if (flags & SW_INVALIDATE) InvalidateClientRgn(w, uncovered, (flags & SW_ERASE) != 0, false);
+    if (flags & SW_SCROLLCHILDREN) {
         std::vector<HWND> kids = w->children;
         for (HWND c : kids)
-            if (Window* cw = W(c)) {
+            if (Window* cw = W(c); cw && (!scroll || !cw->rect.Intersect(area).Empty())) {
+                Rc was = cw->rect;
                 cw->rect = cw->rect.Offset(dx, dy);
-                InvalidateAll(cw, true);
+                // A child whose pixels all came along needs no painting.
+                bool whole = (cw->style & WS_VISIBLE) && dest.Contains(cw->rect.l, cw->rect.t) &&
+                             Rgn(cw->rect).Subtract(dest).Empty() && Rgn(was).Subtract(source).Empty();
+                if (!whole) InvalidateAll(cw, true);
+                Send(c, WM_MOVE, 0,
+                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(cw->rect.l + cw->client.l), static_cast<WORD>(cw->rect.t + cw->client.t))));
             }
     }
-    if (U().caret.hwnd == hwnd) {
+    if (auto* r = updateRgn ? GdiGet<RegionObj>(updateRgn, GdiKind::Region) : nullptr) r->rgn = uncovered;
+    if (updateRect) *updateRect = uncovered.Box().ToRECT();
+    if (U().caret.hwnd == hwnd && area.Contains(U().caret.pos.x, U().caret.pos.y)) {
         U().caret.pos.x = static_cast<int16_t>(U().caret.pos.x + dx);
         U().caret.pos.y = static_cast<int16_t>(U().caret.pos.y + dy);
     }
-    if (root) DisplayWindowChanged(root->hwnd);
+    if ((w = W(hwnd)))
+        if (Window* top = RootOf(w)) DisplayWindowChanged(top->hwnd);
+    return uncovered.Kind();
+}
+
+// Windows 3.1 moved the children along only when the whole client area scrolled.
+void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+    ScrollWindowEx(hwnd, dx, dy, scroll, clip, 0, nullptr, SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN));
 }
 
 BOOL LockWindowUpdate(HWND) { return TRUE; }

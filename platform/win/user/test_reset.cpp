@@ -18,6 +18,7 @@ void ResetWindowSystem() {
     u.queues.clear();
     u.focus = u.active = u.capture = 0;
     u.caret = {};
+    u.scrollTrack = {};
     u.lastClick = {};
     u.cursorHistory.clear();
     u.cursor = 0;

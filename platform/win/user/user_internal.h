@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../gdi/gdi_internal.h"
+#include "scroll_track.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -119,6 +120,7 @@ struct UserState {
         int hidden = 1;
         UINT blink = 530;
     } caret;
+    ScrollTrack scrollTrack;
     int interTaskSends = 0;
     IdleHandler idle = nullptr;
     std::map<std::string, UINT, bool (*)(const std::string&, const std::string&)> messageNames{
