@@ -377,6 +377,51 @@ void CGridWindow::RecomputeVisibleCols() {
     m_pageDown.x = std::max(last - first + 1, 1);
 }
 
+// Reuses what is on the screen for a scroll shorter than a page: the area
+// beside the fixed strip moves, children and all, and only what it uncovers
+// is painted again.
+void CGridWindow::MovePicture(ScrollPoint newPos, ScrollPoint oldPos) {
+    const POINT strip = FixedStrip();
+    const int16_t right = static_cast<int16_t>(m_clientW + 1);
+    const int16_t bottom = static_cast<int16_t>(m_clientH + 1);
+    if (newPos.y != oldPos.y) {
+        const int32_t oldFirst = oldPos.y + m_def.fixedRows + 1;
+        const int32_t newFirst = newPos.y + m_def.fixedRows + 1;
+        const bool down = newFirst > oldFirst;
+        const int32_t distance = down ? newFirst - oldFirst : oldFirst - newFirst;
+        const bool canMove = down ? distance < m_pageDown.y : (distance < m_pageUp.y || oldFirst <= m_pageUp.y + 1);
+        RECT area{0, strip.y, right, bottom};
+        if (canMove) {
+            int32_t dy = 0;
+            for (int32_t r = std::min(oldFirst, newFirst); r < std::max(oldFirst, newFirst); ++r)
+                dy += std::max<int16_t>(RowHeight(r), 0);
+            if (down) dy = -dy;
+            if (m_current.row == oldFirst) HideEditor();
+            ::ScrollWindowEx(m_hWnd, 0, dy, &area, &area, 0, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+        } else {
+            ::InvalidateRect(m_hWnd, &area, TRUE);
+        }
+    }
+    if (newPos.x != oldPos.x) {
+        const int32_t oldFirst = oldPos.x + m_def.fixedCols + 1;
+        const int32_t newFirst = newPos.x + m_def.fixedCols + 1;
+        const bool right = newFirst > oldFirst;
+        const int32_t distance = right ? newFirst - oldFirst : oldFirst - newFirst;
+        const bool canMove = right ? distance < m_pageDown.x : (distance < m_pageUp.x || oldFirst <= m_pageUp.x + 1);
+        RECT area{strip.x, 0, static_cast<int16_t>(m_clientW + 1), bottom};
+        if (canMove) {
+            int32_t dx = 0;
+            for (int32_t c = std::min(oldFirst, newFirst); c < std::max(oldFirst, newFirst); ++c)
+                dx += std::max<int16_t>(ColumnWidth(c), 0);
+            if (right) dx = -dx;
+            if (m_current.col == oldFirst) HideEditor();
+            ::ScrollWindowEx(m_hWnd, dx, 0, &area, &area, 0, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+        } else {
+            ::InvalidateRect(m_hWnd, &area, TRUE);
+        }
+    }
+}
+
 int CGridWindow::OnScrollBy(ScrollPoint newPos, ScrollPoint oldPos) {
     const int32_t newFirstRow = m_def.rowCount > 0 ? newPos.y + m_def.fixedRows + 1 : 0;
     const int32_t newFirstCol = m_def.colCount > 0 ? newPos.x + m_def.fixedCols + 1 : 0;
@@ -386,10 +431,7 @@ int CGridWindow::OnScrollBy(ScrollPoint newPos, ScrollPoint oldPos) {
     }
     const int32_t prevFirstRow = m_def.visible.firstRow;
     const int32_t prevFirstCol = m_def.visible.firstCol;
-    if (!(newPos == oldPos)) {
-        RECT rc{m_originX, m_originY, static_cast<int16_t>(m_clientW + 1), static_cast<int16_t>(m_clientH + 1)};
-        ::InvalidateRect(m_hWnd, &rc, TRUE);
-    }
+    if (m_laidOut) MovePicture(newPos, oldPos);
     // A grid that was never defined has no layout yet: its block stays unknown.
     if (m_laidOut) {
         ScrollPoint saved = m_pos;

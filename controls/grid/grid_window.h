@@ -137,6 +137,7 @@ public:
     void RecomputeVisibleRows();
     void RecomputeVisibleCols();
     int OnScrollBy(ScrollPoint newPos, ScrollPoint oldPos) override;
+    void MovePicture(ScrollPoint newPos, ScrollPoint oldPos);
     void ScrollToCell(int32_t row, int32_t col);
     int EnsureVisible(int32_t row, int32_t col);
     int SetScrollPosition(int32_t row, int32_t col);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kvgridtest/grid_fixture.h"
+#include "win/gdi.h"
 
 using namespace kvgridtest;
 
@@ -279,4 +280,90 @@ TEST_F(GridScroll, TheVisibleBlockOfAGridNeverLaidOutIsUnknown) {
     KVGRIDVISIBLE v{};
     EXPECT_EQ(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_VISIBLE, reinterpret_cast<LPARAM>(&v)), 0);
     EXPECT_EQ(v.firstRow, -1);
+}
+
+namespace {
+RECT UpdateBox(HWND grid, bool* single) {
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(grid, rgn, FALSE);
+    RECT box{};
+    GetRgnBox(rgn, &box);
+    HRGN boxRgn = CreateRectRgn(box.left, box.top, box.right, box.bottom);
+    *single = EqualRgn(rgn, boxRgn);
+    DeleteObject(boxRgn);
+    DeleteObject(rgn);
+    return box;
+}
+}  // namespace
+
+TEST_F(GridScroll, AOneRowScrollReusesThePictureAndMovesTheEditorAlong) {
+    host_.rows = 1000;
+    HWND grid = MakeGrid(400, 300);
+    Define(grid, host_.Definition(), Columns(8));
+    // An editor shown over the current cell (2, 2), as the painter places it.
+    KVGRIDCELL to{};
+    to.row = 3;
+    to.col = 2;
+    SendMessage(grid, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to));
+    KVGRIDCELL cur{};
+    SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CURRENTCELL, reinterpret_cast<LPARAM>(&cur));
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    MoveWindow(edit, cur.left, cur.top, cur.width, cur.height, FALSE);
+    win::test::PumpUntilIdle();
+    ValidateRect(grid, nullptr);
+
+    SendMessage(grid, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Visible(grid).firstRow, 2);
+    bool single = false;
+    RECT box = UpdateBox(grid, &single);
+    EXPECT_TRUE(single);
+    // One row's band at the bottom, across the window.
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 400);
+    EXPECT_EQ(box.bottom, 300);
+    EXPECT_GE(box.top, 300 - 20);
+    EXPECT_EQ(RectInParent(edit).top, cur.top - 20);
+    EXPECT_EQ(RectInParent(edit).left, cur.left);
+
+    // A page moves too far to reuse: the whole scrolling part, not the header.
+    win::test::PumpUntilIdle();
+    ValidateRect(grid, nullptr);
+    SendMessage(grid, WM_VSCROLL, SB_PAGEDOWN, 0);
+    box = UpdateBox(grid, &single);
+    EXPECT_TRUE(single);
+    EXPECT_EQ(box.top, 22);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 400);
+    EXPECT_EQ(box.bottom, 300);
+}
+
+TEST_F(GridScroll, AThumbDraggedToTheBottomFetchesToTheEndOnlyAtRelease) {
+    host_.rows = 100000;
+    HWND grid = MakeGrid(400, 300, kBars);
+    Define(grid, host_.Definition(), Columns(4));
+    win::test::PumpUntilIdle();
+    host_.Clear();
+    win::test::ClearCursorHistory();
+    RECT r;
+    GetWindowRect(grid, &r);
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const int16_t x = static_cast<int16_t>(r.right - GetSystemMetrics(SM_CXVSCROLL) / 2);
+    win::test::MouseDown({x, static_cast<int16_t>(r.top + arrow + 3)});
+    win::test::PumpUntilIdle();
+    for (int y = r.top + 60; y < r.bottom; y += 40) {
+        win::test::MouseMove({x, static_cast<int16_t>(y)});
+        win::test::PumpUntilIdle();
+    }
+    win::test::MouseMove({x, static_cast<int16_t>(r.bottom + 20)});
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(host_.RowsAsked().empty());
+    EXPECT_EQ(Visible(grid).firstRow, 1);
+    win::test::MouseUp({x, static_cast<int16_t>(r.bottom + 20)});
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(host_.RowsAsked(), std::vector<int32_t>{2100000000});
+    EXPECT_EQ(GetDef(grid).rowCount, 100001);
+    std::vector<HCURSOR> cursors = win::test::CursorHistory();
+    EXPECT_TRUE(std::any_of(cursors.begin(), cursors.end(),
+                            [](HCURSOR c) { return win::CursorName(c) == "IDC_WAIT"; }));
+    EXPECT_EQ(GetCapture(), 0);
 }
