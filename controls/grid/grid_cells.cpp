@@ -125,7 +125,7 @@ int CGridWindow::GetCellInfo(KVGRIDCELL* cell, bool askHost, bool formatForDispl
         cell->text = rec.headerText;
         cell->alignment = 2;
     }
-    if (!(cell->flags & KVGCF_SELECTED) && IsCellSelected(row, col)) cell->flags |= KVGCF_SELECTED;
+    if (!(cell->flags & KVGCF_SELECTED) && IsInBlockOrRanges(row, col)) cell->flags |= KVGCF_SELECTED;
     if (!askHost || row == 0 || col == 0) return 1;
 
     cell->text = nullptr;
@@ -136,7 +136,7 @@ int CGridWindow::GetCellInfo(KVGRIDCELL* cell, bool askHost, bool formatForDispl
     m_info.value = reinterpret_cast<intptr_t>(cell);
     NotifyHost(KVGN_GETCELL, row, col);
 
-    if (IsCellSelected(row, col)) cell->flags |= KVGCF_SELECTED;
+    if (IsInBlockOrRanges(row, col)) cell->flags |= KVGCF_SELECTED;
     const bool current = row == m_current.row && col == m_current.col;
     if ((cell->flags & KVGCF_SELECTED) && (!current || (m_def.style & KVGS_LISTBOX))) {
         cell->backColor = m_def.selBackColor;

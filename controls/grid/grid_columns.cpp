@@ -96,10 +96,10 @@ int CGridWindow::DeleteColumns(int32_t first, int32_t last) {
     if (shown) ::InvalidateRect(m_hWnd, nullptr, TRUE);
     if (m_sel.kind != kGridSelNone && m_sel.firstCol > 0) {
         if ((m_def.style & KVGS_MULTISEL) && (m_sel.kind & kGridSelColumns) == kGridSelColumns) {
-            m_sel = SelectionBlock{};
+            ClearSelection();
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
         } else if (!ShrinkRange(m_sel.firstCol, m_sel.lastCol, first, last)) {
-            m_sel = SelectionBlock{};
+            ClearSelection();
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
         }
     }
@@ -128,11 +128,10 @@ int CGridWindow::DeleteRows(int32_t first, int32_t last) {
     if (m_def.visible.lastRow >= first) ::InvalidateRect(m_hWnd, nullptr, TRUE);
     if (m_sel.kind != kGridSelNone && m_sel.firstRow > 0) {
         if ((m_def.style & KVGS_MULTISEL) && (m_sel.kind & kGridSelRows) == kGridSelRows) {
-            m_sel = SelectionBlock{};
+            ClearSelection();
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
-            NotifyHost(KVGN_SELCLEARED, -1, -1);
         } else if (!ShrinkRange(m_sel.firstRow, m_sel.lastRow, first, last)) {
-            m_sel = SelectionBlock{};
+            ClearSelection();
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
         }
     }

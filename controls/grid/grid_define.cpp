@@ -194,8 +194,9 @@ LRESULT CGridWindow::EndDefine() {
     }
     m_current.row = m_current.col = kGridNoCell;
     CloseEditor();
-    m_sel = SelectionBlock{};
+    ClearSelection();
     m_endOfRowsKnown = 0;
+    m_knownRow = 0;
     m_rowDirty = 0;
     m_newRowPending = 0;
     m_def.fixedCols = static_cast<int16_t>(std::min<int32_t>(m_def.fixedCols, m_def.colCount));
@@ -273,10 +274,11 @@ LRESULT CGridWindow::ResetRows(int32_t r) {
     // overflow above 1,073,741,823).
     if (r <= kResetSmall) m_def.rowCount = r + kProvisionalRows;
     else m_def.rowCount = r > kGridLastRow / 2 ? kGridLastRow : 2 * r;
-    m_sel = SelectionBlock{};
+    ClearSelection();
     m_rowDirty = 0;
     m_newRowPending = 0;
     m_endOfRowsKnown = 0;
+    m_knownRow = 0;
     const int32_t firstCol = std::max<int32_t>(m_def.visible.firstCol, m_def.fixedCols + 1);
     ScrollPoint total = Totals();
     ScrollPoint pos{firstCol - m_def.fixedCols - 1, r - m_def.fixedRows - 1};

@@ -158,7 +158,7 @@ int CGridWindow::GetRowInfo(KVGRIDROW* r) {
         r->textColor = m_def.headerTextColor;
         r->backColor = kGridDefaultColor;
         r->font = m_def.headerFont ? m_def.headerFont : Resources().boldFont;
-        if (IsCellSelected(0, 0)) r->flags |= KVGRF_SELECTED;
+        if (IsInBlock(0, 0)) r->flags |= KVGRF_SELECTED;
         return 1;
     }
     if (row < 0 || row > m_def.rowCount) {
@@ -180,7 +180,8 @@ int CGridWindow::GetRowInfo(KVGRIDROW* r) {
         LearnEnd(r->row);
         return 0;
     }
-    if ((r->flags & KVGRF_SELECTED) != KVGRF_SELECTED && IsCellSelected(row, 0)) r->flags |= KVGRF_SELECTED;
+    m_knownRow = std::max(m_knownRow, row);
+    if ((r->flags & KVGRF_SELECTED) != KVGRF_SELECTED && IsInBlock(row, 0)) r->flags |= KVGRF_SELECTED;
     if (m_def.style & KVGS_FIXEDROWHEIGHT) r->height = m_def.rowHeight;
     else r->height = std::max(r->height, kMinRowHeight);
     return 1;
@@ -517,80 +518,6 @@ int CGridWindow::SetScrollPosition(int32_t row, int32_t col) {
     ScrollToCell(row, col);
     row = std::min(row, m_def.rowCount);
     if (m_def.visible.firstRow != row) ScrollToCell(row, col);
-    return 1;
-}
-
-// ---------------------------------------------------------------- current cell and selection
-bool CGridWindow::IsCellSelected(int32_t row, int32_t col) const {
-    if (m_sel.kind == kGridSelNone) return false;
-    const int32_t lastRow = m_sel.firstRow == 0 ? m_def.rowCount : m_sel.lastRow;
-    const int32_t lastCol = m_sel.firstCol == 0 ? m_def.colCount : m_sel.lastCol;
-    return row >= m_sel.firstRow && row <= lastRow && col >= m_sel.firstCol && col <= lastCol;
-}
-
-void CGridWindow::ClearSelection() {
-    m_sel = SelectionBlock{};
-    NotifyHost(KVGN_SELCLEARED, -1, -1);
-}
-
-int CGridWindow::SetCurrentCell(int32_t row, int32_t col, bool notify, bool select) {
-    (void)select;
-    if (m_def.rowCount <= 0 || m_def.colCount <= 0 || row < 1 || col < 1 || col > m_def.colCount) return 0;
-    if (m_endOfRowsKnown && row > m_def.rowCount) return 0;
-    const int32_t oldRow = m_current.row;
-    const int32_t oldCol = m_current.col;
-    if (row == oldRow && col == oldCol) {
-        if (!IsCellVisible(row, col)) EnsureVisible(row, col);
-        return 1;
-    }
-    if (notify && oldRow > 0 && oldCol > 0) {
-        m_info.row1 = oldRow;
-        m_info.col1 = oldCol;
-        m_info.row2 = row;
-        m_info.col2 = col;
-        m_info.value2 = m_rowDirty;
-        if (NotifyHost(KVGN_CELLCHANGING, m_def.visible.firstRow, m_def.visible.firstCol) < 0) return 0;
-        if (m_info.row2 >= 1 && m_info.row2 <= m_def.rowCount && m_info.col2 >= 1 && m_info.col2 <= m_def.colCount) {
-            row = m_info.row2;
-            col = m_info.col2;
-        }
-        if (row != oldRow) {
-            m_info.row1 = oldRow;
-            m_info.col1 = oldCol;
-            m_info.row2 = row;
-            m_info.col2 = col;
-            m_info.value2 = m_rowDirty;
-            if (NotifyHost(KVGN_ROWCHANGING, m_def.visible.firstRow, m_def.visible.firstCol) < 0) return 0;
-            if (m_info.row2 >= 1 && m_info.row2 <= m_def.rowCount && m_info.col2 >= 1 &&
-                m_info.col2 <= m_def.colCount) {
-                row = m_info.row2;
-                col = m_info.col2;
-            }
-            m_rowDirty = 0;
-        }
-    }
-    EnsureVisible(row, col);
-    m_current.row = row;
-    m_current.col = col;
-    m_current.left = m_current.top = m_current.right = m_current.bottom = -1;
-    if (notify) {
-        m_info.row1 = row;
-        m_info.col1 = col;
-        m_info.row2 = oldRow;
-        m_info.col2 = oldCol;
-        if (row != oldRow) NotifyHost(KVGN_SELCHANGED, m_def.visible.firstRow, m_def.visible.firstCol);
-        NotifyHost(KVGN_CELLCHANGED, m_def.visible.firstRow, m_def.visible.firstCol);
-    }
-    if (IsNewRow(row) && row != oldRow) {
-        KVGRIDCELL copy = m_current;
-        SetInfoVisibleBlock();
-        m_info.value = reinterpret_cast<intptr_t>(&copy);
-        if (NotifyHost(KVGN_ENTERNEWROW, -1, -1) >= 0) {
-            m_rowDirty = 1;
-            ++m_def.rowCount;
-            m_newRowPending = 1;
-        }
-    }
     return 1;
 }
 

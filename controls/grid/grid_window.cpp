@@ -150,11 +150,22 @@ bool CGridWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
-void CGridWindow::OnPaintGrid(WPARAM wParam, LPARAM) {
+void CGridWindow::OnPaintGrid(WPARAM wParam, LPARAM lParam) {
     if (wParam == 0) {
         PAINTSTRUCT ps;
-        BeginPaint(m_hWnd, &ps);
+        HDC dc = BeginPaint(m_hWnd, &ps);
+        PaintCells(dc, false);
         EndPaint(m_hWnd, &ps);
+        return;
+    }
+    const HDC dc = static_cast<HDC>(wParam);
+    const HDC other = static_cast<HDC>(static_cast<uintptr_t>(lParam) & 0xFFFF);
+    if (lParam == 0) {
+        PaintCells(dc, false);
+    } else if (other == dc) {
+        PaintCells(dc, true);
+    } else {
+        PaintPreview(dc, other);
     }
 }
 
@@ -186,6 +197,18 @@ LRESULT CGridWindow::Get(WPARAM sub, LPARAM lParam) {
         *cell = m_current;
         return IsCellVisible(cell->row, cell->col) ? 1 : 0;
     }
+    case KVGRIDGET_SELECTION: {
+        if (HasNoSelection()) return 0;
+        KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
+        i->row1 = m_sel.firstRow;
+        i->col1 = m_sel.firstCol;
+        i->row2 = m_sel.lastRow;
+        i->col2 = m_sel.lastCol;
+        i->value2 = m_sel.kind;
+        return 1;
+    }
+    case KVGRIDGET_SELCOUNT: return GetSelectionCount();
+    case KVGRIDGET_SELRANGE: return GetSelectionRange(Record<KVGRIDINFO>(lParam));
     case KVGRIDGET_DEFINITION:
         std::memcpy(Record<KVGRIDDEF>(lParam), &m_def, sizeof(KVGRIDDEF));
         return 1;
@@ -210,6 +233,7 @@ LRESULT CGridWindow::Set(WPARAM sub, LPARAM lParam) {
         const KVGRIDCELL* c = Record<KVGRIDCELL>(lParam);
         return SetCurrentCell(c->row, c->col, true, true);
     }
+    case KVGRIDSET_SELECT: return SelectionCommand(Record<KVGRIDINFO>(lParam));
     case KVGRIDSET_DEFINITION: return SetHeader(Record<KVGRIDDEF>(lParam));
     case KVGRIDSET_COLUMN: return SetColumnDefinition(Record<KVGRIDCOLUMN>(lParam));
     case KVGRIDSET_ROWHEIGHT: return SetRowHeight(Record<KVGRIDROW>(lParam));
@@ -261,7 +285,7 @@ LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: OnCommand(wParam, lParam); return 0;
     case WM_HSCROLL: OnScroll(SB_HORZ, wParam, LOWORD(static_cast<DWORD>(lParam))); return 0;
     case WM_VSCROLL: OnScroll(SB_VERT, wParam, LOWORD(static_cast<DWORD>(lParam))); return 0;
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: return 1;  // the painter covers everything
     case WM_DRAWITEM:
     case WM_TIMER:
     case WM_MOUSEMOVE:
@@ -271,7 +295,7 @@ LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
-        return msg == WM_ERASEBKGND ? ::DefWindowProc(m_hWnd, msg, wParam, lParam) : 0;
+        return 0;
 
     case KVGRIDMSG_DEFINE: return Define(Record<KVGRIDDEF>(lParam));
     case KVGRIDMSG_ADDCOLUMN: return AddColumn(Record<KVGRIDCOLUMN>(lParam));

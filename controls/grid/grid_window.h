@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "afx/afx_wnd.h"
@@ -65,7 +66,13 @@ struct PendingDefinition {
     ~PendingDefinition();
 };
 
-// The selection block (G3 adds the ranges of a multiple selection).
+// A stored range of whole columns of a multiple selection.
+struct GridRangeRecord {
+    int32_t firstCol;
+    int32_t lastCol;
+};
+
+// The selection block.
 struct SelectionBlock {
     int32_t firstRow = -1;
     int32_t lastRow = -1;
@@ -147,9 +154,38 @@ public:
 
     // ---- current cell and selection
     int SetCurrentCell(int32_t row, int32_t col, bool notify, bool select);
+    int CommitNewRow();
+    void AddPendingRow();
     bool HasNoSelection() const { return m_sel.kind == kGridSelNone; }
-    bool IsCellSelected(int32_t row, int32_t col) const;
+    // In the block only (the row records' marks are not asked).
+    bool IsInBlock(int32_t row, int32_t col) const;
+    bool IsInBlockOrRanges(int32_t row, int32_t col) const;
+    bool IsCellSelected(int32_t row, int32_t col);
     void ClearSelection();
+    void ClearSelectionAndRepaint();
+    int ExtendSelection(int32_t row, int32_t col);
+    int ToggleSelection(int32_t row, int32_t col);
+    int SelectionCommand(const KVGRIDINFO* info);
+    int AddColumnRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t kind);
+    int RemoveRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t kind);
+    int32_t GetSelectionCount();
+    std::vector<GridRangeRecord> MergedRanges() const;
+    int GetRangeAt(int32_t n, KVGRIDINFO* out);
+    int GetSelectionRange(KVGRIDINFO* info);
+    bool GetBlockRect(const SelectionBlock& block, RECT* rc);
+    void InvalidateBlockChange(const SelectionBlock& oldBlock, const SelectionBlock& newBlock);
+
+    // ---- painting
+    void FillEmptyArea(HDC hdc, const RECT& rc);
+    int StretchCellBitmap(HDC hdc, HBITMAP bitmap, const RECT& rc);
+    void DrawHeaderCell(HDC hdc, const KVGRIDCELL& cell, const char* text, bool pressed, bool button);
+    void DrawDataCell(HDC hdc, KVGRIDCELL& cell);
+    void DrawHeader(HDC hdc, KVGRIDCELL& cell);
+    void PaintCells(HDC hdc, bool printing);
+    void PaintPreview(HDC screen, HDC printer);
+    int PaintCurrentCell(HDC hdc, bool refreshMarker);
+    // Removes or draws the frame on the screen now.
+    int PaintCurrentCellNow(bool refreshMarker);
 
     // ---- state, in the order the grid keeps it
     PendingDefinition* m_pending = nullptr;
@@ -163,15 +199,24 @@ public:
     uint16_t m_newRowPending = 0;
     uint16_t m_editorShown = 0;
     bool m_laidOut = false;  // set by the first ENDDEFINE
+    // The highest row the host has answered for since the rows were last
+    // defined or reset: rows up to it need not be asked whether they exist.
+    int32_t m_knownRow = 0;
+    bool m_printing = false;  // while painting into a printing DC
     uint32_t m_mouseMode = 0;
     uint16_t m_capture = 0;
     std::vector<KVGRIDCOLUMN*> m_columns;
     SelectionBlock m_sel;
+    std::vector<GridRangeRecord> m_ranges;
+    uint16_t m_multiSelection = 0;
 };
 
 // The text a cell shows in its column's display format; the formatting
 // engine of the edit masks lives beside it.
 const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text);
+
+// A column's letters: 1 "A", 26 "Z", 27 "AA".
+std::string ColumnLetters(int32_t n);
 
 // The grid object of a window, or null (a linear search of the table).
 CGridWindow* FromHwnd(HWND hwnd);

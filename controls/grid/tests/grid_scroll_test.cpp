@@ -42,6 +42,16 @@ protected:
         for (int i = 0; i < n; ++i) cols.push_back(Column("C" + std::to_string(i + 1)));
         return cols;
     }
+    // The probe once and first; any other row asked is one the grid shows.
+    void ExpectProbeAndShownRows(HWND grid, int32_t probe) {
+        std::vector<int32_t> asked = host_.RowsAsked();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), probe);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), probe), 1);
+        const KVGRIDVISIBLE v = Visible(grid);
+        for (size_t i = 1; i < asked.size(); ++i)
+            EXPECT_TRUE(asked[i] >= v.firstRow && asked[i] <= v.lastRow) << asked[i];
+    }
     RecordingHost host_;
 };
 
@@ -51,7 +61,7 @@ TEST_F(GridScroll, AShortHostsEndIsLearntAtOnce) {
     const int probe = ClientHeight(grid) / 20 + 2;
     ASSERT_GT(probe, 10);  // at least nine rows high
     Define(grid, host_.Definition(), Columns(3));
-    EXPECT_EQ(host_.RowsAsked(), std::vector<int32_t>{probe});
+    ExpectProbeAndShownRows(grid, probe);
     EXPECT_EQ(GetDef(grid).rowCount, 11);
     // Ten data rows and the new row: first visible rows 1 to 11.
     EXPECT_EQ(Range(grid, SB_VERT), std::make_pair(0, 10));
@@ -79,8 +89,7 @@ TEST_F(GridScroll, ALongHostsEndIsLearntLazily) {
     HWND grid = MakeGrid(400, 300, kBars);
     const int probe = ClientHeight(grid) / 20 + 2;
     Define(grid, host_.Definition(), Columns(4));
-    // Only the probe: under a fixed row height the shown rows need no asking.
-    EXPECT_EQ(host_.RowsAsked(), std::vector<int32_t>{probe});
+    ExpectProbeAndShownRows(grid, probe);
     EXPECT_EQ(GetDef(grid).rowCount, 500);
 
     host_.Clear();
@@ -360,7 +369,13 @@ TEST_F(GridScroll, AThumbDraggedToTheBottomFetchesToTheEndOnlyAtRelease) {
     EXPECT_EQ(Visible(grid).firstRow, 1);
     win::test::MouseUp({x, static_cast<int16_t>(r.bottom + 20)});
     win::test::PumpUntilIdle();
-    EXPECT_EQ(host_.RowsAsked(), std::vector<int32_t>{2100000000});
+    // The end once; then only the rows the repaint shows.
+    std::vector<int32_t> asked = host_.RowsAsked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), 2100000000);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 2100000000), 1);
+    const KVGRIDVISIBLE v = Visible(grid);
+    for (size_t i = 1; i < asked.size(); ++i) EXPECT_TRUE(asked[i] >= v.firstRow && asked[i] <= v.lastRow + 1) << asked[i];
     EXPECT_EQ(GetDef(grid).rowCount, 100001);
     std::vector<HCURSOR> cursors = win::test::CursorHistory();
     EXPECT_TRUE(std::any_of(cursors.begin(), cursors.end(),
