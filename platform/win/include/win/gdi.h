@@ -302,6 +302,9 @@ WINAPI_EXPORT int GetRgnBox(HRGN rgn, RECT* rc);
 WINAPI_EXPORT BOOL PtInRegion(HRGN rgn, int x, int y);
 WINAPI_EXPORT BOOL RectInRegion(HRGN rgn, const RECT* rc);
 WINAPI_EXPORT BOOL EqualRgn(HRGN a, HRGN b);
+// The pixels Polygon fills with the same points and fill mode (ALTERNATE or
+// WINDING); 0 for fewer than two points or another mode.
+WINAPI_EXPORT HRGN CreatePolygonRgn(const POINT* pts, int count, int mode);
 WINAPI_EXPORT BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
 WINAPI_EXPORT BOOL PaintRgn(HDC hdc, HRGN rgn);
 WINAPI_EXPORT BOOL InvertRgn(HDC hdc, HRGN rgn);
