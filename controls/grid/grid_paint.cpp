@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "afx/afx_doc.h"
 #include "grid_window.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -22,6 +23,8 @@ constexpr int kMarkerWidth = 13;
 constexpr int kMarkerHeight = 11;
 constexpr int kCheckReserve = 16;
 constexpr int kCheckBox = 12;
+// The logical span whose size on the screen gives the preview's scale.
+constexpr int kPreviewSpan = 15000;
 // What SetTextColor answers when it was not called.
 constexpr COLORREF kNoColour = 0xFFFFFFFF;
 
@@ -133,7 +136,12 @@ void CGridWindow::DrawHeaderCell(HDC hdc, const KVGRIDCELL& cell, const char* te
     }
     // A flat header on the screen is filled with the header colour; printed
     // without its effects it keeps the paper.
-    if (effects || (flat && !m_printing)) FillSolid(hdc, area, face);
+    if (effects) {
+        FillSolid(hdc, area, face);
+    } else if (flat && !m_printing) {
+        FillSolid(hdc, RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+                            static_cast<int16_t>(b)}, face);
+    }
     if (!text || !*text) return;
     HGDIOBJ oldFont = cell.font ? SelectObject(hdc, cell.font) : 0;
     COLORREF oldColour = cell.textColor <= 0x00FFFFFF ? SetTextColor(hdc, cell.textColor) : kNoColour;
@@ -475,9 +483,26 @@ int CGridWindow::PaintCurrentCell(HDC hdc, bool refreshMarker) {
     return 1;
 }
 
+// Print preview: the printer's page drawn on the screen through the class
+// library's preview DC, at the scale the screen DC's own mapping gives.
 void CGridWindow::PaintPreview(HDC screen, HDC printer) {
-    (void)printer;
-    PaintCells(screen, true);
+    POINT span[2] = {{0, 0}, {kPreviewSpan, kPreviewSpan}};
+    ::LPtoDP(screen, span, 2);
+    const int width = span[1].x - span[0].x;
+    const DWORD screenOrigin = ::GetViewportOrg(screen);
+    const DWORD printerOrigin = ::GetViewportOrg(printer);
+    CPreviewDC dc;
+    dc.SetAttribDC(printer);
+    dc.SetOutputDC(screen);
+    dc.SetScaleRatio(width, kPreviewSpan);
+    const int px = static_cast<int16_t>(LOWORD(printerOrigin)) * width / kPreviewSpan;
+    const int py = static_cast<int16_t>(HIWORD(printerOrigin)) * width / kPreviewSpan;
+    dc.SetTopLeftOffset(SIZE{static_cast<int16_t>(static_cast<int16_t>(LOWORD(screenOrigin)) - px),
+                             static_cast<int16_t>(static_cast<int16_t>(HIWORD(screenOrigin)) - py)});
+    dc.m_bPrinting = true;
+    PaintCells(dc.m_hDC, true);
+    dc.ReleaseOutputDC();
+    dc.ReleaseAttribDC();
 }
 
 int CGridWindow::PaintCurrentCellNow(bool refreshMarker) {
