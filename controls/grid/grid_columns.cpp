@@ -140,14 +140,15 @@ int CGridWindow::DeleteRows(int32_t first, int32_t last) {
             m_rowDirty = 0;
             m_newRowPending = 0;
         }
-        int32_t row = m_current.row;
-        if (row > last) row -= n;
-        else if (row > m_def.rowCount) row = row - 1;
-        row = std::min(row, m_def.rowCount);
+        // A row after the range moves up; one inside it lands on the first
+        // deleted row's place, one less when that is now beyond the count.
+        int32_t row = m_current.row > last ? m_current.row - n : first;
+        if (row > m_def.rowCount) row = m_def.rowCount;
         if (IsNewRow(row) && row > 1) --row;
         const int32_t col = m_current.col;
         m_current.row = m_current.col = kGridNoCell;
-        SetCurrentCell(row, col, true, true);
+        // The block was carried along above: the move keeps it.
+        SetCurrentCell(row, col, true, false);
     }
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, nullptr);
