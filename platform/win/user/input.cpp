@@ -284,6 +284,7 @@ void GetCursorPos(POINT* pt) {
 void SetCursorPos(int x, int y) {
     U().cursorPos = {static_cast<int16_t>(std::clamp(x, 0, kScreenWidth - 1)),
                      static_cast<int16_t>(std::clamp(y, 0, kScreenHeight - 1))};
+    DisplayWarpPointer(U().cursorPos);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -292,6 +293,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (cursor != old) {
         u.cursor = cursor;
         u.cursorHistory.push_back(cursor);
+        DisplaySetCursor(cursor);
     }
     return old;
 }

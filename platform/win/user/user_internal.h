@@ -198,6 +198,10 @@ void DisplayWindowChanged(HWND top);
 void DisplayWindowDestroyed(HWND top);
 void DisplayFlush();
 bool DisplayActive();
+// The pointer shows `cursor` over the program's windows (0: none); the X
+// pointer moves to a screen point.
+void DisplaySetCursor(HCURSOR cursor);
+void DisplayWarpPointer(POINT screen);
 // Delivers pending display events as input; waits up to `timeoutMs` (-1:
 // for ever) when `wait` is set. True when something arrived.
 bool DisplayPoll(bool wait, int timeoutMs);

@@ -474,6 +474,10 @@ WINAPI_EXPORT void SetIdleHandler(IdleHandler handler);
 // asks for it. DisplayConnected tells whether a display is in use.
 WINAPI_EXPORT void UseDisplay(bool on);
 WINAPI_EXPORT bool DisplayConnected();
+// What the display driver last made the X pointer show: "XC_watch" and the
+// like for stock cursors (the X cursor font's shapes), "image 32x32 hot 2,1"
+// for a cursor of a module; "" when headless or nothing was set.
+WINAPI_EXPORT std::string DisplayCursor();
 }  // namespace win
 
 // ---------------------------------------------------------------- test interface
