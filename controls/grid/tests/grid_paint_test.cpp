@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kvgridtest/f1_fixture.h"
 #include "kvgridtest/grid_fixture.h"
 #include "kvtest/env.h"
 #include "kvtest/golden.h"
@@ -42,63 +43,14 @@ int ColumnsWith(const win::Surface& s, int x0, int x1, int y0, int y1, uint32_t 
 
 }  // namespace
 
-// F1: six rows with the end known (new row 7); a name whose first text is one
-// pixel too wide for its cell, a right-aligned number, a check box, a
-// two-state button "No,Yes" and a push button; current cell (2, 1).
+// F1 (kvgridtest/f1_fixture.h).
 class GridPaintF1 : public GridTest {
 protected:
-    static constexpr const char* kNames[] = {"", "Ann", "Bob", "Cyd", "Dee", "Eve"};
-    static constexpr const char* kNumbers[] = {"1250", "7", "310", "42", "9001", "88"};
-
     void SetUp() override {
         GridTest::SetUp();
-        host_.rows = 6;
-        // The first name is a pixel wider than the room its cell gives a text.
-        HDC screen = GetDC(0);
-        HDC dc = CreateCompatibleDC(screen);
-        HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_STRING_PRECIS, CLIP_STROKE_PRECIS,
-                                DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
-        HGDIOBJ old = SelectObject(dc, font);
-        SIZE ext{};
-        GetTextExtentPoint(dc, kLongName, static_cast<int>(std::strlen(kLongName)), &ext);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        DeleteDC(dc);
-        ReleaseDC(0, screen);
-        nameWidth_ = static_cast<int16_t>(ext.cx + 4);
-        host_.onCall = [this](const Call& c, KVGRIDINFO* info) -> std::optional<int16_t> {
-            if (c.code != KVGN_GETCELL) return std::nullopt;
-            auto* cell = reinterpret_cast<KVGRIDCELL*>(info->value);
-            const int r = cell->row;
-            switch (cell->col) {
-            case 1: cell->text = const_cast<char*>(r == 1 ? kLongName : kNames[(r - 1) % 6]); break;
-            case 2: cell->text = const_cast<char*>(kNumbers[(r - 1) % 6]); break;
-            case 3: cell->text = const_cast<char*>(r % 2 ? "1" : "0"); break;
-            case 4: cell->text = const_cast<char*>(r % 2 ? "1" : "0"); break;
-            default: break;
-            }
-            return std::nullopt;
-        };
-        grid_ = MakeGrid(kWidth, kHeight);
-        KVGRIDCOLUMN name = Column("Name");
-        name.width = nameWidth_;
-        KVGRIDCOLUMN number = Column("Amount");
-        number.dataType = 3;
-        number.alignment = 2;
-        KVGRIDCOLUMN check = Column("Paid");
-        check.cellKind = kGridCellCheckBox;
-        check.text3 = const_cast<char*>("Paid");
-        KVGRIDCOLUMN toggle = Column("Sent");
-        toggle.cellKind = kGridCellTwoState;
-        toggle.text3 = const_cast<char*>("No,Yes");
-        KVGRIDCOLUMN push = Column("Act");
-        push.cellKind = kGridCellPushButton;
-        push.text3 = const_cast<char*>("Go");
-        Define(grid_, host_.Definition(), {name, number, check, toggle, push});
-        KVGRIDCELL to{};
-        to.row = 2;
-        to.col = 1;
-        SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to));
+        nameWidth_ = F1NameWidth();
+        grid_ = MakeF1(parent_, 10, 10, host_);
+        ASSERT_NE(grid_, 0);
         win::test::PumpUntilIdle();
     }
     win::Surface Shot() {
@@ -113,8 +65,7 @@ protected:
         return c;
     }
 
-    static constexpr const char* kLongName = "Alexandrina";
-    static constexpr int kWidth = 420, kHeight = 200;
+    static constexpr int kWidth = kF1Width, kHeight = kF1Height;
     RecordingHost host_;
     HWND grid_ = 0;
     int16_t nameWidth_ = 0;
