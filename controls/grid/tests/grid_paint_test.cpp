@@ -374,3 +374,25 @@ TEST_F(GridPaintF2, MatchesItsGoldenWithLettersAndTheSelection) {
     EXPECT_EQ(s.At(outside.left + 10, outside.bottom), kWhite);
     EXPECT_EQ(s.At(outside.right, outside.top + 5), kGrey);
 }
+
+TEST_F(GridPaintF1, ACheckedCellMayCarryTheValueOneForItsText) {
+    // A host that marks check boxes and two-state buttons with the pointer
+    // value 1 instead of a text "1".
+    host_.onCall = [](const Call& c, KVGRIDINFO* info) -> std::optional<int16_t> {
+        if (c.code != KVGN_GETCELL) return std::nullopt;
+        auto* cell = reinterpret_cast<KVGRIDCELL*>(info->value);
+        if (cell->col == 3 || cell->col == 4) cell->text = reinterpret_cast<char*>(1);
+        return std::nullopt;
+    };
+    InvalidateRect(grid_, nullptr, FALSE);
+    win::Surface s = Shot();
+    const KVGRIDCELL box = Rect(2, 3);
+    const int by = box.top + (box.bottom - box.top - 12) / 2;
+    int bx = -1;
+    for (int x = box.left + 1; x < box.right && bx < 0; ++x)
+        if (s.At(x, by + 6) == kBlack) bx = x;
+    ASSERT_GT(bx, 0);
+    EXPECT_EQ(s.At(bx + 5, by + 5), kBlack);  // crossed
+    const KVGRIDCELL button = Rect(2, 4);
+    EXPECT_EQ(s.At(button.left + 2, button.top + 5), kDark);  // pressed
+}
