@@ -246,19 +246,26 @@ TEST_F(GridPaintF1, PrintingDrawsFlatWithoutLinesOrTextBackgrounds) {
     EXPECT_EQ(At(p, empty.left + 10, empty.top + 10), kWhite);
     DeleteDC(dc);
 
-    // The printing switches bring each part back.
-    KVGRIDDEF def = GetDef(grid_);
-    def.printLines = def.printBackgrounds = def.print3DHeaders = 1;
-    SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_DEFINITION, reinterpret_cast<LPARAM>(&def));
-    auto full = std::make_shared<win::Surface>(kWidth, kHeight, 0x00FF00);
-    HDC dc2 = win::CreateSurfaceDC(full);
-    SendMessage(grid_, WM_PAINT, dc2, static_cast<LPARAM>(dc2));
-    EXPECT_EQ(At(*full, h.left, h.top + 10), kWhite);
-    EXPECT_EQ(At(*full, h.left + 5, h.top + 4), kGrey);
-    EXPECT_EQ(At(*full, data.left + 10, data.bottom), kGrey);
-    EXPECT_EQ(At(*full, data.left + 3, data.top + 3), kWhite);
-    EXPECT_EQ(At(*full, last.right + 5, 50), kGrey);
-    DeleteDC(dc2);
+    // Each printing switch brings its own part back, and only that.
+    enum Part { kLines, kBackgrounds, kBevel };
+    for (Part part : {kLines, kBackgrounds, kBevel}) {
+        SCOPED_TRACE(part);
+        KVGRIDDEF def = GetDef(grid_);
+        def.printLines = part == kLines;
+        def.printBackgrounds = part == kBackgrounds;
+        def.print3DHeaders = part == kBevel;
+        SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_DEFINITION, reinterpret_cast<LPARAM>(&def));
+        auto page = std::make_shared<win::Surface>(kWidth, kHeight, 0x00FF00);
+        HDC pdc = win::CreateSurfaceDC(page);
+        SendMessage(grid_, WM_PAINT, pdc, static_cast<LPARAM>(pdc));
+        const win::Surface& q = *page;
+        EXPECT_EQ(At(q, data.left + 10, data.bottom) == kGrey, part == kLines);
+        EXPECT_EQ(At(q, data.left + 3, data.top + 3) == kWhite, part == kBackgrounds);
+        EXPECT_EQ(At(q, last.right + 5, 50) == kGrey, part == kBackgrounds);
+        EXPECT_EQ(At(q, h.left, h.top + 10) == kWhite, part == kBevel);
+        EXPECT_EQ(At(q, h.left + 5, h.top + 4) == kGrey, part == kBevel);
+        DeleteDC(pdc);
+    }
 }
 
 TEST_F(GridPaintF1, APreviewAtOneToTwoDrawsTheHeaderHalfAsHigh) {
