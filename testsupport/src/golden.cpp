@@ -7,6 +7,21 @@
 
 namespace kvtest {
 
+::testing::AssertionResult SamePicture(const win::Surface& actual, const win::Surface& expected) {
+    if (expected.width != actual.width || expected.height != actual.height)
+        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", expected "
+                                             << expected.width << "x" << expected.height;
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            if (actual.At(x, y) != expected.At(x, y) && !differ++) firstX = x, firstY = y;
+    if (!differ) return ::testing::AssertionSuccess();
+    std::ostringstream hex;
+    hex << std::hex << actual.At(firstX, firstY) << " instead of " << expected.At(firstX, firstY);
+    return ::testing::AssertionFailure() << differ << " pixels differ, the first at (" << firstX << "," << firstY
+                                         << "): " << hex.str();
+}
+
 ::testing::AssertionResult MatchesGolden(const win::Surface& picture, const std::string& golden) {
     if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && *update && *update != '0') {
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
@@ -19,23 +34,10 @@ namespace kvtest {
         win::SavePng(picture, actual);
         return ::testing::AssertionFailure() << "no golden picture " << golden << " (taken: " << actual << ")";
     }
-    if (expected.width != picture.width || expected.height != picture.height) {
-        win::SavePng(picture, actual);
-        return ::testing::AssertionFailure() << "size " << picture.width << "x" << picture.height << ", golden "
-                                             << expected.width << "x" << expected.height << " (taken: " << actual << ")";
-    }
-    int differ = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (picture.At(x, y) != expected.At(x, y)) {
-                if (!differ++) firstX = x, firstY = y;
-            }
-    if (!differ) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult same = SamePicture(picture, expected);
+    if (same) return same;
     win::SavePng(picture, actual);
-    std::ostringstream hex;
-    hex << std::hex << picture.At(firstX, firstY) << " instead of " << expected.At(firstX, firstY);
-    return ::testing::AssertionFailure() << differ << " pixels differ from " << golden << ", the first at (" << firstX
-                                         << "," << firstY << "): " << hex.str() << " (taken: " << actual << ")";
+    return ::testing::AssertionFailure() << golden << ": " << same.message() << " (taken: " << actual << ")";
 }
 
 win::Surface Crop(const win::Surface& from, int x, int y, int width, int height) {

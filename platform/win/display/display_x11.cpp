@@ -39,7 +39,9 @@ struct XState {
     // Cursors made so far (stock shapes by name, others by handle), the one
     // shown and what it was.
     std::map<std::string, Cursor> shapes;
-    std::map<HCURSOR, Cursor> images;
+    // By handle, with the object it was made from: a handle used again for
+    // another cursor gets a new X cursor.
+    std::map<HCURSOR, std::pair<const void*, Cursor>> images;
     Cursor shown = 0;
     std::string shownName;
 };
@@ -76,7 +78,7 @@ void Close() {
     XState& x = X();
     if (!x.dpy) return;
     for (auto& [name, c] : x.shapes) XFreeCursor(x.dpy, c);
-    for (auto& [h, c] : x.images) XFreeCursor(x.dpy, c);
+    for (auto& [h, c] : x.images) XFreeCursor(x.dpy, c.second);
     x.shapes.clear();
     x.images.clear();
     x.shown = 0;
@@ -411,12 +413,14 @@ void DisplaySetCursor(HCURSOR cursor) {
             }
     if (!c) {
         auto it = x.images.find(cursor);
-        if (it != x.images.end()) {
-            c = it->second;
+        if (it != x.images.end() && it->second.first == icon) {
+            c = it->second.second;
             name = "image " + std::to_string(icon->image.width) + "x" + std::to_string(icon->image.height) + " hot " +
                    std::to_string(icon->hotX) + "," + std::to_string(icon->hotY);
         } else {
-            c = x.images[cursor] = ImageCursor(*icon, &name);
+            if (it != x.images.end()) XFreeCursor(x.dpy, it->second.second);
+            c = ImageCursor(*icon, &name);
+            x.images[cursor] = {icon, c};
         }
     }
     x.shown = c;

@@ -176,6 +176,19 @@ void InjectMouse(POINT pt, int kind, int button) {
         if (!(w = W(target))) return;
     }
     if (eat) return;
+    if (kind == 1 && !u.capture && (w->style & WS_CHILD)) {
+        // Each parent hears of a button pressed over its child (MDI clients
+        // activate the child clicked), up to the top-level window.
+        HWND self = target;
+        for (Window* c = w; c && (c->style & WS_CHILD) && !(c->exStyle & WS_EX_NOPARENTNOTIFY);) {
+            HWND parent = c->parent;
+            POINT at = pt;
+            ScreenToClient(parent, &at);
+            Send(parent, WM_PARENTNOTIFY, client, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y))));
+            c = W(parent);
+        }
+        if (!(w = W(self))) return;
+    }
     UINT msg = client;
     bool inClient = hit == HTCLIENT;
     if (!inClient) msg = kind == 0 ? WM_NCMOUSEMOVE : client - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN;

@@ -35,6 +35,7 @@ Window* NeedsPaint(Window* from, HTASK task, HWND filter) {
         if (!w || !(w->style & WS_VISIBLE)) continue;
         bool mine = w->task == task && (!filter || h == filter || IsChild(filter, h));
         if (mine && (w->ncDirty || !w->update.Empty())) return w;
+        if (w->style & WS_MINIMIZE) continue;  // its children do not show
         if (Window* inner = NeedsPaint(w, task, filter)) return inner;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "caption_bitmaps.h"
 #include "user_internal.h"
 
 namespace win::detail {
@@ -48,6 +49,28 @@ void InvalidateClientRgn(Window* w, const Rgn& rgn, bool erase, bool children) {
     }
 }
 
+void ExposeWindow(Window* w, const Rgn& rgn) {
+    if (rgn.Empty()) return;
+    if (!rgn.Subtract(w->client).Empty()) w->ncDirty = true;
+    Rgn inClient = rgn.Intersect(w->client);
+    inClient.Offset(-w->client.l, -w->client.t);
+    if (inClient.Empty()) return;
+    w->update = w->update.Union(inClient);
+    w->erase = true;
+    RepaintCovered(w, inClient);
+}
+
+void RepaintCovered(Window* w, const Rgn& rgn) {
+    if (rgn.Empty()) return;
+    for (HWND h : w->children) {
+        Window* c = W(h);
+        if (!c || !(c->style & WS_VISIBLE) || !rgn.Overlaps(c->rect)) continue;
+        Rgn part = rgn.Intersect(c->rect);
+        part.Offset(-c->rect.l, -c->rect.t);
+        ExposeWindow(c, part);
+    }
+}
+
 void InvalidateAll(Window* w, bool erase) {
     w->ncDirty = true;
     w->update = Rgn(ClientBounds(w));
@@ -74,39 +97,74 @@ void PaintFrame(Window* w) {
             FillRect(hdc, &all, band);
             InflateRect(&inner, -(f - 1), -(f - 1));
             FrameRect(hdc, &inner, frameBrush);
+            // Marks across the band where the corners' sizing zones end.
+            int corner = GetSystemMetrics(SM_CYCAPTION) + f - 1;
+            auto mark = [&](int l, int t, int r, int b) {
+                RECT m{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+                FillRect(hdc, &m, frameBrush);
+            };
+            if (width > 2 * corner && height > 2 * corner) {
+                for (int x : {corner, width - corner - 1}) {
+                    mark(x, 0, x + 1, f);
+                    mark(x, height - f, x + 1, height);
+                }
+                for (int y : {corner, height - corner - 1}) {
+                    mark(0, y, f, y + 1);
+                    mark(width - f, y, width, y + 1);
+                }
+            }
         } else if (f > 1) {
             FillRect(hdc, &all, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_WINDOW));
         }
         FrameRect(hdc, &all, frameBrush);
     }
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        int top = f, bottom = f + GetSystemMetrics(SM_CYCAPTION) - 1;
-        RECT cap{static_cast<int16_t>(f), static_cast<int16_t>(top), static_cast<int16_t>(width - f),
-                 static_cast<int16_t>(bottom)};
-        FillRect(hdc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        RECT line{cap.left, static_cast<int16_t>(bottom - 1), cap.right, static_cast<int16_t>(bottom)};
+        // Rows of boxes and text, then the line that closes the caption.
+        int box = GetSystemMetrics(SM_CXSIZE);
+        RECT cap{static_cast<int16_t>(f), static_cast<int16_t>(f), static_cast<int16_t>(width - f),
+                 static_cast<int16_t>(f + box)};
+        RECT line{cap.left, cap.bottom, cap.right, static_cast<int16_t>(cap.bottom + 1)};
         FillRect(hdc, &line, frameBrush);
-        int box = GetSystemMetrics(SM_CYCAPTION) - 2;
         RECT text = cap;
-        text.bottom = static_cast<int16_t>(bottom - 1);
+        auto divider = [&](int x) {
+            RECT d{static_cast<int16_t>(x), cap.top, static_cast<int16_t>(x + 1), cap.bottom};
+            FillRect(hdc, &d, frameBrush);
+        };
         if (w->style & WS_SYSMENU) {
-            RECT b{cap.left, cap.top, static_cast<int16_t>(cap.left + box), text.bottom};
-            FillRect(hdc, &b, GetSysColorBrush(COLOR_BTNFACE));
-            RECT bar{static_cast<int16_t>(b.left + 4), static_cast<int16_t>(b.top + box / 2 - 1),
-                     static_cast<int16_t>(b.right - 4), static_cast<int16_t>(b.top + box / 2 + 1)};
-            FillRect(hdc, &bar, frameBrush);
+            RECT b{cap.left, cap.top, static_cast<int16_t>(cap.left + box), cap.bottom};
+            DrawCaptionPart(hdc, b, (w->style & WS_CHILD) ? CaptionPart::kChildSysMenu : CaptionPart::kSysMenu);
+            divider(b.right);
             text.left = static_cast<int16_t>(b.right + 1);
         }
-        for (DWORD boxStyle : {WS_MAXIMIZEBOX, WS_MINIMIZEBOX}) {
-            if (!(w->style & boxStyle)) continue;
-            RECT b{static_cast<int16_t>(text.right - box), cap.top, text.right, text.bottom};
-            FillRect(hdc, &b, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, &b, frameBrush);
-            text.right = static_cast<int16_t>(b.left - 1);
+        int right = cap.right;
+        bool pressed = U().captionPress.hwnd == hwnd && U().captionPress.down;
+        int pressedHit = pressed ? U().captionPress.hit : 0;
+        if (w->style & WS_MAXIMIZEBOX) {
+            bool zoomed = (w->style & WS_MAXIMIZE) != 0, down = pressedHit == HTMAXBUTTON;
+            RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};
+            DrawCaptionPart(hdc, b, zoomed ? (down ? CaptionPart::kRestorePressed : CaptionPart::kRestore)
+                                           : (down ? CaptionPart::kMaximizePressed : CaptionPart::kMaximize));
+            right -= box;
         }
+        if (w->style & WS_MINIMIZEBOX) {
+            RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};
+            DrawCaptionPart(hdc, b, pressedHit == HTMINBUTTON ? CaptionPart::kMinimizePressed : CaptionPart::kMinimize);
+            right -= box;
+        }
+        if (right < cap.right) {
+            divider(right - 1);
+            text.right = static_cast<int16_t>(right - 1);
+        }
+        FillRect(hdc, &text, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
+        // The square where the two bars meet.
+        int s = GetSystemMetrics(SM_CXVSCROLL);
+        RECT corner = Rc{w->client.r, w->client.b, w->client.r + s, w->client.b + s}.ToRECT();
+        FillRect(hdc, &corner, GetSysColorBrush(COLOR_SCROLLBAR));
     }
     for (int bar : {SB_HORZ, SB_VERT}) {
         w = W(hwnd);
@@ -233,12 +291,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     bool erase = w->erase;
     w->update = Rgn();
     w->erase = false;
+    // A parent that does not clip its children paints over them: what it
+    // paints of a child drawn before it (UpdateWindow of the child) is drawn
+    // again after it, so children stay above their parents.
+    if (!(w->style & WS_CLIPCHILDREN)) RepaintCovered(w, rgn);
     if (U().caret.hwnd == hwnd) HideCaret(hwnd);
     HDC hdc = MakeDc(w, true, &rgn);
     ps->hdc = hdc;
     ps->rcPaint = rgn.Box().ToRECT();
     ps->fErase = TRUE;
-    if (erase) ps->fErase = Send(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    if (erase) {
+        bool icon = (w->style & WS_MINIMIZE) != 0;
+        ps->fErase = Send(hwnd, icon ? WM_ICONERASEBKGND : WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    }
     return hdc;
 }
 

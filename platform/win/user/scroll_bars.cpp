@@ -155,6 +155,11 @@ void TrackTimer(HWND hwnd, UINT, UINT, DWORD) {
         KillTimer(hwnd, kTrackTimer);
         return;
     }
+    // Someone took the mouse away: the press is over.
+    if (GetCapture() != hwnd) {
+        EndTrack();
+        return;
+    }
     SetTimer(hwnd, kTrackTimer, kRepeat, &TrackTimer);
     ScrollBarState* sb = StateFor(w, t.bar);
     Layout l = LayoutOf(w, t.bar, sb->pos);

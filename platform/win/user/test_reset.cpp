@@ -20,6 +20,7 @@ void ResetWindowSystem() {
     u.caret = {};
     u.scrollTrack = {};
     u.lastClick = {};
+    u.captionPress = {};
     u.cursorHistory.clear();
     u.cursor = 0;
     u.cursorPos = {0, 0};

@@ -11,6 +11,10 @@
 
 namespace kvtest {
 
+// Success when two pictures have the same size and pixels; the failure says
+// how many pixels differ and where the first one is.
+::testing::AssertionResult SamePicture(const win::Surface& actual, const win::Surface& expected);
+
 // Success when `picture` equals the PNG at `golden` pixel for pixel (or the
 // file was rewritten); the failure says how many pixels differ and where the
 // first one is.

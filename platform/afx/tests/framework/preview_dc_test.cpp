@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework_fixture.h"
+#include "kvtest/golden.h"
 
 namespace {
 
@@ -66,10 +67,7 @@ TEST(PreviewDcTest, DrawingAtHalfSizeAtTheOffset) {
     EXPECT_EQ(screen.surface->At(30, 20), 0u) << "the rectangle's corner at the offset";
     EXPECT_EQ(screen.surface->At(79, 49), 0u) << "and its far corner at half size";
     EXPECT_EQ(screen.surface->At(95, 25), 0xFF0000u) << "the bitmap at half size";
-    int differ = 0;
-    for (size_t i = 0; i < screen.surface->pixels.size(); ++i)
-        if (screen.surface->pixels[i] != expected.surface->pixels[i]) ++differ;
-    EXPECT_EQ(differ, 0) << "the scaled page equals the page drawn at half size";
+    EXPECT_TRUE(kvtest::SamePicture(*screen.surface, *expected.surface)) << "the scaled page equals the page drawn at half size";
     int ink = 0;
     for (int y = 55; y < 80; ++y)
         for (int x = 30; x < 100; ++x)

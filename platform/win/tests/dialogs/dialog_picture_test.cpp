@@ -64,10 +64,14 @@ TEST(DialogPictureTest, StandardControlsAsPeopleKnowThem) {
     RECT rc;
     GetWindowRect(list, &rc);
     POINT arrow{static_cast<int16_t>(rc.right - 9), static_cast<int16_t>(rc.bottom - 9)};
-    for (int i = 0; i < 3; ++i) {
+    // Quick clicks, each one a line: the second is a double click to the bar.
+    for (int i = 0; i < 2; ++i) {
         win::test::Click(arrow);
         win::test::PumpUntilIdle();
+        EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), i + 1);
     }
+    win::test::Click(arrow);
+    win::test::PumpUntilIdle();
     EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 2) << "stops at the last item";
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 2);
     EXPECT_TRUE(kvtest::MatchesGolden(win::CaptureWindow(dlg), Golden("dialog_controls_scrolled.png")));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kv/export.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -60,3 +61,5 @@ struct ModuleRegistration {
 } g_registration;
 
 }  // namespace
+
+KV_EXPORT HINSTANCE KVTESTBOOTINSTANCE() { return g_registration.instance; }
