@@ -476,6 +476,7 @@ int CGridWindow::PaintCurrentCell(HDC hdc, bool refreshMarker) {
     }
     if (m_activeEditor) ShowCaret(m_activeEditor);
     RestoreDC(hdc, saved);
+    PlaceEditor(cell);
     if (refreshMarker && (m_def.style & KVGS_CURROWMARKER) && !(m_def.style & KVGS_NOROWHEADERS)) {
         RECT marker{0, cell.top, static_cast<int16_t>(rowHeaderW), static_cast<int16_t>(cell.bottom + 1)};
         ::InvalidateRect(m_hWnd, &marker, FALSE);
@@ -503,6 +504,30 @@ void CGridWindow::PaintPreview(HDC screen, HDC printer) {
     PaintCells(dc.m_hDC, true);
     dc.ReleaseOutputDC();
     dc.ReleaseAttribDC();
+}
+
+// The open editor lies over the current cell: moved there only when it is
+// shown or holds the focus, inside the cell's lines except for the buttons.
+void CGridWindow::PlaceEditor(const KVGRIDCELL& cell) {
+    const HWND editor = m_activeEditor;
+    if (!editor || editor == m_editors[5]) return;
+    if (!IsCellVisible(cell.row, cell.col)) return;  // stays hidden until the cell is in view
+    if (!m_editorShown && ::GetFocus() != editor) return;
+    int l = cell.left, t = cell.top;
+    int w = cell.right - cell.left + ((m_def.style & KVGS_NOVERTLINES) ? 1 : 0);
+    int h = cell.bottom - cell.top + ((m_def.style & KVGS_NOHORZLINES) ? 1 : 0);
+    if (editor != m_editors[2] && editor != m_editors[3]) {
+        l += 2;
+        t += 2;
+        w -= 4;
+        h -= 4;
+    }
+    RECT now;
+    ::GetWindowRect(editor, &now);
+    POINT tl{now.left, now.top};
+    ::ScreenToClient(m_hWnd, &tl);
+    if (tl.x == l && tl.y == t && now.right - now.left == w && now.bottom - now.top == h) return;
+    ::SetWindowPos(editor, 0, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CGridWindow::PaintCurrentCellNow(bool refreshMarker) {

@@ -184,6 +184,7 @@ public:
     void PaintCells(HDC hdc, bool printing);
     void PaintPreview(HDC screen, HDC printer);
     int PaintCurrentCell(HDC hdc, bool refreshMarker);
+    void PlaceEditor(const KVGRIDCELL& cell);
     // Removes or draws the frame on the screen now.
     int PaintCurrentCellNow(bool refreshMarker);
 

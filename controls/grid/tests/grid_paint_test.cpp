@@ -403,3 +403,23 @@ TEST_F(GridPaintF1, ACheckedCellMayCarryTheValueOneForItsText) {
     const KVGRIDCELL button = Rect(2, 4);
     EXPECT_EQ(s.At(button.left + 2, button.top + 5), kDark);  // pressed
 }
+
+TEST_F(GridPaintF1, AnEditorHoldingTheFocusFollowsTheCurrentCellInsideItsLines) {
+    HWND edit = GetDlgItem(grid_, kGridEditLeft);
+    SetFocus(edit);
+    KVGRIDCELL to{};
+    to.row = 3;
+    to.col = 2;
+    ASSERT_EQ(SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to)), 1);
+    const KVGRIDCELL c = Rect(3, 2);
+    RECT rc = RectInParent(edit);
+    EXPECT_EQ(rc.left, c.left + 2);
+    EXPECT_EQ(rc.top, c.top + 2);
+    EXPECT_EQ(rc.right, c.right - 2);
+    EXPECT_EQ(rc.bottom, c.bottom - 2);
+    // Without the focus (and no edit open) the editor stays where it is.
+    SetFocus(grid_);
+    to.row = 5;
+    SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(RectInParent(edit).top, rc.top);
+}
