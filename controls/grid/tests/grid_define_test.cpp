@@ -347,3 +347,21 @@ TEST_F(GridColumns, ResetRowsStartsWithAProvisionalCount) {
         EXPECT_EQ(GetDef(grid).rowCount, c.count);
     }
 }
+
+TEST_F(GridColumns, TheRowCountOfAnUnknownEndIsAskedOnceAtTheLastRow) {
+    RecordingHost host;
+    host.rows = 1000;
+    HWND grid = MakeGrid();
+    KVGRIDDEF def = host.Definition();
+    def.rowCount = 9000;
+    Define(grid, def, {Column("a")});
+    EXPECT_EQ(GetDef(grid).rowCount, 500);
+    host.Clear();
+    EXPECT_EQ(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 1001);
+    EXPECT_EQ(host.RowsAsked(), std::vector<int32_t>{2100000000});
+    // Known now: asking again asks nothing.
+    host.Clear();
+    EXPECT_EQ(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 1001);
+    EXPECT_TRUE(host.calls.empty());
+    DestroyWindow(grid);  // before its host goes
+}
