@@ -142,6 +142,7 @@ bool CGridWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     // Only a click of the push button in the current cell is reported.
     if (wParam != kGridPushButton || HIWORD(static_cast<DWORD>(lParam)) != BN_CLICKED) return true;
     KVGRIDCELL cell = m_current;
+    if (!GetCellInfo(&cell, false, false)) return true;
     m_info.row1 = m_info.row2 = m_current.row;
     m_info.col1 = m_info.col2 = m_current.col;
     m_info.value = reinterpret_cast<intptr_t>(&cell);

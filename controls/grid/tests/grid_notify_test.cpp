@@ -1,9 +1,12 @@
 // The grid's one notifier: what a host without a callback gets, what reaches
 // a host for the current cell, what a refusal keeps, and the last word of a
 // grid being destroyed.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kvgridtest/grid_fixture.h"
+#include "win/controls.h"
 
 using namespace kvgridtest;
 
@@ -125,4 +128,39 @@ TEST_F(GridNotify, EndDefineAsksTheProbeRowAndMovesOntoTheFirstCell) {
     ASSERT_NE(changed, nullptr);
     EXPECT_EQ(changed->info.row1, 1);
     EXPECT_EQ(changed->info.col1, 1);
+}
+
+TEST_F(GridNotify, AClickOfThePushButtonIsReportedWithTheCurrentCell) {
+    HWND grid = MakeGrid();
+    Define(grid, host_.Definition(), {Column("a"), Column("b")});
+    KVGRIDCELL to{};
+    to.row = 3;
+    to.col = 2;
+    ASSERT_EQ(SendMessage(grid, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to)), 1);
+    HWND button = GetDlgItem(grid, kGridPushButton);
+    KVGRIDCELL seen{};
+    host_.onCall = [&](const Call& c, KVGRIDINFO* info) -> std::optional<int16_t> {
+        if (c.code == KVGN_COMMAND) seen = *reinterpret_cast<KVGRIDCELL*>(info->value);
+        return std::nullopt;
+    };
+    host_.Clear();
+    SendMessage(grid, WM_COMMAND, kGridPushButton, static_cast<LPARAM>(MAKELONG(button, BN_CLICKED)));
+    // Another child's click, or another notification of the button, says nothing.
+    SendMessage(grid, WM_COMMAND, kGridEditLeft, static_cast<LPARAM>(MAKELONG(button, BN_CLICKED)));
+    SendMessage(grid, WM_COMMAND, kGridPushButton, static_cast<LPARAM>(MAKELONG(button, 5)));
+    std::vector<uint16_t> codes = host_.Codes();
+    codes.erase(std::remove(codes.begin(), codes.end(), KVGN_GETROW), codes.end());
+    ASSERT_EQ(codes, std::vector<uint16_t>{KVGN_COMMAND});
+    const Call& c = host_.calls.back();
+    EXPECT_EQ(c.row, 3);
+    EXPECT_EQ(c.col, 2);
+    EXPECT_EQ(c.info.row1, 3);
+    EXPECT_EQ(c.info.row2, 3);
+    EXPECT_EQ(c.info.col1, 2);
+    EXPECT_EQ(c.info.col2, 2);
+    EXPECT_EQ(c.info.value2, 0);
+    // The copy of the current cell comes with its geometry.
+    EXPECT_EQ(seen.row, 3);
+    EXPECT_EQ(seen.left, 60 + 60);
+    EXPECT_EQ(seen.top, 22 + 40);
 }
