@@ -379,18 +379,19 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         from = from.Intersect(Rc{-ox, -oy, s.width - ox, s.height - oy});
         if (!from.Empty()) {
             // Only the rows and columns that move are read first.
-            int fw = from.r - from.l;
-            std::vector<uint32_t> band(size_t(fw) * size_t(from.b - from.t));
+            // Whole rows at a time: a scroll moves large areas.
+            const size_t fw = size_t(from.r - from.l);
+            std::vector<uint32_t> band(fw * size_t(from.b - from.t));
             for (int y = from.t; y < from.b; ++y)
-                for (int x = from.l; x < from.r; ++x) band[size_t(y - from.t) * size_t(fw) + size_t(x - from.l)] = s.At(x + ox, y + oy);
-            for (const Rc& r : dest.Rects())
+                std::copy_n(&s.At(from.l + ox, y + oy), fw, &band[size_t(y - from.t) * fw]);
+            const Rc reach = from.Offset(dx, dy).Intersect(Rc{-ox, -oy, s.width - ox, s.height - oy});
+            for (const Rc& d : dest.Rects()) {
+                const Rc r = d.Intersect(reach);
+                if (r.Empty()) continue;
                 for (int y = r.t; y < r.b; ++y)
-                    for (int x = r.l; x < r.r; ++x) {
-                        int sx = x - dx, sy = y - dy;
-                        if (!from.Contains(sx, sy)) continue;
-                        if (x + ox < 0 || y + oy < 0 || x + ox >= s.width || y + oy >= s.height) continue;
-                        s.At(x + ox, y + oy) = band[size_t(sy - from.t) * size_t(fw) + size_t(sx - from.l)];
-                    }
+                    std::copy_n(&band[size_t(y - dy - from.t) * fw + size_t(r.l - dx - from.l)], size_t(r.r - r.l),
+                                &s.At(r.l + ox, y + oy));
+            }
         }
     }
     // A pending update moves along with the pixels.
