@@ -19,15 +19,15 @@ std::string FirstPart(const std::string& s) {
 }
 
 // A frame whose resource number has an icon gets a window class with that
-// icon, which it shows when minimized; the icons are loaded once.
+// icon, which it shows when minimized; an icon found is loaded only once.
 LPCSTR FrameClass(UINT resourceId) {
     static std::map<std::pair<HINSTANCE, UINT>, HICON> icons;
     HINSTANCE inst = AfxGetInstanceHandle();
-    auto it = icons.find({inst, resourceId});
-    if (it == icons.end()) it = icons.emplace(std::make_pair(inst, resourceId), LoadIcon(inst, MAKEINTRESOURCE(static_cast<WORD>(resourceId)))).first;
-    if (!it->second) return "AfxFrameOrView";
+    HICON& icon = icons[{inst, resourceId}];
+    if (!icon) icon = LoadIcon(inst, MAKEINTRESOURCE(static_cast<WORD>(resourceId)));
+    if (!icon) return "AfxFrameOrView";
     return CWnd::RegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, LoadCursor(0, IDC_ARROW),
-                                  static_cast<HBRUSH>(COLOR_WINDOW + 1), it->second);
+                                  static_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
 }
 }  // namespace
 
