@@ -1,7 +1,8 @@
 // The MDI program with two documents shown on an Xvfb display: the screen
 // shows the frame as its surface holds it (captions, borders, boxes, views,
-// status bar), and so does it after a real click (xdotool) on the maximize
-// box of the active child. Without xvfb-run, xwd or xdotool it says so and
+// status bar), and so does it after the active child is dragged by its
+// caption with the real pointer (xdotool) and after a real click on its
+// maximize box. Without xvfb-run, xwd or xdotool it says so and
 // succeeds.
 #include <unistd.h>
 
@@ -69,6 +70,34 @@ int Child(const std::string& dir) {
     RECT r;
     child->GetWindowRect(&r);
     int inset = GetSystemMetrics(SM_CXFRAME);
+    // Dragged by its caption with the real pointer, the child follows and
+    // the client's horizontal bar comes; dragged back, it goes.
+    auto drag = [&](int fromX, int toX, int y) {
+        bool ok = kvtest::Xdotool("mousemove " + std::to_string(fromX) + " " + std::to_string(y) + " mousedown 1");
+        Pump();
+        ok = ok && kvtest::Xdotool("mousemove " + std::to_string((fromX + toX) / 2) + " " + std::to_string(y));
+        Pump();
+        ok = ok && kvtest::Xdotool("mousemove " + std::to_string(toX) + " " + std::to_string(y) + " mouseup 1");
+        Pump();
+        return ok;
+    };
+    int captionY = r.top + inset + 8, grab = r.left + 40;
+    if (!drag(grab, grab + 150, captionY)) return 1;
+    RECT moved;
+    child->GetWindowRect(&moved);
+    DWORD bars = static_cast<DWORD>(GetWindowLong(app.frame->m_hWndMDIClient, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
+    if (moved.left != r.left + 150 || moved.top != r.top || bars != WS_HSCROLL) {
+        std::fprintf(stderr, "FAIL: the dragged child is at %d,%d (not %d,%d), bars %lx\n", moved.left, moved.top, r.left + 150, r.top,
+                     static_cast<unsigned long>(bars));
+        ++failures;
+    }
+    if (!ScreenShowsSurface(frame, "dragged")) ++failures;
+    if (!drag(grab + 150, grab, captionY)) return 1;
+    if (!kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
+        std::fprintf(stderr, "FAIL: dragged back, the frame does not look as it did\n");
+        ++failures;
+    }
+
     std::string at = std::to_string(r.right - inset - 4) + " " + std::to_string(r.top + inset + 8);
     if (!kvtest::Xdotool("mousemove " + at + " click 1")) return 1;
     Pump();
