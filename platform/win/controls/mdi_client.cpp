@@ -401,7 +401,7 @@ void ChildSized(HWND client, MdiState& s, HWND child, UINT kind) {
         s.maximized = child;
         AddBoxes(client, s);
         ShowFrameTitle(client, s);
-        if (old && IsWindow(old) && IsZoomed(old)) ShowWindow(old, SW_SHOWNOACTIVATE);
+        if (old && IsWindow(old) && IsZoomed(old)) ShowWindow(old, SW_RESTORE);
         PostRecalc(client, s);
     } else if (kind != SIZE_MAXIMIZED && s.maximized == child) {
         RemoveBoxes(client, s);

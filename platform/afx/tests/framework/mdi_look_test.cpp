@@ -102,6 +102,42 @@ TEST_F(MdiLookTest, MaximizedChildJoinsTheFramesCaptionAndRestoresToTheFirstPict
     EXPECT_TRUE(kvtest::SamePicture(Picture(), first)) << "restored, the frame looks as it did";
 }
 
+// While a child is maximized, a new document's child comes maximized and
+// the other is restored behind it; the menu bar keeps one pair of boxes, the
+// new child's; a child activated takes the maximized place, and closing it
+// maximizes the next.
+TEST_F(MdiLookTest, NewChildOfAMaximizedOneComesMaximized) {
+    sheet2_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    win::test::PumpUntilIdle();
+    app_.OnFileNew();
+    win::test::PumpUntilIdle();
+    CMDIChildWnd* third = frame_->MDIGetActive();
+    ASSERT_NE(third, sheet2_);
+    EXPECT_EQ(third->GetWindowText(), "Sheet3");
+    EXPECT_TRUE(IsZoomed(third->m_hWnd));
+    EXPECT_FALSE(IsZoomed(sheet2_->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [Sheet3]");
+    HMENU bar = GetMenu(frame_->m_hWnd);
+    int bitmaps = 0;
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        if (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_BITMAP) ++bitmaps;
+    EXPECT_EQ(bitmaps, 2);
+    EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(third->m_hWnd, FALSE));
+    // Another child activated takes the maximized place.
+    frame_->MDIActivate(sheet1_);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(sheet1_->m_hWnd));
+    EXPECT_FALSE(IsZoomed(third->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [Sheet1]");
+    sheet1_->MDIDestroy();
+    win::test::PumpUntilIdle();
+    CMDIChildWnd* next = frame_->MDIGetActive();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(IsZoomed(next->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [" + next->GetWindowText() + "]");
+    EXPECT_EQ(GetSubMenu(GetMenu(frame_->m_hWnd), 0), GetSystemMenu(next->m_hWnd, FALSE));
+}
+
 // A click on the caption of "Sheet1" (the part that "Sheet2" leaves
 // uncovered) makes it the active child: the captions swap colours and
 // "Sheet1" comes to the top, over the caption of "Sheet2".
