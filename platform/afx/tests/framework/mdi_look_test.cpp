@@ -104,8 +104,8 @@ TEST_F(MdiLookTest, MaximizedChildJoinsTheFramesCaptionAndRestoresToTheFirstPict
 
 // While a child is maximized, a new document's child comes maximized and
 // the other is restored behind it; the menu bar keeps one pair of boxes, the
-// new child's; a child activated takes the maximized place, and closing it
-// maximizes the next.
+// new child's; a child activated takes the maximized place, closing it
+// maximizes the next, minimizing that one ends the maximized state.
 TEST_F(MdiLookTest, NewChildOfAMaximizedOneComesMaximized) {
     sheet2_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
     win::test::PumpUntilIdle();
@@ -136,6 +136,13 @@ TEST_F(MdiLookTest, NewChildOfAMaximizedOneComesMaximized) {
     EXPECT_TRUE(IsZoomed(next->m_hWnd));
     EXPECT_EQ(frame_->GetWindowText(), "Test Program - [" + next->GetWindowText() + "]");
     EXPECT_EQ(GetSubMenu(GetMenu(frame_->m_hWnd), 0), GetSystemMenu(next->m_hWnd, FALSE));
+    // Minimized, it gives the frame back its bar and title.
+    next->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    win::test::PumpUntilIdle();
+    bar = GetMenu(frame_->m_hWnd);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        EXPECT_FALSE(GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_BITMAP) << i;
+    EXPECT_EQ(frame_->GetWindowText().find('['), std::string::npos) << frame_->GetWindowText();
 }
 
 // A click on the caption of "Sheet1" (the part that "Sheet2" leaves
