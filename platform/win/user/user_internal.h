@@ -49,6 +49,7 @@ struct Window {
     Rc rect;                     // in the parent's client coordinates (top-level: screen)
     Rc client;                   // in window coordinates
     Rc restore;                  // the normal rectangle while minimized or maximized
+    bool restoreMaximized = false;  // minimized from maximized: restoring maximizes again
     std::vector<uint8_t> extra;
     std::map<int, LONG_PTR> longs;
     std::vector<std::pair<std::string, HANDLE>> props;

@@ -105,7 +105,8 @@ TEST_F(MdiLookTest, MaximizedChildJoinsTheFramesCaptionAndRestoresToTheFirstPict
 // While a child is maximized, a new document's child comes maximized and
 // the other is restored behind it; the menu bar keeps one pair of boxes, the
 // new child's; a child activated takes the maximized place, closing it
-// maximizes the next, minimizing that one ends the maximized state.
+// maximizes the next, minimizing that one ends the maximized state and
+// restoring its icon maximizes it again.
 TEST_F(MdiLookTest, NewChildOfAMaximizedOneComesMaximized) {
     sheet2_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
     win::test::PumpUntilIdle();
@@ -143,6 +144,18 @@ TEST_F(MdiLookTest, NewChildOfAMaximizedOneComesMaximized) {
     for (int i = 0; i < GetMenuItemCount(bar); ++i)
         EXPECT_FALSE(GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_BITMAP) << i;
     EXPECT_EQ(frame_->GetWindowText().find('['), std::string::npos) << frame_->GetWindowText();
+    // Its icon restored, it comes back maximized.
+    next->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(next->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [" + next->GetWindowText() + "]");
+    // Restored once more, it takes its own place again.
+    next->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsZoomed(next->m_hWnd) || IsIconic(next->m_hWnd));
+    RECT r;
+    next->GetWindowRect(&r);
+    EXPECT_GT(r.right - r.left, GetSystemMetrics(SM_CXICON));
 }
 
 // A click on the caption of "Sheet1" (the part that "Sheet2" leaves
