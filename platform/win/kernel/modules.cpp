@@ -41,6 +41,7 @@ struct ModuleTable {
     HINSTANCE program = 0;
     std::string loadingPath;  // the shared object LoadLibrary is opening
     HINSTANCE registeredWhileLoading = 0;
+    std::map<std::string, std::string> redirects;  // lower-case module name -> target
 };
 
 // Never destroyed: libraries unregister from their destructors at exit, after
@@ -200,6 +201,15 @@ void UnregisterModule(HINSTANCE module) {
     t.modules.erase(it);
 }
 
+void RedirectLibrary(const char* name, const char* target) {
+    if (!name) return;
+    std::string key = detail::Lower(detail::ModuleBaseName(name));
+    if (target)
+        Table().redirects[key] = target;
+    else
+        Table().redirects.erase(key);
+}
+
 std::string LibraryDirectory() {
     static const std::string dir = [] {
         std::string path = ObjectPathOf(reinterpret_cast<const void*>(&LibraryDirectory));
@@ -217,6 +227,13 @@ HINSTANCE LoadLibrary(LPCSTR name) {
     if (!name || !*name) return kLoadFileNotFound;
     std::string base = win::detail::ModuleBaseName(name);
     if (base.empty()) return kLoadFileNotFound;
+    std::string redirected;
+    if (auto r = Table().redirects.find(win::detail::Lower(base)); r != Table().redirects.end()) {
+        if (r->second.empty()) return kLoadFileNotFound;
+        redirected = r->second;
+        name = redirected.c_str();
+        base = win::detail::ModuleBaseName(redirected);
+    }
     if (Module* m = FindByName(base)) {
         ++m->usage;
         return m->handle;

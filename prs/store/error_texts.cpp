@@ -1,0 +1,68 @@
+// The texts of KVPRS30's result codes, by n of the code -(16000 + n). Groups
+// are the hundreds; a detail text stands under its own number.
+#include "error_texts.h"
+
+namespace {
+
+const StringEntry kTexts[] = {
+    {0, "Property Set Error"},
+    {100, "No Memory or Resources available"},
+    {111, "Failed to load KVRYX library"},
+    {120, "No free temporary file name"},
+    {121, "Data block cannot be allocated"},
+    {130, "Property set cannot be created"},
+    {131, "Property set cannot be registered"},
+    {142, "Data block cannot grow past the record limit"},
+    {143, "Object cannot be opened"},
+    {144, "Object cannot be created"},
+    {200, "Bad Parameter"},
+    {211, "Save needs no file name, a closed project file and a writable set"},
+    {212, "Save As needs a file name and a writable set"},
+    {213, "Text export needs a file name and a writable set"},
+    {214, "Unknown close command"},
+    {300, "Bad Object Class Definition"},
+    {310, "A project holds one Project object"},
+    {311, "Forms cannot be created in a reports-only folder"},
+    {312, "Creation failed due to Bad Parent Class"},
+    {400, "Property Access Error"},
+    {410, "Invalid Property ID or Name"},
+    {411, "Invalid Property data type"},
+    {412, "Invalid Property data type or user buffer size"},
+    {413, "Invalid User buffer size"},
+    {414, "Memory allocation failed for GetProperty"},
+    {415, "Insufficient user buffer size for Timestamp"},
+    {420, "Property not found"},
+    {430, "Property format conversion error"},
+    {440, "Property id out of range"},
+    {443, "Property value already present"},
+    {444, "Property has no elements"},
+    {446, "Property has no elements"},
+    {500, "Data Type Access Error"},
+    {510, "Format needs a String, Name or Blob property"},
+    {511, "Format needs a TimeStamp property"},
+    {512, "Unknown value format"},
+    {600, "Bad Handle"},
+    {700, "Conversion Error"},
+    {800, "Bad Object File"},
+    {900, "Object Header is inconsistent"},
+    {910, "Unknown Class Id"},
+    {911, "Unknown Class Id"},
+    {1000, "Bad Column Syntax"},
+    {1100, "Syntax Error"},
+    {1110, "Object name is same as a property name"},
+    {1111, "An Object with the same name already exists"},
+    {1200, "Sequence Error"},
+    {1220, "Object holds changes that are not committed"},
+    {1225, "Internal Error"},
+    {1300, "Object Contents are inconsistent"},
+    {1320, "Record length out of range"},
+    {1323, "Record length out of range"},
+    {1400, "File access error"},
+    {1420, "Open failed"},
+    {1421, "Temporary file cannot be created"},
+    {1500, "Name syntax error or not found"},
+};
+
+}  // namespace
+
+std::span<const StringEntry> PrsErrorTexts() { return kTexts; }
