@@ -7,8 +7,13 @@
 #include "kvcommon/module.h"
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
+#include "kvlib/app.h"
+#include "kvlib/memory.h"
+#include "kvlib/trace.h"
 
-extern const CommonModule kCommonModule = {kPrsModuleName, 2011, kObjHandleBaseKvprs, kPrsErrorFirst, kPrsErrorLast};
+__attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
+    kPrsModuleName, 2011, kObjHandleBaseKvprs, kPrsErrorFirst, kPrsErrorLast,
+    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
 
 namespace {
 
