@@ -345,8 +345,8 @@ DEF(kGridRowHdrWidth, "RowHdrWidth", kPrsTypeShort, 0x04, GX(RowHdrWidth), 0, nu
 DEF(kGridColHdrHeight, "ColHdrHeight", kPrsTypeShort, 0x04, GX(ColHdrHeight), 0, nullptr, nullptr);
 DEF(kGridColWidth, "ColWidth", kPrsTypeShort, kRunOnly | 0x04, GX(ColumnValue), 0, nullptr, nullptr);
 DEF(kGridRowHeight, "RowHeight", kPrsTypeShort, 0x04, GX(RowHeight), 0, nullptr, nullptr);
-DEF(kGridHdrFont, "HdrFont", kPrsTypeLong, kRunOnly | 0x04, GX(HdrFont), 0, nullptr, nullptr);
-DEF(kGridhFont, "hFont", kPrsTypeLong, kRunOnly | 0x04, GX(hFont), 0, nullptr, nullptr);
+DEF(kGridHdrFont, "HdrFont", kPrsTypeLong, 0x04, GX(HdrFont), 0, nullptr, nullptr);
+DEF(kGridhFont, "hFont", kPrsTypeLong, 0x04, GX(hFont), 0, nullptr, nullptr);
 DEF(kGridBitmapHandle, "BitmapHandle", kPrsTypeShort, kRunOnly | 0x04, GX(ColumnValue), 0, nullptr, nullptr);
 DEF(kGridAction, "Action", kPrsTypeEnum, kRunOnly | 0x04, GX(ColumnValue), 0, nullptr, kComboActionText);
 DEF(kGridVisualObject, "VisualObject", kPrsTypeShort, kRunOnly | 0x04, GX(ColumnValue), 0, nullptr, nullptr);
