@@ -21,8 +21,62 @@ inline constexpr int16_t kPrsErrDataGrow = -16142;
 inline constexpr int16_t kPrsErrOpenNoMemory = -16143;
 inline constexpr int16_t kPrsErrCreateNoMemory = -16144;
 
-// Property access.
+// Property access and values.
 inline constexpr int16_t kPrsErrBadProperty = -16410;
+inline constexpr int16_t kPrsErrValueType = -16411;
+inline constexpr int16_t kPrsErrValueTypeOrSize = -16412;
+inline constexpr int16_t kPrsErrUserBufferSize = -16413;
+inline constexpr int16_t kPrsErrGetAlloc = -16414;
+inline constexpr int16_t kPrsErrTimeStampBuffer = -16415;
+inline constexpr int16_t kPrsErrFormatConversion = -16430;
+inline constexpr int16_t kPrsErrPropertyRange = -16440;
+inline constexpr int16_t kPrsErrValuePresent = -16443;
+inline constexpr int16_t kPrsErrLoadElement = -16444;
+inline constexpr int16_t kPrsErrStoreElement = -16446;
+inline constexpr int16_t kPrsErrFormatNeedsText = -16510;
+inline constexpr int16_t kPrsErrFormatNeedsTimeStamp = -16511;
+inline constexpr int16_t kPrsErrFormatUnknown = -16512;
+
+// Conversion between values and text (group 700).
+inline constexpr int16_t kPrsErrTextGroup6 = -16710;
+inline constexpr int16_t kPrsErrTextType = -16711;
+inline constexpr int16_t kPrsErrTextTime = -16713;
+inline constexpr int16_t kPrsErrTextBoolFirst = -16715;
+inline constexpr int16_t kPrsErrTextBoolSecond = -16717;
+inline constexpr int16_t kPrsErrTextEnumValue = -16718;
+inline constexpr int16_t kPrsErrReadTimeStamp = -16720;
+inline constexpr int16_t kPrsErrReadBitMaskNumber = -16721;
+inline constexpr int16_t kPrsErrReadMemberName = -16722;
+inline constexpr int16_t kPrsErrReadTooFewItems = -16723;
+inline constexpr int16_t kPrsErrReadDoubleRange = -16724;
+inline constexpr int16_t kPrsErrReadDoubleTrailing = -16725;
+inline constexpr int16_t kPrsErrReadTypeName = -16726;
+inline constexpr int16_t kPrsErrReadEquals = -16727;
+inline constexpr int16_t kPrsErrReadTypeGroup = -16728;
+inline constexpr int16_t kPrsErrReadToken = -16729;
+inline constexpr int16_t kPrsErrReadNoTarget = -16730;
+inline constexpr int16_t kPrsErrReadBlobNoSize = -16731;
+inline constexpr int16_t kPrsErrReadBlobSize = -16732;
+inline constexpr int16_t kPrsErrReadBlobEmpty = -16733;
+inline constexpr int16_t kPrsErrReadBlobZero = -16735;
+inline constexpr int16_t kPrsErrReadBlobX = -16736;
+inline constexpr int16_t kPrsErrReadNameLength = -16737;
+inline constexpr int16_t kPrsErrReadStructMember = -16738;
+inline constexpr int16_t kPrsErrReadShort = -16739;
+inline constexpr int16_t kPrsErrReadUShort = -16740;
+inline constexpr int16_t kPrsErrReadUShortRange = -16741;
+inline constexpr int16_t kPrsErrReadBoolean = -16742;
+inline constexpr int16_t kPrsErrReadBoolItem = -16743;
+inline constexpr int16_t kPrsErrReadBoolOneItem = -16744;
+inline constexpr int16_t kPrsErrReadBoolNoItems = -16745;
+inline constexpr int16_t kPrsErrReadEnumNoItem = -16746;
+inline constexpr int16_t kPrsErrReadEnumName = -16747;
+inline constexpr int16_t kPrsErrReadLong = -16748;
+inline constexpr int16_t kPrsErrReadULong = -16749;
+
+// Object contents.
+inline constexpr int16_t kPrsErrRecordLength = -17320;
+inline constexpr int16_t kPrsErrAppendLength = -17323;
 
 // Bad handles and objects, one per export.
 inline constexpr int16_t kPrsErrBadHandleBuild = -16610;
