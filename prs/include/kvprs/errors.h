@@ -74,6 +74,34 @@ inline constexpr int16_t kPrsErrReadEnumName = -16747;
 inline constexpr int16_t kPrsErrReadLong = -16748;
 inline constexpr int16_t kPrsErrReadULong = -16749;
 
+// Record headers.
+inline constexpr int16_t kPrsErrHeaderClass = -16910;
+inline constexpr int16_t kPrsErrCheckClass = -16911;
+inline constexpr int16_t kPrsErrCheckName = -16912;
+inline constexpr int16_t kPrsErrCheckSignature = -16913;
+inline constexpr int16_t kPrsErrCheckTrailer = -16914;
+inline constexpr int16_t kPrsErrCheckRecordLength = -16915;
+inline constexpr int16_t kPrsErrCheckBlockLength = -16916;
+inline constexpr int16_t kPrsErrCheckValidity = -16917;
+inline constexpr int16_t kPrsErrHeaderName = -17510;
+
+// Files (group 1400).
+inline constexpr int16_t kPrsErrOpenFailed = -17420;
+inline constexpr int16_t kPrsErrTempCreate = -17421;
+inline constexpr int16_t kPrsErrCopyPrefix = -17423;
+inline constexpr int16_t kPrsErrCopyWrite = -17424;
+inline constexpr int16_t kPrsErrShortWriteAt = -17425;
+inline constexpr int16_t kPrsErrWriteClosed = -17426;
+inline constexpr int16_t kPrsErrShortWrite = -17427;
+inline constexpr int16_t kPrsErrBadRead = -17428;
+inline constexpr int16_t kPrsErrNothingRead = -17429;
+inline constexpr int16_t kPrsErrShortWindow = -17430;
+inline constexpr int16_t kPrsErrShortRead = -17431;
+inline constexpr int16_t kPrsErrHeaderNoOffset = -17438;
+inline constexpr int16_t kPrsErrFlushClosed = -17439;
+inline constexpr int16_t kPrsErrSeek = -17440;
+inline constexpr int16_t kPrsErrAppendNotStarted = -17441;
+
 // Object contents.
 inline constexpr int16_t kPrsErrRecordLength = -17320;
 inline constexpr int16_t kPrsErrAppendLength = -17323;
