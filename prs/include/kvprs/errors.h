@@ -106,6 +106,12 @@ inline constexpr int16_t kPrsErrAppendNotStarted = -17441;
 inline constexpr int16_t kPrsErrRecordLength = -17320;
 inline constexpr int16_t kPrsErrAppendLength = -17323;
 
+// Parameters and classes of objects.
+inline constexpr int16_t kPrsErrEmptyName = -16221;
+inline constexpr int16_t kPrsErrSecondProject = -16310;
+inline constexpr int16_t kPrsErrFormInReportFolder = -16311;
+inline constexpr int16_t kPrsErrBadParentClass = -16312;
+
 // Bad handles and objects, one per export.
 inline constexpr int16_t kPrsErrBadHandleBuild = -16610;
 inline constexpr int16_t kPrsErrBadHandleClose = -16611;
@@ -114,6 +120,31 @@ inline constexpr int16_t kPrsErrBadHandleMenu = -16613;
 inline constexpr int16_t kPrsErrBadHandleFree = -16615;
 inline constexpr int16_t kPrsErrBadHandleNextClass = -16616;
 inline constexpr int16_t kPrsErrBadHandleNextChild = -16617;
+inline constexpr int16_t kPrsErrBadObjectClassDef = -16619;
+inline constexpr int16_t kPrsErrBadObjectOpen = -16621;
+inline constexpr int16_t kPrsErrBadObjectDeref = -16625;
+inline constexpr int16_t kPrsErrBadObjectLocate = -16626;
+inline constexpr int16_t kPrsErrBadObjectExLocate = -16627;
+inline constexpr int16_t kPrsErrBadObjectClose = -16628;
+inline constexpr int16_t kPrsErrBadObjectCreate = -16629;
+inline constexpr int16_t kPrsErrBadObjectDelete = -16630;
+inline constexpr int16_t kPrsErrBadObjectGet = -16632;
+inline constexpr int16_t kPrsErrBadObjectFileOrder = -16633;
+inline constexpr int16_t kPrsErrBadObjectEvents = -16636;
+inline constexpr int16_t kPrsErrBadObjectMessage = -16637;
+inline constexpr int16_t kPrsErrBadObjectParent = -16638;
 
-// Names.
+// Names and paths.
+inline constexpr int16_t kPrsErrNameIsProperty = -17110;
+inline constexpr int16_t kPrsErrNameExists = -17111;
+inline constexpr int16_t kPrsErrEmptyOrDeleted = -17112;
+inline constexpr int16_t kPrsErrPathEmptyName = -17113;
+inline constexpr int16_t kPrsErrNoParentPath = -17114;
+inline constexpr int16_t kPrsErrIllegalName = -17115;
+inline constexpr int16_t kPrsErrPathNotFound = -17116;
+inline constexpr int16_t kPrsErrPathRead = -17117;
+inline constexpr int16_t kPrsErrCloseModified = -17220;
+inline constexpr int16_t kPrsErrReentered = -17225;
+inline constexpr int16_t kPrsErrNotOpened = -17330;
 inline constexpr int16_t kPrsErrBadSetName = -17520;
+inline constexpr int16_t kPrsErrBadObjectName = -17530;

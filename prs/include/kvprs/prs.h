@@ -8,6 +8,7 @@
 #include "kv/export.h"
 #include "kv/handles.h"
 #include "kv/prs_records.h"
+#include "kv/prs_values.h"
 
 using HPRS = int32_t;
 
@@ -52,3 +53,54 @@ KV_EXPORT int16_t PRSGETPROPERTYDEF(HPRS handle, uint16_t classId, int16_t* id, 
                                     int16_t* offset, int16_t* bits, char* fullName, int16_t size);
 // Copies the name of a data type into `buffer`. Returns 0.
 KV_EXPORT int16_t PRSGETDATATYPENAME(uint16_t type, char* buffer);
+
+// ---------------------------------------------------------------- objects
+// Every object export first checks its object: a pointer that names no live
+// object, an object of another type or one marked deleted is refused with the
+// export's own code, and nothing behind the pointer is read.
+using PrsObPtr = PrsOb*;
+
+// Loads the object (its children's headers and its data); with `subtree`
+// nonzero, every descendant but Extents. 0 or a code; -16621 bad object.
+KV_EXPORT int16_t PRSOPENOBJECT(PrsObPtr object, int16_t subtree);
+// Unloads the object's children; -17220 while it holds changes. -16628.
+KV_EXPORT int16_t PRSCLOSEOBJECT(PrsObPtr object, int16_t mode);
+// Creates a child of `parent` (or a copy of `source` and its subtree):
+// naming (-17530 bad name, -17110 a property's name, -17111 a name in use),
+// class rules (-16310, -16311, -16312), placement by `flags`, and `rect`
+// (16 bytes of Layout) replacing or, with 0x0400, shifting the Layout.
+// -16629 bad object.
+KV_EXPORT int16_t PRSCREATEOBJECT(PrsObPtr parent, const char* name, uint16_t classId, const PrsLayoutValue* rect,
+                                  uint16_t flags, PrsObPtr source, PrsObPtr* result);
+// Marks the object and its subtree deleted (a run-mode set destroys it at
+// once). Always 0 for a good object; -16630 bad object.
+KV_EXPORT int16_t PRSDELETEOBJECT(PrsObPtr object);
+// Moves the object under `newParent`. -16638 bad object.
+KV_EXPORT int16_t PRSSETPARENTOBJECT(PrsObPtr object, PrsObPtr newParent, const PrsLayoutValue* rect,
+                                     uint16_t flags);
+// Copies the 70-byte header and gives the run block's address. 0 or -16625.
+KV_EXPORT int16_t PRSDEREFHDR(PrsObPtr object, void* header, PrsRunBlock** runBlock);
+KV_EXPORT int16_t PRSSETEVENTHANDLER(PrsObPtr object, void* handler, void* userPointer, int32_t userValue);
+// To the engine (flag nonzero) or the class procedure; the receiver's result,
+// 0 when there is none; -16637 bad object.
+KV_EXPORT int32_t PRSSENDCONTROLMESSAGE(PrsObPtr object, uint16_t message, uint16_t wParam, intptr_t lParam,
+                                        int16_t toEngine);
+// Navigation: 0 first, 1 last, 2 next, 3 previous sibling, 4 parent, 5 first
+// child (-17330 when not opened). -16632 bad object.
+KV_EXPORT int16_t PRSGETOBJECT(PrsObPtr object, int16_t mode, PrsObPtr* result);
+// The next object in file order; -300 at the end; -16633 bad object.
+KV_EXPORT int16_t PRSGETNEXTFILEOBJECT(PrsObPtr object, PrsObPtr* result);
+// By a path of names ("/Project", "../Form2"); null whenever the code is
+// negative. -16626 bad object.
+KV_EXPORT int16_t PRSLOCATEOBJECT(PrsObPtr start, const char* path, PrsObPtr* result);
+// By a reference ("Form1!Text1.Caption"): the number of characters that named
+// objects. -16627 bad object.
+KV_EXPORT int16_t PRSEXLOCATEOBJECT(PrsObPtr start, const char* reference, PrsObPtr* result);
+// The class information of the object's class; the base id, -16619.
+KV_EXPORT int16_t PRSGETCLASSDEF(PrsObPtr object, PrsClassInfo* info);
+// As PRSGETPROPERTYDEF for the object's class; 0 or -300.
+KV_EXPORT int16_t PRSENUMPROPERTYDEF(PrsObPtr object, int16_t* id, const char* name, void* def, char* fullName,
+                                     int16_t size);
+// Turns the first header's "BJX" into "BJA" (backups on save). 0, the check's
+// code (nothing written), -17420, -16610 bad handle.
+KV_EXPORT int16_t PRSENABLEARCHIVE(HPRS handle, const char* projectFile);
