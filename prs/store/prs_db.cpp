@@ -76,7 +76,7 @@ void ClearMarks(PrsOb* object) {
 
 }  // namespace
 
-PrsDb::PrsDb(RtHandle app) : CNamedObject(app, kPrsDbClassName, false) {}
+PrsDb::PrsDb(RtHandle app) : CNamedObject(app, kPrsDbClassName, false), workFile(std::make_unique<PrsFile>(this)) {}
 
 PrsDb::~PrsDb() {
     CloseTree();
@@ -97,14 +97,14 @@ void PrsDb::CloseTree() {
     root = nullptr;
     for (auto& [object, copy] : undo_) delete copy;
     undo_.clear();
-    workFile.Close();
+    workFile->Close();
     projectFile.Close();
 }
 
 int16_t PrsDb::MakeRoot(const PrsRecordHeader& header) {
     root = new (std::nothrow) PrsOb(this, nullptr, header);
     if (!root) return kPrsErrNoMemory;
-    root->file = &workFile;
+    root->file = workFile.get();
     root->fileLength = header.RecordLength;
     return root->Open(false);
 }
@@ -114,7 +114,7 @@ int16_t PrsDb::CreateNewFile(int16_t setMode) {
     writable = 1;
     mode = setMode;
     AppEnvBlock* env = AppEnv();
-    if (int16_t rc = workFile.OpenTemp(kPrsTempPrefix, env ? AppEnvSmallWrites(*env) : 0); rc < 0) return rc;
+    if (int16_t rc = workFile->OpenTemp(kPrsTempPrefix, env ? AppEnvSmallWrites(*env) : 0); rc < 0) return rc;
     PrsRecordHeader master, project, end;
     if (int16_t rc = PrsMakeRecordHeader(&master, kPrsMasterBlockName, kPrsClassMasterBlock, this); rc < 0) return rc;
     PrsMakeRecordHeader(&project, kPrsProjectName, kPrsClassProject, this);
@@ -125,7 +125,7 @@ int16_t PrsDb::CreateNewFile(int16_t setMode) {
     project.FileOffset = kPrsHeaderSize;
     end.FileOffset = 2 * kPrsHeaderSize;
     for (const PrsRecordHeader* h : {&master, &project, &end})
-        if (int16_t rc = PrsWriteRecordHeader(h, &workFile); rc < 0) return rc;
+        if (int16_t rc = PrsWriteRecordHeader(h, workFile.get()); rc < 0) return rc;
     return MakeRoot(master);
 }
 
@@ -155,9 +155,9 @@ int16_t PrsDb::OpenReadOnly(const char* path, int16_t setMode) {
     CloseTree();
     writable = 0;
     mode = setMode;
-    if (int16_t rc = workFile.Open(path, nullptr, OF_READ, 0); rc < 0) return rc;
+    if (int16_t rc = workFile->Open(path, nullptr, OF_READ, 0); rc < 0) return rc;
     PrsRecordHeader first;
-    if (int16_t rc = PrsFindFirstHeader(&workFile, &first, this); rc < 0) return rc;
+    if (int16_t rc = PrsFindFirstHeader(workFile.get(), &first, this); rc < 0) return rc;
     return MakeRoot(first);
 }
 
@@ -172,6 +172,19 @@ int16_t PrsDb::WriteTree(PrsFile* out) {
     if (int16_t rc = out->Flush(false); rc < 0) return rc;
     if (root->flags & kPrsObModified) modified |= kPrsModified;
     ClearMarks(root);
+    return 0;
+}
+
+int16_t PrsDb::Commit() {
+    if (!root || !writable) return 0;
+    auto fresh = std::make_unique<PrsFile>(this);
+    AppEnvBlock* env = AppEnv();
+    if (int16_t rc = fresh->OpenTemp(kPrsTempPrefix, env ? AppEnvSmallWrites(*env) : 0); rc < 0) return rc;
+    if (int16_t rc = WriteTree(fresh.get()); rc < 0) return rc;
+    PrsSetOwnerTree(root, fresh.get());
+    workFile = std::move(fresh);
+    for (auto& [object, copy] : undo_) delete copy;
+    undo_.clear();
     return 0;
 }
 

@@ -54,6 +54,9 @@ public:
     // Writes the whole tree into `out` from offset 0, pre-order, with the
     // EndOfFile record last; deleted objects are purged first.
     int16_t WriteTree(PrsFile* out);
+    // Writes the tree into a new work file, which replaces the old one (that
+    // goes with its close); a set that is not writable writes nothing.
+    int16_t Commit();
     // Drops the tree and closes both files.
     void CloseTree();
     // Loads the engine for this set (the loader PRSBUILD calls).
@@ -84,7 +87,7 @@ public:
     PrsClassCursor classCursor;
     PrsOb* root = nullptr;
     PrsFile projectFile{this};
-    PrsFile workFile{this};
+    std::unique_ptr<PrsFile> workFile;
 
 private:
     int16_t MakeRoot(const PrsRecordHeader& header);

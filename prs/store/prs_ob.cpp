@@ -57,7 +57,7 @@ PrsOb::PrsOb(PrsDb* owningSet, PrsOb* parent, const PrsRecordHeader& h)
     LiveObjects().insert(this);
     std::memset(objectName, 0, sizeof objectName);
     std::memcpy(objectName, header.Name, std::min<size_t>(sizeof objectName - 1, strnlen(header.Name, kPrsHeaderNameSize)));
-    file = parent ? parent->file : &set->workFile;
+    file = parent ? parent->file : set->workFile.get();
     fileLength = header.RecordLength;
     if (parent) Link(parent);
     classId = PrsExactClassId(static_cast<uint16_t>(header.ClassId));
@@ -155,6 +155,7 @@ int16_t PrsOb::StoreValue(const char* propertyName, const void* value) {
     PrsPropertyFound found;
     if (!context || !context->FindProperty(classId, -1, propertyName, &found) || found.subId >= kPrsFirstSubId)
         return kPrsErrBadProperty;
+    MarkModified();
     int16_t rc = data.ReplaceValue(found.subId, found.definition, value);
     SyncHeader();
     return rc;
@@ -214,7 +215,8 @@ int16_t PrsOb::Open(bool subtree) {
 }
 
 int16_t PrsOb::Close() {
-    if ((flags & kPrsObModifiedChanged) && !set->clipboard) return kPrsErrCloseModified;
+    // A new object's children exist only in memory until they are written.
+    if (((flags & kPrsObModifiedChanged) || isNew) && !set->clipboard) return kPrsErrCloseModified;
     int16_t last = 0;
     for (PrsOb* c : std::list<PrsOb*>(children)) {
         if (int16_t rc = c->Close(); rc < 0) last = rc;
@@ -567,6 +569,9 @@ int16_t PrsOb::LocatePath(const char* path, PrsOb** result, std::string* missing
         *result = current;
         return 0;
     }
+    // An empty element anywhere fails before any lookup.
+    for (size_t i = at; i <= p.size(); ++i)
+        if ((i == p.size() || p[i] == '/') && (i == at || p[i - 1] == '/')) return kPrsErrPathEmptyName;
     for (;;) {
         size_t slash = p.find('/', at);
         std::string element = p.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
@@ -645,7 +650,7 @@ int16_t PrsOb::LocateExPath(const char* reference, PrsOb** result) {
 }
 
 void PrsClearModifiedTree(PrsOb* object) {
-    object->flags &= ~kPrsObModified;
+    object->flags &= ~kPrsObModifiedChanged;
     for (PrsOb* c : object->children) PrsClearModifiedTree(c);
 }
 

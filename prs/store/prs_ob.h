@@ -140,7 +140,7 @@ PrsOb* PrsObFromPointer(const void* pointer);
 // Whether the pointer names a live object (deleted ones too).
 bool PrsObIsLive(const void* pointer);
 
-// Clears the modified flag of an object and its descendants.
+// Clears the modified and changed marks of an object and its descendants.
 void PrsClearModifiedTree(PrsOb* object);
 // Sets the file of an object and its descendants.
 void PrsSetOwnerTree(PrsOb* object, PrsFile* file);
