@@ -99,8 +99,8 @@ TEST_F(TreeOpsTest, TheCommitWalkWritesPreOrderAndTheTreeReadsBack) {
 TEST_F(TreeOpsTest, AReadOnlyOpenFindsTheFirstIntactHeader) {
     BuildFixture();
     std::vector<uint8_t> bytes = WriteTo("fixture.vtp");
-    std::vector<uint8_t> behind(8192 + bytes.size(), 'z');
-    std::memcpy(behind.data() + 8192, bytes.data(), bytes.size());
+    std::vector<uint8_t> behind = bytes;
+    behind.insert(behind.begin(), 8192, uint8_t{'z'});
     std::vector<uint8_t> damaged = bytes;
     damaged[66] = '!';
     struct Case {
