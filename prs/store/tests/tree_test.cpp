@@ -9,6 +9,7 @@
 
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
+#include "kvryx/standin.h"
 #include "object_combo.h"
 #include "tree_fixture.h"
 #include "win/controls.h"
@@ -488,6 +489,38 @@ TEST_F(TreeOpsTest, TheObjectComboListsNameAndClassInFileOrder) {
     // Only classes with a property of the type.
     EXPECT_EQ(PrsFillObjectCombo(combo, kPrsTypeBlob, text1_), 0);
     DestroyWindow(combo);
+}
+
+}  // namespace
+
+namespace {
+
+int32_t RecordingProc(PrsRunBlock* block, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam) {
+    (void)block;
+    (void)window;
+    return message * 10 + wParam + static_cast<int32_t>(lParam);
+}
+
+TEST_F(TreeOpsTest, ControlMessagesReachTheEngineOrTheClassProcedure) {
+    BuildFixture();
+    EXPECT_EQ(PRSSENDCONTROLMESSAGE(text1_, 3843, 1, 8001, 1), 0) << "no engine yet";
+    EXPECT_EQ(PRSSENDCONTROLMESSAGE(text1_, 3843, 1, 8001, 0), 0) << "no class procedure yet";
+    ASSERT_EQ(db_->LoadEngine(), 0);
+    std::strcpy(form1_->runBlock.Name, "Form1");
+    form1_->runBlock.Layout = form1_->Layout();
+    form1_->runBlock.Visible = 1;
+    std::strcpy(text1_->runBlock.Name, "Text1");
+    text1_->runBlock.baseClassId = static_cast<int16_t>(kPrsClassTextBox);
+    text1_->runBlock.Layout = text1_->Layout();
+    ryx::ClearCallLog();
+    ASSERT_EQ(db_->engine->RyxCreateForm(&form1_->runBlock, 0, 0, 0), 0);
+    ASSERT_EQ(db_->engine->RyxCreateChildWindow(&text1_->runBlock, &form1_->runBlock), 0);
+    EXPECT_EQ(PRSSENDCONTROLMESSAGE(text1_, 3843, 1, 8001, 1), 0);
+    EXPECT_EQ(ryx::CallLog().back(), "RyxSendMessage(Text1,3843,1,8001)");
+    text1_->runBlock.classProc = RecordingProc;
+    EXPECT_EQ(PRSSENDCONTROLMESSAGE(text1_, 100, 2, 3, 0), 1005);
+    db_->engine->RyxDestroyObject(&text1_->runBlock);
+    db_->engine->RyxDestroyObject(&form1_->runBlock);
 }
 
 }  // namespace
