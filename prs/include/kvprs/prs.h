@@ -104,3 +104,22 @@ KV_EXPORT int16_t PRSENUMPROPERTYDEF(PrsObPtr object, int16_t* id, const char* n
 // Turns the first header's "BJX" into "BJA" (backups on save). 0, the check's
 // code (nothing written), -17420, -16610 bad handle.
 KV_EXPORT int16_t PRSENABLEARCHIVE(HPRS handle, const char* projectFile);
+
+// ---------------------------------------------------------------- sets
+// Builds the set: opens `fileName` for editing through a work file (flag
+// 0x01), read only (0x04), or creates a new project (0x20 without a name;
+// three bitmap Resources unless 0x08); loads the visual-object engine; gives
+// the Project object. -16210 without a name, -16111 without the engine,
+// -16810 without a Project, the file's own codes; -16610 bad handle.
+KV_EXPORT int16_t PRSBUILD(HPRS handle, const char* fileName, int16_t reserved1, int16_t reserved2, uint16_t flags,
+                           uint16_t parentWindow, uint16_t statusWindow, PrsObPtr* project);
+// Writes the tree into a new work file (design mode only). -16618 bad object.
+KV_EXPORT int16_t PRSCOMMIT(PrsObPtr object, int16_t flag);
+// Rolls the tree back to the last commit (design mode only). -16620.
+KV_EXPORT int16_t PRSROLLBACK(PrsObPtr object);
+// The close commands: 8820/8821 commit (and close), 8822 close, 8823 the work
+// file's name into `argument` (a buffer of win::kMaxPathName bytes; longer
+// names are cut) and -500 while modified, 8824 save as, 8826 save with
+// backups for an archive project, 8830 clear the modified marks. The text
+// export 8825 is not part of this build (-16214). -16611 bad handle.
+KV_EXPORT int16_t PRSCLOSE(HPRS handle, uint16_t command, intptr_t argument);
