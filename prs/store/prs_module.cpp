@@ -29,6 +29,8 @@ FARPROC Proc(F* f) {
 const KvOrdinal kOrdinals[] = {
     {2, "PRSCLOSE", Proc(&PRSCLOSE)},
     {3, "PRSCOMMIT", Proc(&PRSCOMMIT)},
+    {5, "PRSGETPROPERTY", Proc(&PRSGETPROPERTY)},
+    {6, "PRSSETPROPERTY", Proc(&PRSSETPROPERTY)},
     {7, "PRSISMENUENABLED", Proc(&PRSISMENUENABLED)},
     {8, "PRSBUILD", Proc(&PRSBUILD)},
     {9, "PRSDEREFHDR", Proc(&PRSDEREFHDR)},

@@ -88,6 +88,14 @@ public:
     PrsOb* NearestForm();
     PrsOb* Root();
 
+    // Property access by id (a top-level id or a sub-property's 2000 on):
+    // the value in `format` (PrsValueFormat) into `buffer` of `size` bytes, or
+    // stored from `value`; the name (id 0) through SetName.
+    int16_t GetProperty(int16_t id, int16_t index, void* buffer, int32_t size, uint16_t format);
+    int16_t SetProperty(int16_t id, int16_t index, const void* value, uint16_t format);
+    // Renames the object (null: the run block's name), design mode only.
+    int16_t SetName(const char* newName);
+
     // Values kept in the data block.
     const void* LocateValue(const char* propertyName, uint8_t* inlineBuffer, const PrsPropertyDef** def = nullptr);
     int16_t StoreValue(const char* propertyName, const void* value);

@@ -123,3 +123,19 @@ KV_EXPORT int16_t PRSROLLBACK(PrsObPtr object);
 // backups for an archive project, 8830 clear the modified marks. The text
 // export 8825 is not part of this build (-16214). -16611 bad handle.
 KV_EXPORT int16_t PRSCLOSE(HPRS handle, uint16_t command, intptr_t argument);
+
+// ---------------------------------------------------------------- properties
+// Reads property `id` (or `name` when not null and not empty; a dotted name
+// reaches a sub-property) of the object in `format` (PrsValueFormat: 0 raw
+// into `buffer` of `size` bytes; 1, 2 and 4 a block of the run-time allocator
+// stored into the pointer variable `buffer`, freed by the caller with
+// KVFREEMEMORY). -16420 for no such property, -16422 for a null buffer,
+// -16624 bad object.
+KV_EXPORT int16_t PRSGETPROPERTY(PrsObPtr object, int16_t id, int16_t index, const char* name, uint16_t format,
+                                 void* buffer, int16_t size);
+// Stores a property from raw bytes (format 0) or text (2); id 0 renames
+// (-16424 for a name that is not an identifier of 1 to 31 characters,
+// -16425 a property's name, -16426 a name in use). -16428 for a null value,
+// -16430 for formats 1 and 4, -16623 bad object.
+KV_EXPORT int16_t PRSSETPROPERTY(PrsObPtr object, int16_t id, int16_t index, const char* name, uint16_t format,
+                                 const void* value);

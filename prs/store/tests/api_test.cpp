@@ -49,7 +49,8 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         const char* name;
     };
     const Row kRows[] = {
-        {2, "PRSCLOSE"},              {3, "PRSCOMMIT"},          {7, "PRSISMENUENABLED"},
+        {2, "PRSCLOSE"},              {3, "PRSCOMMIT"},          {5, "PRSGETPROPERTY"},
+        {6, "PRSSETPROPERTY"},        {7, "PRSISMENUENABLED"},
         {8, "PRSBUILD"},              {9, "PRSDEREFHDR"},        {10, "PRSOPENOBJECT"},
         {11, "PRSCREATEOBJECT"},      {12, "PRSDELETEOBJECT"},   {13, "PRSALLOCHANDLE"},
         {14, "PRSFREEHANDLE"},        {15, "PRSGETPROPERTYDEF"}, {16, "PRSGETNEXTCLASS"},

@@ -1,0 +1,135 @@
+// Property access through the exports on objects of the data block: raw and
+// text stores and reads, sub-properties by offset and by bit field, renames
+// with their checks, and the refusals.
+#include <cstring>
+#include <string>
+
+#include "kvlib/memory.h"
+#include "kvprs/errors.h"
+#include "kvprs/prs.h"
+#include "tree_fixture.h"
+#include "value_text.h"
+
+namespace {
+
+using PropertyTest = TreeTest;
+
+std::string GetText(PrsOb* ob, const char* name, uint16_t format = 2) {
+    void* text = nullptr;
+    int16_t rc = PRSGETPROPERTY(ob, -1, 0, name, format, &text, 2);
+    std::string s = rc < 0 ? "error " + std::to_string(rc) : static_cast<char*>(text);
+    if (text) KVFREEMEMORY(&text, 0);
+    return s;
+}
+
+TEST_F(PropertyTest, ValuesGoInRawAndAsTextAndComeBack) {
+    BuildFixture();
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* readBack;
+    };
+    const Case kCases[] = {
+        {"TabIndex", "7", "7"},
+        {"Caption", "it's here", "'it''s here'"},
+        {"BackColor", "BackColor=(Color){0,0X00FF0000}", "{\r\n \t{\r\n \t\t0 - Self\r\n \t},\r\n \t0X00FF0000\r\n}"},
+        {"BackColor.Color", "0X00112233", "0X00112233"},
+        {"TextAlign", "Center", "1 - Center"},
+        {"Enabled", "False", "False"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PRSSETPROPERTY(text1_, -1, 0, c.name, 2, c.text), 0);
+        EXPECT_EQ(GetText(text1_, c.name), c.readBack);
+    }
+    int16_t tab = 0;
+    EXPECT_EQ(PRSGETPROPERTY(text1_, -1, 0, "TabIndex", 0, &tab, sizeof tab), 0);
+    EXPECT_EQ(tab, 7);
+    int16_t nine = 9;
+    EXPECT_EQ(PRSSETPROPERTY(text1_, -1, 0, "TabIndex", 0, &nine), 0);
+    EXPECT_EQ(PRSGETPROPERTY(text1_, -1, 0, "TabIndex", 0, &tab, sizeof tab), 0);
+    EXPECT_EQ(tab, 9);
+    // A Boolean read as 32767 equals the default 1: nothing is stored.
+    int16_t before = text1_->data.Count();
+    EXPECT_EQ(PRSSETPROPERTY(text1_, -1, 0, "Enabled", 2, "True"), 0);
+    EXPECT_EQ(text1_->data.Count(), before - 1);
+    EXPECT_EQ(GetText(text1_, "Enabled"), "True");
+    EXPECT_EQ(text1_->header.RecordLength, kPrsHeaderSize + text1_->data.Length());
+}
+
+TEST_F(PropertyTest, ABitFieldChangesOnlyItsBits) {
+    BuildFixture();
+    uint32_t flags = 0, after = 0;
+    ASSERT_EQ(PRSGETPROPERTY(text1_, -1, 0, "ThreeD.Flags", 0, &flags, sizeof flags), 0);
+    int16_t raised = 1;
+    ASSERT_EQ(PRSSETPROPERTY(text1_, -1, 0, "ThreeD.3DStyle", 0, &raised), 0);
+    ASSERT_EQ(PRSGETPROPERTY(text1_, -1, 0, "ThreeD.Flags", 0, &after, sizeof after), 0);
+    EXPECT_EQ(after & ~0x78u, flags & ~0x78u);
+    EXPECT_EQ((after >> 3) & 0xF, 1u);
+    EXPECT_EQ(GetText(text1_, "ThreeD.3DStyle"), "1 - Raised");
+    int16_t size = 0;
+    ASSERT_EQ(PRSGETPROPERTY(text1_, -1, 0, "CaptionFont.FontSize", 0, &size, sizeof size), 0);
+    EXPECT_EQ(size, 8);
+}
+
+TEST_F(PropertyTest, RenamesAndRefusals) {
+    BuildFixture();
+    std::string tooLong(32, 'r');
+    struct Case {
+        const char* name;
+        int16_t result;
+    };
+    const Case kCases[] = {
+        {"TEXT1", 0}, {"Renamed", 0}, {tooLong.c_str(), kPrsErrRenameInvalid}, {"1st", kPrsErrRenameInvalid},
+        {"Caption", kPrsErrRenameProperty}, {"Text2", kPrsErrRenameExists}, {"Check1", kPrsErrRenameExists},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(PRSSETPROPERTY(text1_, 0, 0, nullptr, 0, c.name), c.result) << c.name;
+    }
+    EXPECT_EQ(text1_->Name(), "Renamed");
+    EXPECT_EQ(GetText(text1_, "Name", 2), "Renamed");
+    char name[40] = "";
+    EXPECT_EQ(PRSGETPROPERTY(text1_, 0, 0, nullptr, 0, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Renamed");
+
+    struct Refusal {
+        const char* what;
+        int16_t result;
+        int16_t expected;
+    };
+    void* block = nullptr;
+    const Refusal kRefusals[] = {
+        {"no such name", PRSGETPROPERTY(text1_, -1, 0, "Bogus", 0, name, 8), kPrsErrPropertyNotFound},
+        {"no such id", PRSGETPROPERTY(text1_, 400, 0, nullptr, 0, name, 8), kPrsErrPropertyNotFound},
+        {"null buffer", PRSGETPROPERTY(text1_, -1, 0, "Caption", 0, nullptr, 8), kPrsErrGetNullBuffer},
+        {"null value", PRSSETPROPERTY(text1_, -1, 0, "Caption", 0, nullptr), kPrsErrSetNullValue},
+        {"empty name", PRSSETPROPERTY(text1_, 5, 0, "", 0, "x"), kPrsErrPropertyNotFound},
+        {"copy form on write", PRSSETPROPERTY(text1_, -1, 0, "Caption", 1, "x"), kPrsErrFormatConversion},
+        {"hex form on write", PRSSETPROPERTY(text1_, -1, 0, "Caption", 4, "x"), kPrsErrFormatConversion},
+        {"bad text", PRSSETPROPERTY(text1_, -1, 0, "TabIndex", 2, "abc"), kPrsErrReadShort},
+        {"hex form on read", PRSGETPROPERTY(text1_, -1, 0, "TabIndex", 4, &block, 2), 0},
+    };
+    for (const Refusal& r : kRefusals) EXPECT_EQ(r.result, r.expected) << r.what;
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(static_cast<char*>(block)).rfind("(Hex)0000:", 0), 0u);
+    KVFREEMEMORY(&block, 0);
+
+    db_->mode = kPrsModeRun;
+    EXPECT_EQ(PRSSETPROPERTY(text1_, 0, 0, nullptr, 0, "Again"), kPrsErrRenameAtRun);
+}
+
+TEST_F(PropertyTest, AFailedStoreNamesObjectPropertyAndValue) {
+    BuildFixture();
+    AppEnvBlock env{};
+    KVGETAPPENV(app_, &env);
+    env.Flags |= kAppFlagErrorBoxes;
+    KVSETAPPENV(app_, &env);
+    win::ClearShownBoxes();
+    EXPECT_EQ(PRSSETPROPERTY(text1_, -1, 0, "TabIndex", 2, "abc"), kPrsErrReadShort);
+    ASSERT_EQ(win::ShownBoxes().size(), 1u);
+    EXPECT_NE(win::ShownBoxes().back().text.find("Error Info: Text1,TabIndex,abc,"), std::string::npos)
+        << win::ShownBoxes().back().text;
+    EXPECT_EQ(win::ShownBoxes().back().caption, "Orvanta Error");
+}
+
+}  // namespace
