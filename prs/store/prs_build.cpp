@@ -10,12 +10,15 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <algorithm>
 
 #include "kvlib/app.h"
 #include "kvprs/errors.h"
 #include "prs_db.h"
 #include "prs_ob.h"
 #include "record_io.h"
+#include "text_form.h"
+#include "kvprs/prs.h"
 #include "win/user.h"
 
 namespace {
@@ -25,6 +28,8 @@ constexpr const char kProgressSaved[] = "Saved";
 constexpr const char kSaveSuffix[] = ".save";
 constexpr int32_t kMaxVersions = 9;
 constexpr const char* kDefaultBitmaps[] = {"YESBitMap", "NoBitMap", "BlankBitMap"};
+constexpr const char kTemporarySetName[] = "TmpHand";
+constexpr const char kTextLoadCaption[] = "Text Load";
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -120,8 +125,14 @@ int16_t PrsDb::OpenFile(const char* name, uint16_t flags) {
     PrsRecordHeader first{};
     first.FileOffset = 0;
     if (int16_t rc = PrsReadRecordHeader(&first, true, projectFile.get()); rc < 0) return rc;
-    // The text form is read by the text import, which is not part of this build.
-    if (int16_t rc = PrsCheckRecordHeader(&first, this); rc < 0) return rc;
+    if (int16_t rc = PrsCheckRecordHeader(&first, this); rc < 0) {
+        // The stamped offset overwrote bytes of the signature line; the test
+        // reads the bytes as they are in the file.
+        uint8_t raw[kPrsHeaderSize];
+        if (projectFile->ReadAt(raw, kPrsHeaderSize, 0, nullptr) == 0 && PrsIsTextForm(raw, sizeof raw))
+            return ImportText(name);
+        return rc;
+    }
     AppEnvBlock* env = AppEnv();
     if (int16_t rc = workFile->OpenTemp(kPrsTempPrefix, env ? AppEnvSmallWrites(*env) : 0); rc < 0) return rc;
     if (int16_t rc = CopyRecords(workFile.get(), projectFile.get(), kProgressCompiled); rc < 0) return rc;
@@ -142,7 +153,8 @@ void PrsDb::Accept() {
             else
                 accept(c);
         }
-        o->header.ChildCount = static_cast<uint16_t>(o->children.size());
+        // Only a loaded object knows its children; the others keep their count.
+        if (o->flags & kPrsObLoaded) o->header.ChildCount = static_cast<uint16_t>(o->children.size());
         if (o != root) o->flags &= ~kPrsObModified;
     };
     accept(root);
@@ -231,6 +243,68 @@ int16_t PrsDb::SaveTo(const char* name, const char* progress, int32_t versions) 
     return 0;
 }
 
+int16_t PrsDb::ImportText(const char* path) {
+    std::string text;
+    int32_t size = projectFile->Size();
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        for (int32_t at = 0; at < size;) {
+            uint16_t piece = static_cast<uint16_t>(std::min<int32_t>(size - at, kPrsFileBufferSize));
+            int32_t got = 0;
+            if (int16_t rc = projectFile->ReadAt(text.data() + at, piece, at, &got); rc < 0) return rc;
+            at += got;
+        }
+    }
+    HPRS temporary = 0;
+    if (int16_t rc = PRSALLOCHANDLE(AppHandle(), kTemporarySetName, &temporary); rc < 0) return rc;
+    PrsDb* other = PrsDbFromHandle(temporary);
+    PrsOb* project = nullptr;
+    int16_t rc = other->Build(nullptr, kPrsBuildCreate | kPrsBuildNoBitmaps, parentWindow, statusWindow, &project);
+    std::string log = PrsNameBeside(path, kPrsErrorLogExtension);
+    int32_t errors = 0;
+    if (rc == 0) rc = PrsImportText(project, text, log, &errors);
+    if (rc < 0 && errors > 0) {
+        std::string message = std::string("Errors found while importing from \r\n") + path +
+                              "\r\n Errors are logged in file \r\n" + log;
+        MessageBox(parentWindow, message.c_str(), kTextLoadCaption, MB_OK);
+        rc = 0;
+    }
+    int32_t versions = 0;
+    if (rc == 0) {
+        AppEnvBlock* env = AppEnv();
+        rc = workFile->OpenTemp(kPrsTempPrefix, env ? AppEnvSmallWrites(*env) : 0);
+        if (rc == 0) rc = other->WriteTree(workFile.get());
+        versions = other->VersionCount();
+    }
+    other->Command(kPrsCloseClose, nullptr, 0);
+    PRSFREEHANDLE(temporary);
+    projectFile->Close();
+    if (rc < 0) return rc;
+    PrsRecordHeader first{};
+    first.FileOffset = 0;
+    if ((rc = PrsReadRecordHeader(&first, true, workFile.get())) < 0) return rc;
+    if ((rc = MakeRoot(first)) < 0) return rc;
+    // The binary project is saved beside the text; a failing save does not
+    // change the import's result.
+    projectName = PrsNameBeside(path, kPrsProjectExtension);
+    SaveTo(projectName.c_str(), kProgressCompiled, versions > 0 ? versions : 1);
+    return 0;
+}
+
+int16_t PrsDb::ExportText(const char* name) {
+    if (!name || !*name || !writable) return kPrsErrExportParameter;
+    if (int16_t rc = Commit(); rc < 0) return rc;
+    PrsOb* project = root->FindProject();
+    std::string text;
+    if (int16_t rc = PrsExportText(project, kPrsTextExportFlags, &text); rc < 0) return rc;
+    PrsFile out(this);
+    if (out.Open(name, nullptr, OF_CREATE | OF_READWRITE, 0) < 0) return kPrsErrExportCreate;
+    int16_t rc = out.WriteDirect(text.data(), static_cast<int32_t>(text.size()));
+    out.Close();
+    if (projectName.empty()) projectName = PrsNameBeside(name, kPrsProjectExtension);
+    return rc;
+}
+
 int16_t PrsDb::Command(uint16_t command, char* argument, size_t argumentSize) {
     if (root && (root->flags & kPrsObModified)) modified |= kPrsModified;
     if (command == kPrsCloseWorkFileName) {
@@ -262,6 +336,7 @@ int16_t PrsDb::Command(uint16_t command, char* argument, size_t argumentSize) {
         if (int16_t rc = Commit(); rc < 0) return rc;
         return SaveTo(nullptr, kProgressSaved, IsArchive() ? VersionCount() : 0);
     }
+    case kPrsCloseExportText: return ExportText(argument);
     case kPrsCloseClearModified:
         for (auto& [object, copy] : undo_) delete copy;
         undo_.clear();

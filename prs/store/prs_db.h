@@ -125,6 +125,8 @@ public:
 private:
     int16_t MakeRoot(const PrsRecordHeader& header);
     int16_t OpenFile(const char* name, uint16_t flags);
+    int16_t ImportText(const char* path);
+    int16_t ExportText(const char* name);
     int16_t CopyRecords(PrsFile* destination, PrsFile* source, const char* progress);
     int16_t RotateVersions(const std::string& path, int32_t count);
     int16_t Reset(bool force);

@@ -108,6 +108,7 @@ inline constexpr int16_t kPrsErrBadRead = -17428;
 inline constexpr int16_t kPrsErrNothingRead = -17429;
 inline constexpr int16_t kPrsErrShortWindow = -17430;
 inline constexpr int16_t kPrsErrShortRead = -17431;
+inline constexpr int16_t kPrsErrExportCreate = -17410;
 inline constexpr int16_t kPrsErrCopyFirstFolder = -17411;
 inline constexpr int16_t kPrsErrCopyFirstRecord = -17412;
 inline constexpr int16_t kPrsErrSaveVersion = -17415;

@@ -120,8 +120,9 @@ KV_EXPORT int16_t PRSROLLBACK(PrsObPtr object);
 // The close commands: 8820/8821 commit (and close), 8822 close, 8823 the work
 // file's name into `argument` (a buffer of win::kMaxPathName bytes; longer
 // names are cut) and -500 while modified, 8824 save as, 8826 save with
-// backups for an archive project, 8830 clear the modified marks. The text
-// export 8825 is not part of this build (-16214). -16611 bad handle.
+// backups for an archive project, 8825 export the Project and everything
+// under it as text into the named file, 8830 clear the modified marks.
+// -16611 bad handle.
 KV_EXPORT int16_t PRSCLOSE(HPRS handle, uint16_t command, intptr_t argument);
 
 // ---------------------------------------------------------------- properties
