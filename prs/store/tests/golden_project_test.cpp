@@ -123,16 +123,16 @@ TEST_F(GoldenProjectTest, AProjectMadeThroughTheExportsEqualsItsGoldenFile) {
         const PrsRecordHeader& h = r.header;
         EXPECT_EQ(std::memcmp(h.Signature, "BJX", 4), 0);
         EXPECT_EQ(std::memcmp(h.Trailer, "PD1", 4), 0);
-        EXPECT_EQ(h.FileOffset, r.offset);
-        EXPECT_EQ(h.ValidityMark, 1);
-        EXPECT_EQ(h.UserId, kUid);
-        EXPECT_EQ(h.Created, static_cast<int32_t>(kCreated));
-        EXPECT_GE(h.RecordLength, kPrsHeaderSize);
-        EXPECT_LT(h.RecordLength, 32768);
-        EXPECT_GE(h.BlockLength, (h.ChildCount + 1) * kPrsHeaderSize);
+        EXPECT_EQ(+h.FileOffset, r.offset);
+        EXPECT_EQ(+h.ValidityMark, 1);
+        EXPECT_EQ(+h.UserId, kUid);
+        EXPECT_EQ(+h.Created, static_cast<int32_t>(kCreated));
+        EXPECT_GE(+h.RecordLength, kPrsHeaderSize);
+        EXPECT_LT(+h.RecordLength, 32768);
+        EXPECT_GE(+h.BlockLength, (+h.ChildCount + 1) * kPrsHeaderSize);
         const uint8_t* data = bytes.data() + r.offset + kPrsHeaderSize;
         int32_t length = h.RecordLength - kPrsHeaderSize;
-        ASSERT_LE(h.ValueCount * 4, length);
+        ASSERT_LE(+h.ValueCount * 4, length);
         int32_t lastId = 0;
         for (int16_t e = 0; e < h.ValueCount; ++e) {
             const uint8_t* entry = data + e * 4;
@@ -142,12 +142,12 @@ TEST_F(GoldenProjectTest, AProjectMadeThroughTheExportsEqualsItsGoldenFile) {
             EXPECT_LE(entry[1], 1) << "only the inline flag";
             if (!(entry[1] & 1)) {
                 int32_t offset = entry[2] | (entry[3] << 8);
-                EXPECT_GE(offset, h.ValueCount * 4);
+                EXPECT_GE(offset, +h.ValueCount * 4);
                 EXPECT_LT(offset, length) << "an offset inside the record";
             }
         }
     }
-    ASSERT_EQ(bytes.size(), static_cast<size_t>(records.front().header.BlockLength + kPrsHeaderSize));
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(+records.front().header.BlockLength + kPrsHeaderSize));
     PrsRecordHeader end;
     std::memcpy(&end, bytes.data() + records.front().header.BlockLength, sizeof end);
     EXPECT_STREQ(end.Name, "EndofFile");

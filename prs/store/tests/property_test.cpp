@@ -54,7 +54,7 @@ TEST_F(PropertyTest, ValuesGoInRawAndAsTextAndComeBack) {
     EXPECT_EQ(PRSSETPROPERTY(text1_, -1, 0, "Enabled", 2, "True"), 0);
     EXPECT_EQ(text1_->data.Count(), before - 1);
     EXPECT_EQ(GetText(text1_, "Enabled"), "True");
-    EXPECT_EQ(text1_->header.RecordLength, kPrsHeaderSize + text1_->data.Length());
+    EXPECT_EQ(+text1_->header.RecordLength, kPrsHeaderSize + text1_->data.Length());
 }
 
 TEST_F(PropertyTest, ABitFieldChangesOnlyItsBits) {
