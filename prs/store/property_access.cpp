@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int16_t kNameId = 0;
+constexpr uint16_t kPropWrittenMessage = 4101;
 
 struct Located {
     PrsPropertyFound found;
@@ -32,9 +33,7 @@ int16_t Locate(PrsOb* ob, int16_t id, Located* out) {
     if (!context->FindProperty(ob->classId, out->found.mainId, nullptr, &main)) return kPrsErrPropertyNotFound;
     out->main = main.definition;
     ob->currentProperty = main.definition;
-    if (!ob->hasData && ob->file && !ob->isNew) {
-        if (int16_t rc = ob->Open(false); rc < 0) return rc;
-    }
+    if (int16_t rc = ob->LoadData(); rc < 0) return rc;
     return 0;
 }
 
@@ -98,7 +97,8 @@ int16_t PrsOb::GetProperty(int16_t id, int16_t index, void* buffer, int32_t size
         std::memcpy(name, header.Name, kPrsHeaderNameSize);
         main = name;
     } else {
-        main = data.LocateValue(l.found.mainId, l.main, scratch);
+        main = IsPrepared() ? RunValue(l.main) : nullptr;
+        if (!main) main = data.LocateValue(l.found.mainId, l.main, scratch);
         if (!main) return kPrsErrRecordLength;
     }
     valuePointer = main;
@@ -114,6 +114,16 @@ int16_t PrsOb::GetProperty(int16_t id, int16_t index, void* buffer, int32_t size
     return PrsGetValueAs(buffer, size, value, l.found.definition, format, nullptr, 0);
 }
 
+int16_t PrsOb::StoreMain(int16_t id, const PrsPropertyDef* def, const void* value) {
+    // A prepared object keeps the value in its run slot; in design mode the
+    // data block gets it too.
+    if (IsPrepared()) {
+        if (int16_t rc = StoreRunValue(id, def, value); rc < 0) return rc;
+        if (set->mode != kPrsModeDesign) return 0;
+    }
+    return data.ReplaceValue(id, def, value);
+}
+
 int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_t format) {
     if (id == kNameId) {
         if (!value) return kPrsErrSetNullValue;
@@ -125,6 +135,7 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
     runBlock.indexArgument = index;
     if (index != 0) return kPrsErrStoreElement;
     if (int16_t rc = PrsCheckStoreFormat(format); rc < 0) return rc;
+    if (IsPrepared() && set->mode != kPrsModeDesign && (l.main->flags & kPrsPropReadOnlyAtRun)) return kPrsErrRunWrite;
     const PrsPropertyDef* target = l.found.definition;
     // The value in the target's own type, 32 bits for a bit field.
     std::vector<uint8_t> converted;
@@ -137,11 +148,13 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
     }
     int16_t rc = 0;
     MarkModified();
+    const void* stored = given;
     if (!IsSub(l)) {
-        rc = data.ReplaceValue(l.found.mainId, l.main, given);
+        rc = StoreMain(l.found.mainId, l.main, given);
     } else {
         uint8_t scratch[kPrsInlineLimit];
-        const void* main = data.LocateValue(l.found.mainId, l.main, scratch);
+        const void* main = IsPrepared() ? RunValue(l.main) : nullptr;
+        if (!main) main = data.LocateValue(l.found.mainId, l.main, scratch);
         int32_t mainSize = main ? PrsDataTypeSize(main, l.main->type) : 0;
         if (mainSize <= 0) {
             rc = kPrsErrSubType;
@@ -168,8 +181,22 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
                 else
                     std::memcpy(at, given, static_cast<size_t>(subSize));
             }
-            if (rc == 0) rc = data.ReplaceValue(l.found.mainId, l.main, converted.data());
+            if (rc == 0) rc = StoreMain(l.found.mainId, l.main, converted.data());
+            stored = converted.data();
         }
+    }
+    (void)stored;
+    if (rc == 0 && IsPrepared()) {
+        // Told to the class procedure and the engine, then raised as an event.
+        if (l.main->flags & kPrsPropRefreshOnChange) {
+            if (runBlock.classProc)
+                runBlock.classProc(&runBlock, runBlock.window, kPropWrittenMessage, static_cast<uint16_t>(l.found.mainId),
+                                   l.main->refreshCode);
+            if (set->engine && runBlock.engineObject)
+                set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, static_cast<uint16_t>(l.found.mainId),
+                                            l.main->refreshCode);
+        }
+        PrsRaiseObjectEvent(&runBlock, kPrsEventPropChanged, l.found.mainId, l.main->refreshCode, nullptr);
     }
     if (parsed) KVFREEMEMORY(&parsed, 0);
     SyncHeader();

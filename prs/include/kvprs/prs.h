@@ -5,12 +5,20 @@
 
 #include <cstdint>
 
+#include "kv/events.h"
 #include "kv/export.h"
 #include "kv/handles.h"
 #include "kv/prs_records.h"
 #include "kv/prs_values.h"
 
 using HPRS = int32_t;
+
+// The event of a stored property (arguments: the property's id and refresh
+// code).
+inline constexpr int16_t kPrsEventPropChanged = 7205;
+// A program's event handler (PRSSETEVENTHANDLER): the event, the handler's
+// user pointer and value, and the event's record, whose result it may set.
+using PrsEventHandler = int32_t (*)(int16_t event, void* userPointer, int32_t userValue, KVGENEVENT* record);
 
 inline constexpr const char kPrsLibraryName[] = "KVPRS30.DLL";
 inline constexpr const char kPrsModuleName[] = "KVPRS30";

@@ -8,6 +8,7 @@
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
 #include "tree_fixture.h"
+#include "kvryx/standin.h"
 #include "value_text.h"
 
 namespace {
@@ -130,6 +131,73 @@ TEST_F(PropertyTest, AFailedStoreNamesObjectPropertyAndValue) {
     EXPECT_NE(win::ShownBoxes().back().text.find("Error Info: Text1,TabIndex,abc,"), std::string::npos)
         << win::ShownBoxes().back().text;
     EXPECT_EQ(win::ShownBoxes().back().caption, "Orvanta Error");
+}
+
+}  // namespace
+
+namespace {
+
+struct Raised {
+    int16_t event;
+    intptr_t argument1, argument2;
+    void* user;
+    int32_t value;
+};
+std::vector<Raised> gRaised;
+
+int32_t Record(int16_t event, void* userPointer, int32_t userValue, KVGENEVENT* record) {
+    gRaised.push_back({event, reinterpret_cast<intptr_t>(record->argument1), reinterpret_cast<intptr_t>(record->argument2),
+                       userPointer, userValue});
+    *record->result = 42;
+    return 0;
+}
+
+TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
+    BuildFixture();
+    gRaised.clear();
+    ASSERT_TRUE(folder_->IsPrepared()) << "a Folder is prepared when it is made";
+    EXPECT_FALSE(form1_->IsPrepared());
+    int marker = 0;
+    ASSERT_EQ(PRSSETEVENTHANDLER(db_->root, reinterpret_cast<void*>(&Record), &marker, 77), 0);
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "Caption", 2, "Sales"), 0);
+    ASSERT_EQ(gRaised.size(), 1u);
+    EXPECT_EQ(gRaised[0].event, kPrsEventPropChanged);
+    EXPECT_EQ(gRaised[0].argument1, 8) << "Caption is the Folder's property 8";
+    EXPECT_EQ(gRaised[0].argument2, kPrsRefreshCaption);
+    EXPECT_EQ(gRaised[0].user, &marker);
+    EXPECT_EQ(gRaised[0].value, 77);
+    EXPECT_STREQ(folder_->runBlock.Caption, "Sales");
+    EXPECT_EQ(GetText(folder_, "Caption"), "'Sales'");
+
+    // A structured value lives in the reserved part of the extra area.
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "BackColor", 2, "{{0},0X00ABCDEF}"), 0);
+    ASSERT_NE(folder_->runBlock.BackColor, nullptr);
+    EXPECT_EQ(+folder_->runBlock.BackColor->Color, 0xABCDEFu);
+    auto* extra = static_cast<uint8_t*>(folder_->runBlock.extra);
+    EXPECT_GE(reinterpret_cast<uint8_t*>(folder_->runBlock.BackColor), extra + folder_->classDef->extraSize);
+    EXPECT_EQ(PrsRaiseObjectEvent(&folder_->runBlock, 7001, 1, 2, nullptr), 42);
+
+    // The engine hears of changed properties of an object with a window.
+    ASSERT_EQ(db_->LoadEngine(), 0);
+    ASSERT_EQ(db_->engine->RyxCreateForm(&folder_->runBlock, 0, 0, 0), 0);
+    ryx::ClearCallLog();
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "BackColor.Color", 0, &marker), 0);
+    bool heard = false;
+    for (const std::string& line : ryx::CallLog())
+        if (line.find(",3843,3,8006)") != std::string::npos) heard = true;
+    EXPECT_TRUE(heard);
+    db_->engine->RyxDestroyObject(&folder_->runBlock);
+
+    // A property read-only at run time is refused while the set runs.
+    db_->mode = kPrsModeRun;
+    int16_t reports = 2;
+    EXPECT_EQ(PRSSETPROPERTY(folder_, -1, 0, "FolderType", 0, &reports), kPrsErrRunWrite);
+    EXPECT_EQ(PRSSETPROPERTY(folder_, -1, 0, "Caption", 2, "Run"), 0);
+    EXPECT_STREQ(folder_->runBlock.Caption, "Run");
+    uint8_t scratch[kPrsInlineLimit];
+    EXPECT_STREQ(static_cast<const char*>(folder_->LocateValue("Caption", scratch)), "Sales")
+        << "at run time only the run slot changes";
+    EXPECT_EQ(GetText(folder_, "Caption"), "'Run'");
 }
 
 }  // namespace
