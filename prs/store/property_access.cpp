@@ -1,6 +1,7 @@
 // Property access on objects whose run block is not prepared: values are read
 // from and stored into the data block, sub-properties through their offset or
 // bit field in the main value, and the name through the record header.
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +149,8 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
     }
     int16_t rc = 0;
     MarkModified();
+    // The old structured value lets go of what it made live before it is replaced.
+    if (IsPrepared() && PrsTypeHasFlags(l.main->type)) PrsReleaseValue(this, l.main);
     const void* stored = given;
     if (!IsSub(l)) {
         rc = StoreMain(l.found.mainId, l.main, given);
@@ -186,6 +189,14 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
         }
     }
     (void)stored;
+    if (rc == 0 && IsPrepared() && PrsTypeHasFlags(l.main->type)) {
+        // A structured value takes the From rule and is resolved and passed on.
+        if (void* v = const_cast<void*>(RunValue(l.main))) {
+            // The run slot takes the From rule; the data keeps the value as stored.
+            PrsApplyFromRule(this, l.main, v);
+            PrsPropagateInherited(this, l.main, l.found.mainId, 0);
+        }
+    }
     if (rc == 0 && IsPrepared()) {
         // Told to the class procedure and the engine, then raised as an event.
         if (l.main->flags & kPrsPropRefreshOnChange) {

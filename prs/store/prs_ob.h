@@ -169,6 +169,14 @@ bool PrsObIsLive(const void* pointer);
 int32_t PrsRaiseObjectEvent(PrsRunBlock* block, int16_t event, intptr_t argument1, intptr_t argument2,
                             const char* action);
 
+// Inherited structured values of prepared objects.
+void PrsApplyFromRule(PrsOb* object, const PrsPropertyDef* def, void* value);
+bool PrsResolveValue(PrsOb* object, const PrsPropertyDef* def);
+void PrsReleaseValue(PrsOb* object, const PrsPropertyDef* def);
+// Resolves the value for the object itself (kind 0) or for a source kind
+// (1 Folder, 2 Form, 3 parent) and passes it on to the children with windows.
+void PrsPropagateInherited(PrsOb* object, const PrsPropertyDef* def, int16_t id, uint32_t kind);
+
 // Clears the modified and changed marks of an object and its descendants.
 void PrsClearModifiedTree(PrsOb* object);
 // Sets the file of an object and its descendants.

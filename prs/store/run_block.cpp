@@ -115,6 +115,16 @@ int16_t PrsOb::PrepareRunBlock() {
         }
     }
     runBlock.object = this;
+    // The structured values start their resolution with the block.
+    id = 0;
+    for (const PrsPropertyDef* const* p = classDef->properties; *p; ++p, ++id) {
+        if (((*p)->flags & kPrsPropRunTimeOnly) || !PrsTypeHasFlags((*p)->type)) continue;
+        if (void* v = const_cast<void*>(RunValue(*p))) {
+            PrsApplyFromRule(this, *p, v);
+            PrsResolveValue(this, *p);
+        }
+    }
+    runBlock.object = this;
     runBlock.baseClassId = static_cast<int16_t>(BaseClass());
     runBlock.classProc = classDef->classProc;
     runBlock.appHandle = set->AppHandle();
@@ -126,6 +136,9 @@ void PrsOb::FreeRunBlock() {
     if (!IsPrepared()) return;
     if (set->engine && runBlock.engineObject) set->engine->RyxDestroyObject(&runBlock);
     if (runBlock.classProc) runBlock.classProc(&runBlock, runBlock.window, kDetachMessage, 0, 0);
+    if (classDef)
+        for (const PrsPropertyDef* const* p = classDef->properties; *p; ++p)
+            if (!((*p)->flags & kPrsPropRunTimeOnly)) PrsReleaseValue(this, *p);
     if (classDef) {
         for (const PrsPropertyDef* const* p = classDef->properties; *p; ++p) {
             const PrsPropertyDef* def = *p;

@@ -2,7 +2,9 @@
 // text stores and reads, sub-properties by offset and by bit field, renames
 // with their checks, and the refusals.
 #include <cstring>
+#include <list>
 #include <string>
+#include <vector>
 
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
@@ -198,6 +200,53 @@ TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
     EXPECT_STREQ(static_cast<const char*>(folder_->LocateValue("Caption", scratch)), "Sales")
         << "at run time only the run slot changes";
     EXPECT_EQ(GetText(folder_, "Caption"), "'Run'");
+}
+
+}  // namespace
+
+namespace {
+
+bool Logged(const std::string& text) {
+    for (const std::string& line : ryx::CallLog())
+        if (line == text) return true;
+    return false;
+}
+
+TEST_F(PropertyTest, AFoldersBackColorReachesAFormThatTakesItFromTheFolder) {
+    BuildFixture();
+    ASSERT_EQ(db_->LoadEngine(), 0);
+    int32_t liveBefore = ryx::LiveValueCount();
+    ASSERT_EQ(form1_->PrepareRunBlock(), 0);
+    ASSERT_EQ(db_->engine->RyxCreateForm(&form1_->runBlock, 0, 0, 0), 0);
+    ASSERT_EQ(form2_->PrepareRunBlock(), 0);
+    ASSERT_EQ(db_->engine->RyxCreateForm(&form2_->runBlock, 0, 0, 0), 0);
+    ASSERT_EQ(text1_->PrepareRunBlock(), 0);
+    ASSERT_EQ(db_->engine->RyxCreateChildWindow(&text1_->runBlock, &form1_->runBlock), 0);
+    ryx::ClearCallLog();
+
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "BackColor", 2, "{{0},0X00123456}"), 0);
+    EXPECT_EQ(+folder_->runBlock.BackColor->head.Effective, 0x123456u);
+    EXPECT_EQ(+form2_->runBlock.BackColor->head.Effective, 0x123456u) << "the Form's From is Folder";
+    EXPECT_EQ(+form1_->runBlock.BackColor->head.Effective, 0x00FF00u) << "a colour of its own stays";
+    EXPECT_TRUE(Logged("RyxSendMessage(Form2,3841,10,8006)"));
+    EXPECT_FALSE(Logged("RyxSendMessage(Form1,3841,10,8006)"));
+    EXPECT_GT(ryx::LiveValueCount(), liveBefore);
+
+    // From = Form: cleared in a Form, kept in a TextBox.
+    ASSERT_EQ(PRSSETPROPERTY(form1_, -1, 0, "ForeColor", 2, "{{2},0X00000001}"), 0);
+    EXPECT_EQ(form1_->runBlock.ForeColor->head.Flags & 7u, 0u);
+    ASSERT_EQ(PRSSETPROPERTY(text1_, -1, 0, "ForeColor", 2, "{{2},0X00000002}"), 0);
+    EXPECT_EQ(text1_->runBlock.ForeColor->head.Flags & 7u, 2u);
+    EXPECT_EQ(+text1_->runBlock.ForeColor->head.Effective, 1u) << "the TextBox takes the Form's colour";
+
+    // Freeing the run blocks releases every value made live.
+    text1_->FreeRunBlock();
+    form1_->FreeRunBlock();
+    form2_->FreeRunBlock();
+    for (PrsOb* o : {folder_, project_, resource_}) o->FreeRunBlock();
+    for (PrsOb* c : std::list<PrsOb*>(project_->children)) c->FreeRunBlock();
+    EXPECT_EQ(ryx::LiveValueCount(), liveBefore);
+    EXPECT_EQ(db_->liveValues, 0);
 }
 
 }  // namespace
