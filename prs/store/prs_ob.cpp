@@ -452,6 +452,10 @@ int16_t PrsOb::Rollback() {
         data.Assign(copy->data.data(), static_cast<int32_t>(copy->data.size()), copy->header.ValueCount);
         delete copy;
     }
+    if (IsPrepared()) ReloadRunValues();
+    // The engine gives the window back when the parent still has one.
+    if (IsPrepared() && set->engine && !runBlock.engineObject && parentOb && parentOb->runBlock.engineObject)
+        set->engine->RyxCreateChildWindow(&runBlock, &parentOb->runBlock);
     int16_t rc = 0;
     for (PrsOb* c : std::list<PrsOb*>(children))
         if (int16_t r = c->Rollback(); r < 0) rc = r;

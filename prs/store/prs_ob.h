@@ -101,6 +101,8 @@ public:
     // extra area with its reserved part for structured values.
     int16_t PrepareRunBlock();
     void FreeRunBlock();
+    // Loads every stored value into its run slot again (roll back).
+    void ReloadRunValues();
     bool IsPrepared() const { return runBlock.object != nullptr; }
     // Stores a top-level value into its run slot.
     int16_t StoreRunValue(int16_t id, const PrsPropertyDef* def, const void* value);

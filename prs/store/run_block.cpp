@@ -132,6 +132,24 @@ int16_t PrsOb::PrepareRunBlock() {
     return 0;
 }
 
+void PrsOb::ReloadRunValues() {
+    if (!IsPrepared() || !classDef) return;
+    int16_t id = 0;
+    for (const PrsPropertyDef* const* p = classDef->properties; *p; ++p, ++id) {
+        const PrsPropertyDef* def = *p;
+        if (id == 0 || (def->flags & kPrsPropRunTimeOnly)) continue;
+        uint8_t scratch[kPrsInlineLimit];
+        const void* value = data.LocateValue(id, def, scratch);
+        if (!value) continue;
+        if (PrsTypeHasFlags(def->type)) PrsReleaseValue(this, def);
+        StoreRunValue(id, def, value);
+        if (void* v = const_cast<void*>(RunValue(def)); v && PrsTypeHasFlags(def->type)) {
+            PrsApplyFromRule(this, def, v);
+            PrsResolveValue(this, def);
+        }
+    }
+}
+
 void PrsOb::FreeRunBlock() {
     if (!IsPrepared()) return;
     if (set->engine && runBlock.engineObject) set->engine->RyxDestroyObject(&runBlock);

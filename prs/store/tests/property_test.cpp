@@ -250,3 +250,27 @@ TEST_F(PropertyTest, AFoldersBackColorReachesAFormThatTakesItFromTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PropertyTest, RollBackRestoresValuesAndTheWindow) {
+    BuildFixture();
+    ASSERT_EQ(db_->Commit(), 0);
+    ASSERT_EQ(db_->LoadEngine(), 0);
+    ASSERT_EQ(form1_->PrepareRunBlock(), 0);
+    ASSERT_EQ(db_->engine->RyxCreateForm(&form1_->runBlock, 0, 0, 0), 0);
+    ASSERT_EQ(text1_->PrepareRunBlock(), 0);
+    ASSERT_EQ(db_->engine->RyxCreateChildWindow(&text1_->runBlock, &form1_->runBlock), 0);
+    ASSERT_EQ(PRSSETPROPERTY(text1_, -1, 0, "Caption", 2, "Changed"), 0);
+    EXPECT_STREQ(text1_->runBlock.Caption, "Changed");
+    ASSERT_EQ(PRSDELETEOBJECT(text1_), 0);
+    EXPECT_EQ(text1_->runBlock.engineObject, nullptr) << "a deleted object loses its window";
+    ASSERT_EQ(PRSROLLBACK(form1_), 0);
+    EXPECT_FALSE(text1_->IsDeleted());
+    EXPECT_STREQ(text1_->runBlock.Caption, "Customer name");
+    EXPECT_NE(text1_->runBlock.engineObject, nullptr) << "the engine gave the window back";
+    db_->engine->RyxDestroyObject(&text1_->runBlock);
+    db_->engine->RyxDestroyObject(&form1_->runBlock);
+}
+
+}  // namespace
