@@ -198,13 +198,22 @@ void CToolBar::OnPaint() {
         if (mem && !(b.style & TBBS_DISABLED)) {
             BitBlt(dc.m_hDC, x, y, m_sizeImage.cx, m_sizeImage.cy, mem, b.image * m_sizeImage.cx, 0, SRCCOPY);
         } else if (mem) {
-            // A disabled button shows its picture washed out in the shadow colour.
-            BitBlt(dc.m_hDC, x, y, m_sizeImage.cx, m_sizeImage.cy, mem, b.image * m_sizeImage.cx, 0, SRCCOPY);
-            HBRUSH grey = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-            HGDIOBJ ob = SelectObject(dc.m_hDC, grey);
-            PatBlt(dc.m_hDC, x, y, m_sizeImage.cx, m_sizeImage.cy, MERGECOPY);
-            SelectObject(dc.m_hDC, ob);
-            DeleteObject(grey);
+            // A disabled button shows the dark strokes of its picture embossed:
+            // in the shadow colour, with a white highlight one pixel below and
+            // to the right; face-coloured and white pixels are left out.
+            COLORREF face = GetSysColor(COLOR_BTNFACE), shade = GetSysColor(COLOR_BTNSHADOW);
+            int sx = b.image * m_sizeImage.cx;
+            auto stroke = [&](int px, int py) {
+                COLORREF c = GetPixel(mem, sx + px, py);
+                return c != face && c != RGB(255, 255, 255);
+            };
+            for (int pass = 0; pass < 2; ++pass)
+                for (int py = 0; py < m_sizeImage.cy; ++py)
+                    for (int px = 0; px < m_sizeImage.cx; ++px)
+                        if (stroke(px, py)) {
+                            if (pass == 0) SetPixel(dc.m_hDC, x + px + 1, y + py + 1, RGB(255, 255, 255));
+                            else SetPixel(dc.m_hDC, x + px, y + py, shade);
+                        }
         }
     }
     if (mem) {
