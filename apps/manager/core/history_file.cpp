@@ -22,7 +22,9 @@ uint32_t GetU32(const unsigned char* at) {
 
 }  // namespace
 
-CHistoryFile::CHistoryFile() {
+CHistoryFile::CHistoryFile() = default;
+
+void CHistoryFile::MakeName() {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp && *tmp ? tmp : "/tmp";
     // A unique name reserved now; the file itself is made by Open, readable
@@ -39,6 +41,7 @@ CHistoryFile::CHistoryFile() {
 CHistoryFile::~CHistoryFile() { CloseAndDelete(); }
 
 int16_t CHistoryFile::Open() {
+    if (name_.empty()) MakeName();
     if (name_.empty()) return -1;
     if (file_) std::fclose(file_);
     int fd = open(name_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);

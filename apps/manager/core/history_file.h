@@ -12,7 +12,8 @@ namespace narvel {
 
 class CHistoryFile {
 public:
-    // The file name is made once, in the temporary folder, prefix "_ZOVHist".
+    // The file name is made once, at the first Open, in the temporary folder
+    // with the prefix "_ZOVHist": constructing touches no file.
     CHistoryFile();
     ~CHistoryFile();
     CHistoryFile(const CHistoryFile&) = delete;
@@ -30,6 +31,7 @@ public:
     const std::string& FileName() const { return name_; }
 
 private:
+    void MakeName();
     bool ReadHeader(uint32_t at, uint32_t* previous, uint32_t* end);
     bool ReadText(uint32_t at, uint32_t end, std::string* text);
     std::string name_;

@@ -1,0 +1,199 @@
+// The database manager's application object, its main frame with the toolbar
+// sets, and the documents, frames and views of the windows of a connection.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "afx/afx.h"
+#include "connection_info.h"
+#include "data_objects.h"
+#include "history_file.h"
+
+namespace narvel {
+
+// Update hints of the documents.
+inline constexpr LPARAM kHintPullText = 1, kHintShowText = 1000, kHintSavePlacement = 11,
+                        kHintRestorePlacement = 12, kHintConnected = 13, kHintRowsReady = 2;
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    bool SwitchToolbar(UINT set);
+    void SetMessageText(const std::string& text);
+    UINT CurrentSet() const { return m_currentSet; }
+    CToolBar m_wndToolBar;
+    CStatusBar m_wndStatusBar;
+
+protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnHelpSearch();
+    UINT m_currentSet = 2;
+};
+
+// The SQL Window's and the Data Objects window's document.
+class CNarvelDoc : public CDocument {
+    DECLARE_DYNCREATE(CNarvelDoc)
+public:
+    CNarvelDoc();
+    std::string GetStatementText();
+    void SetStatementText(const std::string& text);
+    bool SaveModified() override;
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileClose();
+    // Appends the statement to a script file (created when missing).
+    static bool AppendToScript(const std::string& path, const std::string& statement);
+    std::string m_statement;
+
+protected:
+    void OnUpdateFileSave(CCmdUI* ui);
+};
+
+class CSqlView : public CEditView {
+    DECLARE_DYNCREATE(CSqlView)
+public:
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The Data Objects window: its lists come with the catalog commands.
+class CDataView : public CView {
+    DECLARE_DYNCREATE(CDataView)
+public:
+    void OnDraw(CDC* dc) override;
+    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The frame of the SQL and Data Objects windows: closing minimises it.
+class CNarvelFrame : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CNarvelFrame)
+protected:
+    void OnClose() override;
+};
+
+// The Result Window's document: the statements Execute hands on.
+class CSplitDoc : public CDocument {
+    DECLARE_DYNCREATE(CSplitDoc)
+public:
+    // Runs the statement on the connection; the outcome is kept as lines for
+    // the view. Returns 0, or -1 when the statement failed.
+    int16_t RunStatement(const std::string& statement);
+    std::vector<std::string> m_lines;
+};
+
+class CSplitFrame : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CSplitFrame)
+protected:
+    void OnClose() override;
+};
+
+class CCursFrmView : public CView {
+    DECLARE_DYNCREATE(CCursFrmView)
+public:
+    void OnDraw(CDC* dc) override;
+    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+};
+
+// The modeless start-up logo.
+class CLogoDlg : public CWnd {
+public:
+    bool CreateLogo(CWnd* main);
+
+protected:
+    void OnPaint() override;
+    HBITMAP m_hBitmap = 0;
+};
+
+// "Version  3.00" from the run-time's version word.
+std::string AboutVersionText(int32_t version);
+
+// The modal "Select Data Source" dialog: the connect string of the chosen
+// source with the user and password given, or "" when cancelled.
+std::string SelectDataSource(CWnd* owner, const std::vector<DataSourceEntry>& sources);
+
+class CNarvelApp : public CWinApp {
+public:
+    CNarvelApp();
+    ~CNarvelApp() override;
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool OnIdle(long count) override;
+    bool PreTranslateMessage(MSG* msg) override;
+    CDocument* OpenDocumentFile(const char* path) override;
+
+    bool CloseAllChildWindows();
+    void UpdateAppMode();
+    bool ShowLogo(CWnd* main);
+    void CloseLogo();
+    bool LogoShown() const { return m_logo.m_hWnd != 0; }
+    int SetStatusText(const std::string& text);
+    void OnAbout();
+
+    // Connection (a null connect string asks for a data source).
+    void OnConnect();
+    void Connect(const char* connect);
+    void OnDisconnect();
+    bool OnOpenRecent(UINT id);
+    void OnOpenRecentCommand(UINT id) { OnOpenRecent(id); }
+    void LoadPrivateMruList();
+    void SavePrivateMruList();
+    void ParseConnectString(const std::string& completed);
+
+    // Execute and the history.
+    void OnExecute();
+    void OnNextCommand();
+    void OnPrevCommand();
+    void LogStatement(const std::string& statement);
+    void OnLogOn();
+    void OnSetLogFile();
+    void OnShowSql();
+
+    CMainFrame* MainFrame() const;
+    bool IsConnected() const { return m_appObject.database.IsAttached(); }
+
+    CAppObject m_appObject;
+    ConnectionInfo m_info;
+    std::string m_dataSource;
+    std::string m_completedConnect;  // holds the password: memory only
+    std::string m_pendingResultName;
+    HWND m_hSqlEdit = 0;
+    CLogoDlg m_logo;
+    DWORD m_startTime = 0;
+    int16_t m_confirmOnUpdate = 1, m_confirmOnDelete = 1, m_autoCommit = 1, m_showSql = 0, m_pause = 0;
+    int16_t m_mapDatatypes = 1, m_logOn = 0, m_objectsChanged = 1;
+    CHistoryFile m_history;
+    std::string m_logFile;
+    std::time_t m_startTimeExec = 0, m_endTimeExec = 0;
+    std::string m_tablesFilter, m_dateDriverFormat, m_dateDisplayFormat;
+    CMultiDocTemplate* m_sqlTemplate = nullptr;
+    CMultiDocTemplate* m_dataTemplate = nullptr;
+    CMultiDocTemplate* m_resultTemplate = nullptr;
+    CSplitDoc* m_resultDoc = nullptr;
+    CNarvelDoc* m_sqlDoc = nullptr;
+    CNarvelDoc* m_dataDoc = nullptr;
+    std::string m_helpPath;
+
+protected:
+    void OnUpdateDisconnect(CCmdUI* ui);
+    void OnUpdateExecute(CCmdUI* ui);
+    void OnUpdateNextCommand(CCmdUI* ui);
+    void OnUpdatePrevCommand(CCmdUI* ui);
+    void OnUpdateLogOn(CCmdUI* ui);
+    void OnUpdateShowSql(CCmdUI* ui);
+};
+
+CNarvelApp* NarvelApp();
+
+}  // namespace narvel

@@ -1,0 +1,289 @@
+// The manager's resources as tables.
+#include "resources.h"
+
+#include <map>
+#include <string>
+
+#include "win/pictures.h"
+
+namespace narvel {
+
+namespace {
+
+// Menu 2: the program while not connected.
+const MENUITEMTEMPLATE kMainMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, kCmdConnect, "&Connect..."},
+    {MF_GRAYED, kCmdDisconnect, "&Disconnect"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_FILE_MRU_FILE1, "Recent Data Source"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_APP_EXIT, "E&xit"},
+    {MF_POPUP, 0, "&View"},
+    {0, ID_VIEW_TOOLBAR, "&Toolbar"},
+    {MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"},
+    {MF_POPUP, 0, "&Options"},
+    {MF_END, kCmdShowSql, "Show &SQL Statements"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+    {0, ID_HELP_INDEX, "&Index"},
+    {0, kCmdHelpSearch, "&Search for Help On..."},
+    {0, ID_HELP_USING, "&How to Use Help"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, kCmdAbout, "&About Narvel..."},
+};
+
+// The File menu of a connection's windows.
+#define NARVEL_FILE_MENU                                   \
+    {MF_POPUP, 0, "&File"},                                \
+    {0, kCmdConnect, "&Connect..."},                       \
+    {0, kCmdDisconnect, "&Disconnect"},                    \
+    {MF_SEPARATOR, 0, nullptr},                            \
+    {0, ID_FILE_OPEN, "&Open...\tCtrl+O"},                 \
+    {0, ID_FILE_SAVE, "&Save\tCtrl+S"},                    \
+    {0, ID_FILE_SAVE_AS, "Save &As..."},                   \
+    {0, ID_FILE_CLOSE, "&Close"},                          \
+    {MF_SEPARATOR, 0, nullptr},                            \
+    {0, ID_FILE_MRU_FILE1, "Recent File"},                 \
+    {MF_SEPARATOR, 0, nullptr},                            \
+    {MF_END, ID_APP_EXIT, "E&xit"},                        \
+    {MF_POPUP, 0, "&Edit"},                                \
+    {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},                    \
+    {MF_SEPARATOR, 0, nullptr},                            \
+    {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"},                      \
+    {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},                    \
+    {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"},             \
+    {MF_POPUP, 0, "&View"},                                \
+    {0, ID_VIEW_TOOLBAR, "&Toolbar"},                      \
+    {MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"}
+
+#define NARVEL_OPTIONS_MENU                                \
+    {MF_POPUP, 0, "&Options"},                             \
+    {0, kCmdAutoCommit, "&Auto Commit"},                   \
+    {0, kCmdConfirmUpdate, "Confirm On &Update"},          \
+    {0, kCmdConfirmDelete, "Confirm On &Delete"},          \
+    {0, kCmdMapDatatypes, "&Map Datatypes"},               \
+    {0, kCmdShowSql, "Show &SQL Statements"},              \
+    {0, kCmdPause, "&Pause"},                              \
+    {MF_SEPARATOR, 0, nullptr},                            \
+    {0, kCmdLogOn, "&Log On"},                             \
+    {MF_END, kCmdSetLogFile, "Set Log &File..."}
+
+#define NARVEL_WINDOW_HELP_MENUS                           \
+    {MF_POPUP, 0, "&Window"},                              \
+    {0, ID_WINDOW_CASCADE, "&Cascade"},                    \
+    {0, ID_WINDOW_TILE_HORZ, "&Tile"},                     \
+    {MF_END, ID_WINDOW_ARRANGE, "&Arrange Icons"},         \
+    {MF_POPUP | MF_END, 0, "&Help"},                       \
+    {0, ID_HELP_INDEX, "&Index"},                          \
+    {0, kCmdHelpSearch, "&Search for Help On..."},         \
+    {0, ID_HELP_USING, "&How to Use Help"},                \
+    {MF_SEPARATOR, 0, nullptr},                            \
+    {MF_END, kCmdAbout, "&About Narvel..."}
+
+#define NARVEL_COMMANDS_MENU                               \
+    {MF_POPUP, 0, "&Commands"},                            \
+    {0, kCmdExecute, "&Execute\tF5"},                      \
+    {0, kCmdNextCommand, "&Next Command"},                 \
+    {MF_END, kCmdPrevCommand, "&Prev Command"}
+
+// Menus 3 and 5: the SQL and Data Objects windows.
+const MENUITEMTEMPLATE kSqlMenu[] = {NARVEL_FILE_MENU, NARVEL_COMMANDS_MENU, NARVEL_OPTIONS_MENU,
+                                     NARVEL_WINDOW_HELP_MENUS};
+
+// Menu 4: the result window, with its Browse menu.
+const MENUITEMTEMPLATE kResultMenu[] = {
+    NARVEL_FILE_MENU,
+    NARVEL_COMMANDS_MENU,
+    NARVEL_OPTIONS_MENU,
+    {MF_POPUP, 0, "&Browse"},
+    {0, kCmdNewRecord, "&New Record"},
+    {0, kCmdSaveRecord, "&Save Record"},
+    {0, kCmdQueryByForm, "&Query By Form"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, kCmdFirstRecord, "&First"},
+    {0, kCmdPrevRecord, "&Previous"},
+    {0, kCmdNextRecord, "Ne&xt"},
+    {MF_END, kCmdLastRecord, "&Last"},
+    NARVEL_WINDOW_HELP_MENUS,
+};
+
+const ACCEL kMainAccel[] = {
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN}, {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY, VK_F5, kCmdExecute},           {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY}, {FVIRTKEY | FCONTROL | kAccelLast, 'V', ID_EDIT_PASTE},
+};
+
+const StringEntry kStrings[] = {
+    {kMainResource, "Narvel"},
+    {kSqlTemplate, "SQL Window\nNarvel\nNARVEL Document"},
+    {kResultTemplate, "Result Window\n\n\n"},
+    {kDataTemplate, "Data Objects\n\n\n"},
+    {AFX_IDS_IDLEMESSAGE, "Ready"},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "SCRL"},
+    {kCmdConnect, "Connect to a data source\nConnect"},
+    {kCmdDisconnect, "Disconnect from the data source\nDisconnect"},
+    {ID_FILE_OPEN, "Open a script file\nOpen"},
+    {ID_FILE_SAVE, "Append the statement to a script file\nSave"},
+    {ID_FILE_SAVE_AS, "Append the statement to a script file of your choice\nSave As"},
+    {ID_FILE_CLOSE, "Close the active Query/Script file\nClose"},
+    {ID_EDIT_CUT, "Cut the selection to the Clipboard\nCut"},
+    {ID_EDIT_COPY, "Copy the selection to the Clipboard\nCopy"},
+    {ID_EDIT_PASTE, "Insert the Clipboard contents\nPaste"},
+    {ID_FILE_PRINT, "Print\nPrint"},
+    {kCmdAbout, "Program information and version\nAbout"},
+    {kCmdExecute, "Execute the statement of the SQL window\nExecute"},
+    {kCmdNextCommand, "Show the next statement of the history\nNext Command"},
+    {kCmdPrevCommand, "Show the previous statement of the history\nPrev Command"},
+    {kCmdLogOn, "Log executed statements to the log file\nLog On"},
+    {kCmdSetLogFile, "Choose the log file\nSet Log File"},
+    {kCmdShowSql, "Show each statement before it runs\nShow SQL"},
+    {kCmdNewRecord, "New record\nNew Record"},
+    {kCmdSaveRecord, "Save the record\nSave Record"},
+    {kCmdQueryByForm, "Query by form\nQuery By Form"},
+    {kCmdFirstRecord, "First record\nFirst"},
+    {kCmdPrevRecord, "Previous record\nPrevious"},
+    {kCmdNextRecord, "Next record\nNext"},
+    {kCmdLastRecord, "Last record\nLast"},
+};
+
+using Glyph = std::array<const char*, 15>;
+
+// The buttons' pictures, 16 x 15 on the toolbar's grey.
+const std::map<UINT, Glyph>& Glyphs() {
+    static const std::map<UINT, Glyph> glyphs = {
+        {kCmdConnect,
+         {"++++++++++++++++", "+++++++++++#+#++", "++++++++++##+##+", "+++++++++###+##+",
+          "+++++++++#####++", "++++++++#####+++", "++++++#######+++", "+++++#######++++",
+          "++++#-#####+++++", "+++#-+-###++++++", "++#-+++#++++++++", "+#-+++++++++++++",
+          "+#++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {ID_FILE_OPEN,
+         {"++++++++++++++++", "++++++++++###+++", "+++++++++#+++#+#", "++++++++++++++##",
+          "+###+++++++++###", "#YGY#########+++", "#GYGYGYGYGY#++++", "#YGYGYGYGYG#++++",
+          "#GYGY##########+", "#YGY#yyyyyyyyy#+", "#GY#yyyyyyyyy#++", "#Y#yyyyyyyyy#+++",
+          "##yyyyyyyyy#++++", "###########+++++", "++++++++++++++++"}},
+        {ID_FILE_SAVE,
+         {"++++++++++++++++", "+##############+", "+#-#........#-#+", "+#-#........###+",
+          "+#-#........#-#+", "+#-#........#-#+", "+#-##########-#+", "+#------------#+",
+          "+#---#######--#+", "+#---#++##+#--#+", "+#---#++##+#--#+", "+#---#++##+#--#+",
+          "++############++", "++++++++++++++++", "++++++++++++++++"}},
+        {ID_EDIT_CUT,
+         {"++++++++++++++++", "+++#+++++#++++++", "+++#+++++#++++++", "+++#+++++#++++++",
+          "+++##+++##++++++", "++++#+++#+++++++", "++++##+##+++++++", "+++++###++++++++",
+          "++++++#+++++++++", "+++++###++++++++", "++++bb+bbb++++++", "+++b++b+b+b+++++",
+          "+++b++b+b+b+++++", "++++bb+++bb+++++", "++++++++++++++++"}},
+        {ID_EDIT_COPY,
+         {"++++++++++++++++", "######++++++++++", "#....##+++++++++", "#.##.#.#++++++++",
+          "#....######+++++", "#.###....##+++++", "#....#.##.#.#+++", "#.##.#....####++",
+          "#....#.###...#++", "######.......#++", "+++++#.#####.#++", "+++++#.......#++",
+          "+++++#.#####.#++", "+++++#########++", "++++++++++++++++"}},
+        {ID_EDIT_PASTE,
+         {"++++++++++++++++", "++++####++++++++", "+####YY####+++++", "#yyy#..#yyy#++++",
+          "#yy########++++", "#yy#+++++++++++", "#yy#.######+++++", "#yy#.#....##++++",
+          "#yy#.#.##.#.#+++", "#yy#.#....####++", "#yy#.#.####..#++", "+####.#......#++",
+          "++++#.#.####.#++", "++++#.########++", "++++++++++++++++"}},
+        {ID_FILE_PRINT,
+         {"++++++++++++++++", "++++#########+++", "++++#.......#+++", "++++#.#####.#+++",
+          "++++#.......#+++", "++###########+++", "+#.........#.#++", "###############+",
+          "#.............##", "#.........GGG.##", "###############+", "#.............#+",
+          "+###########.#++", "++#.........#+++", "++###########+++"}},
+        {kCmdAbout,
+         {"++++++++++++++++", "+++++######+++++", "++++##bbbb##++++", "+++##bb++bb##+++",
+          "+++#bb++++bb#+++", "+++++++++bb#++++", "++++++++bb#+++++", "+++++++bb#++++++",
+          "++++++bb#+++++++", "++++++bb#+++++++", "++++++###+++++++", "++++++++++++++++",
+          "++++++bb#+++++++", "++++++bb#+++++++", "++++++###+++++++"}},
+        {kCmdExecute,
+         {"++++++++++++++++", "++++++++++++++++", "+++++#++++++++++", "+++++##+++++++++",
+          "+++++#G#++++++++", "+++++#GG#+++++++", "+++++#GGG#++++++", "+++++#GGGG#+++++",
+          "+++++#GGG#++++++", "+++++#GG#+++++++", "+++++#G#++++++++", "+++++##+++++++++",
+          "+++++#++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdNextCommand,
+         {"++++++++++++++++", "+++++#####++++++", "+++++#bbb#++++++", "+++++#bbb#++++++",
+          "+++++#bbb#++++++", "+++++#bbb#++++++", "++####bbb####+++", "+++#bbbbbbb#++++",
+          "++++#bbbbb#+++++", "+++++#bbb#++++++", "++++++#b#+++++++", "+++++++#++++++++",
+          "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdPrevCommand,
+         {"++++++++++++++++", "++++++++++++++++", "+++++++#++++++++", "++++++#b#+++++++",
+          "+++++#bbb#++++++", "++++#bbbbb#+++++", "+++#bbbbbbb#++++", "++####bbb####+++",
+          "+++++#bbb#++++++", "+++++#bbb#++++++", "+++++#bbb#++++++", "+++++#bbb#++++++",
+          "+++++#####++++++", "++++++++++++++++", "++++++++++++++++"}},
+    };
+    return glyphs;
+}
+
+// A command without a picture of its own shows a framed sheet.
+const Glyph kPlainGlyph = {"++++++++++++++++", "+++#########++++", "+++#.......##+++", "+++#.......#.#++",
+                           "+++#.......####+", "+++#..........#+", "+++#.bbbbbbb..#+", "+++#..........#+",
+                           "+++#.bbbbbbb..#+", "+++#..........#+", "+++#.bbbbbbb..#+", "+++#..........#+",
+                           "+++############+", "++++++++++++++++", "++++++++++++++++"};
+
+// The picture strip of a set: the glyphs of its buttons side by side.
+void RegisterStrip(UINT set) {
+    static std::map<UINT, std::vector<std::string>> rows;
+    std::vector<std::string>& strip = rows[set];
+    strip.assign(15, "");
+    for (UINT id : ToolbarButtons(set)) {
+        if (id == 0) continue;
+        auto it = Glyphs().find(id);
+        const Glyph& g = it != Glyphs().end() ? it->second : kPlainGlyph;
+        for (int y = 0; y < 15; ++y) strip[y] += std::string(g[y]).substr(0, 16).append(16 - std::min<size_t>(16, std::string(g[y]).size()), '+');
+    }
+    static std::map<UINT, std::vector<const char*>> pointers;
+    std::vector<const char*>& p = pointers[set];
+    p.clear();
+    for (const std::string& r : strip) p.push_back(r.c_str());
+    win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(ToolbarBitmap(set)), p);
+}
+
+// The logo: the product's name on a blue ground with a white rule.
+std::vector<std::string> LogoRows(int width, int height) {
+    std::vector<std::string> rows(height, std::string(width, 'b'));
+    for (int x = 8; x < width - 8; ++x) rows[height - 14][x] = '.';
+    return rows;
+}
+
+}  // namespace
+
+const std::vector<UINT>& ToolbarButtons(UINT set) {
+    static const std::vector<UINT> set2 = {kCmdConnect, ID_FILE_OPEN, ID_FILE_SAVE,  0,
+                                           ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
+                                           ID_FILE_PRINT, kCmdAbout};
+    static const std::vector<UINT> set3 = {kCmdConnect,   ID_FILE_OPEN, ID_FILE_SAVE,    0,
+                                           ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE,   0,
+                                           kCmdExecute,   kCmdNextCommand, kCmdPrevCommand, kCmdAbout};
+    static const std::vector<UINT> set4 = {kCmdNewRecord, ID_FILE_OPEN,   kCmdSaveRecord, 0,
+                                           ID_EDIT_CUT,   ID_EDIT_COPY,   ID_EDIT_PASTE,  0,
+                                           kCmdQueryByForm, kCmdFirstRecord, kCmdPrevRecord, kCmdNextRecord,
+                                           kCmdLastRecord, 0, kCmdAbout};
+    static const std::vector<UINT> set2000 = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, 32776, 32777, 0, 0,
+                                              kCmdConfirmUpdate, kCmdExecute, 0, 0, kCmdAbout};
+    switch (set) {
+    case 2: return set2;
+    case 4: return set4;
+    case 2000: return set2000;
+    default: return set3;
+    }
+}
+
+UINT ToolbarBitmap(UINT set) { return set == 2 || set == 4 || set == 2000 ? set : 3; }
+
+void RegisterResources() {
+    win::RegisterStringTable(kInstance, kStrings);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kSqlTemplate), kSqlMenu, sizeof kSqlMenu);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDataTemplate), kSqlMenu, sizeof kSqlMenu);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kResultTemplate), kResultMenu, sizeof kResultMenu);
+    win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kMainResource), kMainAccel, sizeof kMainAccel);
+    for (UINT set : {2u, 3u, 4u, 2000u}) RegisterStrip(set);
+    static std::vector<std::string> logo = LogoRows(320, 160);
+    static std::vector<const char*> logoRows;
+    for (const std::string& r : logo) logoRows.push_back(r.c_str());
+    win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(kLogoBitmap), logoRows);
+    static std::vector<std::string> about = LogoRows(64, 48);
+    static std::vector<const char*> aboutRows;
+    for (const std::string& r : about) aboutRows.push_back(r.c_str());
+    win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(kAboutBitmap), aboutRows);
+}
+
+}  // namespace narvel

@@ -1,0 +1,334 @@
+// The manager headless: start-up and its settings, the logo, the toolbar
+// sets, connecting to the embedded default and to PostgreSQL, the windows of
+// a connection, Execute with the history and the log, and disconnecting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "kvlib/app.h"
+#include "kvtest/env.h"
+#include "kvtest/odbc.h"
+#include "narvel_app.h"
+#include "resources.h"
+#include "win/dialogs.h"
+
+using namespace narvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Caption(HWND hwnd) {
+    char text[256] = {};
+    GetWindowText(hwnd, text, sizeof text);
+    return text;
+}
+
+class NarvelAppTest : public kvtest::SandboxTest {
+protected:
+    kvtest::OdbcSetup odbc_;
+    void SetUp() override {
+        // The program connects the run-time once per process; each test
+        // starts one program afresh.
+        RuntimeContext().connectCount = 0;
+        win::test::ResetWindowSystem();
+        win::ClearAnswers();
+        win::ClearShownBoxes();
+    }
+    void TearDown() override {
+        if (app_) {
+            app_->ExitInstance();
+            if (app_->m_pMainWnd && app_->m_pMainWnd->m_hWnd) app_->m_pMainWnd->DestroyWindow();
+            win::test::PumpUntilIdle();
+            app_.reset();
+        }
+        win::test::ResetWindowSystem();
+    }
+    // The program's profile, written before it starts.
+    void Profile(const std::string& text) { WriteSettingsFile("narvel.INI", text); }
+    CNarvelApp& Start() {
+        app_ = std::make_unique<CNarvelApp>();
+        EXPECT_TRUE(app_->InitInstance());
+        win::test::PumpUntilIdle();
+        return *app_;
+    }
+    // File Connect, the prompt answered with `connect`.
+    void ConnectWith(const std::string& connect) {
+        win::QueueAnswer(IDOK, connect);
+        app_->OnConnect();
+        win::test::PumpUntilIdle();
+    }
+    std::string StatusText() { return app_->MainFrame()->m_wndStatusBar.GetPaneText(0); }
+    std::vector<std::string> Children() {
+        std::vector<std::string> titles;
+        for (HWND c = GetWindow(app_->MainFrame()->m_hWndMDIClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (GetParent(c) == app_->MainFrame()->m_hWndMDIClient) titles.push_back(Caption(c));
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    }
+    std::unique_ptr<CNarvelApp> app_;
+};
+
+TEST_F(NarvelAppTest, StartsWithTheUnconnectedFrame) {
+    CNarvelApp& app = Start();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Caption(frame->m_hWnd), "Narvel");
+    EXPECT_TRUE(IsZoomed(frame->m_hWnd));
+    EXPECT_EQ(frame->CurrentSet(), 2u);
+    ASSERT_EQ(frame->m_wndToolBar.GetCount(), 10);
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(0), kCmdConnect);
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(9), kCmdAbout);
+    EXPECT_EQ(frame->m_wndStatusBar.GetCount(), 4);
+    EXPECT_FALSE(app.IsConnected());
+    EXPECT_TRUE(app.m_history.IsOpen());
+    int16_t mode = -1;
+    KVGETAPPMODE(KVGETAPPHAND(), &mode);
+    EXPECT_EQ(mode, 5);
+    EXPECT_EQ(AboutVersionText(GetRuntimeVersion()), "Version  3.00");
+    // Nothing is registered or connected before File Connect.
+    EXPECT_FALSE(fs::exists(home() / "narvel.db"));
+}
+
+TEST_F(NarvelAppTest, ProfileSettingsAtStartUp) {
+    struct Case {
+        const char* profile;
+        bool connected;
+        int16_t mode;
+    };
+    const Case cases[] = {
+        {"[UI Options]\nOpenWithConnect=true\n", true, 5},
+        {"[UI Options]\nOpenWithConnect=YES\n", false, 5},
+        {"[DEBUG]\nSHOWSQLSTMTS=on\n", false, 7},
+        {"[DEBUG]\nSHOWSQLSTMTS=1\n", false, 5},
+    };
+    for (const Case& c : cases) {
+        Profile(c.profile);
+        fs::remove(home() / "narvel.db");
+        win::QueueAnswer(IDOK, "DSN=Narvel;");
+        CNarvelApp& app = Start();
+        EXPECT_EQ(app.IsConnected(), c.connected) << c.profile;
+        int16_t mode = -1;
+        KVGETAPPMODE(KVGETAPPHAND(), &mode);
+        EXPECT_EQ(mode, c.mode) << c.profile;
+        TearDown();
+        SetUp();
+        win::ClearAnswers();
+    }
+}
+
+TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
+    for (DWORD start : {DWORD(1000), DWORD(0xFFFFF000)}) {  // the second wraps the tick count
+        win::TestClock clock(start);
+        CNarvelApp& app = Start();
+        ASSERT_TRUE(app.LogoShown());
+        clock.Advance(3500);
+        EXPECT_TRUE(app.OnIdle(0));
+        EXPECT_TRUE(app.LogoShown());
+        clock.Advance(1);
+        app.OnIdle(0);
+        EXPECT_FALSE(app.LogoShown()) << start;
+        TearDown();
+        SetUp();
+    }
+    win::TestClock clock(0);
+    CNarvelApp& app = Start();
+    MSG msg{app.MainFrame()->m_hWnd, WM_KEYDOWN, 'A', 0, 0, {}};
+    app.PreTranslateMessage(&msg);
+    EXPECT_FALSE(app.LogoShown());
+}
+
+TEST_F(NarvelAppTest, SwitchToolbarSets) {
+    CNarvelApp& app = Start();
+    CMainFrame* frame = app.MainFrame();
+    struct Case {
+        UINT set, current;
+        int buttons;
+    };
+    const Case cases[] = {{3, 3, 12}, {3, 3, 12}, {4, 4, 15}, {2000, 2000, 14}, {7, 3, 12}, {2, 2, 10}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(frame->SwitchToolbar(c.set));
+        EXPECT_EQ(frame->CurrentSet(), c.current) << c.set;
+        EXPECT_EQ(frame->m_wndToolBar.GetCount(), c.buttons) << c.set;
+    }
+}
+
+TEST_F(NarvelAppTest, ConnectsToTheEmbeddedDefaultAndOpensItsWindows) {
+    CNarvelApp& app = Start();
+    ConnectWith("DSN=Narvel;");
+    ASSERT_TRUE(app.IsConnected());
+    EXPECT_EQ(app.m_dataSource, "Narvel");
+    EXPECT_EQ(StatusText(), "Connected to Narvel ( SQLite ) ");
+    EXPECT_TRUE(fs::exists(home() / "narvel.db"));
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Data Objects", "Result Window", "SQL Window"}));
+    EXPECT_EQ(app.m_info.dbmsName, "SQLite");
+    EXPECT_EQ(app.m_info.database, (home() / "narvel.db").string());
+    EXPECT_EQ(app.m_info.quote, "\"");  // the run-time delimits names where the driver has a quote
+    EXPECT_EQ(app.MainFrame()->CurrentSet(), 3u);
+    // The data source heads the recent list in the profile; while connected
+    // the menu lists files.
+    EXPECT_NE(Bytes(home() / "narvel.INI").find("Narvel"), std::string::npos);
+    EXPECT_TRUE(app.RecentFiles().empty());
+
+    // Closing the SQL window minimises it.
+    HWND sql = app.m_sqlDoc->Views().front()->GetParentFrame()->m_hWnd;
+    SendMessage(sql, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsWindow(sql));
+    EXPECT_TRUE(IsIconic(sql));
+
+    app.OnDisconnect();
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(app.IsConnected());
+    EXPECT_TRUE(Children().empty());
+    EXPECT_EQ(app.MainFrame()->CurrentSet(), 2u);
+    EXPECT_EQ(StatusText(), "Ready");
+    ASSERT_FALSE(app.RecentFiles().empty());
+    EXPECT_EQ(app.RecentFiles()[0], "Narvel");
+}
+
+TEST_F(NarvelAppTest, ProfileModesAndFormatsOfTheDataSource) {
+    Profile("[SQLite]\nDBMODE=0x82040800\n[Narvel]\nDateDisplayFormat=DEFAULT\n");
+    CNarvelApp& app = Start();
+    ConnectWith("DSN=Narvel;");
+    ASSERT_TRUE(app.IsConnected());
+    EXPECT_EQ(app.m_info.quote, "\"");
+    EXPECT_EQ(app.m_dateDisplayFormat, "DEFAULT");
+    EXPECT_EQ(app.m_dateDriverFormat, "NI");
+    // A second connect disconnects first and keeps the file list of the first.
+    app.AddToRecentFileList("/tmp/a.sql");
+    ConnectWith("DSN=Narvel;");
+    EXPECT_TRUE(app.IsConnected());
+    EXPECT_NE(Bytes(home() / "narvel.INI").find("FILE1=/tmp/a.sql"), std::string::npos);
+    EXPECT_EQ(Children().size(), 3u);
+}
+
+TEST_F(NarvelAppTest, TheDbmsModeDecidesWhetherNamesAreQuoted) {
+    // The driver group without the bit that delimits names empties the
+    // quote; 0x0 is not applied.
+    const std::pair<const char*, const char*> cases[] = {{"0x80040800", ""}, {"0x0", "\""}, {"82040800", "\""}};
+    for (auto [mode, quote] : cases) {
+        Profile(std::string("[SQLite]\nDBMODE=") + mode + "\n");
+        CNarvelApp& app = Start();
+        ConnectWith("DSN=Narvel;");
+        ASSERT_TRUE(app.IsConnected());
+        EXPECT_EQ(app.m_info.quote, quote) << mode;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(NarvelAppTest, ExecuteKeepsTheHistoryAndTheLog) {
+    std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    kvtest::ScopedEnv tz("TZ", "UTC");
+    tzset();
+    win::TestClock clock(0, 86400);
+    CNarvelApp& app = Start();
+    ConnectWith("DSN=Narvel;");
+    ASSERT_TRUE(app.IsConnected());
+    app.m_logOn = 1;
+    app.m_logFile = (home() / "narvel.log").string();
+    const char* statements[] = {"CREATE TABLE t (a INTEGER)", "INSERT INTO t VALUES (7)", "SELECT a FROM t"};
+    for (const char* s : statements) {
+        app.m_sqlDoc->SetStatementText(s);
+        app.OnExecute();
+    }
+    EXPECT_EQ(app.m_resultDoc->m_lines, (std::vector<std::string>{"a", "7"}));
+    EXPECT_EQ(app.m_history.GetCount(), 3u);
+    app.OnPrevCommand();
+    EXPECT_EQ(app.m_sqlDoc->GetStatementText(), "INSERT INTO t VALUES (7)");
+    app.OnNextCommand();
+    EXPECT_EQ(app.m_sqlDoc->GetStatementText(), "SELECT a FROM t");
+    std::string entry = "\r\n-- Start Time  Fri Jan  2 00:00:00 1970\r\n\r\nSELECT a FROM t ; \r\n-- End Time   Fri Jan  2 00:00:00 1970\r\n";
+    std::string log = Bytes(home() / "narvel.log");
+    EXPECT_EQ(log.size(), 3 * entry.size() - 2 * std::string("SELECT a FROM t").size() +
+                              std::string("CREATE TABLE t (a INTEGER)INSERT INTO t VALUES (7)").size());
+    EXPECT_EQ(log.substr(log.size() - entry.size()), entry);
+    // A log file that cannot be opened says so.
+    app.m_logFile = (home() / "no/such/narvel.log").string();
+    app.OnExecute();
+    ASSERT_FALSE(win::ShownBoxes().empty());
+    EXPECT_EQ(win::ShownBoxes().back().text, "Error Opening Log file");
+    // Connecting again empties the history.
+    ConnectWith("DSN=Narvel;");
+    EXPECT_EQ(app.m_history.GetCount(), 0u);
+    std::string history = app.m_history.FileName();
+    struct stat st {};
+    ASSERT_EQ(stat(history.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    app.ExitInstance();
+    EXPECT_FALSE(fs::exists(history));
+    EXPECT_FALSE(app.IsConnected());
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST_F(NarvelAppTest, SaveAsAppendsTheStatementToAScript) {
+    CNarvelApp& app = Start();
+    ConnectWith("DSN=Narvel;");
+    ASSERT_TRUE(app.IsConnected());
+    fs::path script = home() / "old.sql";
+    std::ofstream(script, std::ios::binary) << "SELECT 1 ;";
+    app.m_sqlDoc->SetStatementText("SELECT 2");
+    win::QueueAnswer(IDOK, script.string());
+    app.m_sqlDoc->OnFileSaveAs();
+    EXPECT_EQ(Bytes(script), "SELECT 1 ;\r\nSELECT 2 ; ");
+}
+
+// A child that refuses to end stops the walk; the ones closed before stay
+// closed.
+class RefusingFrame : public CMDIChildWnd {
+protected:
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (msg == WM_QUERYENDSESSION) {
+            *result = 0;
+            return true;
+        }
+        return CMDIChildWnd::OnWndMsg(msg, wParam, lParam, result);
+    }
+};
+
+TEST_F(NarvelAppTest, CloseAllChildWindowsStopsAtARefusal) {
+    CNarvelApp& app = Start();
+    EXPECT_TRUE(app.CloseAllChildWindows());  // no child
+    CMainFrame* frame = app.MainFrame();
+    auto* refusing = new RefusingFrame;
+    ASSERT_TRUE(refusing->Create(nullptr, "Refuses", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                 RECT{0, 0, 200, 100}, CWnd::FromHandle(frame->m_hWndMDIClient)));
+    auto* plain = new CMDIChildWnd;
+    ASSERT_TRUE(plain->Create(nullptr, "Plain", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100},
+                              CWnd::FromHandle(frame->m_hWndMDIClient)));
+    HWND plainWnd = plain->m_hWnd, refusingWnd = refusing->m_hWnd;
+    frame->MDIActivate(plain);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(app.CloseAllChildWindows());
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(plainWnd));
+    EXPECT_TRUE(IsWindow(refusingWnd));
+}
+
+TEST_F(NarvelAppTest, PostgreSqlConnectionInformation) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    CNarvelApp& app = Start();
+    ConnectWith(db.ConnectString());
+    ASSERT_TRUE(app.IsConnected());
+    EXPECT_EQ(app.m_info.dbmsName, "PostgreSQL");
+    EXPECT_FALSE(app.m_info.driverName.empty());
+    EXPECT_EQ(app.m_info.transactions, 1);
+    EXPECT_EQ(app.m_info.procedures, 1);
+    EXPECT_GT(app.m_info.maxColumnName, 0);
+    EXPECT_EQ(app.m_info.database, db.name());
+    EXPECT_FALSE(app.m_info.user.empty());
+    EXPECT_EQ(app.m_info.quote, "\"");
+}
+
+}  // namespace
