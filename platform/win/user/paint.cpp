@@ -150,10 +150,8 @@ void PaintFrame(Window* w) {
             DrawCaptionPart(hdc, b, pressedHit == HTMINBUTTON ? CaptionPart::kMinimizePressed : CaptionPart::kMinimize);
             right -= box;
         }
-        if (right < cap.right) {
-            divider(right - 1);
-            text.right = static_cast<int16_t>(right - 1);
-        }
+        // The boxes' pictures carry the line between them and the title.
+        if (right < cap.right) text.right = static_cast<int16_t>(right);
         FillRect(hdc, &text, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
