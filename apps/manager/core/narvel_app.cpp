@@ -354,6 +354,8 @@ void CNarvelApp::Connect(const char* connect) {
     if (CMainFrame* frame = MainFrame()) frame->MDITile(MDITILE_HORIZONTAL);
     m_dataDoc = dynamic_cast<CNarvelDoc*>(m_dataTemplate->OpenDocumentFile(nullptr, true));
     if (m_dataDoc) m_dataDoc->SetTitle("Data Objects");
+    // The three windows share the client area, the Data Objects window too.
+    if (CMainFrame* frame = MainFrame()) frame->MDITile(MDITILE_HORIZONTAL);
     if (m_resultDoc) {
         m_resultDoc->UpdateAllViews(nullptr, kHintRestorePlacement);
         m_resultDoc->UpdateAllViews(nullptr, kHintConnected);
