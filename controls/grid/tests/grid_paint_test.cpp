@@ -406,20 +406,24 @@ TEST_F(GridPaintF1, ACheckedCellMayCarryTheValueOneForItsText) {
 
 TEST_F(GridPaintF1, AnEditorHoldingTheFocusFollowsTheCurrentCellInsideItsLines) {
     HWND edit = GetDlgItem(grid_, kGridEditLeft);
-    SetFocus(edit);
     KVGRIDCELL to{};
     to.row = 3;
     to.col = 2;
     ASSERT_EQ(SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to)), 1);
+    // Enter opens the edit, which the next picture lays over the cell.
+    SetFocus(grid_);
+    SendMessage(grid_, WM_CHAR, '\r', 0);
+    ASSERT_EQ(GetFocus(), edit);
+    UpdateWindow(grid_);
     const KVGRIDCELL c = Rect(3, 2);
     RECT rc = RectInParent(edit);
     EXPECT_EQ(rc.left, c.left + 2);
     EXPECT_EQ(rc.top, c.top + 2);
     EXPECT_EQ(rc.right, c.right - 2);
     EXPECT_EQ(rc.bottom, c.bottom - 2);
-    // Without the focus (and no edit open) the editor stays where it is.
-    SetFocus(grid_);
+    // Moving on ends the edit, and the editor is parked out of sight.
     to.row = 5;
     SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to));
-    EXPECT_EQ(RectInParent(edit).top, rc.top);
+    UpdateWindow(grid_);
+    EXPECT_EQ(RectInParent(edit).top, -1000);
 }
