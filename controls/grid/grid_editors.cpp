@@ -128,8 +128,8 @@ int CGridWindow::CancelPendingRow() {
     if (!m_newRowPending) return 0;
     m_newRowPending = 0;
     --m_def.rowCount;
-    RECT rc{0, static_cast<int16_t>(m_def.visible.bottom - 2 * m_def.rowHeight - 1), static_cast<int16_t>(m_clientW + 1),
-            static_cast<int16_t>(m_clientH + 1)};
+    RECT rc{0, static_cast<int16_t>(m_def.visible.bottom - 2 * m_def.rowHeight - 1),
+            static_cast<int16_t>(m_clientW + 1), static_cast<int16_t>(m_clientH + 1)};
     ::InvalidateRect(m_hWnd, &rc, TRUE);
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, nullptr);

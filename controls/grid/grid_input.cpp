@@ -120,13 +120,13 @@ bool CGridWindow::HitMoveZone(const KVGRIDCELL& cell) {
     return true;
 }
 
-void CGridWindow::DrawTrackLine() {
+void CGridWindow::DrawTrackLine(bool columns) {
     HDC dc = ::GetDC(m_hWnd);
     HPEN pen = ::CreatePen(PS_DOT, 1, RGB(0, 0, 0));
     HGDIOBJ oldPen = ::SelectObject(dc, pen);
     const int oldRop = ::SetROP2(dc, R2_NOTXORPEN);
     const KVGRIDVISIBLE& v = m_def.visible;
-    if (m_mouseMode == kMouseResizeCol) {
+    if (columns) {
         const int bottom = v.lastRow == m_def.rowCount ? v.bottom + 1 : m_clientH + 1;
         ::MoveTo(dc, m_hit.right, 0);
         ::LineTo(dc, m_hit.right, bottom);
@@ -220,7 +220,7 @@ void CGridWindow::OnLButtonDownGrid(UINT flags, int x, int y) {
         const bool columns = hit.row == 0;
         if (HitResizeZone(x, y, &hit) && (m_mouseMode == kMouseResizeCol || m_mouseMode == kMouseResizeRow)) {
             m_resizeOffset = columns ? x - hit.right : y - hit.bottom;
-            DrawTrackLine();
+            DrawTrackLine(m_mouseMode == kMouseResizeCol);
             return;
         }
         m_mouseMode = 0;
@@ -273,7 +273,7 @@ void CGridWindow::OnMouseMoveGrid(UINT flags, int x, int y) {
     NotifyHost(KVGN_MOUSEMOVE, m_current.row, m_current.col);
     if (!HoldsCapture() || m_mouseMode == 0) return;
     if (m_mouseMode == kMouseResizeCol || m_mouseMode == kMouseResizeRow) {
-        DrawTrackLine();
+        DrawTrackLine(m_mouseMode == kMouseResizeCol);
         if (m_mouseMode == kMouseResizeCol) {
             int right = std::min<int>(x - m_resizeOffset, m_clientW);
             right = std::max<int>(right, m_hit.left + kMinColWidth - 1);
@@ -283,7 +283,7 @@ void CGridWindow::OnMouseMoveGrid(UINT flags, int x, int y) {
             bottom = std::max<int>(bottom, m_hit.top + kMinRowHeight - 1);
             m_hit.bottom = static_cast<int16_t>(bottom);
         }
-        DrawTrackLine();
+        DrawTrackLine(m_mouseMode == kMouseResizeCol);
         return;
     }
     const GridResources& res = Resources();
@@ -420,7 +420,7 @@ void CGridWindow::OnLButtonUpGrid(int x, int y) {
         return;
     }
     case kMouseResizeCol: {
-        DrawTrackLine();
+        DrawTrackLine(true);
         KVGRIDCOLUMN col = KvGridColumnInitial();
         col.number = m_hit.col;
         if (!GetColumnInfo(&col)) return;
@@ -435,7 +435,7 @@ void CGridWindow::OnLButtonUpGrid(int x, int y) {
         return;
     }
     case kMouseResizeRow: {
-        DrawTrackLine();
+        DrawTrackLine(false);
         KVGRIDROW row{};
         row.row = m_hit.row;
         if (!GetRowInfo(&row)) return;
@@ -520,7 +520,8 @@ void CGridWindow::OnRButton(uint16_t code, int x, int y) {
 void CGridWindow::OnKeyDownGrid(UINT key, UINT repeat, LPARAM lParam) {
     if (HoldsCapture() || m_mouseMode) {
         if (key != VK_ESCAPE) return;
-        if (m_mouseMode == kMouseResizeCol || m_mouseMode == kMouseResizeRow) DrawTrackLine();
+        if (m_mouseMode == kMouseResizeCol || m_mouseMode == kMouseResizeRow)
+            DrawTrackLine(m_mouseMode == kMouseResizeCol);
         if (m_mouseMode & (kMouseResizeCol | kMouseResizeRow | kMouseMoveCols | kMouseMoveRows)) {
             m_mouseMode = 0;
             ReleaseGridCapture();

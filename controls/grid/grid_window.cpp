@@ -123,7 +123,7 @@ void CGridWindow::OnSetFocusGrid(HWND old) {
 }
 
 void CGridWindow::OnKillFocusGrid(HWND next) {
-    if (m_mouseMode == kMouseResizeCol || m_mouseMode == kMouseResizeRow) DrawTrackLine();
+    if (m_mouseMode == kMouseResizeCol || m_mouseMode == kMouseResizeRow) DrawTrackLine(m_mouseMode == kMouseResizeCol);
     m_mouseMode = 0;
     if (m_capture) {
         m_capture = 0;

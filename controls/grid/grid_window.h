@@ -198,7 +198,8 @@ public:
     void NotifySelected();
     bool HitResizeZone(int x, int y, KVGRIDCELL* cell);
     bool HitMoveZone(const KVGRIDCELL& cell);
-    void DrawTrackLine();
+    // Drawn twice, the line is gone: NOT-XOR with the screen.
+    void DrawTrackLine(bool columns);
     LRESULT OnSetCursorGrid();
     void OnLButtonDownGrid(UINT flags, int x, int y);
     void OnMouseMoveGrid(UINT flags, int x, int y);
