@@ -48,6 +48,24 @@ std::vector<COLORREF> Picture(HCURSOR cursor) {
     return px;
 }
 
+// The 13 x 11 marker picture `name` of the grid library is at (x, y) of `s`.
+bool MarkerIs(const win::Surface& s, int x, int y, const char* name) {
+    HBITMAP bmp = LoadBitmap(GetModuleHandle("KVGRD30"), name);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    bool same = bmp != 0;
+    for (int iy = 0; iy < 11 && same; ++iy)
+        for (int ix = 0; ix < 13 && same; ++ix) {
+            const COLORREF c = GetPixel(dc, ix, iy);
+            const uint32_t rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            same = s.At(x + ix, y + iy) == rgb;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    return same;
+}
+
 // The last cursor shown is the grid library's cursor of that name.
 ::testing::AssertionResult LastCursorIs(const char* name) {
     const std::vector<HCURSOR> shown = wt::CursorHistory();
@@ -749,6 +767,8 @@ TEST_F(GridInput, TypingOnTheNewRowMakesItPendingAndLeavingCommitsIt) {
     ServeColumn(2, "");
     ASSERT_EQ(MoveTo(grid, 6, 2), 1);
     wt::PumpUntilIdle();
+    const int restTop = kHeaderH + 5 * kRowH + 2 + (kRowH - 1 - 4 - 11) / 2;
+    EXPECT_TRUE(MarkerIs(win::CaptureWindow(grid), 2, restTop, "CurrRow"));
     TypeText("q");
     wt::PumpUntilIdle();
     EXPECT_EQ(GetDef(grid).rowCount, 7);
@@ -764,9 +784,9 @@ TEST_F(GridInput, TypingOnTheNewRowMakesItPendingAndLeavingCommitsIt) {
     EXPECT_GT(darkIn(7, 2, 58), 0);
     EXPECT_GT(darkIn(6, 2, 16), 0);
     // The marker is the pen picture, not the arrow of a row at rest.
-    HBITMAP pen = LoadBitmap(GetModuleHandle("KVGRD30"), "PenBitmap");
-    ASSERT_NE(pen, 0);
-    DeleteObject(pen);
+    const int markerTop = kHeaderH + 5 * kRowH + 2 + (kRowH - 1 - 4 - 11) / 2;
+    EXPECT_TRUE(MarkerIs(s, 2, markerTop, "PenBitmap"));
+    EXPECT_FALSE(MarkerIs(s, 2, markerTop, "CurrRow"));
 
     // Leaving the row hands the value back and takes the row into use; a refusal keeps the cell.
     host_.Answer(KVGN_COMMITNEWROW, -1);
@@ -792,4 +812,46 @@ TEST_F(GridInput, EscapeOnAnUnstoredNewRowDropsIt) {
     Press(VK_ESCAPE);
     EXPECT_EQ(GetDef(grid).rowCount, count);
     EXPECT_EQ(host_.Count(KVGN_ENDEDIT), 0);
+}
+
+// The faces the buttons draw over their cells, taken from the grid's picture.
+TEST_F(GridButtons, TheRaisedAndPressedFacesAndTheCheckBoxMatchTheirGoldens) {
+    HWND grid = MakeButtons();
+    auto face = [&](UINT id) {
+        wt::PumpUntilIdle();
+        const RECT rc = RectInParent(GetDlgItem(grid, id));
+        return kvtest::Crop(win::CaptureWindow(grid), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    };
+    const std::string dir = std::string(KV_GRID_FIXTURES) + "/";
+    ASSERT_EQ(MoveTo(grid, 2, 2), 1);
+    Press(VK_RETURN);
+    ASSERT_EQ(GetFocus(), GetDlgItem(grid, kGridTwoStateButton));
+    EXPECT_TRUE(kvtest::MatchesGolden(face(kGridTwoStateButton), dir + "grid_button_raised.png"));
+    Press(VK_SPACE);
+    EXPECT_TRUE(kvtest::MatchesGolden(face(kGridTwoStateButton), dir + "grid_button_pressed.png"));
+    Press(VK_ESCAPE);
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    Press(VK_RETURN);
+    ASSERT_EQ(GetFocus(), GetDlgItem(grid, kGridCheckBox));
+    const win::Surface box = face(kGridCheckBox);
+    EXPECT_TRUE(kvtest::MatchesGolden(box, dir + "grid_checkbox.png"));
+    // The 12 x 12 box, white inside with its cross, vertically centred at the
+    // left; the caption starts 4 pixels after it.
+    const int by = (box.height - 12) / 2;
+    EXPECT_EQ(box.At(0, by), kBlack);
+    EXPECT_EQ(box.At(11, by + 11), kBlack);
+    EXPECT_EQ(box.At(5, by + 5), kBlack);
+    EXPECT_EQ(box.At(3, by + 6), 0xFFFFFFu);
+    // (Column 15 holds the dotted focus rectangle round the caption.)
+    auto blackIn = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < box.height; ++y) n += box.At(x, y) == kBlack;
+        return n;
+    };
+    EXPECT_EQ(blackIn(12), 0);
+    EXPECT_EQ(blackIn(13), 0);
+    EXPECT_EQ(blackIn(14), 0);
+    // The caption is written at 16; the "P" has one pixel of bearing before its stem.
+    EXPECT_LT(blackIn(16), 3);
+    EXPECT_GE(blackIn(17), 7);
 }
