@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "afx/afx_wnd.h"
+#include "grid_format.h"
 #include "win/controls.h"
 #include "kv/grid.h"
 
@@ -275,9 +276,6 @@ public:
     std::unique_ptr<CCellButton> m_checkBox;
 };
 
-// The text a cell shows in its column's display format; the formatting
-// engine of the edit masks lives beside it.
-const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text);
 
 // A column's letters: 1 "A", 26 "Z", 27 "AA".
 std::string ColumnLetters(int32_t n);

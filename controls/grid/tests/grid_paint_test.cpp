@@ -427,3 +427,44 @@ TEST_F(GridPaintF1, AnEditorHoldingTheFocusFollowsTheCurrentCellInsideItsLines) 
     UpdateWindow(grid_);
     EXPECT_EQ(RectInParent(edit).top, -1000);
 }
+
+// Numbers with a display format paint in it, right-aligned; a stored value the
+// format cannot hold paints as it is stored.
+TEST_F(GridTest, FormattedNumbersPaintInTheirFormatRightAligned) {
+    RecordingHost host;
+    host.rows = 3;
+    host.onCall = [](const Call& c, KVGRIDINFO* info) -> std::optional<int16_t> {
+        if (c.code != KVGN_GETCELL) return std::nullopt;
+        auto* cell = reinterpret_cast<KVGRIDCELL*>(info->value);
+        cell->text = const_cast<char*>(cell->row == 1 ? "1234.5" : cell->row == 2 ? "12345678901234.5" : "");
+        return std::nullopt;
+    };
+    HWND grid = MakeGrid(400, 200);
+    KVGRIDCOLUMN amount = Column("Amount");
+    amount.dataType = 3;
+    amount.alignment = 1;
+    amount.width = 120;
+    amount.text2 = const_cast<char*>("12,2,[,],$");
+    Define(grid, host.Definition(), {amount});
+    win::test::PumpUntilIdle();
+    win::RecordWindow(grid, true);
+    InvalidateRect(grid, nullptr, TRUE);
+    win::test::PumpUntilIdle();
+    const std::vector<std::string> calls = win::WindowRecording(grid);
+    win::RecordWindow(grid, false);
+    KVGRIDCELL c{};
+    c.row = 1;
+    c.col = 1;
+    SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&c));
+    auto drawn = [&](const std::string& text) {
+        for (const std::string& s : calls)
+            if (s.rfind("ExtTextOut(", 0) == 0 && s.find("\"" + text + "\"") != std::string::npos) return s;
+        return std::string();
+    };
+    const std::string one = drawn("$1,234.50");
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.rfind("ExtTextOut(" + std::to_string(c.right - 2) + ",", 0), 0u) << one;
+    EXPECT_FALSE(drawn("12345678901234.5").empty());
+    EXPECT_TRUE(drawn("$0.00").empty());
+    DestroyWindow(grid);  // before the host goes
+}
