@@ -11,7 +11,8 @@
 #include "db_fixture.h"
 #include "db_global.h"
 #include "entry_layer.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 
 namespace dbtest {
 namespace {
@@ -24,11 +25,11 @@ std::vector<std::string>& Traces() {
 // Records the trace lines of the application while it lives.
 class TraceCapture {
 public:
-    TraceCapture() : saved_(Seams().traceWrite) {
+    TraceCapture() : saved_(rttest::TraceTapHook()) {
         Traces().clear();
-        Seams().traceWrite = [](CRtApplication&, const char* text) { Traces().push_back(text); };
+        rttest::TraceTapHook() = [](CRtApplication&, const char* text) { Traces().push_back(text); };
     }
-    ~TraceCapture() { Seams().traceWrite = saved_; }
+    ~TraceCapture() { rttest::TraceTapHook() = saved_; }
 
 private:
     void (*saved_)(CRtApplication&, const char*);
@@ -215,7 +216,7 @@ TEST_F(DatabaseAttach, TheQuirkTableKeepsItsRowsAndMatchesIgnoringCase) {
 TEST_F(DatabaseAttach, TheLastDetachSignalsTheStreamsOfTheConnection) {
     auto* listener = new Listener();
     CRtApplication* app = App();
-    app->signalLists[kDbSignalList].AddUnique(listener);
+    app->signalLists[kSignalListConnection].AddUnique(listener);
     DbOdbcHandle hdbc = nullptr;
     ASSERT_EQ(Attach("main", db_.ConnectString(), &hdbc), 0);
     ASSERT_EQ(Attach("main", db_.ConnectString()), 0);
@@ -223,10 +224,10 @@ TEST_F(DatabaseAttach, TheLastDetachSignalsTheStreamsOfTheConnection) {
     EXPECT_TRUE(listener->signals.empty());
     EXPECT_EQ(KVDETACHDATABASE(app_, "main"), 0);
     ASSERT_EQ(listener->signals.size(), 1u);
-    EXPECT_EQ(listener->signals[0].list, kDbSignalList);
+    EXPECT_EQ(listener->signals[0].list, kSignalListConnection);
     EXPECT_EQ(listener->signals[0].code, kDbSignalConnectionClosing);
     EXPECT_EQ(listener->signals[0].info, hdbc);
-    app->signalLists[kDbSignalList].Remove(listener);
+    app->signalLists[kSignalListConnection].Remove(listener);
     delete listener;
 }
 

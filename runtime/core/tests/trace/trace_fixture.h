@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rt_testing.h"
 #include "application.h"
 #include "debug_window.h"
 #include "entry_layer.h"
@@ -46,9 +47,19 @@ public:
         delete this;
     }
     void Dump(std::ostream*, int16_t) override {}
+    void SetTrace(int16_t newLevel, const char* newText) override {
+        level = newLevel;
+        text = newText ? newText : "<null>";
+    }
+
+    int16_t level = -1;
+    std::string text = "<none>";
 };
 
 class TraceTest : public kvtest::SandboxTest {
+    // The service tables and test hooks as they were before the case.
+    rttest::ServiceGuard serviceGuard_;
+
 protected:
     TraceTest() : tz_("TZ", std::string("UTC")) {}
 
@@ -58,7 +69,6 @@ protected:
         win::test::ResetWindowSystem();
         clock_ = std::make_unique<win::TestClock>(0, kStartCalendar);
         win::SetTaskModuleName(GetCurrentTask(), kModule);
-        TraceInstallSeams();
         win::ClearShownBoxes();
         win::ClearAnswers();
     }

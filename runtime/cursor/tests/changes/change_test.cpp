@@ -5,17 +5,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "control_services.h"
 #include "cursor_changes.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 #include "signals.h"
 #include "win/user.h"
 
 namespace cursortest {
 namespace {
 
-constexpr uint32_t kAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
+constexpr uint32_t kAll = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse;
 
 struct Fired {
     int16_t event;
@@ -61,11 +62,11 @@ TEST_F(CursorChangeTest, AccessChecks) {
         int16_t expected;
     };
     const Case cases[] = {
-        {kAccBrowse | ACC_INS, true, true, KVACT_UPDATE, kErrNoUpdateAccess},
+        {kAccBrowse | kAccInsert, true, true, KVACT_UPDATE, kErrNoUpdateAccess},
         {kAll, true, false, KVACT_UPDATE, kErrNotPositionedUpdate},
         {kAll, true, false, KVACT_DELETE, kErrNotPositionedDelete},
-        {kAccBrowse | ACC_UPD, true, true, KVACT_DELETE, kErrNoDeleteAccess},
-        {kAccBrowse | ACC_UPD, true, true, KVACT_INSERT, kErrNoInsertAccess},
+        {kAccBrowse | kAccUpdate, true, true, KVACT_DELETE, kErrNoDeleteAccess},
+        {kAccBrowse | kAccUpdate, true, true, KVACT_INSERT, kErrNoInsertAccess},
         {kAll, false, false, KVACT_UPDATE, kErrNotOpen},
         {kAll, true, true, 40, kErrIllegalAction},
         {kAll, false, false, 40, kErrNotOpen},
@@ -513,7 +514,7 @@ TEST_F(CursorChangeTest, MemoryConversionMaskModeCellsAndColumnAccess) {
     ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 1, kFetchAbsolute), 0);
     EXPECT_EQ(Value(c, 2), "memo");
     EXPECT_EQ(Act(c, KVACT_TO_MEMORY), kErrToMemoryKind) << "no longer a select cursor";
-    CSqlCursor* plain = Open("select id, name from t", ACC_UPD, "plain");
+    CSqlCursor* plain = Open("select id, name from t", kAccUpdate, "plain");
     ASSERT_EQ(Act(plain, KVACT_OPEN), 0);
     EXPECT_EQ(Act(plain, KVACT_TO_MEMORY), kErrToMemoryKind) << "no browse bit";
     EXPECT_EQ(Act(plain, KVACT_CELL_ATTRIBUTES, cell.data(), 1, 1), kErrNoBrowse);
@@ -703,7 +704,7 @@ TEST_F(CursorChangeTest, QueryByFormFiresTheOpenEventsAndRunsTheTriggers) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO cust VALUES (1, 'a'), (2, 'b')"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO ord VALUES (10, 1), (11, 2), (12, 2)"));
     Attach();
-    CSqlCursor* master = Open("select id, name from cust", kAccBrowse | ACC_QUERY | kAccQueryEvents, "cust");
+    CSqlCursor* master = Open("select id, name from cust", kAccBrowse | kAccQuery | kAccQueryEvents, "cust");
     CSqlCursor* detail = Open("select oid, cust_id from ord", kAccBrowse, "ord");
     master->triggerCount = 1;
     TextBufSet(&master->triggerTexts[0], "ORD cust_id = :id");
@@ -817,12 +818,12 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
     gDelivered = &delivered;
     RtControlServices savedControls = ControlServices();
     RtActionServices savedActions = ActionServices();
-    auto savedSend = Seams().hostSendControlMessage;
+    auto savedSend = ControlServices().hostSendControlMessage;
     ControlServices().readPropertyValue = [](void* host, int32_t offset, intptr_t* out, int16_t) {
         *out = reinterpret_cast<intptr_t>(static_cast<QueryRecord*>(host)->actions[offset / sizeof(const char*)]);
     };
     ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> { return std::make_unique<RecordingList>(); };
-    Seams().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t wParam, intptr_t) -> intptr_t {
+    ControlServices().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t wParam, intptr_t) -> intptr_t {
         gDelivered->push_back("host " + std::to_string(message) + " " + std::to_string(wParam));
         return 0;
     };
@@ -846,7 +847,7 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
     c->hostObject = nullptr;
     ControlServices() = savedControls;
     ActionServices() = savedActions;
-    Seams().hostSendControlMessage = savedSend;
+    ControlServices().hostSendControlMessage = savedSend;
     gDelivered = nullptr;
 }
 

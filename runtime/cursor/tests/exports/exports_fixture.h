@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "kvlib/bindings.h"
 #include "kvlib/streams.h"
 #include "object_reference.h"
@@ -91,11 +91,10 @@ protected:
     }
     void TearDown() override {
         CursorDbTest::TearDown();
-        CursorEngineInstallSeams();
     }
     // From here on the factory makes recording streams.
     static void UseRecordingStreams() {
-        Seams().newDataStream = [](CRtApplication&, int16_t type) -> CRtObject* {
+        rttest::StreamMakerHook() = [](CRtApplication&, int16_t type) -> CRtObject* {
             auto* s = new RecordingStream();
             s->kindCode = type;
             return s;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "exports_fixture.h"
+#include "kv/ascii.h"
 
 namespace exporttest {
 namespace {
@@ -87,7 +88,7 @@ public:
 
     static std::string Key(const char* name) {
         std::string key = name;
-        for (char& ch : key) ch = AsciiToUpper(ch);
+        for (char& ch : key) ch = kv::ToUpperAscii(ch);
         return key;
     }
 
@@ -100,13 +101,13 @@ public:
 class MemVarExportTest : public ExportTest {
 protected:
     void SetUp() override {
-        saved_ = Seams().newMemVarTable;
-        Seams().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<TextVarTable>(); };
+        saved_ = ActionServices().newMemVarTable;
+        ActionServices().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<TextVarTable>(); };
         ExportTest::SetUp();
     }
     void TearDown() override {
         ExportTest::TearDown();
-        Seams().newMemVarTable = saved_;
+        ActionServices().newMemVarTable = saved_;
     }
     static TextVarTable* Table(const std::unique_ptr<RtMemVarTable>& t) { return dynamic_cast<TextVarTable*>(t.get()); }
 
@@ -199,8 +200,8 @@ TEST_F(MemVarExportTest, HandlesAndNamesAreChecked) {
 TEST_F(ExportTest, MemVarsWithoutAVariableTableAreUnimplemented) {
     ASSERT_EQ(app_->memVars, nullptr);
     int32_t v = 1;
-    EXPECT_EQ(KVSETMEMVAR(appHandle_, 0, "$x", &v, kBindLong, sizeof v), RtMemVarTable::kNotBuilt);
-    EXPECT_EQ(KVCREATEMEMVAR(0, 0, "$x", kBindLong), RtMemVarTable::kNotBuilt);
+    EXPECT_EQ(KVSETMEMVAR(appHandle_, 0, "$x", &v, kBindLong, sizeof v), kRtErrUnimplemented);
+    EXPECT_EQ(KVCREATEMEMVAR(0, 0, "$x", kBindLong), kRtErrUnimplemented);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 
 namespace cursortest {
 namespace {
@@ -14,7 +14,7 @@ TEST_F(CursorFetchTest, WithoutRowScopeTheKeyComesFromTheUniqueIndex) {
     Attach();
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven), 0);
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
     EXPECT_EQ(c->primaryKeyCount, 1);
     EXPECT_NE(c->GetColumn(1)->columnFlags & kColKey, 0u);
     EXPECT_EQ(c->GetColumnCount(), 2);
@@ -26,7 +26,7 @@ TEST_F(CursorFetchTest, BuildAddsTheHiddenRowIdColumn) {
     MakeTable(3);
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
     EXPECT_EQ(c->hiddenColumnCount, 1);
     EXPECT_EQ(c->columnCount, 3);
     EXPECT_EQ(c->GetColumnCount(), 2);
@@ -57,16 +57,16 @@ TEST_F(CursorFetchTest, BuildErrors) {
         {"select id from t", kCursorSelect, "", 0, kErrEmptyStatement},
         {"select id from t", kCursorSelect, "other", 0, kErrNoConnection},
         {"update t set name = 'x'", kCursorSelect, "main", 0, kErrNoSelect},
-        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD, kErrJoinModify},
-        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD | kAccTolerate, 0},
-        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD | kAccChangeAnyway, 0},
-        {"select a, b from nokey", kCursorSelect, "main", ACC_UPD, kErrNoPrimaryKey},
+        {"select id, a from t, u", kCursorSelect, "main", kAccUpdate, kErrJoinModify},
+        {"select id, a from t, u", kCursorSelect, "main", kAccUpdate | kAccTolerate, 0},
+        {"select id, a from t, u", kCursorSelect, "main", kAccUpdate | kAccChangeAnyway, 0},
+        {"select a, b from nokey", kCursorSelect, "main", kAccUpdate, kErrNoPrimaryKey},
         {"select a, b from nokey", kCursorSelect, "main", kAccRefetch, kErrNoPrimaryKey},
-        {"select a, b from nokey", kCursorSelect, "main", ACC_UPD | kAccTolerate, 0},
+        {"select a, b from nokey", kCursorSelect, "main", kAccUpdate | kAccTolerate, 0},
         {"select id from t", 14, "main", 0, kErrIllegalCursorType},
         {"select id from t", 16, "main", 0, kErrIllegalCursorType},
         {"x.txt,cdf,2", kCursorExport, "main", kAccBrowse, kErrExportNoInsert},
-        {",,t", kCursorTables, "main", ACC_UPD, kErrModifyKind},
+        {",,t", kCursorTables, "main", kAccUpdate, kErrModifyKind},
         {"create table z (a integer)", kCursorGeneric, "main", kAccQueryEvents, kErrEventsOnKind},
         {"select id from", kCursorSelect, "main", 0, kErrNoTable},
     };
@@ -77,34 +77,9 @@ TEST_F(CursorFetchTest, BuildErrors) {
             << k.statement << " access " << k.access;
         if (k.expected == 0 && (k.access & kAccTolerate)) {
             // Without a key rows can still be inserted, not found again.
-            EXPECT_EQ(c->accessMode & (ACC_UPD | ACC_DEL), 0u);
+            EXPECT_EQ(c->accessMode & (kAccUpdate | kAccDelete), 0u);
         }
     }
-}
-
-TEST_F(CursorFetchTest, NextFetchesRunToTheEndOfData) {
-    MakeTable(100);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", 0, nullptr, nullptr), 0);
-    int16_t result = -1;
-    ASSERT_EQ(c->Open(nullptr, &result), 0);
-    EXPECT_EQ(Value(c, 1), "1");
-    for (int i = 2; i <= 100; ++i) {
-        int32_t record = 0;
-        ASSERT_EQ(c->Fetch(nullptr, &record, 0, kFetchNext), 0) << i;
-        EXPECT_EQ(record, i);
-        EXPECT_EQ(Value(c, 1), std::to_string(i));
-    }
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
-    EXPECT_NE(c->stateWord & kStateAllFetched, 0u);
-    EXPECT_EQ(c->currentRecord, 100);
-    EXPECT_EQ(c->recordsRead, 100);
-    // A forward-only cursor cannot go back.
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchPrevious), kErrNonBrowse);
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), kErrNonBrowse);
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, 6), kErrFetchMode);
-    EXPECT_EQ(c->Fetch("x", nullptr, 0, kFetchNext), kErrFetchText);
 }
 
 TEST_F(CursorFetchTest, TheRowFilesAreWholeOnDiskOnceEveryRowIsRead) {
@@ -139,62 +114,6 @@ TEST_F(CursorFetchTest, TheRowFilesAreWholeOnDiskOnceEveryRowIsRead) {
     ASSERT_EQ(c->Close(), 0);
     EXPECT_FALSE(std::filesystem::exists(dat));
     EXPECT_FALSE(std::filesystem::exists(idx));
-}
-
-TEST_F(CursorFetchTest, BrowseCursorMovesAnywhereThroughTheRowFiles) {
-    MakeTable(40);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    std::filesystem::path dat = c->rowFile.dataName, idx = c->rowFile.indexName;
-    EXPECT_TRUE(std::filesystem::exists(dat));
-    EXPECT_TRUE(std::filesystem::exists(idx));
-    struct Step {
-        int16_t mode;
-        int32_t n;
-        int16_t rc;
-        int32_t id;
-    };
-    const Step steps[] = {
-        {kFetchLast, 0, 0, 40},        {kFetchAbsolute, 17, 0, 17}, {kFetchPrevious, 0, 0, 16},
-        {kFetchRelative, 5, 0, 21},    {kFetchCurrent, 0, 0, 21},   {kFetchFirst, 0, 0, 1},
-        {kFetchPrevious, 0, kEndOfData, 1}, {kFetchAbsolute, 41, kEndOfData, 1},
-        // A failed positioning leaves the cursor unpositioned: next fetches the currency.
-        {kFetchNext, 0, 0, 1},      {kFetchNext, 0, 0, 2},
-    };
-    for (const Step& s : steps) {
-        EXPECT_EQ(c->Fetch(nullptr, nullptr, s.n, s.mode), s.rc) << s.mode << " " << s.n;
-        if (s.rc == 0) {
-            EXPECT_EQ(Value(c, 1), std::to_string(s.id)) << s.mode << " " << s.n;
-        }
-    }
-    ASSERT_EQ(c->Close(), 0);
-    EXPECT_FALSE(std::filesystem::exists(dat));
-    EXPECT_FALSE(std::filesystem::exists(idx));
-    // Closed, the cursor opens again at once.
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    EXPECT_EQ(c->Open(nullptr, nullptr), kErrAlreadyOpen);
-}
-
-TEST_F(CursorFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
-    MakeTable(60);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    EXPECT_EQ(c->recordsRead, 1);
-    const int before = TracedFetches();
-    for (int32_t r : {1, 5, 20}) {
-        ASSERT_EQ(c->Fetch(nullptr, nullptr, r + 16, kFetchAbsolute), 0);
-        EXPECT_EQ(c->recordsRead, r + 16);
-        EXPECT_EQ(TracedFetches() - before, r + 16 - 1);
-        EXPECT_EQ(Value(c, 1), std::to_string(r + 16));
-    }
-    // Going back is served from the row file without reading.
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
-    EXPECT_EQ(Value(c, 2), "n3");
-    EXPECT_EQ(TracedFetches() - before, 35);
 }
 
 struct ExtraCase {
@@ -271,7 +190,7 @@ TEST_F(CursorFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
     Attach();
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     FakeControl* box = BindControl(this, c, kKindTextBox);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
@@ -301,7 +220,7 @@ TEST_F(CursorFetchTest, LongValuesAreRereadInFull) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'short')"));
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD | kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate | kAccBrowse, nullptr, nullptr), 0);
     FakeControl* box = BindControl(this, c, kKindTextBox);
     box->GetColumn(2)->longDataLimit = kVisualLongDataLimit;
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cursor_changes.h"
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "kvutl/impexp.h"
 
 namespace cursortest {
@@ -74,7 +74,7 @@ TEST_F(CursorFilesTest, ACdfImportGoesIntoATableWhateverItsLineEnds) {
         ASSERT_EQ(in->BuildCursor((path + ",cdf,40").c_str(), kCursorImport, "main", 0, nullptr, nullptr), 0);
         ASSERT_EQ(in->GetColumnCount(), 2);
         CSqlCursor* out = NewCursor((std::string("out_") + e.name).c_str());
-        ASSERT_EQ(out->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_INS | kAccBrowse, nullptr,
+        ASSERT_EQ(out->BuildCursor("select id, name from t", kCursorSelect, "main", kAccInsert | kAccBrowse, nullptr,
                                    nullptr),
                   0);
         FakeControl* box = Bind(out);
@@ -139,7 +139,7 @@ TEST_F(CursorFilesTest, ACdfExportWritesTheRowsItIsGiven) {
     std::string path = File("out.txt");
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", ACC_INS, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr), 0);
     ASSERT_EQ(c->GetColumnCount(), 2);
     ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData) << "an export has no rows to show";
     const char* rows[][2] = {{"1", "it's"}, {"2", ""}, {"3", "a,b"}};
@@ -183,13 +183,13 @@ TEST_F(CursorFilesTest, DesignModePreparesWithoutExecuting) {
     app_->designMode = 1;
     CSqlCursor* c = NewCursor();
     c->designMode = 1;
-    const int executed = setup_.CountTracedCalls("SQLExecDirect");
-    const int prepared = setup_.CountTracedCalls("SQLPrepare");
+    const int64_t executed = DbCalls().execDirect;
+    const int64_t prepared = DbCalls().prepare;
     ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", 0, nullptr, nullptr), 0);
     EXPECT_EQ(c->GetColumnCount(), 2);
     EXPECT_STREQ(c->GetColumn(2)->name, "name");
-    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare") - prepared, 1);
-    EXPECT_EQ(setup_.CountTracedCalls("SQLExecDirect") - executed, 0);
+    EXPECT_EQ(DbCalls().prepare - prepared, 1);
+    EXPECT_EQ(DbCalls().execDirect - executed, 0);
     EXPECT_EQ(c->recordsRead, 0);
     // A substituted statement and an import keep their texts only.
     CSqlCursor* s = NewCursor("s");
@@ -197,7 +197,7 @@ TEST_F(CursorFilesTest, DesignModePreparesWithoutExecuting) {
     ASSERT_EQ(s->BuildCursor("select id from t where id = :X", kCursorSelect, "main", kAccSubstitute, nullptr, nullptr),
               0);
     EXPECT_EQ(s->mainStatement, nullptr);
-    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare") - prepared, 1);
+    EXPECT_EQ(DbCalls().prepare - prepared, 1);
 }
 
 // A look-up runs its select at build and again at every later open.

@@ -1,7 +1,7 @@
 // The drivers read a result only as far as the cursor fetches it: the option
 // that makes them lazy is added to the connection string where the caller
 // left it out, and the statement's hold on the database ends with the cursor.
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "db_global.h"
 
 namespace cursortest {
@@ -104,7 +104,7 @@ TEST_F(CursorLazyTest, ARefetchLeavesNoLockBehind) {
     MakeTable(5);
     AttachWith(db_.ConnectString());
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD | kAccRefetch | kAccBrowse,
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate | kAccRefetch | kAccBrowse,
                              nullptr, nullptr),
               0);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cursor_changes.h"
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "db_global.h"
 #include "win/user.h"
 
@@ -25,7 +25,7 @@ TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesPa
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven | kDbModeDriverGiven | driver | kDbModeParameters), 0);
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, code, name from t where id = 1 or id > 1", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     ASSERT_EQ(c->primaryKeyCount, 2);
     ASSERT_TRUE(c->capabilities & kCapParameters);
@@ -34,12 +34,12 @@ TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesPa
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 1"));
     ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 2"));
-    int prepares = setup_.CountTracedCalls("SQLPrepare");
-    int binds = setup_.CountTracedCalls("SQLBindParameter");
+    int64_t prepares = DbCalls().prepare;
+    int64_t binds = DbCalls().bindParameter;
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 1, kFetchAbsolute), 0);
     EXPECT_EQ(box->screen[3], "changed") << "the key with a quote in it is bound, not pasted";
-    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare"), prepares + 1);
-    EXPECT_EQ(setup_.CountTracedCalls("SQLBindParameter"), binds + 2);
+    EXPECT_EQ(DbCalls().prepare, prepares + 1);
+    EXPECT_EQ(DbCalls().bindParameter, binds + 2);
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
     EXPECT_EQ(box->screen[3], "n3");
@@ -75,7 +75,7 @@ TEST_F(CursorRefetchEventsTest, TheFetchEventTellsRowsReadRereadAndShown) {
     for (const Case& k : cases) {
         CSqlCursor* c = NewCursor(("e" + std::to_string(++n)).c_str());
         ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main",
-                                 ACC_UPD | kAccRefetch | kAccBrowse | k.access, nullptr, nullptr),
+                                 kAccUpdate | kAccRefetch | kAccBrowse | k.access, nullptr, nullptr),
                   0);
         std::vector<Seen> seen;
         gSeen = &seen;

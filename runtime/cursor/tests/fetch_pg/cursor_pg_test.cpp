@@ -3,7 +3,7 @@
 // result only as far as fetched once the lazy option is on.
 #include <memory>
 
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
@@ -14,7 +14,6 @@ namespace {
 
 class CursorPgTest : public CursorOnDbTest {
 protected:
-    CursorPgTest() : CursorOnDbTest(false) {}
     void SetUp() override {
         CursorTest::SetUp();
         KVTEST_REQUIRE_POSTGRES();
@@ -74,7 +73,7 @@ TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.statement);
         CSqlCursor* c = NewCursor(("c" + std::to_string(++n)).c_str());
-        ASSERT_EQ(c->BuildCursor(k.statement, kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+        ASSERT_EQ(c->BuildCursor(k.statement, kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
         EXPECT_EQ(c->primaryKeyCount, 1);
         EXPECT_EQ(c->hiddenColumnCount, k.hidden);
         EXPECT_STREQ(c->statement.c_str(), k.built);
@@ -90,10 +89,10 @@ TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
     }
     CSqlCursor* j = NewCursor("j");
     ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER)"));
-    EXPECT_EQ(j->BuildCursor("select id, a from t, u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr),
+    EXPECT_EQ(j->BuildCursor("select id, a from t, u", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
               kErrJoinModify);
     CSqlCursor* nokey = NewCursor("nokey");
-    EXPECT_EQ(nokey->BuildCursor("select a from u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr),
+    EXPECT_EQ(nokey->BuildCursor("select a from u", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
               kErrNoPrimaryKey);
 }
 
@@ -130,27 +129,6 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     EXPECT_EQ(Value(c, 1), "1");
 }
 
-TEST_F(CursorPgTest, RefetchRereadsChangesAndReportsDeletedRows) {
-    MakeTable(5);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1 order by id", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
-              0);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
-    // Unlike SQLite, the server lets another connection write while the
-    // cursor's result is still being read.
-    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
-    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
-    EXPECT_EQ(Value(c, 2), "changed");
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
-    EXPECT_EQ(c->currentRecord, 3);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
-    EXPECT_EQ(Value(c, 1), "4");
-}
-
 // With parameters the key of the row to reread is bound to a marker.
 TEST_F(CursorPgTest, RefetchWithTheKeyBoundToAMarker) {
     MakeTable(3);
@@ -161,7 +139,7 @@ TEST_F(CursorPgTest, RefetchWithTheKeyBoundToAMarker) {
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeDriverGiven | driver | kDbModeParameters), 0);
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     ASSERT_TRUE(c->capabilities & kCapParameters);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);

@@ -4,25 +4,40 @@
 
 #include "crosstab.h"
 #include "cursor.h"
-#include "cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 #include "signals.h"
 #include "view_stream.h"
 
 namespace cursortest {
 namespace {
 
+// The base cursor with its reactions to the signals counted.
+class CountingCursor : public CCursor {
+public:
+    void ResetCursor() override { ++resetCount; }
+    void RunAgain() override { ++rerunCount; }
+    void Unprepare() override {
+        ++unprepareCount;
+        CCursor::Unprepare();
+    }
+
+    int resetCount = 0;
+    int rerunCount = 0;
+    int unprepareCount = 0;
+};
+
 class RecordObjectTest : public CursorTest {
 protected:
     // A stream of the base cursor class, registered like the factory's.
     CDataStream* NewBaseCursor(const char* name) {
-        auto saved = Seams().newDataStream;
-        Seams().newDataStream = [](CRtApplication&, int16_t type) -> CRtObject* {
-            auto* cursor = new CCursor();
+        auto saved = rttest::StreamMakerHook();
+        rttest::StreamMakerHook() = [](CRtApplication&, int16_t type) -> CRtObject* {
+            auto* cursor = new CountingCursor();
             cursor->kindCode = type;
             return cursor;
         };
         CDataStream* stream = NewStream(name);
-        Seams().newDataStream = saved;
+        rttest::StreamMakerHook() = saved;
         return stream;
     }
 };
@@ -64,10 +79,10 @@ TEST_F(RecordObjectTest, CreateDataStreamGoesThroughTheFactory) {
     ASSERT_NE(stream, nullptr);
     EXPECT_NE(dynamic_cast<CCursorView*>(stream), nullptr);
     EXPECT_EQ(stream->kindCode, kStreamCursorView);
-    EXPECT_TRUE(app_->signalLists[1].Contains(stream));
-    EXPECT_TRUE(app_->signalLists[2].Contains(stream));
+    EXPECT_TRUE(app_->signalLists[kSignalListConnection].Contains(stream));
+    EXPECT_TRUE(app_->signalLists[kSignalListData].Contains(stream));
     RtHandle handle = 0;
-    EXPECT_EQ(app_->CreateDataStream("bad", 4, 0, &handle), kErrIllegalStreamType);
+    EXPECT_EQ(DataStreamCreate(*app_, "bad", 4, 0, &handle), kErrIllegalStreamType);
     EXPECT_EQ(handle, 0);
 }
 
@@ -213,9 +228,9 @@ TEST_F(RecordObjectTest, ASignalNeverReachesItsSenderAndNestedSendsDoNotLoop) {
     SignalListAdd(&b, kSignalSelectList2 | kSignalSelectList0, app_);
     SignalListAdd(&c, kSignalSelectList2, app_);
     SignalListAdd(&c, kSignalSelectList2, app_);  // held once
-    EXPECT_EQ(app_->signalLists[2].Size(), 3u);
+    EXPECT_EQ(app_->signalLists[kSignalListData].Size(), 3u);
     b.echo = true;
-    EXPECT_EQ(SignalSend(&a, 2, nullptr, 7, KVSIG_STATEMENT_CLOSED), 0);
+    EXPECT_EQ(SignalSend(&a, kSignalListData, nullptr, 7, KVSIG_STATEMENT_CLOSED), 0);
     // a sent 111; b got it and sent 112, which reached c only (a and b are mid-broadcast).
     ASSERT_EQ(a.received.size(), 0u);
     ASSERT_EQ(b.received.size(), 1u);
@@ -235,19 +250,19 @@ TEST_F(RecordObjectTest, ASignalNeverReachesItsSenderAndNestedSendsDoNotLoop) {
     SignalListRemove(&a, kSignalSelectList2, app_);
     SignalListRemove(&b, kSignalSelectList2 | kSignalSelectList0, app_);
     SignalListRemove(&c, kSignalSelectList2, app_);
-    EXPECT_TRUE(app_->signalLists[2].Empty());
+    EXPECT_TRUE(app_->signalLists[kSignalListData].Empty());
 }
 
 TEST_F(RecordObjectTest, ClosingAConnectionResetsOnlyTheCursorsOnIt) {
     // The base cursor's reactions to the signals, with the hooks it counts:
     // the factory's SQL cursor does the real work in those hooks instead.
-    auto* one = dynamic_cast<CCursor*>(NewBaseCursor("one"));
-    auto* two = dynamic_cast<CCursor*>(NewBaseCursor("two"));
+    auto* one = dynamic_cast<CountingCursor*>(NewBaseCursor("one"));
+    auto* two = dynamic_cast<CountingCursor*>(NewBaseCursor("two"));
     ASSERT_TRUE(one && two);
     int first = 0, second = 0;
     one->mainConnection = &first;
     two->mainConnection = &second;
-    SignalSend(app_, 1, &first, 0, KVSIG_CONNECTION_CLOSING);
+    SignalSend(app_, kSignalListConnection, &first, 0, KVSIG_CONNECTION_CLOSING);
     EXPECT_EQ(one->resetCount, 1);
     EXPECT_EQ(two->resetCount, 0);
 
@@ -257,11 +272,11 @@ TEST_F(RecordObjectTest, ClosingAConnectionResetsOnlyTheCursorsOnIt) {
     two->mainConnection = &first;
     one->open = true;
     two->prepared = true;
-    SignalSend(one, 2, &first, 0, KVSIG_STATEMENT_CLOSED);
+    SignalSend(one, kSignalListData, &first, 0, KVSIG_STATEMENT_CLOSED);
     EXPECT_EQ(one->rerunCount, 0);
     EXPECT_EQ(two->unprepareCount, 1);
     EXPECT_FALSE(two->prepared);
-    SignalSend(two, 2, &first, 0, KVSIG_STATEMENT_CLOSED);
+    SignalSend(two, kSignalListData, &first, 0, KVSIG_STATEMENT_CLOSED);
     EXPECT_EQ(one->rerunCount, 1);
 }
 

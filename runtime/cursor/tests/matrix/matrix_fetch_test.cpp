@@ -10,7 +10,7 @@ TEST_P(MatrixFetchTest, BuildFindsTheKeyTheDriverOffers) {
     MakeTable(3);
     ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER, b VARCHAR(10))"));
     Attach();
-    CSqlCursor* c = Built("select id, name from t", ACC_UPD);
+    CSqlCursor* c = Built("select id, name from t", kAccUpdate);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->primaryKeyCount, 1);
     EXPECT_EQ(c->hiddenColumnCount, facts().hiddenColumns);
@@ -32,10 +32,10 @@ TEST_P(MatrixFetchTest, BuildFindsTheKeyTheDriverOffers) {
         int16_t expected;
     };
     const Case cases[] = {
-        {"select id, a from t, u", ACC_UPD, kErrJoinModify},
-        {"select id, a from t, u", ACC_UPD | kAccTolerate, 0},
-        {"select a, b from u", ACC_UPD, facts().noKeyBuild},
-        {"select a, b from u", ACC_UPD | kAccTolerate, 0},
+        {"select id, a from t, u", kAccUpdate, kErrJoinModify},
+        {"select id, a from t, u", kAccUpdate | kAccTolerate, 0},
+        {"select a, b from u", kAccUpdate, facts().noKeyBuild},
+        {"select a, b from u", kAccUpdate | kAccTolerate, 0},
         {"update t set name = 'x'", 0, kErrNoSelect},
         {"", 0, kErrEmptyStatement},
     };
@@ -64,8 +64,11 @@ TEST_P(MatrixFetchTest, NextFetchesRunToTheEndOfData) {
     EXPECT_NE(c->stateWord & kStateAllFetched, 0u);
     EXPECT_EQ(c->currentRecord, 100);
     EXPECT_EQ(c->recordsRead, 100);
+    // A forward-only cursor cannot go back.
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchPrevious), kErrNonBrowse);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), kErrNonBrowse);
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, 6), kErrFetchMode);
+    EXPECT_EQ(c->Fetch("x", nullptr, 0, kFetchNext), kErrFetchText);
 }
 
 TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
@@ -98,6 +101,9 @@ TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
     ASSERT_EQ(c->Close(), 0);
     EXPECT_FALSE(std::filesystem::exists(dat));
     EXPECT_FALSE(std::filesystem::exists(idx));
+    // Closed, the cursor opens again at once.
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrAlreadyOpen);
 }
 
 // The grid asks for the row 16 beyond the one it fills: the cursor reads
@@ -111,20 +117,20 @@ TEST_P(MatrixFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     EXPECT_EQ(c->recordsRead, 1);
-    const int before = TracedFetches();
+    const int64_t before = Fetches();
     for (int32_t r : {1, 5, 20, 150}) {
         ASSERT_EQ(c->Fetch(nullptr, nullptr, r + 16, kFetchAbsolute), 0);
         EXPECT_EQ(c->recordsRead, r + 16);
-        EXPECT_EQ(TracedFetches() - before, r + 16 - 1);
+        EXPECT_EQ(Fetches() - before, r + 16 - 1);
         EXPECT_EQ(Value(c, 2), "n" + std::to_string(r + 16));
     }
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
     EXPECT_EQ(Value(c, 2), "n3");
-    EXPECT_EQ(TracedFetches() - before, 165) << "going back is served from the row file";
+    EXPECT_EQ(Fetches() - before, 165) << "going back is served from the row file";
     // The last fetch reads the rest and the end of data.
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     EXPECT_EQ(c->recordsRead, 300);
-    EXPECT_EQ(TracedFetches() - before, 300);
+    EXPECT_EQ(Fetches() - before, 300);
 }
 
 TEST_P(MatrixFetchTest, ExtraOpenTextsJoinTheOwnConditionInParentheses) {
@@ -157,7 +163,7 @@ TEST_P(MatrixFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
     MakeTable(5);
     Attach();
     CSqlCursor* c = Built("select id, name from t where id = 1 or id > 1 order by id",
-                          ACC_UPD | kAccRefetch | kAccBrowse);
+                          kAccUpdate | kAccRefetch | kAccBrowse);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);

@@ -1,0 +1,755 @@
+// Moving rows: from ODBC into the record buffer and on into the row files,
+// back out of the row files when another record is wanted, again from the
+// database by key when a row must be reread, and between the record buffer,
+// the bound controls and the host program's variables.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "application.h"
+#include "cursor.h"
+#include "db_global.h"
+#include "kvcommon/farstr.h"
+#include "kvutl/impexp.h"
+#include "expr_column.h"
+#include "signals.h"
+
+namespace {
+
+CResultColumn* Result(CColumn* c) { return dynamic_cast<CResultColumn*>(c); }
+
+// Result-set numbers for the columns behind the computed ones while reading.
+class ResultNumbering {
+public:
+    explicit ResultNumbering(CSqlCursor& c) : c_(c) { c_.ResultNumbers(true); }
+    ~ResultNumbering() { c_.ResultNumbers(false); }
+    ResultNumbering(const ResultNumbering&) = delete;
+    ResultNumbering& operator=(const ResultNumbering&) = delete;
+
+private:
+    CSqlCursor& c_;
+};
+
+}  // namespace
+
+void CSqlCursor::ClearRecord(uint8_t* record) {
+    if (!record) return;
+    std::memset(record, 0, kRecordHeaderSize);
+    for (CColumn* c : columns) {
+        int32_t area = c->valueOffset - kColumnAreaSize;
+        if (area >= kRecordHeaderSize && c->valueOffset <= recordSize) std::memset(record + area, 0, kColumnAreaSize);
+    }
+}
+
+int16_t CSqlCursor::Fetch(const char* actionText, int32_t* outRecord, int32_t record, int16_t mode) {
+    if (outRecord) *outRecord = -1;
+    if (actionText && *actionText) return kErrFetchText;
+    if (mode < kFetchNext || mode > kFetchCurrent || mode == 6) return kErrFetchMode;
+    bool grouped = (optionFlags & kOptGroups) != 0 && recordBuffer && workRecordBuffer;
+    int16_t status = grouped ? FetchGrouped(record, mode) : FetchAbsolute(record, mode);
+    if (status < 0) {
+        positioned = 0;
+        return status;
+    }
+    currency = currentRecord;
+    positioned = 1;
+    newRecordPending = 0;
+    if (recordBuffer && workRecordBuffer) std::memcpy(workRecordBuffer, recordBuffer, recordSize);
+    if (outRecord) *outRecord = currentRecord;
+    Trace("Fetch", 8, currentRecord);
+    if (preOpenResult == 3) FireFetchEvent(*this, kFetchEventShown);
+    bool silent = (optionFlags & kOptSilentPass) != 0;
+    if (grouped && !silent && (optionFlags & (kOptGroupStart | kOptGroupEnd))) RestoreAggregates();
+    int16_t rc = Refetch(0);
+    if (rc < 0 && rc != kErrTruncatedShown) return rc;
+    if (grouped && (optionFlags & kOptGroupStart)) {
+        Trace("FirstRecInGrp", 5, currentRecord);
+        FireBeforeGroupEvents();
+    }
+    if (preOpenResult != 3) FireFetchEvent(*this, kFetchEventShown);
+    if (!silent) {
+        if (!(stateWord & kStateTriggers)) SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_FETCHED);
+        AfterFetch();
+    }
+    if (grouped && (optionFlags & kOptGroupEnd)) {
+        Trace("LastRecInGrp", 5, currentRecord);
+        FireAfterGroupEvents();
+        SaveAggregates();
+        if (!silent) RestoreAggregates();
+    }
+    return status;
+}
+
+int16_t CSqlCursor::FetchAbsolute(int32_t n, int16_t mode) {
+    if (!IsOpen()) return kErrFetchClosed;
+    bool allFetched = (stateWord & kStateAllFetched) != 0;
+    if (!(accessMode & kAccBrowse)) {
+        if ((mode == kFetchCurrent || (mode == kFetchAbsolute && n == currentRecord)) && recordsRead > 0 &&
+            currentRecord > 0) {
+            return 0;
+        }
+        bool forward = mode == kFetchNext || (mode == kFetchAbsolute && n > recordsRead) ||
+                       (mode == kFetchLast && !allFetched) || (mode == kFetchFirst && recordsRead == 0);
+        if (!forward) return kErrNonBrowse;
+    }
+    switch (mode) {
+    case kFetchNext:
+        n = positioned ? currency + 1 : currency;
+        break;
+    case kFetchFirst:
+        n = 1;
+        break;
+    case kFetchPrevious:
+        n = currency - 1;
+        break;
+    case kFetchRelative:
+        n = currency + n;
+        break;
+    case kFetchCurrent:
+        if (!positioned || currency <= 0) return kErrFetchCurrent;
+        n = currency;
+        break;
+    case kFetchLast:
+        if (allFetched) {
+            n = recordsRead;
+            break;
+        }
+        for (;;) {
+            int16_t rc = FetchNextFromSource();
+            if (rc == kEndOfData) break;
+            if (rc < 0) return rc;
+        }
+        if (recordsRead == 0) return kEndOfData;
+        if (!(accessMode & kAccBrowse)) {
+            // Without the row file the last row read is still in the buffer.
+            currentRecord = recordsRead;
+            rowReadFlag = 1;
+            return 0;
+        }
+        n = recordsRead;
+        break;
+    default:
+        break;
+    }
+    Trace("Fetch ABS record", 8, n);
+    rowReadFlag = 0;
+    int32_t physical = 0;
+    if (runningAction != KVACT_READ_PHYSICAL) {
+        if (n <= 0 || ((stateWord & kStateAllFetched) && n > recordsRead)) return kEndOfData;
+        while (recordsRead < n) {
+            if (int16_t rc = FetchNextFromSource(); rc < 0) return rc;
+            if (recordsRead == n) {
+                currentRecord = n;
+                rowReadFlag = 1;
+                return 0;
+            }
+        }
+        physical = rowFilePtr->MapRecordNumber(n);
+    } else {
+        physical = n;
+    }
+    if (int16_t rc = rowFilePtr->ReadRecord(physical, recordBuffer); rc < 0) return rc;
+    std::memcpy(positionBlock, rowFilePtr->entry, kIndexEntrySize);
+    physicalNumber = physical;
+    for (CColumn* c : columns) {
+        if (c->columnFlags & kColComputed) continue;
+        c->columnFlags &= ~(kColChanged | kColTruncated);
+        uint32_t status = LoadU32(recordBuffer + c->valueOffset - kColumnAreaSize);
+        if (CResultColumn* r = Result(c)) r->lengthIndicator = (status & kValueNull) ? SQL_NULL_DATA : 0;
+        if (status & kValueTruncated) c->columnFlags |= kColTruncated;
+    }
+    currentRecord = runningAction == KVACT_READ_PHYSICAL ? rowFilePtr->UnmapRecordNumber(physical) : n;
+    rowReadFlag = 1;
+    return 0;
+}
+
+SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
+    if (cursorKind == kCursorImport) {
+        int16_t percent = 0;
+        if (CIMP_FETCH(impExpHandle, &percent) != 0) return SQL_NO_DATA;
+        for (CColumn* c : columns) {
+            auto* r = Result(c);
+            if (!r || !c->valuePointer) continue;
+            uint16_t length = 0;
+            int16_t nullFlag = 0;
+            if (CIMP_GETDATA(impExpHandle, static_cast<uint16_t>(c->columnNumber), c->valuePointer,
+                             static_cast<uint16_t>(c->bufferSize - 1), &length, 0, &nullFlag) != 0) {
+                return SQL_NO_DATA;
+            }
+            if (length > c->bufferSize - 1) length = static_cast<uint16_t>(c->bufferSize - 1);
+            c->valuePointer[length] = '\0';
+            if (nullFlag) length = 0;
+            r->lengthIndicator = length ? length : SQL_NULL_DATA;
+        }
+        return SQL_SUCCESS;
+    }
+    if (cursorKind == kCursorExport || cursorKind == kCursorMemory) return SQL_NO_DATA;
+    return DbFetch(hstmt);
+}
+
+int16_t CSqlCursor::FetchNextFromSource() {
+    if (!IsOpen()) return kErrFetchNextClosed;
+    if (stateWord & kStateFetchFailed) return kErrFetchAfterFailure;
+    if (stateWord & kStateAllFetched) return kEndOfData;
+    physicalNumber = 0;
+    SQLRETURN raw = FetchRaw(mainStatement);
+    int16_t rc;
+    if (cursorKind == kCursorImport || cursorKind == kCursorExport || cursorKind == kCursorMemory) {
+        rc = raw == SQL_NO_DATA ? kEndOfData : 0;
+    } else {
+        rc = DbCheckResult(App(), raw, hdbc, mainStatement);
+    }
+    if (rc == kEndOfData) {
+        stateWord |= kStateAllFetched;
+        // Every row is in the row files: they are complete on disk now.
+        if (rowFilePtr->dataFile >= 0) {
+            if (int16_t e = rowFilePtr->FlushFiles(); e < 0) return e;
+        }
+        Trace("Last record fetched", 6, recordsRead);
+        SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_LAST_RECORD);
+        ShowFetchStatus(kEndOfData, recordsRead);
+        if (cursorKind != kCursorProcedureCall && mainStatement) {
+            stateWord &= ~kStatePrepared;
+            SQLFreeStmt(mainStatement, SQL_CLOSE);
+            SQLFreeStmt(mainStatement, SQL_UNBIND);
+        }
+        ++generation;
+        return kEndOfData;
+    }
+    if (rc < 0) {
+        stateWord |= kStateFetchFailed | kStateAllFetched;
+        return kErrFetchFailed;
+    }
+    ClearRecord(recordBuffer);
+    int32_t physical = rowFilePtr->dataFile >= 0 ? rowFilePtr->rowCount + 1 : recordsRead + 1;
+    StoreI32(recordBuffer + kHdrRecordNumber, physical);
+    StoreU16(recordBuffer + kHdrColumnCount, static_cast<uint16_t>(columns.size()));
+    uint16_t rowFlags = 0;
+    bool truncated = false;
+    {
+        ResultNumbering numbering(*this);
+        for (CColumn* c : columns) {
+            if (c->columnFlags & kColComputed) continue;
+            c->columnFlags &= ~(kColChanged | kColTruncated);
+            auto* r = Result(c);
+            if (!r) continue;
+            if (cursorKind != kCursorImport) r->GetData(0, mainStatement, 0);
+            else if (r->lengthIndicator == SQL_NULL_DATA) *r->StatusWord() |= kValueNull;
+            if (*r->StatusWord() & kValueTruncated) {
+                truncated = true;
+                c->columnFlags |= kColTruncated;
+            }
+            if (!(*r->StatusWord() & kValueNull)) {
+                if (int16_t e = c->ToDisplayFormat(kDateDriverToIso, c->valuePointer, 0); e < 0) return e;
+            }
+        }
+    }
+    if (truncated) rowFlags |= kRowFlagReread;
+    ++generation;
+    if (expressionColumnCount > 0) {
+        if (int16_t e = EvalExprCols(*this, recordsRead + 1, kEvalNewRow); e < 0) return e;
+    }
+    FireFetchEvent(*this, kFetchEventRead);
+    if (accessMode & kAccRefetch) rowFlags |= kRowFlagReread;
+    StoreU16(recordBuffer + kHdrRowFlags, rowFlags);
+    StoreU32(recordBuffer + kHdrGroupState, (optionFlags & ~0x06u) | (groupBreakWord << 16));
+    StoreU16(recordBuffer + kHdrGroupKnown, 0x40);
+    if (rowFilePtr->dataFile >= 0) {
+        if (int16_t e = rowFilePtr->WriteRecord(physical, recordBuffer); e < 0) return e;
+        std::memcpy(positionBlock, rowFilePtr->entry, kIndexEntrySize);
+    }
+    // Only the stored copy of a row in refetch mode carries the reread mark:
+    // the row just read is current already.
+    if (!truncated) StoreU16(recordBuffer + kHdrRowFlags, static_cast<uint16_t>(rowFlags & ~kRowFlagReread));
+    ++recordsRead;
+    ShowFetchStatus(0, recordsRead);
+    return 0;
+}
+
+int16_t CSqlCursor::BringRecord(int32_t record, int16_t flags) {
+    if (int16_t rc = FetchAbsolute(record, kFetchAbsolute); rc < 0) return rc;
+    Trace("Bring record", 8, record);
+    return Refetch(flags);
+}
+
+int16_t CSqlCursor::Refetch(int16_t flags) {
+    if (optionFlags & kOptSilentPass) return 0;
+    uint16_t rowFlags = recordBuffer ? LoadU16(recordBuffer + kHdrRowFlags) : 0;
+    if (!(rowFlags & kRowFlagReread) || kindCode != 0 ||
+        ((flags & kRefetchOnlyInRefetchMode) && !(accessMode & kAccRefetch))) {
+        if (!(flags & kRefetchNoShow)) {
+            if (stateWord & kStateHostBound) CopyToHost();
+            else ShowRecord(kShowCurrent);
+        }
+        return 0;
+    }
+    if (oneActiveStatement) RunCursor();
+    int16_t number = 0;
+    std::vector<uint32_t> saved;
+    for (CColumn* c : columns) {
+        saved.push_back(c->columnFlags);
+        if (c->columnFlags & kColKey) {
+            if (CResultColumn* r = Result(c)) r->parameterNumber = ++number;
+        }
+    }
+    keyParameterCount = number;
+    int16_t rc = RereadByKey(flags);
+    Trace("Refetch", 6, currentRecord);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        columns[i]->columnFlags = (saved[i] & ~kColTruncated) | (columns[i]->columnFlags & kColTruncated);
+        if (CResultColumn* r = Result(columns[i])) r->parameterNumber = 0;
+    }
+    if (rc == kErrRowDeleted) {
+        // The row is gone from the database: show what was stored and say so.
+        if (!(flags & kRefetchNoShow)) ShowRecord(kShowCurrent);
+        return rc;
+    }
+    if (rc <= -12900 && rc >= -12999 && !(flags & kRefetchNoShow)) {
+        if (stateWord & kStateHostBound) CopyToHost();
+        else ShowRecord(kShowCurrent);
+        rc = kErrTruncatedShown;
+    }
+    if (deferredError < 0) {
+        rc = deferredError;
+        deferredError = 0;
+    }
+    return rc;
+}
+
+int16_t CSqlCursor::RereadByKey(int16_t flags) {
+    if (cursorKind != kCursorSelect || tableCount != 1 || primaryKeyCount == 0) return kErrCannotRefetch;
+    uint16_t rowFlags = LoadU16(recordBuffer + kHdrRowFlags);
+    if ((rowFlags & kRowFlagFrozen) && !(accessMode & kAccChangeAnyway)) return kErrProtectedRow;
+    if (!refetchStatement && !SQL_SUCCEEDED(SQLAllocStmt(hdbc, &refetchStatement))) {
+        refetchStatement = SQL_NULL_HSTMT;
+        return kErrAllocStmt;
+    }
+    // The key values are the stored row's; the split below rebuilds the
+    // executed statement, so keep the one the cursor is running.
+    TextBuf running;
+    TextBufSet(&running, executed.c_str());
+    uint32_t savedState = stateWord;
+    int32_t savedWhere = whereStart;
+    TextBuf stop;
+    SplitStatement(&stop);
+    TextBuf keyText;
+    bool first = true;
+    // With parameters the key values travel bound to markers, as text.
+    bool withParameters = (capabilities & kCapParameters) != 0;
+    std::vector<CResultColumn*> keyColumns;
+    std::vector<std::string> keyValues;
+    for (CColumn* c : columns) {
+        auto* r = Result(c);
+        if (!r || !(c->columnFlags & kColKey)) continue;
+        if (!first) TextBufAppend(&keyText, " AND ");
+        first = false;
+        if (withParameters) {
+            if (r->tableName.length) {
+                AppendQuotedName(&keyText, r->tableName.c_str());
+                TextBufAppend(&keyText, ".");
+            }
+            AppendQuotedName(&keyText, r->baseColumnName.length ? r->baseColumnName.c_str() : r->name);
+            TextBufAppend(&keyText, "  = ? ");
+            keyColumns.push_back(r);
+            keyValues.push_back(r->valuePointer ? r->valuePointer : "");
+        } else {
+            r->AppendColumnTerm(&keyText, "=");
+        }
+    }
+    JoinCondition(keyText.c_str(), false);
+    TextBuf sql;
+    TextBufSet(&sql, executed.c_str());
+    TextBufSet(&executed, running.c_str());
+    stateWord = (stateWord & ~(kStateHasWhere | kStateHasOrderBy | kStateHasGroupBy)) |
+                (savedState & (kStateHasWhere | kStateHasOrderBy | kStateHasGroupBy));
+    whereStart = savedWhere;
+    SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)), KVSIG_STATEMENT_CLOSED);
+    physicalNumber = 0;
+    Trace("Refetch Stmt", 8, 0, sql.c_str());
+    // The statement is freed after each reread (see RenewStatement): closed
+    // on its one row it would keep a lazy driver's lock.
+    auto done = [this](int16_t result) {
+        SQLFreeStmt(refetchStatement, SQL_DROP);
+        refetchStatement = SQL_NULL_HSTMT;
+        return result;
+    };
+    std::vector<SQLLEN> keyLengths(keyValues.size());
+    if (withParameters) {
+        if (DbCheckResult(App(), DbPrepare(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS), hdbc,
+                          refetchStatement) < 0) {
+            return done(kErrReread);
+        }
+        for (size_t i = 0; i < keyColumns.size(); ++i) {
+            CResultColumn* r = keyColumns[i];
+            keyLengths[i] = static_cast<SQLLEN>(keyValues[i].size());
+            SQLULEN size = std::max<SQLULEN>({static_cast<SQLULEN>(keyValues[i].size()), r->precision, 1});
+            SQLSMALLINT digits = (r->sqlType == SQL_DATE || r->sqlType == SQL_TIME) ? 0 : r->scale;
+            SQLRETURN bound = DbBindParameter(refetchStatement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                               SQL_C_CHAR, r->sqlType, size, digits, keyValues[i].data(),
+                                               keyLengths[i], &keyLengths[i]);
+            if (DbCheckResult(App(), bound, hdbc, refetchStatement) < 0) return done(kErrReread);
+        }
+    }
+    SQLRETURN executed = withParameters
+                             ? SQLExecute(refetchStatement)
+                             : DbExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS);
+    if (DbCheckResult(App(), executed, hdbc, refetchStatement) < 0) return done(kErrReread);
+    int16_t rc = DbCheckResult(App(), DbFetch(refetchStatement), hdbc, refetchStatement);
+    if (rc < 0) {
+        // No row: it was deleted behind the cursor's back.
+        return done(rc == kEndOfData ? kErrRowDeleted : kErrReread);
+    }
+    FireFetchEvent(*this, kFetchEventReread);
+    return done(TransferRow(refetchStatement, flags));
+}
+
+// Moves the row the statement is on into the columns, and (unless `flags` say
+// not to show it) into the bound controls, long values piece by piece.
+int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
+    bool show = !(flags & kRefetchNoShow) && !(stateWord & kStateHostBound);
+    ResultNumbering numbering(*this);
+    for (CColumn* c : columns) {
+        auto* r = Result(c);
+        if (!r || (c->columnFlags & kColComputed)) continue;
+        c->columnFlags &= ~kColTruncated;
+        char* piece = r->GetData(0, hstmt, 1);
+        bool isNull = (*r->StatusWord() & kValueNull) != 0;
+        r->lengthIndicator = isNull ? SQL_NULL_DATA : 0;
+        if (!isNull && piece) c->ToDisplayFormat(kDateDriverToIso, c->valuePointer, 0);
+        CColumn* partner = c->ports[kPortOut];
+        if (show && partner) {
+            partner->SetValue(piece && !isNull ? piece : "", 0);
+            if (r->IsLong()) {
+                while ((piece = r->GetData(1, hstmt, 1)) != nullptr) partner->SetValue(piece, 1);
+            }
+            if (partner->columnOwner && partner->columnOwner->GetPortRowMode(partner->columnNumber) != kRowModeList) {
+                partner->columnOwner->ShowColumn(partner);
+            }
+        } else if (r->IsLong() && (*r->StatusWord() & kValueTruncated)) {
+            // The whole value into the column's long text.
+            TextBufSet(&r->longValue, piece ? piece : "");
+            while ((piece = r->GetData(1, hstmt, 1)) != nullptr) TextBufAppend(&r->longValue, piece);
+        }
+    }
+    if (show) SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
+    if (stateWord & kStateHostBound) CopyToHost();
+    return 0;
+}
+
+// Reading to the end passes every further row through the record buffer and
+// then brings the current row back from the row file, which alone would drop
+// the edits made to it since it was read (set-value actions, values the host
+// wrote): the buffer, the columns' own value buffers and their changed flags
+// are put back afterwards, so a change that reads to the end first acts on
+// the record as it was left.
+int16_t CSqlCursor::RunCursor() {
+    if (!IsOpen() || !(accessMode & kAccBrowse) || (stateWord & kStateAllFetched)) return 0;
+    int32_t remembered = currentRecord;
+    std::vector<uint8_t> record;
+    struct Kept {
+        CColumn* column;
+        uint32_t flags;
+        std::vector<char> own;
+    };
+    std::vector<Kept> kept;
+    if (remembered > 0 && recordBuffer) {
+        record.assign(recordBuffer, recordBuffer + recordSize);
+        const char* begin = reinterpret_cast<const char*>(recordBuffer);
+        for (CColumn* col : columns) {
+            Kept k{col, col->columnFlags, {}};
+            const char* v = col->valuePointer;
+            bool inRecord = v && v >= begin && v < begin + recordSize;
+            if (v && !inRecord && col->bufferSize > 0) k.own.assign(v, v + col->bufferSize);
+            kept.push_back(std::move(k));
+        }
+    }
+    for (;;) {
+        int16_t rc = FetchNextFromSource();
+        if (rc == kEndOfData) break;
+        if (rc < 0) return rc;
+    }
+    Trace("Run cursor", 6);
+    if (remembered <= 0) return 0;
+    int16_t rc = BringRecord(remembered, kRefetchNoShow);
+    if (rc < 0 || record.empty()) return rc;
+    std::memcpy(recordBuffer, record.data(), record.size());
+    for (Kept& k : kept) {
+        k.column->columnFlags = k.flags;
+        if (!k.own.empty() && k.column->valuePointer) std::memcpy(k.column->valuePointer, k.own.data(), k.own.size());
+    }
+    return rc;
+}
+
+int16_t CSqlCursor::ShowRecord(int16_t mode) {
+    if ((mode == kShowClear || mode == kShowDefaults) && (optionFlags & kOptSilentPass)) return 0;
+    if (mode == kShowClear || mode == kShowDefaults) {
+        ClearRecord(recordBuffer);
+        for (CColumn* c : columns) {
+            if (c->valuePointer) c->valuePointer[0] = '\0';
+        }
+    }
+    if (mode == kShowClear && ListBound()) {
+        SignalSend(this, kSignalListData, nullptr, 0, KVSIG_RESET_OR_SHOWN);
+    }
+    int16_t result = 0;
+    for (CColumn* c : columns) {
+        CColumn* partner = c->ports[kPortOut];
+        if (mode == kShowClear && partner && partner->columnOwner == listPartner && ListBound()) continue;
+        if (!partner) {
+            if (mode == kShowDefaults) {
+                if (CResultColumn* r = Result(c)) r->SetDefaultValue();
+            }
+            continue;
+        }
+        if (mode == kShowClear) {
+            c->SetValue("", 0);
+        } else if (mode == kShowDefaults) {
+            if (CResultColumn* r = Result(c)) r->SetDefaultValue();
+        }
+        const char* v = c->GetValue(false);
+        int16_t rc = partner->SetValue(v ? v : "", 0);
+        if (rc < 0 && rc != kEndOfData) {
+            result = rc;
+            break;
+        }
+        if (CResultColumn* r = Result(c); r && r->IsLong() && r->longValue.length > 0 && mode == kShowCurrent) {
+            partner->SetValue(r->longValue.c_str(), 0);
+        }
+        CRecordObject* po = partner->columnOwner;
+        if (po && po->GetPortRowMode(partner->columnNumber) != kRowModeList) result = po->ShowColumn(partner);
+    }
+    SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
+    return result;
+}
+
+int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
+    if (mode == 34 || mode == 35) return 0;
+    if (stateWord & kStateHostBound) {
+        int16_t rc = ReadHostValues();
+        if (runningAction != KVACT_UPDATE && runningAction != KVACT_INSERT) return rc;
+    }
+    physicalNumber = 0;
+    keyParameterCount = 0;
+    SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_READING_BOUND);
+    for (CColumn* c : columns) {
+        CColumn* source = mode == kReadQuery ? c->ports[kPortOut] : c->ports[kPortIn];
+        if (newRecordPending && !source && c->defaultValue.length) continue;
+        c->columnFlags &= ~kColChanged;
+        auto* r = Result(c);
+        if (r) r->lengthIndicator = SQL_NULL_DATA;
+        if (!source) continue;
+        CRecordObject* so = source->columnOwner;
+        if (so && so->ReadColumn(source) == 9) continue;
+        const char* v = source->GetValue(false);
+        int16_t rc = c->SetValue(v ? v : "", 0);
+        if (rc < 0 && rc != kEndOfData) return rc;
+        bool empty = !v || !*v;
+        if (r) r->lengthIndicator = empty ? SQL_NULL_DATA : 0;
+        if (mode == kReadInsert || !empty) c->columnFlags |= kColChanged;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- host variables
+
+int16_t CSqlCursor::BindHost(int16_t number, const HostBinding& binding) {
+    if (number < 1 || number > columnCount) return kErrColInfoNumber;
+    if (hostBindings.size() < columns.size()) hostBindings.resize(columns.size());
+    hostBindings[number - 1] = binding;
+    return 0;
+}
+
+int16_t CSqlCursor::ReadHostValues() {
+    for (size_t i = 0; i < columns.size() && i < hostBindings.size(); ++i) {
+        const HostBinding& h = hostBindings[i];
+        CColumn* c = columns[i];
+        if (!h.buffer) continue;
+        if (newRecordPending && runningAction == KVACT_NEW_RECORD) {
+            if (CResultColumn* r = Result(c)) r->SetDefaultValue();
+            continue;
+        }
+        auto* r = Result(c);
+        if (h.indicator && (*h.indicator & 0x01)) {
+            c->SetValue("", 0);
+            if (r) r->lengthIndicator = SQL_NULL_DATA;
+            c->columnFlags |= kColChanged;
+            continue;
+        }
+        char text[64] = "";
+        std::string value;
+        if (h.length > 0) {
+            switch (h.type) {
+            case kHostLong:
+                value = std::to_string(*static_cast<const int32_t*>(h.buffer));
+                break;
+            case kHostShort:
+                value = std::to_string(*static_cast<const int16_t*>(h.buffer));
+                break;
+            case kHostDate: {
+                auto* d = static_cast<const DATE_STRUCT*>(h.buffer);
+                std::snprintf(text, sizeof text, "%04d-%02u-%02u", d->year, d->month, d->day);
+                value = text;
+                break;
+            }
+            case kHostTime: {
+                auto* t = static_cast<const TIME_STRUCT*>(h.buffer);
+                std::snprintf(text, sizeof text, "%02u:%02u:%02u", t->hour, t->minute, t->second);
+                value = text;
+                break;
+            }
+            case kHostTimestamp: {
+                auto* t = static_cast<const TIMESTAMP_STRUCT*>(h.buffer);
+                std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", t->year, t->month, t->day, t->hour,
+                              t->minute, t->second);
+                value = text;
+                break;
+            }
+            default:
+                value.assign(static_cast<const char*>(h.buffer), strnlen(static_cast<const char*>(h.buffer), h.length));
+                break;
+            }
+        }
+        c->SetValue(value.c_str(), 0);
+        if (r) r->lengthIndicator = value.empty() ? SQL_NULL_DATA : 0;
+        c->columnFlags |= kColChanged;
+    }
+    return 0;
+}
+
+int16_t CSqlCursor::CopyToHost() {
+    for (size_t i = 0; i < columns.size() && i < hostBindings.size(); ++i) {
+        const HostBinding& h = hostBindings[i];
+        CColumn* c = columns[i];
+        if (!h.buffer || h.length <= 0) continue;
+        const char* v = c->GetValue(false);
+        std::string value = v ? v : "";
+        int a = 0, b = 0, d = 0, e = 0, f = 0, g = 0;
+        switch (h.type) {
+        case kHostShort:
+            *static_cast<int16_t*>(h.buffer) = static_cast<int16_t>(std::atoi(value.c_str()));
+            break;
+        case kHostLong:
+            *static_cast<int32_t*>(h.buffer) = static_cast<int32_t>(std::atol(value.c_str()));
+            break;
+        case kHostDate: {
+            std::sscanf(value.c_str(), "%d-%d-%d", &a, &b, &d);
+            auto* out = static_cast<DATE_STRUCT*>(h.buffer);
+            out->year = static_cast<SQLSMALLINT>(a);
+            out->month = static_cast<SQLUSMALLINT>(b);
+            out->day = static_cast<SQLUSMALLINT>(d);
+            break;
+        }
+        case kHostTime: {
+            std::sscanf(value.c_str(), "%d:%d:%d", &a, &b, &d);
+            auto* out = static_cast<TIME_STRUCT*>(h.buffer);
+            out->hour = static_cast<SQLUSMALLINT>(a);
+            out->minute = static_cast<SQLUSMALLINT>(b);
+            out->second = static_cast<SQLUSMALLINT>(d);
+            break;
+        }
+        case kHostTimestamp: {
+            std::sscanf(value.c_str(), "%d-%d-%d %d:%d:%d", &a, &b, &d, &e, &f, &g);
+            auto* out = static_cast<TIMESTAMP_STRUCT*>(h.buffer);
+            *out = TIMESTAMP_STRUCT{};
+            out->year = static_cast<SQLSMALLINT>(a);
+            out->month = static_cast<SQLUSMALLINT>(b);
+            out->day = static_cast<SQLUSMALLINT>(d);
+            out->hour = static_cast<SQLUSMALLINT>(e);
+            out->minute = static_cast<SQLUSMALLINT>(f);
+            out->second = static_cast<SQLUSMALLINT>(g);
+            break;
+        }
+        default:
+            StrCopyN(static_cast<char*>(h.buffer), value.c_str(), h.length);
+            break;
+        }
+        if (h.indicator) {
+            *h.indicator = 0;
+            if (*c->StatusWord() & kValueNull) *h.indicator |= 0x01;
+            if (c->columnFlags & kColTruncated) *h.indicator |= 0x10;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- information records
+
+int16_t CSqlCursor::CursorInfo(KVCURSORINFO* record, bool set) {
+    if (!record) return kErrFetchText;
+    if (!set) {
+        std::memset(record, 0, sizeof *record);
+        record->state = stateWord;
+        record->s_ncols = GetColumnCount();
+        record->recordCount = (stateWord & kStateAllFetched) ? recordsRead : -1;
+        record->currency = currency;
+        record->reserved1 = static_cast<uint32_t>(reservedCounters[0]);
+        record->reserved2 = static_cast<uint32_t>(reservedCounters[1]);
+        record->reserved3 = static_cast<uint16_t>(reservedWords[0]);
+        record->reserved4 = static_cast<uint16_t>(reservedWords[1]);
+        StrCopyN(record->name, name, sizeof record->name);
+        StrCopyN(record->statement, statement.c_str(), sizeof record->statement);
+        record->accessMode = accessMode;
+        record->kind = cursorKind;
+        StrCopyN(record->dbmsName, dbmsName, sizeof record->dbmsName);
+        record->groupCount = groupCount;
+        SignalSend(this, kSignalListData, nullptr, 0, KVSIG_INFO_READ);
+        return 0;
+    }
+    if ((cursorKind != kCursorExport && cursorKind != kCursorMemory) || !columns.empty()) return kErrSetCursorInfo;
+    if (record->s_ncols < 1 || record->s_ncols > kMaxInfoColumns) return kErrInfoColumns;
+    for (int16_t n = 1; n <= record->s_ncols; ++n) {
+        auto* c = new (std::nothrow) CResultColumn();
+        if (!c) return kErrNoColumnMemory;
+        c->SetName(("Col" + std::to_string(n)).c_str());
+        c->owner = owner;
+        c->bufferSize = kInfoColumnSize;
+        c->precision = kInfoColumnSize;
+        c->displaySize = kInfoColumnSize;
+        c->scale = 0;
+        c->sqlType = SQL_CHAR;
+        c->columnNumber = n;
+        if (accessMode & kAccUpdate) c->attributes |= kAttrUpdatable;
+        c->SetDefaultAttributes();
+        AddColumn(c);
+    }
+    return 0;
+}
+
+int16_t CSqlCursor::ColumnInfo(KVCOLINFO* record, bool set, int16_t number) {
+    if (!record) return kErrColInfoNumber;
+    if (number < 1 || number > GetColumnCount()) return kErrColInfoNumber;
+    CColumn* c = columns[number - 1];
+    if (!set) {
+        std::memset(record, 0, sizeof *record);
+        record->flags = c->columnFlags;
+        record->precision = c->precision;
+        record->length = static_cast<uint32_t>(c->displaySize);
+        record->number = static_cast<int16_t>(number);
+        record->sqlType = c->sqlType;
+        record->scale = c->scale;
+        record->nullable = c->nullable;
+        record->hostType = number <= static_cast<int16_t>(hostBindings.size()) ? hostBindings[number - 1].type : 0;
+        record->outPartner = c->ports[kPortOut] ? c->ports[kPortOut]->columnNumber : 0;
+        StrCopyN(record->name, c->name, sizeof record->name);
+        return 0;
+    }
+    if ((cursorKind != kCursorExport && cursorKind != kCursorImport && cursorKind != kCursorMemory) || IsOpen()) {
+        return kErrSetColInfo;
+    }
+    c->sqlType = record->sqlType;
+    c->precision = record->precision;
+    c->scale = record->scale;
+    c->nullable = record->nullable;
+    int32_t length = static_cast<int32_t>(record->length);
+    bool numeric = (record->sqlType >= SQL_NUMERIC && record->sqlType <= SQL_DOUBLE) || record->sqlType == SQL_BIGINT;
+    if (cursorKind == kCursorExport && numeric && record->scale > 0) ++c->precision;
+    if ((record->sqlType == SQL_DATE || record->sqlType == SQL_TIMESTAMP) && length < 60) length = 60;
+    c->displaySize = length;
+    c->bufferSize = static_cast<uint16_t>(length + 2);
+    char n[32];
+    StrCopyN(n, record->name, sizeof n);
+    c->SetName(n);
+    c->SetDefaultAttributes();
+    return 0;
+}
