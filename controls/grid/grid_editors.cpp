@@ -90,10 +90,18 @@ void CGridWindow::BeginEdit(UINT ch, bool comboOnly) {
         kind = kGridCellText;
     }
     switch (kind) {
-    case kGridCellText: SetupCellEdit(column); break;
-    case kGridCellPushButton: m_activeEditor = m_editors[2]; break;
-    case kGridCellTwoState: m_activeEditor = m_editors[3]; break;
-    case kGridCellCheckBox: m_activeEditor = m_editors[4]; break;
+    case kGridCellText:
+        SetupCellEdit(column);
+        break;
+    case kGridCellPushButton:
+        m_activeEditor = m_editors[2];
+        break;
+    case kGridCellTwoState:
+        m_activeEditor = m_editors[3];
+        break;
+    case kGridCellCheckBox:
+        m_activeEditor = m_editors[4];
+        break;
     default:
         // The in-cell combo opens through its own object, which the combo
         // library provides; until then the plain edit stays the editor.
@@ -115,8 +123,10 @@ void CGridWindow::BeginEdit(UINT ch, bool comboOnly) {
         EnsureVisible(m_current.row, m_current.col);
     }
     ::SetFocus(m_activeEditor);
-    if (!m_rowDirty && kind != kGridCellPushButton) RepaintRowMarker();
-    else ::UpdateWindow(m_hWnd);
+    if (!m_rowDirty && kind != kGridCellPushButton)
+        RepaintRowMarker();
+    else
+        ::UpdateWindow(m_hWnd);
     if (m_activeEditor == m_editors[0] || m_activeEditor == m_editors[1]) {
         DWORD sel = static_cast<DWORD>(::SendMessage(m_activeEditor, EM_GETSEL, 0, 0));
         ::SendMessage(m_activeEditor, EM_SETSEL, 1, MAKELONG(LOWORD(sel), HIWORD(sel)));
@@ -153,7 +163,7 @@ int CGridWindow::RepaintRowMarker() {
 
 void CGridWindow::OnDrawItemGrid(UINT id, const DRAWITEMSTRUCT* di) {
     if (!di) return;
-    CCellButton* button = id == kGridPushButton     ? m_pushButton.get()
+    CCellButton* button = id == kGridPushButton       ? m_pushButton.get()
                           : id == kGridTwoStateButton ? m_twoState.get()
                           : id == kGridCheckBox       ? m_checkBox.get()
                                                       : nullptr;
@@ -190,7 +200,8 @@ LRESULT CCellEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kGridEditorBegin:
         Begin(static_cast<UINT>(wParam), reinterpret_cast<const char*>(lParam));
         return 1;
-    case WM_GETDLGCODE: return CWnd::DefWindowProc(msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE:
+        return CWnd::DefWindowProc(msg, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_SETFOCUS: {
         const HWND from = static_cast<HWND>(wParam);
         const bool editing = g.m_editorShown && ::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0);
@@ -240,7 +251,8 @@ LRESULT CCellEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         PendIfTyped();
         return r;
     }
-    default: break;
+    default:
+        break;
     }
     return CWnd::DefWindowProc(msg, wParam, lParam);
 }
@@ -272,8 +284,10 @@ void CCellEdit::EndEdit(HWND next) {
         }
         g.m_rowDirty = 1;
     } else if (!g.m_rowDirty) {
-        if (g.IsPendingNewRow(g.m_current.row)) dropPending = true;
-        else repaintMarker = true;
+        if (g.IsPendingNewRow(g.m_current.row))
+            dropPending = true;
+        else
+            repaintMarker = true;
     }
     ::SendMessage(m_hWnd, EM_SETMODIFY, 0, 0);
     g.m_editorShown = 0;
@@ -335,8 +349,10 @@ LRESULT CCellButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         g.m_editorShown = 1;
         m_changed = false;
         return 1;
-    case WM_GETDLGCODE: return CWnd::DefWindowProc(msg, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE:
+        return CWnd::DefWindowProc(msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_SETFOCUS: {
         const HWND from = static_cast<HWND>(wParam);
         if (from != g.m_hWnd && from != m_hWnd) {
@@ -345,7 +361,9 @@ LRESULT CCellButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     }
-    case WM_KILLFOCUS: EndEdit(static_cast<HWND>(wParam)); return 0;
+    case WM_KILLFOCUS:
+        EndEdit(static_cast<HWND>(wParam));
+        return 0;
     case WM_KEYDOWN:
         if (HandleKeyDown(static_cast<UINT>(wParam), lParam)) return 0;
         break;
@@ -357,7 +375,8 @@ LRESULT CCellButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         if (wParam == '\t' || wParam == '\r' || wParam == 27) return 0;
         break;
-    default: break;
+    default:
+        break;
     }
     return CWnd::DefWindowProc(msg, wParam, lParam);
 }
@@ -380,15 +399,21 @@ bool CCellButton::HandleKeyDown(UINT key, LPARAM lParam) {
     case VK_END:
     case VK_HOME:
     case VK_UP:
-    case VK_DOWN: return toGrid();
-    case VK_LEFT: return g.m_current.col == 1 ? true : toGrid();
-    case VK_RIGHT: return g.m_current.col == g.m_def.colCount ? true : toGrid();
-    case VK_RETURN: ::SetFocus(g.m_hWnd); return true;
+    case VK_DOWN:
+        return toGrid();
+    case VK_LEFT:
+        return g.m_current.col == 1 ? true : toGrid();
+    case VK_RIGHT:
+        return g.m_current.col == g.m_def.colCount ? true : toGrid();
+    case VK_RETURN:
+        ::SetFocus(g.m_hWnd);
+        return true;
     case VK_ESCAPE:
         g.m_editorShown = 0;
         ::SetFocus(g.m_hWnd);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -417,8 +442,10 @@ void CCellButton::EndEdit(HWND next) {
         }
         g.m_rowDirty = 1;
     } else if (!g.m_rowDirty) {
-        if (g.IsPendingNewRow(g.m_current.row)) dropPending = true;
-        else repaintMarker = true;
+        if (g.IsPendingNewRow(g.m_current.row))
+            dropPending = true;
+        else
+            repaintMarker = true;
     }
     m_changed = false;
     g.m_editorShown = 0;
@@ -506,7 +533,8 @@ LRESULT CCellCheckButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         if (!m_spaceHeld) Toggle();
         return 0;
-    case WM_LBUTTONUP: return 0;
+    case WM_LBUTTONUP:
+        return 0;
     case WM_KEYDOWN:
         if (wParam == VK_SPACE) {
             if (!g.IsCellVisible(g.m_current.row, g.m_current.col)) {
@@ -537,15 +565,16 @@ LRESULT CCellCheckButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }();
             const size_t comma = caption.find(',');
             std::string part = comma == std::string::npos ? caption
-                               : On()                    ? caption.substr(comma + 1)
-                                                         : caption.substr(0, comma);
+                               : On()                     ? caption.substr(comma + 1)
+                                                          : caption.substr(0, comma);
             const size_t n = std::min<size_t>(part.size(), wParam - 1);
             std::memcpy(reinterpret_cast<char*>(lParam), part.data(), n);
             reinterpret_cast<char*>(lParam)[n] = '\0';
             return static_cast<LRESULT>(n);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return CCellButton::WindowProc(msg, wParam, lParam);
 }

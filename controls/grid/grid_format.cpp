@@ -69,8 +69,10 @@ bool ReadWholeNumber(GridEditFormat* f, bool keystroke) {
         const char c = *p;
         if (std::isdigit(static_cast<unsigned char>(c))) {
             if (inDecimals) {
-                if (static_cast<int>(decimals.size()) < f->scale) decimals += c;
-                else continue;  // decimals beyond S are cut
+                if (static_cast<int>(decimals.size()) < f->scale)
+                    decimals += c;
+                else
+                    continue;  // decimals beyond S are cut
             } else {
                 integer += c;
             }

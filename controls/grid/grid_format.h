@@ -19,8 +19,8 @@ struct GridEditFormat {
     char grouping = 0;      // numbers: between groups of three integer digits; 0 none
     uint32_t inputSel = 0;  // start in the low word, end in the high word
     uint32_t outputSel = 0;
-    int16_t wholeValue = 0; // the input is a complete stored value
-    char separator = '.';   // numbers: the decimal separator shown
+    int16_t wholeValue = 0;  // the input is a complete stored value
+    char separator = '.';    // numbers: the decimal separator shown
     char input[256] = {};
     char format[256] = {};
     char output[256] = {};

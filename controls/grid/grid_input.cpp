@@ -288,11 +288,11 @@ void CGridWindow::OnMouseMoveGrid(UINT flags, int x, int y) {
     }
     const GridResources& res = Resources();
     if (m_mouseMode == kMouseMoveCols) {
-        ::SetCursor(y < 0 || y > m_clientH ? res.noDropCursor
+        ::SetCursor(y < 0 || y > m_clientH            ? res.noDropCursor
                     : m_sel.firstCol == m_sel.lastCol ? res.moveCursor
                                                       : res.multiMoveCursor);
     } else if (m_mouseMode == kMouseMoveRows) {
-        ::SetCursor(x < 0 || x > m_clientW ? res.noDropCursor
+        ::SetCursor(x < 0 || x > m_clientW            ? res.noDropCursor
                     : m_sel.firstRow == m_sel.lastRow ? res.moveCursor
                                                       : res.multiMoveCursor);
     }
@@ -368,9 +368,12 @@ void CGridWindow::DragStep(UINT flags, int x, int y) {
         }
     }
     if (row == 0 && col == 0) return;
-    if (m_mouseMode == kMouseSelect) ExtendSelection(row, col);
-    else if (m_mouseMode == kMouseMoveCols) EnsureVisible(v.firstRow, col);
-    else if (m_mouseMode == kMouseMoveRows) EnsureVisible(row, v.firstCol);
+    if (m_mouseMode == kMouseSelect)
+        ExtendSelection(row, col);
+    else if (m_mouseMode == kMouseMoveCols)
+        EnsureVisible(v.firstRow, col);
+    else if (m_mouseMode == kMouseMoveRows)
+        EnsureVisible(row, v.firstCol);
     if (v.firstRow == firstRow && v.firstCol == firstCol) {
         m_autoScrollReady = 1;
     } else {
@@ -453,9 +456,12 @@ void CGridWindow::OnLButtonUpGrid(int x, int y) {
         const int firstLeft = GetCellInfo(&first, false, false) ? first.left : v.left;
         int32_t target;
         KVGRIDCELL c{};
-        if (x > v.right) target = v.lastCol + 1;
-        else if (x <= firstLeft) target = v.firstCol;
-        else target = HitTest(x, 0, &c) ? c.col : v.lastCol + 1;
+        if (x > v.right)
+            target = v.lastCol + 1;
+        else if (x <= firstLeft)
+            target = v.firstCol;
+        else
+            target = HitTest(x, 0, &c) ? c.col : v.lastCol + 1;
         if (target >= m_sel.firstCol && target <= m_sel.lastCol) return;
         if (target > m_sel.lastCol) ++target;
         const int32_t first1 = m_sel.firstCol, last1 = m_sel.lastCol;
@@ -476,9 +482,12 @@ void CGridWindow::OnLButtonUpGrid(int x, int y) {
         const int firstTop = GetCellInfo(&first, false, false) ? first.top : v.top;
         int32_t target;
         KVGRIDCELL c{};
-        if (y > v.bottom) target = v.lastRow + 1;
-        else if (y <= firstTop) target = v.firstRow;
-        else target = HitTest(0, y, &c) ? c.row : v.lastRow + 1;
+        if (y > v.bottom)
+            target = v.lastRow + 1;
+        else if (y <= firstTop)
+            target = v.firstRow;
+        else
+            target = HitTest(0, y, &c) ? c.row : v.lastRow + 1;
         if (target >= m_sel.firstRow && target <= m_sel.lastRow) return;
         if (target > m_sel.lastRow) ++target;
         const int32_t first1 = m_sel.firstRow, last1 = m_sel.lastRow;
@@ -490,7 +499,8 @@ void CGridWindow::OnLButtonUpGrid(int x, int y) {
         if (NotifyHost(KVGN_MOVING, m_current.row, m_current.col) >= 0) MoveRows(first1, last1, target);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -542,8 +552,10 @@ void CGridWindow::OnKeyDownGrid(UINT key, UINT repeat, LPARAM lParam) {
         return NotifyHost(KVGN_KEYDOWN, m_current.row, m_current.col);
     };
     if (!shift && !ctrl && listBox) {
-        if (key == VK_LEFT) key = VK_PRIOR, ctrl = true;
-        else if (key == VK_RIGHT) key = VK_NEXT, ctrl = true;
+        if (key == VK_LEFT)
+            key = VK_PRIOR, ctrl = true;
+        else if (key == VK_RIGHT)
+            key = VK_NEXT, ctrl = true;
     }
     const bool tab = key == VK_TAB;
     if (tab) {
@@ -573,22 +585,30 @@ void CGridWindow::OnKeyDownGrid(UINT key, UINT repeat, LPARAM lParam) {
     const int32_t kind = m_sel.kind;
     auto ignoredWith = [&](bool when) { return shift && when; };
     switch (key) {
-    case VK_TAB: break;
+    case VK_TAB:
+        break;
     case VK_SPACE:
-        if (ctrl) row = 0;
-        else if (shift) col = 0;
-        else return;
+        if (ctrl)
+            row = 0;
+        else if (shift)
+            col = 0;
+        else
+            return;
         if (ExtendSelection(row, col) && !HasNoSelection()) NotifySelected();
         return;
     case VK_PRIOR:
         if (ignoredWith(ctrl ? WholeRowsKind(kind) : WholeColumnsKind(kind))) return;
-        if (ctrl) col = col == m_def.fixedCols + 1 ? 1 : v.firstCol - n * kPageBack;
-        else row = row == m_def.fixedRows + 1 ? 1 : v.firstRow - n * kPageBack;
+        if (ctrl)
+            col = col == m_def.fixedCols + 1 ? 1 : v.firstCol - n * kPageBack;
+        else
+            row = row == m_def.fixedRows + 1 ? 1 : v.firstRow - n * kPageBack;
         break;
     case VK_NEXT:
         if (ignoredWith(ctrl ? WholeRowsKind(kind) : WholeColumnsKind(kind))) return;
-        if (ctrl) col = v.lastCol + n * (v.lastCol - v.firstCol + 1);
-        else row = v.lastRow + n * (v.lastRow - v.firstRow + 1);
+        if (ctrl)
+            col = v.lastCol + n * (v.lastCol - v.firstCol + 1);
+        else
+            row = v.lastRow + n * (v.lastRow - v.firstRow + 1);
         break;
     case VK_UP:
         if (ignoredWith(WholeColumnsKind(kind))) return;
@@ -677,11 +697,12 @@ void CGridWindow::OnKeyDownGrid(UINT key, UINT repeat, LPARAM lParam) {
     }
 
     if (extending) {
-        if (ExtendSelection(row, col) && !HasNoSelection()) NotifySelected();
-        else SetCurrentCell(row ? row : m_current.row, col ? col : m_current.col, true, true);
+        if (ExtendSelection(row, col) && !HasNoSelection())
+            NotifySelected();
+        else
+            SetCurrentCell(row ? row : m_current.row, col ? col : m_current.col, true, true);
     } else {
-        if (IsNewRow(row) && row == m_current.row &&
-            ((key == VK_DOWN && plain) || (tab && col == m_current.col))) {
+        if (IsNewRow(row) && row == m_current.row && ((key == VK_DOWN && plain) || (tab && col == m_current.col))) {
             if (!CommitNewRow()) return;
             ++row;
             if (tab) col = 1;
@@ -708,8 +729,10 @@ void CGridWindow::OnKeyUpGrid(UINT key, LPARAM lParam) {
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
-    case VK_DOWN: return;
-    default: break;
+    case VK_DOWN:
+        return;
+    default:
+        break;
     }
     SetInfoSelection();
     m_info.value = key;

@@ -10,8 +10,8 @@
 
 #include "afx/afx_wnd.h"
 #include "grid_format.h"
-#include "win/controls.h"
 #include "kv/grid.h"
+#include "win/controls.h"
 
 namespace kvgrid {
 
@@ -275,7 +275,6 @@ public:
     std::unique_ptr<CCellButton> m_twoState;
     std::unique_ptr<CCellButton> m_checkBox;
 };
-
 
 // A column's letters: 1 "A", 26 "Z", 27 "AA".
 std::string ColumnLetters(int32_t n);

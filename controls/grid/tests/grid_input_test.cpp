@@ -168,8 +168,8 @@ protected:
         wt::MouseDown(wt::ClientPoint(grid, from.x, from.y));
         wt::PumpUntilIdle();
         for (int i = 1; i <= steps; ++i)
-            wt::MouseMove(wt::ClientPoint(grid, from.x + (to.x - from.x) * i / steps,
-                                          from.y + (to.y - from.y) * i / steps));
+            wt::MouseMove(
+                wt::ClientPoint(grid, from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps));
         wt::PumpUntilIdle();
     }
     // Time moves only when a test moves it.
@@ -476,8 +476,8 @@ TEST_F(GridInput, InListBoxModeLeftAndRightPageAndTabGoesToTheParent) {
     Press(VK_LEFT);
     EXPECT_EQ(Visible(grid).firstCol, 1);
     g_parentKeys.clear();
-    g_parentProc = reinterpret_cast<WNDPROC>(
-        SetWindowLong(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingParent)));
+    g_parentProc =
+        reinterpret_cast<WNDPROC>(SetWindowLong(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingParent)));
     const auto before = Current(grid);
     Press(VK_TAB);
     SetWindowLong(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_parentProc));
