@@ -125,7 +125,197 @@ int ApplyNumeric(GridEditFormat* f) {
     return 0;
 }
 
+// ---------------------------------------------------------------- masks
+constexpr char kEmpty = 16;  // an empty position of the content
+constexpr char kDelete = 4;  // the input that deletes
+
+bool IsMaskCode(char c) { return c >= 16 && c <= 21; }
+
+// "#" digit, "A" letter, "L" lower-case letter, "U" upper-case letter, "?"
+// digit or letter, "&" anything, "\x" the literal x.
+void CompileMask(GridEditFormat* f, const char* spec) {
+    std::string out;
+    for (const char* p = spec; *p && out.size() < 254; ++p) {
+        switch (*p) {
+        case '#':
+            out += char(16);
+            break;
+        case 'A':
+            out += char(17);
+            break;
+        case 'L':
+            out += char(18);
+            break;
+        case 'U':
+            out += char(19);
+            break;
+        case '?':
+            out += char(20);
+            break;
+        case '&':
+            out += char(21);
+            break;
+        case '\\':
+            if (!p[1]) return Copy(f->format, sizeof f->format, out);
+            out += *++p;
+            break;
+        default:
+            out += *p;
+            break;
+        }
+    }
+    Copy(f->format, sizeof f->format, out);
+}
+
+bool IsLetter(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::tolower(u) != std::toupper(u);
+}
+
+// The candidate checked against its mask code, its case changed; false when it does not fit.
+bool Fit(char code, char* c) {
+    const unsigned char u = static_cast<unsigned char>(*c);
+    switch (code) {
+    case 16:
+        return std::isdigit(u) != 0;
+    case 17:
+        return IsLetter(*c);
+    case 18:
+        if (!IsLetter(*c)) return false;
+        *c = static_cast<char>(std::tolower(u));
+        return true;
+    case 19:
+        if (!IsLetter(*c)) return false;
+        *c = static_cast<char>(std::toupper(u));
+        return true;
+    case 20:
+        return std::isdigit(u) || IsLetter(*c);
+    default:
+        return *c != 0;
+    }
+}
+
+int ApplyMask(GridEditFormat* f) {
+    const std::string mask = f->format;
+    const int n = static_cast<int>(mask.size());
+    std::string content = f->content;
+    const bool wasEmpty = content.empty();
+    if (wasEmpty) {
+        content = mask;
+        for (char& c : content)
+            if (IsMaskCode(c)) c = kEmpty;
+    }
+    int start = static_cast<int>(f->inputSel & 0xFFFF), end = static_cast<int>(f->inputSel >> 16);
+    start = std::clamp(start, 0, n);
+    end = std::clamp(end, start, n);
+    std::string input = f->input;
+    std::string candidates;
+    bool del = false;
+    if (f->wholeValue) {
+        candidates = input;
+        input = std::string(1, kDelete);
+        start = end = 0;
+        del = true;
+    } else {
+        if (input == "\b") {
+            if (start == end) {
+                int p = start - 1;
+                while (p >= 0 && !IsMaskCode(mask[static_cast<size_t>(p)])) --p;
+                if (p < 0) return -1;
+                start = p;
+            }
+            input = std::string(1, kDelete);
+        }
+        del = input == std::string(1, kDelete);
+        if (del) {
+            if (start < end) {
+                int p = start;
+                while (p < end && !IsMaskCode(mask[static_cast<size_t>(p)])) ++p;
+                if (p == end) return -1;
+                start = p;
+            } else if (start >= n || !IsMaskCode(mask[static_cast<size_t>(start)]) ||
+                       content[static_cast<size_t>(start)] == kEmpty) {
+                return -1;
+            }
+        }
+        for (int i = 0; i < start; ++i) {
+            if (!IsMaskCode(mask[static_cast<size_t>(i)])) continue;
+            if (content[static_cast<size_t>(i)] == kEmpty) return -1;  // positions fill from the left
+            candidates += content[static_cast<size_t>(i)];
+        }
+        if (!del) {
+            int pos = start;
+            for (char ch : input) {
+                if (pos >= n) break;
+                if (IsMaskCode(mask[static_cast<size_t>(pos)])) {
+                    candidates += ch;
+                } else if (ch != mask[static_cast<size_t>(pos)]) {
+                    if (wasEmpty) break;
+                    return -1;
+                }
+                ++pos;
+            }
+        }
+        const int from = del && start == end ? start + 1 : end;
+        for (int i = from; i < n; ++i)
+            if (IsMaskCode(mask[static_cast<size_t>(i)]) && content[static_cast<size_t>(i)] != kEmpty)
+                candidates += content[static_cast<size_t>(i)];
+        int positions = 0;
+        for (char c : mask) positions += IsMaskCode(c);
+        if (static_cast<int>(candidates.size()) > positions) return -1;
+    }
+    // Merge the candidates into the mask positions.
+    std::string out = mask;
+    size_t next = 0;
+    bool emptied = false;
+    int lastFilled = -1;
+    for (int i = 0; i < n; ++i) {
+        char& c = out[static_cast<size_t>(i)];
+        if (!IsMaskCode(c)) continue;
+        const char code = c;
+        c = kEmpty;
+        if (emptied || next >= candidates.size()) continue;
+        char cand = candidates[next++];
+        if (!Fit(code, &cand)) {
+            if (!del) return -1;
+            emptied = true;
+            continue;
+        }
+        c = cand;
+        lastFilled = i;
+    }
+    int caret;
+    if (del && !f->wholeValue) {
+        caret = start;
+    } else if (wasEmpty || f->wholeValue) {
+        caret = lastFilled + 1;
+    } else {
+        caret = start + static_cast<int>(input.size());
+    }
+    while (caret < n && !IsMaskCode(mask[static_cast<size_t>(caret)]) && !(del && !f->wholeValue)) ++caret;
+    Copy(f->content, sizeof f->content, out);
+    std::string shown = out;
+    for (char& c : shown)
+        if (c == kEmpty) c = ' ';
+    Copy(f->output, sizeof f->output, shown);
+    const uint32_t at = static_cast<uint32_t>(std::max(caret, 0));
+    f->outputSel = at | (at << 16);
+    return 0;
+}
+
 }  // namespace
+
+std::string FormatValue(const GridEditFormat& f) {
+    if (f.dataType != 1) return f.content;
+    std::string value;
+    const std::string mask = f.format;
+    for (size_t i = 0; i < mask.size() && f.content[i]; ++i) {
+        if (!IsMaskCode(mask[i])) continue;
+        if (f.content[i] == kEmpty) break;
+        value += f.content[i];
+    }
+    return value;
+}
 
 int16_t FormatDataType(int16_t columnType) { return columnType >= 2 && columnType <= 11 ? columnType : 1; }
 
@@ -136,14 +326,16 @@ void FormatParseSpec(GridEditFormat* f, const char* spec) {
     f->output[0] = '\0';
     f->content[0] = '\0';
     Copy(f->format, sizeof f->format, spec ? spec : "");
+    if (f->dataType == 1) CompileMask(f, spec ? spec : "");
     if (f->dataType >= 2 && f->dataType <= 8) ParseNumeric(f, f->format);
 }
 
 int FormatApply(GridEditFormat* f) {
     if (f->wholeValue) f->content[0] = '\0';
     if (char* cr = std::strchr(f->input, '\r')) *cr = '\0';
+    if (f->dataType == 1) return ApplyMask(f);
     if (f->dataType >= 2 && f->dataType <= 8) return ApplyNumeric(f);
-    return -1;  // masks, dates and times are not formatted yet
+    return -1;  // dates and times are not formatted yet
 }
 
 const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text) {

@@ -855,3 +855,74 @@ TEST_F(GridButtons, TheRaisedAndPressedFacesAndTheCheckBoxMatchTheirGoldens) {
     EXPECT_LT(blackIn(16), 3);
     EXPECT_GE(blackIn(17), 7);
 }
+
+// ---------------------------------------------------------------- a masked edit
+class GridMask : public GridInput {
+protected:
+    HWND MakeMasked() {
+        host_.rows = 20;
+        HWND grid = MakeGrid(500, 300);
+        KVGRIDCOLUMN phone = Column("Phone");
+        phone.text2 = const_cast<char*>("###-####");
+        phone.width = 100;
+        Define(grid, host_.Definition(), {phone, Column("b")});
+        SetFocus(grid);
+        ServeColumn(1, "");
+        wt::PumpUntilIdle();
+        return grid;
+    }
+    static std::pair<WORD, WORD> Sel(HWND edit) {
+        const DWORD s = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
+        return {LOWORD(s), HIWORD(s)};
+    }
+};
+
+TEST_F(GridMask, TypedDigitsFillThePositionsAndTheValueLeavesOutTheLiterals) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("1234567");
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "123-4567");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234567"}));
+}
+
+TEST_F(GridMask, ALetterOrADigitAfterAnEmptyPositionChangesNothing) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("x");  // opens the edit; the letter does not go in
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "   -    ");
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    const auto caret = Sel(edit);
+    TypeText("y");
+    EXPECT_EQ(Text(edit), "   -    ");
+    EXPECT_EQ(Sel(edit), caret);
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    // A digit in position 2 while position 1 is empty.
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(1, 1));
+    TypeText("5");
+    EXPECT_EQ(Text(edit), "   -    ");
+    EXPECT_EQ(Sel(edit), (std::pair<WORD, WORD>{1, 1}));
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    // Nothing stored: leaving hands nothing back.
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_TRUE(handedBack_.empty());
+}
+
+TEST_F(GridMask, TheCellPaintsItsStoredValueInTheMask) {
+    HWND grid = MakeMasked();
+    ServeColumn(1, "1234567");
+    win::RecordWindow(grid, true);
+    InvalidateRect(grid, nullptr, TRUE);
+    wt::PumpUntilIdle();
+    const std::vector<std::string> calls = win::WindowRecording(grid);
+    win::RecordWindow(grid, false);
+    bool shown = false;
+    for (const std::string& s : calls) shown |= s.find("\"123-4567\"") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
