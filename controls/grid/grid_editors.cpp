@@ -312,7 +312,7 @@ void CCellEdit::EndEdit(HWND next) {
     if (next != g.m_hWnd) g.OnKillFocusGrid(next);
 }
 
-bool CCellFormatEdit::Masked() const { return !m_grid->m_editFormat.empty() && m_grid->m_editType == 1; }
+bool CCellFormatEdit::Masked() const { return !m_plain && !m_grid->m_editFormat.empty() && m_grid->m_editType <= 8; }
 
 bool CCellFormatEdit::FeedInput(const std::string& input, uint32_t selection, bool whole) {
     GridEditFormat& f = m_grid->m_format;
@@ -363,9 +363,12 @@ void CCellFormatEdit::Begin(UINT ch, const char* text) {
     CGridWindow& g = *m_grid;
     g.m_editorShown = 1;
     std::string value = text ? text : "";
+    m_plain = false;
+    // A stored value the format cannot hold opens as it is, in the plain edit,
+    // rather than as an invented value.
+    if (Masked() && !FeedInput(value.substr(0, 255), 0, true)) m_plain = true;
     if (Masked()) {
         // The stored value shown in its format, then the opening key fed as typed.
-        FeedInput(value.substr(0, 255), 0, true);
         ::SendMessage(m_hWnd, EM_SETMODIFY, 0, 0);
         const uint32_t at = g.m_format.outputSel;
         if (ch == 13 || ch == 10) {

@@ -44,11 +44,12 @@ protected:
     bool FormattedMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
-    // Masks have their engine in the edit; other formats edit plain text.
+    // Masks and numbers have their engine in the edit; dates and times edit plain text.
     bool Masked() const;
     // Runs the engine on the input at the selection and shows an accepted result.
     bool FeedInput(const std::string& input, uint32_t selection, bool whole);
     uint32_t Selection();
+    bool m_plain = false;  // this edit's value does not fit its format
 };
 
 class CCellButton : public CWnd {

@@ -118,8 +118,124 @@ void LayOutNumber(GridEditFormat* f) {
     f->outputSel = end | (end << 16);
 }
 
+// Shown positions and content positions: the prefix and the grouping
+// characters of the shown text have no place in the content.
+int ShownToContent(const GridEditFormat& f, int shown) {
+    const int prefix = static_cast<int>(std::strlen(f.prefix));
+    int content = 0;
+    for (int i = prefix; i < shown && f.output[i]; ++i)
+        if (!(f.grouping && f.output[i] == f.grouping)) ++content;
+    return content;
+}
+
+int ContentToShown(const GridEditFormat& f, int content) {
+    int i = static_cast<int>(std::strlen(f.prefix));
+    for (int seen = 0; f.output[i] && seen < content; ++i)
+        if (!(f.grouping && f.output[i] == f.grouping)) ++seen;
+    // The caret steps over a grouping character.
+    while (f.grouping && f.output[i] == f.grouping) ++i;
+    return i;
+}
+
+// A keystroke on the content: the sign keys, the separator, digits, Delete (4) and Backspace.
+int EditNumber(GridEditFormat* f) {
+    std::string c = f->content;
+    const size_t sepAt = c.find(f->separator);
+    const bool hasDecimals = f->scale > 0 && sepAt != std::string::npos;
+    const int sep = hasDecimals ? static_cast<int>(sepAt) : static_cast<int>(c.size());
+    int a = ShownToContent(*f, f->inputSel & 0xFFFF), b = ShownToContent(*f, f->inputSel >> 16);
+    if (b < a) std::swap(a, b);
+    const bool negative = !c.empty() && c[0] == '-';
+    const int firstDigit = negative ? 1 : 0;
+    const std::string in = f->input;
+    if (in.size() != 1) return -1;
+    const char k = in[0];
+    int caret = a;
+    auto intDigits = [&] { return sep - firstDigit; };
+    if (k == '-' || k == '+') {
+        if (k == '-' && !negative) {
+            c.insert(0, "-");
+            caret = a + 1;
+        } else if (negative) {
+            c.erase(0, 1);
+            caret = std::max(a - 1, 0);
+        }
+    } else if (k == f->separator || (k == '.' && f->separator == '.')) {
+        if (!hasDecimals) return -1;
+        caret = a <= sep ? sep + 1 : sep;
+    } else if (std::isdigit(static_cast<unsigned char>(k))) {
+        if (a <= sep && !(hasDecimals && a <= sep && b > sep)) {
+            // The integer part: insert, over the selected digits.
+            const int from = std::max(a, firstDigit), to = std::min(b, sep);
+            if (to > from) c.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+            const int nowSep = sep - std::max(to - from, 0);
+            int at = std::max(a, firstDigit);
+            if (nowSep - firstDigit == 1 && c[static_cast<size_t>(firstDigit)] == '0') {
+                c[static_cast<size_t>(firstDigit)] = k;
+                caret = firstDigit + 1;
+            } else {
+                if (nowSep - firstDigit + 1 + f->scale > f->length) return -1;
+                c.insert(static_cast<size_t>(at), 1, k);
+                caret = at + 1;
+            }
+            if (c.find(f->separator) == static_cast<size_t>(firstDigit)) c.insert(static_cast<size_t>(firstDigit), "0");
+        } else if (hasDecimals && a > sep) {
+            if (a >= static_cast<int>(c.size())) a = static_cast<int>(c.size()) - 1;
+            c[static_cast<size_t>(a)] = k;
+            caret = std::min(a + 1, static_cast<int>(c.size()) - 1);
+        } else {
+            return -1;  // a selection over the separator cannot be typed over
+        }
+    } else if (k == '\x04' || k == '\b') {
+        int at = a;
+        if (a == b) {
+            if (k == '\b') {
+                if (a == 0) return -1;
+                at = a - 1;
+                if (at == sep && hasDecimals) {
+                    caret = at;  // just behind the separator: only the caret moves
+                    at = -1;
+                }
+            }
+            if (at >= 0) {
+                if (at >= static_cast<int>(c.size())) return -1;
+                if (hasDecimals && at == sep) return -1;
+                if (hasDecimals && at > sep) {
+                    c[static_cast<size_t>(at)] = '0';
+                    caret = k == '\b' ? at : a;
+                } else {
+                    c.erase(static_cast<size_t>(at), 1);
+                    caret = at;
+                }
+            }
+        } else {
+            for (int i = b - 1; i >= a; --i) {
+                if (i >= static_cast<int>(c.size())) continue;
+                if (hasDecimals && i > sep)
+                    c[static_cast<size_t>(i)] = '0';
+                else if (!(hasDecimals && i == sep))
+                    c.erase(static_cast<size_t>(i), 1);
+            }
+            caret = a;
+        }
+        const bool neg = !c.empty() && c[0] == '-';
+        const size_t s2 = hasDecimals ? c.find(f->separator) : c.size();
+        if (s2 == static_cast<size_t>(neg ? 1 : 0)) c.insert(neg ? 1 : 0, "0");
+        (void)intDigits;
+    } else {
+        return -1;
+    }
+    Copy(f->content, sizeof f->content, c);
+    LayOutNumber(f);
+    const uint32_t at = static_cast<uint32_t>(ContentToShown(*f, caret));
+    const uint32_t least = static_cast<uint32_t>(std::strlen(f->prefix) + (f->content[0] == '-' ? 1 : 0));
+    const uint32_t shown = std::max(at, least);
+    f->outputSel = shown | (shown << 16);
+    return 0;
+}
+
 int ApplyNumeric(GridEditFormat* f) {
-    if (f->content[0] && !f->wholeValue) return -1;  // keystroke editing is the edit's
+    if (f->content[0] && !f->wholeValue) return EditNumber(f);
     if (!ReadWholeNumber(f, !f->wholeValue)) return -1;
     LayOutNumber(f);
     return 0;
@@ -306,6 +422,13 @@ int ApplyMask(GridEditFormat* f) {
 }  // namespace
 
 std::string FormatValue(const GridEditFormat& f) {
+    if (f.dataType >= 2 && f.dataType <= 8) {
+        // Handed back with ".", the form a host can store, whatever the separator shown.
+        std::string v = f.content;
+        for (char& c : v)
+            if (c == f.separator) c = '.';
+        return v;
+    }
     if (f.dataType != 1) return f.content;
     std::string value;
     const std::string mask = f.format;

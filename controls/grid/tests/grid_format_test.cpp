@@ -149,3 +149,70 @@ TEST(MaskValue, TheTypedCharactersUpToTheFirstEmptyPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    const char* format;
+    const char* stored;
+    uint16_t selStart, selEnd;  // in the shown text
+    const char* input;
+    bool accepted;
+    const char* output;
+    uint16_t caret;
+};
+
+class NumberKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(NumberKeys, EditTheShownNumber) {
+    const KeyCase& c = GetParam();
+    kvgrid::GridEditFormat f;
+    f.dataType = 3;
+    kvgrid::FormatParseSpec(&f, c.format);
+    std::strcpy(f.input, c.stored);
+    f.wholeValue = 1;
+    ASSERT_GE(kvgrid::FormatApply(&f), 0);
+    const std::string before = f.output;
+    f.wholeValue = 0;
+    std::strcpy(f.input, c.input);
+    f.inputSel = c.selStart | (static_cast<uint32_t>(c.selEnd) << 16);
+    EXPECT_EQ(kvgrid::FormatApply(&f) >= 0, c.accepted);
+    EXPECT_STREQ(f.output, c.accepted ? c.output : before.c_str());
+    if (c.accepted) {
+        EXPECT_EQ(f.outputSel & 0xFFFF, c.caret);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberKeys,
+    ::testing::Values(KeyCase{"digit_before_the_separator", "12,2,[,],$", "1234.5", 6, 6, "7", true, "$12,347.50", 7},
+                      KeyCase{"minus_switches_the_sign", "12,2,[,],$", "1234.5", 3, 3, "-", true, "$-1,234.50", 4},
+                      KeyCase{"plus_removes_it_the_caret_steps_over_grouping", "12,2,[,],$", "-1234.5", 3, 3, "+", true,
+                              "$1,234.50", 3},
+                      KeyCase{"separator_jumps_into_the_decimals", "12,2,[,],$", "1234.5", 2, 2, ".", true, "$1,234.50",
+                              7},
+                      KeyCase{"digit_overwrites_a_decimal", "12,2,[,],$", "1234.5", 7, 7, "9", true, "$1,234.90", 8},
+                      KeyCase{"backspace_zeroes_a_decimal", "12,2,[,],$", "1234.5", 8, 8, "\b", true, "$1,234.00", 7},
+                      KeyCase{"backspace_behind_the_separator_moves", "10,2", "12.5", 3, 3, "\b", true, "12.50", 2},
+                      KeyCase{"backspace_at_the_start_rejected", "10,2", "12.5", 0, 0, "\b", false, "", 0},
+                      KeyCase{"delete_an_integer_digit", "10,2", "123.5", 0, 0, "\x04", true, "23.50", 0},
+                      KeyCase{"the_last_digit_leaves_a_zero", "10,2", "7", 1, 1, "\b", true, "0.00", 0},
+                      KeyCase{"a_zero_is_replaced", "10,2", "0", 1, 1, "4", true, "4.00", 1},
+                      KeyCase{"the_eleventh_digit_rejected", "10,2", "12345678", 8, 8, "9", false, "", 0},
+                      KeyCase{"a_letter_rejected", "10,2", "12", 2, 2, "x", false, "", 0},
+                      KeyCase{"decimal_comma", ",10,2,[.]", "1234.5", 5, 5, ",", true, "1.234,50", 6},
+                      KeyCase{"no_decimals_no_separator", "10,0", "12", 2, 2, ".", false, "", 0}),
+    [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+
+TEST(NumberValue, HandedBackWithAPoint) {
+    kvgrid::GridEditFormat f;
+    f.dataType = 3;
+    kvgrid::FormatParseSpec(&f, ",10,2,[.]");
+    std::strcpy(f.input, "1234.5");
+    f.wholeValue = 1;
+    ASSERT_GE(kvgrid::FormatApply(&f), 0);
+    EXPECT_EQ(kvgrid::FormatValue(f), "1234.50");
+}
+
+}  // namespace

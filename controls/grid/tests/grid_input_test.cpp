@@ -926,3 +926,53 @@ TEST_F(GridMask, TheCellPaintsItsStoredValueInTheMask) {
     for (const std::string& s : calls) shown |= s.find("\"123-4567\"") != std::string::npos;
     EXPECT_TRUE(shown);
 }
+
+TEST_F(GridMask, ANumberOpensInItsFormatRightAlignedAndHandsBackItsStoredForm) {
+    host_.rows = 20;
+    HWND grid = MakeGrid(500, 300);
+    KVGRIDCOLUMN amount = Column("Amount");
+    amount.dataType = 3;
+    amount.width = 120;
+    amount.text2 = const_cast<char*>("12,2,[,],$");
+    Define(grid, host_.Definition(), {amount});
+    SetFocus(grid);
+    ServeColumn(1, "1234.5");
+    ASSERT_EQ(MoveTo(grid, 2, 1), 1);
+    Press(VK_RETURN);
+    HWND right = GetDlgItem(grid, kGridEditRight);
+    ASSERT_EQ(GetFocus(), right);
+    EXPECT_EQ(Text(right), "$1,234.50");
+    EXPECT_EQ(SendMessage(right, EM_GETMODIFY, 0, 0), 0);
+    // Unchanged: nothing handed back.
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_TRUE(handedBack_.empty());
+    // A decimal typed over: the stored form comes back.
+    Press(VK_RETURN);
+    SendMessage(right, EM_SETSEL, 0, MAKELONG(8, 8));
+    TypeText("7");
+    EXPECT_EQ(Text(right), "$1,234.57");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234.57"}));
+}
+
+TEST_F(GridMask, ANumberTheFormatCannotHoldOpensAsStoredAndUnchangedHandsBackNothing) {
+    host_.rows = 20;
+    HWND grid = MakeGrid(500, 300);
+    KVGRIDCOLUMN amount = Column("Amount");
+    amount.dataType = 3;
+    amount.width = 120;
+    amount.text2 = const_cast<char*>("10,2");
+    Define(grid, host_.Definition(), {amount});
+    SetFocus(grid);
+    ServeColumn(1, "12345678901.5");
+    ASSERT_EQ(MoveTo(grid, 2, 1), 1);
+    Press(VK_RETURN);
+    HWND right = GetDlgItem(grid, kGridEditRight);
+    ASSERT_EQ(GetFocus(), right);
+    EXPECT_EQ(Text(right), "12345678901.5");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_TRUE(handedBack_.empty());
+}
