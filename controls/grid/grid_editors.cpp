@@ -5,7 +5,9 @@
 
 #include "grid_editors.h"
 #include "grid_window.h"
+#include "win/clipboard.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace kvgrid {
@@ -344,17 +346,40 @@ bool CCellFormatEdit::FormattedMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT*
     }
     if (msg == WM_KEYDOWN) {
         const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-        if (wParam == VK_DELETE) {
-            FeedInput(std::string(1, '\x04'), Selection(), false);
-            PendIfTyped();
-            return true;
-        }
         if (wParam == VK_F2) {
             FeedInput("", 0, true);
             PendIfTyped();
             return true;
         }
         if (ctrl && wParam == 'Z') return true;  // no undo
+        const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+        if ((ctrl && wParam == 'X') || (shift && wParam == VK_DELETE)) {
+            const uint32_t sel = Selection();
+            if (LOWORD(sel) == HIWORD(sel)) return true;
+            ::SendMessage(m_hWnd, WM_COPY, 0, 0);
+            FeedInput(std::string(1, '\x04'), sel, false);
+            PendIfTyped();
+            return true;
+        }
+        if ((ctrl && wParam == 'V') || (shift && wParam == VK_INSERT)) {
+            std::string text;
+            if (::OpenClipboard(m_hWnd)) {
+                if (HANDLE h = ::GetClipboardData(CF_TEXT))
+                    if (const char* p = static_cast<const char*>(::GlobalLock(static_cast<HGLOBAL>(h)))) {
+                        text.assign(p, strnlen(p, 255));
+                        ::GlobalUnlock(static_cast<HGLOBAL>(h));
+                    }
+                ::CloseClipboard();
+            }
+            if (!text.empty()) FeedInput(text, Selection(), false);
+            PendIfTyped();
+            return true;
+        }
+        if (wParam == VK_DELETE) {
+            FeedInput(std::string(1, '\x04'), Selection(), false);
+            PendIfTyped();
+            return true;
+        }
     }
     return false;
 }

@@ -10,6 +10,7 @@
 
 #include "kvgridtest/grid_fixture.h"
 #include "kvtest/golden.h"
+#include "win/clipboard.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 
@@ -975,4 +976,25 @@ TEST_F(GridMask, ANumberTheFormatCannotHoldOpensAsStoredAndUnchangedHandsBackNot
     SetFocus(grid);
     wt::PumpUntilIdle();
     EXPECT_TRUE(handedBack_.empty());
+}
+
+TEST_F(GridMask, CutPutsTheSelectionOnTheClipboardAndPasteFeedsItBack) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("1234567");
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 3));
+    WithKeys({VK_CONTROL}, [] { wt::PressKey('X'); });
+    EXPECT_EQ(Text(edit), "456-7   ");
+    ASSERT_TRUE(OpenClipboard(edit));
+    HANDLE h = GetClipboardData(CF_TEXT);
+    ASSERT_NE(h, static_cast<HANDLE>(0));
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(h))), "123");
+    GlobalUnlock(static_cast<HGLOBAL>(h));
+    CloseClipboard();
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0));
+    WithKeys({VK_CONTROL}, [] { wt::PressKey('V'); });
+    EXPECT_EQ(Text(edit), "123-4567");
+    WithKeys({VK_CONTROL}, [] { wt::PressKey('Z'); });
+    EXPECT_EQ(Text(edit), "123-4567");
 }
