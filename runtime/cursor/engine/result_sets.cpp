@@ -546,7 +546,9 @@ int16_t CSqlCursor::WriteExportRecord(bool* written) {
     if (written) *written = false;
     auto h = static_cast<ImpExpHandle>(impExpHandle);
     for (CColumn* c : columns) {
-        char value[kImpExpMaxColumnSize + 64] = "";
+        // Not cleared first: copied for every column of every record.
+        char value[kImpExpMaxColumnSize + 64];
+        value[0] = '\0';
         StrCopyN(value, c->valuePointer ? c->valuePointer : "", sizeof value);
         if (value[0]) c->ToDisplayFormat(kDateIsoToDriver, value, 0);
         size_t n = std::strlen(value);
