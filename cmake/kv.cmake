@@ -95,3 +95,19 @@ function(kv_add_test_dirs)
     add_subdirectory(${d} ${CMAKE_CURRENT_BINARY_DIR}/${rel})
   endforeach()
 endfunction()
+
+# kv_check_static_closed(NAME lib SOURCES ... [LIBS ...])
+# A static library may call only what lies beneath it. The check links the
+# whole of `lib`, with `SOURCES` standing for what every linker supplies (its
+# module record) and only the libraries `lib` declares beneath it, into a
+# throw-away shared library that allows no undefined symbol: a static library
+# that calls back into the deliverable that links it fails the build here.
+function(kv_check_static_closed)
+  cmake_parse_arguments(C "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${C_NAME}_link_check SHARED ${C_SOURCES})
+  target_link_libraries(${C_NAME}_link_check PRIVATE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,${C_NAME}>" ${C_LIBS})
+  target_link_options(${C_NAME}_link_check PRIVATE -Wl,--no-undefined)
+  set_target_properties(${C_NAME}_link_check PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link_check)
+endfunction()

@@ -7,12 +7,8 @@
 #include <new>
 
 #include "framework_hooks.h"
+#include "kvcommon/module.h"
 #include "win/kernel.h"
-
-// The run-time's trace export. Deliverables that carry no trace writer of their
-// own reach it when KVLIB30 is loaded; without one the object trace is silent.
-extern "C" int16_t KVTRACESHOW(RtHandle app, const char* text, const char* text2, int16_t level)
-    __attribute__((weak));
 
 namespace {
 
@@ -74,8 +70,9 @@ void CNamedObject::SetUserContext(CUserContext* context) {
 
 void CNamedObject::Trace(const char* text, const char* text2, int16_t level) {
     AppEnvBlock* env = AppEnv();
-    if (!env || !(env->Flags & kAppFlagObjectTrace) || !KVTRACESHOW) return;
-    KVTRACESHOW(AppHandle(), text, text2, level);
+    auto traceShow = kCommonModule.services.traceShow;
+    if (!env || !(env->Flags & kAppFlagObjectTrace) || !traceShow) return;
+    traceShow(AppHandle(), text, text2, level);
 }
 
 int16_t CNamedObject::NotifyOwnerCallback(int32_t code, intptr_t arg1, intptr_t arg2) {
@@ -101,7 +98,7 @@ void CNamedObject::Dump() {
 
 CAppEnvObject::CAppEnvObject(RtHandle app) : CNamedObject(app, kAppEnvClassName, true) {
     owner = this;
-    environment = KVGETAPPENVPTR(app);
+    environment = kCommonModule.services.appEnvPtr(app);
     if (!environment) {
         // The run-time knows no application of that handle: the object keeps a
         // block of its own, keyed by the calling task.

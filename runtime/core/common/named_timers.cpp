@@ -1,5 +1,6 @@
 // Named interval timers of the shared module. The table is a block of the
-// run-time's allocator (tag 1000) so that it shows in the memory report.
+// run-time's allocator (tag 1000, through the module record) so that it shows
+// in the memory report.
 #include "kvcommon/named_timers.h"
 
 #include <cstdio>
@@ -8,11 +9,8 @@
 
 #include "framework_hooks.h"
 #include "kvcommon/named_object.h"
-#include "kvlib/memory.h"
+#include "kvcommon/module.h"
 #include "win/kernel.h"
-
-extern "C" int16_t KVTRACESHOW(RtHandle app, const char* text, const char* text2, int16_t level)
-    __attribute__((weak));
 
 namespace {
 
@@ -38,7 +36,7 @@ void NamedTimerStart(const char* first, const char* second, NamedTimer* timer) {
     timer->index = -1;
     if (!gTable) {
         void* block = nullptr;
-        if (KVALLOCMEMORY(&block, nullptr, sizeof(NamedTimerTable), kMemTagTimerTable) != 0 || !block) return;
+        if (kCommonModule.services.allocMemory(&block, nullptr, sizeof(NamedTimerTable), kMemTagTimerTable) != 0 || !block) return;
         gTable = static_cast<NamedTimerTable*>(block);
         gTable->count = 0;
         gTable->cursor = 0;
@@ -97,8 +95,8 @@ void NamedTimerReport(CNamedObject* object) {
         }
         if (object) {
             object->Trace(kObjectTimerLabel, line.c_str(), kTimerTraceLevel);
-        } else if (KVTRACESHOW) {
-            KVTRACESHOW(0, kAppTimerLabel, line.c_str(), kTimerTraceLevel);
+        } else if (kCommonModule.services.traceShow) {
+            kCommonModule.services.traceShow(0, kAppTimerLabel, line.c_str(), kTimerTraceLevel);
         }
     }
     gTable->count = 0;
@@ -109,7 +107,7 @@ void NamedTimerTableFree() {
     if (!gTable) return;
     void* block = gTable;
     gTable = nullptr;
-    KVFREEMEMORY(&block, kMemTagTimerTable);
+    kCommonModule.services.freeMemory(&block, kMemTagTimerTable);
 }
 
 const NamedTimerTable* NamedTimerTableGet() { return gTable; }

@@ -1,6 +1,5 @@
-// The growable text buffer. Its memory comes from KVLIB30's allocator exports
-// under the module's text-buffer tag (KVLIB30 calls its own exports; the other
-// deliverables reach them through the import).
+// The growable text buffer. Its memory comes from KVLIB30's allocator under the
+// module's text-buffer tag, through the services of the module record.
 #include "kvcommon/textbuf.h"
 
 #include <cstring>
@@ -9,7 +8,6 @@
 
 #include "kvcommon/farstr.h"
 #include "kvcommon/module.h"
-#include "kvlib/memory.h"
 
 namespace {
 
@@ -59,7 +57,7 @@ int16_t TextBufReserve(TextBuf* buf, int32_t size) {
     // memory failure rather than a wrapped length.
     if (capacity > static_cast<uint32_t>(kMaxCapacity)) return -1;
     void* p = buf->text;
-    if (KVREALLOCMEMORY(&p, nullptr, static_cast<uint16_t>(capacity), kCommonModule.textBufTag) < 0) {
+    if (kCommonModule.services.reallocMemory(&p, nullptr, static_cast<uint16_t>(capacity), kCommonModule.textBufTag) < 0) {
         // The allocator keeps the old block on failure, so the buffer keeps its
         // text and capacity as well.
         return -1;
@@ -232,7 +230,7 @@ int16_t TextBufFree(TextBuf* buf) {
     if (!buf) return 0;
     if (buf->text) {
         void* p = buf->text;
-        KVFREEMEMORY(&p, kCommonModule.textBufTag);
+        kCommonModule.services.freeMemory(&p, kCommonModule.textBufTag);
     }
     buf->text = nullptr;
     buf->length = 0;

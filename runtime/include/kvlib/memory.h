@@ -10,7 +10,6 @@
 
 // Owner tags of this library's own blocks.
 inline constexpr uint16_t kMemTagErrorBox = 25;
-inline constexpr uint16_t kMemTagTimerTable = 1000;
 inline constexpr uint16_t kMemTagTextBuf = 1011;
 
 // Allocates a block of `size` bytes (rounded up to a multiple of 4) under `tag`

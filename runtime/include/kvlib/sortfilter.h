@@ -1,5 +1,5 @@
 // The key comparison the sort-filter hands to the sort files of KVUTL30: it
-// orders two sort key records field by field (see runtime/cursor/sort_filter.h
+// orders two sort key records field by field (see runtime/cursor/streams/sort_filter.h
 // for the record layout).
 #pragma once
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "kv/app_env.h"
 #include "kv/handles.h"
 #include "kvcommon/obj_handles.h"
 #include "kvcommon/textbuf.h"
-#include "kvlib/app.h"
 
 class CAppEnvObject;
 class CNamedObject;

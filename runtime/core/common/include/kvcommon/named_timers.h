@@ -9,6 +9,8 @@
 
 class CNamedObject;
 
+// The table's owner tag in the run-time's allocator.
+inline constexpr uint16_t kMemTagTimerTable = 1000;
 inline constexpr int32_t kNamedTimerEntries = 1200;
 inline constexpr int32_t kNamedTimerLastIndex = 1198;   // at most 1199 timers are kept
 inline constexpr int32_t kNamedTimerNameSize = 20;

@@ -7,11 +7,15 @@
 
 #include "kvcommon/module.h"
 #include "kvcommon/textbuf.h"
+#include "kvlib/app.h"
 #include "kvlib/memory.h"
+#include "kvlib/trace.h"
 
 // This test program is a deliverable of its own as far as the framework is
 // concerned, with the run-time's text-buffer tag.
-extern const CommonModule kCommonModule = {"KVTEST", 1011, 0x120000, 0, 0};
+extern const CommonModule kCommonModule = {
+    "KVTEST", 1011, 0x120000, 0, 0,
+    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
 
 namespace {
 

@@ -20,7 +20,10 @@
 #include "kvlib/sortfilter.h"
 #include "kvlib/trace.h"
 
-extern const CommonModule kCommonModule = {kLibModuleName, kMemTagTextBuf, kObjHandleBaseKvlib, 0, 0};
+// The framework's services are this library's own functions.
+extern const CommonModule kCommonModule = {
+    kLibModuleName, kMemTagTextBuf, kObjHandleBaseKvlib, 0, 0,
+    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
 
 namespace {
 
