@@ -94,7 +94,7 @@ void CrosstabEngine(benchmark::State& state) {
     for (auto _ : state) {
         RtHandle handle = 0;
         std::string name = "xt" + std::to_string(++serial);
-        if (app->CreateDataStream(name.c_str(), kStreamCrosstabQuery, 0, &handle) != 0) {
+        if (DataStreamCreate(*app, name.c_str(), kStreamCrosstabQuery, 0, &handle) != 0) {
             return state.SkipWithError("no crosstab stream");
         }
         auto* x = dynamic_cast<CCrosstabView*>(RtHandleLookup(handle, kKindStream));

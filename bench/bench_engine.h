@@ -66,7 +66,7 @@ public:
     // A new cursor stream; `name` must be unique while it lives.
     CSqlCursor* NewCursor(const char* name) {
         RtHandle handle = 0;
-        if (appObject_->CreateDataStream(name, 0, 0, &handle) != 0) return nullptr;
+        if (DataStreamCreate(*appObject_, name, 0, 0, &handle) != 0) return nullptr;
         return dynamic_cast<CSqlCursor*>(RtHandleLookup(handle, kKindStream));
     }
     void Delete(CSqlCursor* c) {

@@ -30,7 +30,7 @@ enum RtErrorCode : int16_t {
     kRtErrDatabaseLast = -11099,
     kRtErrFormNotFound = -11511,
     kRtErrVersionMismatch = -12801,     // "Orvanta QOR Version Mismatch"
-    kRtErrGetCustomProp = -13156,       // "Unimplemented function"
+    kRtErrUnimplemented = -13156,       // "Unimplemented function": a class or module without it
     kRtErrSetCustomProp = -13157,
     kRtErrCustomPropNotSet = -13610,
     kRtErrCustomPropNotRead = -13611,

@@ -118,7 +118,7 @@ int16_t MemVarTable(RtHandle appHandle, RtHandle formHandle, const char* name, R
         if (!form) return kRtErrFormNotFound;
         *table = form->memVars.get();
     }
-    return *table ? 0 : RtMemVarTable::kNotBuilt;
+    return *table ? 0 : kRtErrUnimplemented;
 }
 
 }  // namespace

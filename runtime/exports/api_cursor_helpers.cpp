@@ -12,7 +12,6 @@ namespace {
 
 constexpr int16_t kEvEditExit = 7002;
 constexpr int16_t kEvPreUpdateRow = 7048;
-constexpr int16_t kErrNotACursor = -13156;  // "Unimplemented function"
 
 CSqlCursor* CursorOf(RtHandle handle, CDataStream** stream) {
     *stream = dynamic_cast<CDataStream*>(RtStreamFromHandle(handle));
@@ -30,7 +29,7 @@ KV_EXPORT int16_t KVSETVALIDATE(RtHandle handle, const char* rules, int16_t colu
     CDataStream* stream = nullptr;
     CSqlCursor* cursor = CursorOf(handle, &stream);
     if (!stream) return 0;
-    if (!cursor) return ApiReturn(stream->owner, kErrNotACursor);
+    if (!cursor) return ApiReturn(stream->owner, kRtErrUnimplemented);
     return ApiReturn(cursor->owner, SetValidate(*cursor, rules ? rules : "", column));
 } catch (...) {
     return kErrNoMemory;
@@ -57,7 +56,7 @@ KV_EXPORT int16_t KVBINDGRPINFO(RtHandle handle, int16_t group, int16_t* record)
     CDataStream* stream = nullptr;
     CSqlCursor* cursor = CursorOf(handle, &stream);
     if (!stream) return kRtErrBadHandleBindColumn;
-    if (!cursor) return kErrNotACursor;
+    if (!cursor) return kRtErrUnimplemented;
     return SetGroupInfo(*cursor, group, record);
 } catch (...) {
     return kErrNoMemory;
@@ -68,7 +67,7 @@ KV_EXPORT int16_t KVRWFETCH(RtHandle handle, int16_t a, int16_t b, int16_t mode,
     CDataStream* stream = nullptr;
     CSqlCursor* cursor = CursorOf(handle, &stream);
     if (!stream) return kRtErrBadHandleBindTrigger;
-    if (!cursor) return kErrNotACursor;
+    if (!cursor) return kRtErrUnimplemented;
     return cursor->RWFetch(Join(a, b), mode, context, 1);
 } catch (...) {
     return kErrNoMemory;

@@ -51,7 +51,6 @@ constexpr int16_t kErrTriggerNoObject = -13621;  // "Trigger - Object not found"
 constexpr uint16_t kHostMsgExecute = 3898;
 constexpr int16_t kPriorityPlain = 20, kPriorityShared = 30;
 constexpr int16_t kSharedBindCount = 2;
-constexpr int16_t kErrNotACursor = -13156;  // "Unimplemented function"
 
 CDataStream* StreamOf(RtHandle handle) { return dynamic_cast<CDataStream*>(RtStreamFromHandle(handle)); }
 
@@ -92,7 +91,7 @@ CDataStream* CreateTempStream(CRtApplication& app, CDataStream& stream, int16_t*
     CRtFormBase* current = app.currentForm;
     if (!form) app.currentForm = nullptr;
     RtHandle handle = 0;
-    *rc = app.CreateDataStream(name.c_str(), kStreamCursor, form ? form->handle : 0, &handle);
+    *rc = DataStreamCreate(app, name.c_str(), kStreamCursor, form ? form->handle : 0, &handle);
     app.currentForm = current;
     if (*rc < 0) return nullptr;
     return dynamic_cast<CDataStream*>(RtHandleLookup(handle, kKindStream));
@@ -117,7 +116,7 @@ KV_EXPORT int16_t KVCREATEDATASTREAM(RtHandle appHandle, const char* name, int16
     if (app->traceLevel >= kCreateTraceLevel) {
         RtTrace(*app, kCreateTraceLevel, (std::string(kCreateTrace) + streamName).c_str());
     }
-    return ApiReturn(app, app->CreateDataStream(streamName.c_str(), type, form, out));
+    return ApiReturn(app, DataStreamCreate(*app, streamName.c_str(), type, form, out));
 } catch (...) {
     return kErrNoMemory;
 }
@@ -425,7 +424,7 @@ KV_EXPORT int16_t KVBINDPROCPARAM(RtHandle handle, int16_t number, int16_t direc
     CDataStream* stream = StreamOf(handle);
     if (!stream) return kRtErrBadHandleBindColumn;
     auto* cursor = dynamic_cast<CSqlCursor*>(stream);
-    if (!cursor) return kErrNotACursor;
+    if (!cursor) return kRtErrUnimplemented;
     ProcParam param;
     param.number = static_cast<uint16_t>(number);
     param.direction = direction;

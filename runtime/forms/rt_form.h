@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control_services.h"
+#include "visual_control.h"
 #include "rt_form_base.h"
 
 // Reserved names of the statement, modifier and status text boxes.
@@ -38,10 +38,10 @@ public:
     int16_t AddExprControl(CVisualControl* control, const char* controlName);
     // Evaluates the expression controls that depend on `stream` (null: those
     // that depend on none); mode 0 means 0x800. The last evaluation's result.
-    int16_t RefreshExprControls(CRtObject* stream, int32_t mode);
-    int16_t RequestTwoPasses();
+    int16_t RefreshExprControls(CRtObject* stream, int32_t mode) override;
+    int16_t RequestTwoPasses() override;
     // which 0: "PageNumber", 1: "TotalPages" of the form's host object.
-    int16_t GetPageNumber(int16_t which, TextBuf* out);
+    int16_t GetPageNumber(int16_t which, TextBuf* out) override;
 
     // Whether the form's window is attached.
     bool windowAttached = false;

@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "entry_layer.h"
+#include "kvcommon/named_timers.h"
 #include "kv/rt_errors.h"
 #include "kvlib/app.h"
 #include "win/kernel.h"
@@ -47,7 +48,8 @@ KV_EXPORT int16_t KVCONNECT(RtHandle* handle, int32_t* version) try {
 KV_EXPORT int16_t KVDISCONNECT(RtHandle handle) try {
     CRtApplication* app = RtAppFromHandle(handle);
     if (!app) return kRtErrBadHandleDisconnect;
-    if (Seams().namedTimerReportAndFree) Seams().namedTimerReportAndFree(*app);
+    NamedTimerReport(nullptr);
+    NamedTimerTableFree();
     DestroyApp(app);
     return kRtOk;
 } catch (...) {

@@ -187,19 +187,7 @@ void CDbGlobal::Dump(std::ostream* stream, int16_t mode) {
 
 void DbCopyDateFormat(char* field, const char* text) { StrCopyN(field, text ? text : "", kDbDateFormatSize); }
 
-namespace {
-
-std::unique_ptr<RtAppPart> NewDbGlobal(CRtApplication& app) { return std::make_unique<CDbGlobal>(app); }
-
-bool PopDiagnostic(CRtApplication& app, RtDiagnostic* out) {
+bool DbPopDiagnostic(CRtApplication& app, RtDiagnostic* out) {
     if (!app.dbGlobal) return false;
     return static_cast<CDbGlobal*>(app.dbGlobal.get())->PopDiagnostic(out);
 }
-
-[[maybe_unused]] const bool g_installed = [] {
-    Seams().newDbGlobal = &NewDbGlobal;
-    Seams().popDiagnostic = &PopDiagnostic;
-    return true;
-}();
-
-}  // namespace

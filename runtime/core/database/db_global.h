@@ -39,6 +39,10 @@ using DbDiagnosticReader = SQLRETURN (*)(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt
                                          SQLSMALLINT* length);
 DbDiagnosticReader& DbDiagnosticReaderSeam();
 
+// Takes the oldest queued diagnostic of the application into *out; false when
+// there is none.
+bool DbPopDiagnostic(CRtApplication& app, RtDiagnostic* out);
+
 // A row of the driver quirk table (68 bytes, "*" matching any name).
 struct DriverQuirk {
     char driver[16];

@@ -6,12 +6,16 @@
 #include <new>
 #include <ostream>
 
+#include "control_services.h"
+#include "db_global.h"
 #include "entry_layer.h"
 #include "guarded_memory.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/sortfile.h"
 #include "rt_registry.h"
+#include "rt_testing.h"
+#include "trace_writer.h"
 #include "win/kernel.h"
 #include "window_calls.h"
 
@@ -23,7 +27,12 @@ constexpr const char kLogConnected[] = "\n Application connected \n ";
 }  // namespace
 
 void RtTrace(CRtApplication& app, int16_t level, const char* text) {
-    if (app.traceLevel >= level && Seams().traceWrite) Seams().traceWrite(app, text);
+    if (app.traceLevel < level) return;
+    if (rttest::TraceTap tap = rttest::TraceTapHook()) {
+        tap(app, text);
+        return;
+    }
+    TraceWrite(app, text, nullptr, 0);
 }
 
 CRtApplication::CRtApplication() : interfaceVersion(kRtInterfaceVersion) {
@@ -32,8 +41,8 @@ CRtApplication::CRtApplication() : interfaceVersion(kRtInterfaceVersion) {
     TextBufSet(&currentObject, " ");
     std::string module = win::TaskModuleName(GetCurrentTask());
     StrCopyN(taskModuleName, module.c_str(), kTaskModuleNameSize);
-    if (Seams().newMemVarTable) memVars = Seams().newMemVarTable();
-    if (Seams().newDbGlobal) dbGlobal = Seams().newDbGlobal(*this);
+    if (ActionServices().newMemVarTable) memVars = ActionServices().newMemVarTable();
+    dbGlobal = std::make_unique<CDbGlobal>(*this);
 }
 
 CRtApplication::~CRtApplication() = default;
@@ -128,81 +137,6 @@ int16_t CRtApplication::MakeUniqueName(std::string* objectName) {
     for (int shift = 28; shift >= 0; shift -= 4) result += static_cast<char>('A' + ((counter >> shift) & 0xF));
     *objectName = result;
     return static_cast<int16_t>(result.size());
-}
-
-CRtObject* CRtApplication::ResolveName(const char* reference, int32_t kind) {
-    if (!reference || !reference[0]) return nullptr;
-    CRtObject* found = nullptr;
-    switch (kind) {
-    case kRtKindForm:
-        found = FindForm(reference);
-        break;
-    case kRtKindControl:
-    case kRtKindStream:
-    case kRtKindColumnOwner:
-    case kRtKindMemVar:
-        if (Seams().resolveReference) found = Seams().resolveReference(*this, reference, kind);
-        break;
-    default:
-        break;
-    }
-    if (!found) TextBufSet(&currentObject, reference);
-    return found;
-}
-
-CRtObject* CRtApplication::FindObjectAnyKind(const char* reference, int16_t* kindOut) {
-    for (int32_t kind : {kRtKindStream, kRtKindControl, kRtKindForm, kRtKindMemVar}) {
-        if (CRtObject* object = ResolveName(reference, kind)) {
-            if (kindOut) *kindOut = static_cast<int16_t>(kind);
-            return object;
-        }
-    }
-    if (kindOut) *kindOut = kRtKindMemVar;
-    return nullptr;
-}
-
-int16_t CRtApplication::CreateDataStream(const char* streamName, int16_t type, RtHandle formHandle, RtHandle* out) {
-    CRtFormBase* form = nullptr;
-    if (formHandle != 0) {
-        form = static_cast<CRtFormBase*>(RtHandleLookup(formHandle, kKindForm));
-    } else if (!(streamName && streamName[0] == '$')) {
-        form = currentForm;
-    }
-    if (out) *out = 0;
-    char key[kObjectKeySize];
-    if (int16_t rc = MakeObjectName(key, streamName, "C"); rc != 0) return rc;
-    if (form) {
-        if (key[0] == '$') return kRtErrStreamExists;
-        if (form->streams.Lookup(key)) return kRtEndOfData;
-    } else if (streams.Lookup(key)) {
-        return kRtEndOfData;
-    }
-    creationError = 0;
-    CRtObject* stream = Seams().newDataStream ? Seams().newDataStream(*this, type) : nullptr;
-    if (!stream) {
-        if (!Seams().newDataStream) return kRtErrStreamType;
-        return creationError != 0 ? creationError : static_cast<int16_t>(kRtErrNoMemoryObject);
-    }
-    stream->owner = this;
-    stream->SetName(key);
-    signalLists[1].AddUnique(stream);
-    signalLists[2].AddUnique(stream);
-    RtHandle handle = RtHandleRegister(stream);
-    if (handle == 0) {
-        signalLists[1].Remove(stream);
-        signalLists[2].Remove(stream);
-        stream->Destroy();
-        TextBufSet(&currentObject, key);
-        return kRtErrNoStreamMemory;
-    }
-    stream->SetForm(form);
-    if (form) {
-        form->streams.Add(key, stream);
-    } else {
-        streams.Add(key, stream);
-    }
-    if (out) *out = handle;
-    return kRtOk;
 }
 
 int16_t CRtApplication::DeleteDataStream(CRtObject* stream) {

@@ -39,9 +39,6 @@ public:
     CRtObject* FindDataStream(const char* streamName, CRtFormBase* form);
     CRtFormBase* FindForm(const char* formName);
     int16_t MakeUniqueName(std::string* objectName);
-    CRtObject* ResolveName(const char* reference, int32_t kind);
-    CRtObject* FindObjectAnyKind(const char* reference, int16_t* kindOut);
-    int16_t CreateDataStream(const char* streamName, int16_t type, RtHandle formHandle, RtHandle* out);
     int16_t DeleteDataStream(CRtObject* stream);
     // Destroys every stream, form, ODBC connection and queued step.
     void DeleteObjects(bool destroyPending);
@@ -49,10 +46,9 @@ public:
     // error) and detach (0).
     int16_t AttachForm(const char* formName, HWND window, RtHandle* out, int16_t scanAll);
     int16_t DetachForm(CRtFormBase* form);
-    // Queued host-control steps: queue (0 or -10114), remove by target, run (0 or -500).
+    // Queued host-control steps: queue (0 or -10114), remove by target.
     int16_t AddHctl(intptr_t target, uint16_t message, int16_t type, int16_t hostSelector);
     int16_t RemoveHctl(intptr_t target);
-    int16_t RunHctlQueue(int16_t minimumType);
     void ShowSqlStatement(const char* text);
     void ShowRecordCount(TextBuf* buf, int32_t count);
 

@@ -1,5 +1,5 @@
-// The tables of the control binding's and the action lists' services, the
-// visual-control base and the host's run mode.
+// The tables of the control binding's and the action lists' services and the
+// host's run mode.
 #include "control_services.h"
 
 #include "application.h"
@@ -9,11 +9,6 @@ namespace {
 constexpr int16_t kHostDesignMode = 1;
 constexpr int16_t kHostRunMode = 2;
 }  // namespace
-
-CVisualControl::CVisualControl() {
-    SetTypeText(kKindControl);
-    MarkLiveControl();
-}
 
 RtControlServices& ControlServices() {
     static RtControlServices services;

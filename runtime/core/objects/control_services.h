@@ -1,9 +1,9 @@
-// What the run-time core uses of the control binding and of the action lists:
-// the visual-control object that binds one child window of a form, the class
-// factory and host operations of the binding, and the action-list interpreter
-// and design-time dispatcher. Each subsystem installs its entries when it
-// loads; an entry left empty means that subsystem is not part of this build
-// and the core does without it.
+// The two tables of services whose providers are not built yet: the control
+// binding's (its host interface, issue V1, and its class factory, issue V2) and
+// the action lists' (memory variables and action lists, issue A1, and the
+// design-time dispatcher, issue A2). Each provider fills its entries when it
+// lands; until then an entry is empty and the run-time does without it. Code
+// that is built calls built code directly: nothing else goes through a table.
 #pragma once
 
 #include <cstdint>
@@ -12,65 +12,20 @@
 
 #include "kv/events.h"
 #include "kvcommon/textbuf.h"
-#include "record_object.h"
+#include "rt_seams.h"
+#include "win/windef.h"
 
-class CEval;
 class CRtApplication;
-class CRtFormBase;
+class CRtObject;
+class CVisualControl;
 
-// Control kinds the forms treat specially.
-inline constexpr int16_t kControlKindTextBox = 16;
-inline constexpr int16_t kControlKindOptionButton = 23;
-inline constexpr int16_t kControlKindFrame = 24;
-inline constexpr int16_t kControlKindOther = 25;
-// What the class factory is asked for: 0 only listed window classes, -1 also
-// unlisted ones (as kind 25).
-inline constexpr int16_t kControlKindListedOnly = 0;
-inline constexpr int16_t kControlKindAnyClass = -1;
-
-// Answers of a frame offered an option button.
-inline constexpr int16_t kFrameTakesButton = 1;
-inline constexpr int16_t kFrameNoOverlap = 0;
-
-// The binding of one window: a record object of kind "OC" whose columns are
-// the values it shows.
-class CVisualControl : public CRecordObject {
-public:
-    CVisualControl();
-
-    // Attaches the control to `window` (through its Visual Basic control record,
-    // or through `hostRecord`) and parses its binding text. 0, or a negative
-    // code after which the caller destroys the control.
-    virtual int16_t ParseBinding(const char* keyName, HWND window, intptr_t hostRecord) = 0;
-    // Runs a step queued for the control (3893 deferred binding, 3909
-    // expression); -500 stops the queue.
-    virtual int16_t OnDeferredMessage(uint16_t message) = 0;
-    // Empties what the control shows.
-    virtual int16_t Clear() = 0;
-    // 0 for a text box attached to an application, else -1.
-    virtual int16_t IsTextBox() { return -1; }
-    // For a frame: kFrameTakesButton when it takes `button` (which then records
-    // the frame as its owner), kFrameNoOverlap when they do not overlap, -1
-    // when they overlap too little or `button` is no attached option button.
-    virtual int16_t AdoptOptionButton(CVisualControl* button) {
-        (void)button;
-        return -1;
-    }
-
-    HWND Window() const override { return window; }
-    CRtFormBase* Form() const override { return form; }
-    void SetForm(CRtFormBase* f) override { form = f; }
-
-    CRtFormBase* form = nullptr;
-    std::string className;  // normalised window class name
-    TextBuf bindingText;
-    HWND window = 0;
-    CEval* expression = nullptr;  // for controls whose value is an expression
-    CVisualControl* owningFrame = nullptr;
-};
-
-// The control binding's services.
+// The control binding's services, filled by the control binding (issues V1
+// and V2).
 struct RtControlServices {
+    // Sends a message to a control or hosted object (host type 0: the Visual
+    // Basic control interface; other values: the host record's callback).
+    intptr_t (*hostSendControlMessage)(int16_t hostType, void* target, uint16_t message, uint16_t wParam,
+                                       intptr_t lParam) = nullptr;
     // CVisualControl::CreateForClass: a new, unregistered and unnamed control
     // for `window`, or null.
     CVisualControl* (*createForClass)(int16_t kind, HWND window) = nullptr;
@@ -104,8 +59,11 @@ public:
     virtual int16_t Run(const char* text, KVGENEVENT* record, void* hostObject) = 0;
 };
 
-// The action lists' services.
+// The action lists' services, filled by the memory variables and action lists
+// (issue A1) and the design-time dispatcher (issue A2).
 struct RtActionServices {
+    // A new empty table of memory variables (an application's or a form's).
+    std::unique_ptr<RtMemVarTable> (*newMemVarTable)() = nullptr;
     // A new temporary action list, or null.
     std::unique_ptr<RtActionList> (*newActionList)() = nullptr;
     // The design-time request dispatcher behind KVMAPGO.

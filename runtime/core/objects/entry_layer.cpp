@@ -5,14 +5,14 @@
 
 #include "application.h"
 #include "rt_registry.h"
-#include "rt_seams.h"
+#include "kvcommon/screen_dpi.h"
 #include "win/kernel.h"
 
 void RtFirstUse() {
     static bool done = false;
     if (done) return;
     done = true;
-    if (Seams().readScreenDpi) Seams().readScreenDpi();
+    ReadScreenDpi();
 }
 
 CRtApplication* RtAppFromHandle(int64_t handle) {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "application.h"
+#include "db_global.h"
 #include "entry_layer.h"
 #include "guarded_memory.h"
+#include "rt_testing.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/errors.h"
@@ -126,7 +128,8 @@ int16_t RtReportError(CRtApplication* app, int16_t code) {
         caption = kCaptionDatabase;
         RtDiagnostic diagnostic{};
         int taken = 0;
-        while (Seams().popDiagnostic && Seams().popDiagnostic(*app, &diagnostic)) {
+        rttest::DiagnosticSource source = rttest::DiagnosticSourceHook();
+        while (source ? source(*app, &diagnostic) : DbPopDiagnostic(*app, &diagnostic)) {
             if (taken++ >= kMaxDiagnostics || text.Length() > limit - kDiagnosticRoom) continue;
             text.Append("\n\r");
             char state[kSqlStateSize];

@@ -6,14 +6,12 @@
 #include "application.h"
 #include "control_services.h"
 #include "entry_layer.h"
-#include "events_seams.h"
 #include "kv/rt_errors.h"
 #include "kvlib/events.h"
 #include "rt_registry.h"
 
 namespace {
 
-constexpr int16_t kErrActionListsNotBuilt = -13156;  // "Unimplemented function"
 
 // How a firing call learns that its object went while a receiver ran: the
 // call's own destroyed-flag (set by unregistration), and for an object that
@@ -42,10 +40,6 @@ private:
     bool registered_ = false;
 };
 
-int16_t FireThroughObject(CRtObject& object, int16_t event, KVGENEVENT* record, const char* actions) {
-    return object.FireEvent(event, record, actions);
-}
-
 }  // namespace
 
 int16_t CRtObject::FireEvent(int16_t event, KVGENEVENT* record, const char* actions) {
@@ -66,8 +60,8 @@ int16_t CRtObject::FireEvent(int16_t event, KVGENEVENT* record, const char* acti
         result = KVEXECACTLIST(hostObject, kExecActListFirst, actions, 0, record);
         if (gone()) return result;
     }
-    if (hostType != 0 && Seams().hostSendControlMessage) {
-        Seams().hostSendControlMessage(hostType, hostObject, KVHOSTMSG_DISPATCHEVENT, static_cast<uint16_t>(event),
+    if (hostType != 0 && ControlServices().hostSendControlMessage) {
+        ControlServices().hostSendControlMessage(hostType, hostObject, KVHOSTMSG_DISPATCHEVENT, static_cast<uint16_t>(event),
                                        reinterpret_cast<intptr_t>(record));
         if (gone()) return result;
     }
@@ -106,7 +100,7 @@ KV_EXPORT int16_t KVEXECACTLIST(void* hostObject, int16_t, const char* actions, 
     RtHandle appHandle = RtFindTaskApp(&app);
     if (appHandle == 0 || !app) return kRtErrBadHandleSetCustomProp;
     const void* address = static_cast<CRtObject*>(app);
-    int16_t rc = kErrActionListsNotBuilt;
+    int16_t rc = kRtErrUnimplemented;
     if (ActionServices().newActionList) {
         std::unique_ptr<RtActionList> list = ActionServices().newActionList();
         rc = list ? list->Run(actions, record, hostObject) : static_cast<int16_t>(kRtErrNoMemoryObject);
@@ -117,9 +111,3 @@ KV_EXPORT int16_t KVEXECACTLIST(void* hostObject, int16_t, const char* actions, 
 } catch (...) {
     return kRtErrNoMemoryObject;
 }
-
-void EventsInstallSeams() { Seams().fireEvent = &FireThroughObject; }
-
-namespace {
-[[maybe_unused]] const bool g_installed = (EventsInstallSeams(), true);
-}  // namespace

@@ -1,6 +1,7 @@
-// Queued host-control steps: the queue of an application ordered by type, its
-// run by KVGO, the host binding of run-time objects, deleting an
-// application's objects at design time and the design-time requests.
+// Queued host-control steps: the queue of an application ordered by type, the
+// host binding of run-time objects, deleting an application's objects at design
+// time and the design-time requests. Running the queue (KVGO) reaches forms,
+// cursors and controls and sits above the cursor engine.
 #include "host_steps.h"
 
 #include <new>
@@ -10,11 +11,9 @@
 #include "application.h"
 #include "builder_procs.h"
 #include "control_services.h"
-#include "cursor.h"
 #include "entry_layer.h"
 #include "kv/rt_errors.h"
 #include "kvlib/hostctl.h"
-#include "rt_form.h"
 #include "rt_registry.h"
 
 namespace {
@@ -25,62 +24,6 @@ constexpr int16_t kMapGoDefaultForm = 1004;
 constexpr int16_t kMapGoZubForm = 1008;
 constexpr int16_t kMapGoZubReport = 1011;
 constexpr size_t kDefaultFormScratch = 130;
-
-// Whether `address` is still one of the application's forms (the target of a
-// step may have been detached since it was queued); the address is compared,
-// never read.
-CRtForm* LiveForm(CRtApplication& app, intptr_t address) {
-    std::string position;
-    while (CRtObject* form = app.forms.NextAt(&position)) {
-        if (reinterpret_cast<intptr_t>(form) == address) return dynamic_cast<CRtForm*>(form);
-    }
-    return nullptr;
-}
-
-CSqlCursor* LiveCursor(CRtApplication& app, intptr_t address) {
-    auto match = [address](RtNameMap& map) -> CRtObject* {
-        std::string position;
-        while (CRtObject* stream = map.NextAt(&position)) {
-            if (reinterpret_cast<intptr_t>(stream) == address) return stream;
-        }
-        return nullptr;
-    };
-    CRtObject* found = match(app.streams);
-    std::string position;
-    while (!found) {
-        CRtObject* form = app.forms.NextAt(&position);
-        if (!form) break;
-        found = match(static_cast<CRtFormBase*>(form)->streams);
-    }
-    return found ? dynamic_cast<CSqlCursor*>(found) : nullptr;
-}
-
-CVisualControl* LiveControl(intptr_t address) {
-    auto* pointer = reinterpret_cast<const void*>(address);
-    if (!pointer || !RtLiveControlContains(pointer)) return nullptr;
-    return dynamic_cast<CVisualControl*>(static_cast<CRtObject*>(const_cast<void*>(pointer)));
-}
-
-int32_t RunStep(CRtApplication& app, const CRtHctl& step) {
-    switch (step.type) {
-    case kHctlFormRefresh: {
-        CRtForm* form = LiveForm(app, step.target);
-        return form ? form->RefreshExprControls(nullptr, 0) : 0;
-    }
-    case kHctlFirstFetch: {
-        CSqlCursor* cursor = LiveCursor(app, step.target);
-        return cursor ? cursor->EnsureCurrentRecord() : 0;
-    }
-    case kHctlDeferredBind: {
-        CVisualControl* control = LiveControl(step.target);
-        return control ? control->OnDeferredMessage(step.message) : 0;
-    }
-    default:
-        if (!Seams().hostSendControlMessage) return -1;
-        return static_cast<int32_t>(Seams().hostSendControlMessage(
-            step.hostSelector, reinterpret_cast<void*>(step.target), step.message, 0, 0));
-    }
-}
 
 // What KVMAPGO does without the action lists' dispatcher: the builder library
 // is loaded for the application and the generation requests reach it; the
@@ -108,12 +51,6 @@ int16_t BuilderRequest(CRtApplication& app, HWND window, intptr_t value, int32_t
         break;
     }
     return kRtOk;
-}
-
-void ClearBackReference(CRtObject& object) {
-    if (object.hostObject && ControlServices().setHostBackReference) {
-        ControlServices().setHostBackReference(object.hostObject, 0);
-    }
 }
 
 }  // namespace
@@ -174,43 +111,6 @@ int16_t CRtApplication::RemoveHctl(intptr_t target) {
     return kRtOk;
 }
 
-int16_t CRtApplication::RunHctlQueue(int16_t minimumType) {
-    RtHandle self = handle;
-    const void* selfAddress = static_cast<CRtObject*>(this);
-    auto alive = [&] { return RtStillRegistered(self, kKindApplication, selfAddress); };
-    int32_t previous = 0;
-    bool started = false;
-    while (CRtObject* head = pendingSteps.Iterate(true)) {
-        auto* step = static_cast<CRtHctl*>(head);
-        pendingSteps.Remove(step);
-        bool ran = false;
-        if (step->type > minimumType && previous != kRtCancelled) {
-            previous = RunStep(*this, *step);
-            ran = true;
-        }
-        // A host may end the application while it runs a step: the step, off
-        // the queue already, goes and nothing of the application is touched.
-        if (!alive()) {
-            step->Destroy();
-            return previous == kRtCancelled ? kRtCancelled : kRtOk;
-        }
-        if (ran && !started && step->type < kHctlStartedBelow && eventCallback) {
-            started = true;
-            eventCallback(kHctlEventStarted, userLong, kindLong, nullptr);
-            if (!alive()) {
-                step->Destroy();
-                return previous == kRtCancelled ? kRtCancelled : kRtOk;
-            }
-        }
-        if (designMode) {
-            keptSteps.AddUnique(step);
-        } else {
-            step->Destroy();
-        }
-    }
-    return previous == kRtCancelled ? kRtCancelled : kRtOk;
-}
-
 // ---------------------------------------------------------------- exports
 
 KV_EXPORT int16_t KVADDHCTL(RtHandle handle, intptr_t target, int16_t message, int16_t type,
@@ -227,14 +127,6 @@ KV_EXPORT int16_t KVREMOVEHCTL(RtHandle handle, intptr_t target) try {
     if (!app) return kRtErrBadHandleRemoveHctl;
     app->RemoveHctl(target);
     return kRtOk;
-} catch (...) {
-    return kRtOk;
-}
-
-KV_EXPORT int16_t KVGO(RtHandle handle, int16_t minimumType) try {
-    CRtApplication* app = RtAppFromHandle(handle);
-    if (!app) return kRtErrBadHandleGo;
-    return app->RunHctlQueue(app->designMode ? minimumType : 0);
 } catch (...) {
     return kRtOk;
 }
@@ -276,9 +168,3 @@ KV_EXPORT int16_t KVMAPGO(RtHandle handle, uint16_t window, intptr_t value, int3
 } catch (...) {
     return kRtErrAppAlloc;
 }
-
-void HostStepsInstallSeams() { Seams().clearHostBackPointer = &ClearBackReference; }
-
-namespace {
-[[maybe_unused]] const bool g_installed = (HostStepsInstallSeams(), true);
-}  // namespace

@@ -19,5 +19,4 @@ public:
     int16_t hostSelector;
 };
 
-// Installs the clearing of a host record's back reference at unregistration.
-void HostStepsInstallSeams();
+

@@ -5,15 +5,32 @@
 #include <memory>
 
 #include "rt_object.h"
+#include "control_services.h"
+#include "kvcommon/textbuf.h"
 #include "rt_seams.h"
 
 class CRtFormBase : public CRtObject {
 public:
     // Every form owns a table of memory variables, as the application does.
     CRtFormBase() {
-        if (Seams().newMemVarTable) memVars = Seams().newMemVarTable();
+        if (ActionServices().newMemVarTable) memVars = ActionServices().newMemVarTable();
     }
     HWND Window() const override { return formWindow; }
+
+    // What the layers beneath the forms ask of a form. Evaluates the expression
+    // controls that depend on `stream` (null: those that depend on none); mode 0
+    // means 0x800. The last evaluation's result.
+    virtual int16_t RefreshExprControls(CRtObject* stream, int32_t mode) {
+        (void)stream, (void)mode;
+        return 0;
+    }
+    // Asks the form's host for two passes (the total page count is named).
+    virtual int16_t RequestTwoPasses() { return 0; }
+    // which 0: "PageNumber", 1: "TotalPages" of the form's host object.
+    virtual int16_t GetPageNumber(int16_t which, TextBuf* out) {
+        (void)which, (void)out;
+        return -1;
+    }
 
     HWND formWindow = 0;
     RtNameMap controls;

@@ -11,7 +11,7 @@
 #include "kv/rt_errors.h"
 #include "kvcommon/farstr.h"
 #include "rt_registry.h"
-#include "rt_seams.h"
+#include "control_services.h"
 
 CRtObject::CRtObject() = default;
 
@@ -19,7 +19,7 @@ CRtObject::~CRtObject() { RtLiveControlRemove(this); }
 
 int16_t CRtObject::Notify(CRtObject*, int16_t, void*, int32_t, int16_t) { return 0; }
 
-int16_t CRtObject::GetCustomProp(int16_t, char*, int16_t, int32_t*) { return kRtErrGetCustomProp; }
+int16_t CRtObject::GetCustomProp(int16_t, char*, int16_t, int32_t*) { return kRtErrUnimplemented; }
 
 int16_t CRtObject::SetCustomProp(int16_t, int16_t, int16_t, int16_t, int16_t) { return kRtErrSetCustomProp; }
 
@@ -105,8 +105,8 @@ void CRtObject::DumpProperties(std::ostream* stream, int16_t mode, const char* t
 }
 
 intptr_t CRtObject::SendHostMessage(void* target, uint16_t message, uint16_t wParam, intptr_t lParam) {
-    if (!Seams().hostSendControlMessage) return -1;
-    return Seams().hostSendControlMessage(hostType, target, message, wParam, lParam);
+    if (!ControlServices().hostSendControlMessage) return -1;
+    return ControlServices().hostSendControlMessage(hostType, target, message, wParam, lParam);
 }
 
 void CRtObject::Unregister() {
@@ -122,8 +122,10 @@ void CRtObject::Unregister() {
         record.auxiliary = &zero;
         record.handle = &zero;
         record.hostRecord = hostObject;
-        if (Seams().fireEvent) Seams().fireEvent(*this, KVEVENT_OBJECTUNHOSTED, &record, nullptr);
-        if (Seams().clearHostBackPointer) Seams().clearHostBackPointer(*this);
+        FireEvent(KVEVENT_OBJECTUNHOSTED, &record, nullptr);
+        if (hostObject && ControlServices().setHostBackReference) {
+            ControlServices().setHostBackReference(hostObject, 0);
+        }
     }
     if (eventInProgress) *eventInProgress = 1;
 }

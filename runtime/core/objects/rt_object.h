@@ -51,6 +51,10 @@ public:
     // The form a data stream or control belongs to.
     virtual CRtFormBase* Form() const { return nullptr; }
     virtual void SetForm(CRtFormBase* form) { (void)form; }
+    // KVSETTRACELEVEL on the object: a data stream takes `level` as its own
+    // trace level and a non-null `text` (trimmed already) as its trace text;
+    // other objects keep no trace of their own.
+    virtual void SetTrace(int16_t level, const char* text) { (void)level, (void)text; }
 
     bool IsKind(const char* kind) const { return typeText[0] == kind[0] && typeText[1] == kind[1]; }
     void SetTypeText(const char* text);

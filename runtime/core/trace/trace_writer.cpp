@@ -103,20 +103,6 @@ void TraceWrite(CRtApplication& app, const char* text, const char* text2, int16_
     }
 }
 
-void TraceInstallSeams() {
-    RtSeams& seams = Seams();
-    seams.traceWrite = [](CRtApplication& app, const char* text) { TraceWrite(app, text, nullptr, 0); };
-    seams.namedTimerReportAndFree = [](CRtApplication&) {
-        NamedTimerReport(nullptr);
-        NamedTimerTableFree();
-    };
-    seams.readScreenDpi = &ReadScreenDpi;
-}
-
-namespace {
-[[maybe_unused]] const bool g_seamsInstalled = (TraceInstallSeams(), true);
-}  // namespace
-
 KV_EXPORT int16_t KVTRACESHOW(RtHandle handle, const char* text, const char* text2, int16_t level) try {
     CRtApplication* app = handle ? RtAppFromHandle(handle) : nullptr;
     if (!app) RtFindTaskApp(&app);
@@ -130,14 +116,14 @@ KV_EXPORT int16_t KVSETTRACELEVEL(RtHandle handle, RtHandle streamHandle, const 
     if (level < kMinTraceLevel || level > kTraceLevelLimit) return kRtOk;
     if (CRtApplication* app = handle ? RtAppFromHandle(handle) : nullptr) app->traceLevel = level;
     CRtObject* stream = streamHandle ? RtStreamFromHandle(streamHandle) : nullptr;
-    if (stream && Seams().setStreamTrace) {
+    if (stream) {
         std::string trimmed;
         bool haveText = text && text[0];
         if (haveText) {
             trimmed = text;
             TrimInPlace(&trimmed);
         }
-        Seams().setStreamTrace(*stream, level, haveText ? trimmed.c_str() : nullptr);
+        stream->SetTrace(level, haveText ? trimmed.c_str() : nullptr);
     }
     return kRtOk;
 } catch (...) {

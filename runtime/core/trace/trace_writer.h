@@ -12,6 +12,3 @@ inline constexpr const char kTraceBannerText[] = "Orvanta ZUB   --- ";
 // Writes `text`, a blank and `text2` (nothing when null) to the trace of `app`
 // when its level is at least 1 and at least `level`.
 void TraceWrite(CRtApplication& app, const char* text, const char* text2, int16_t level);
-// Installs the trace writer, the timer report and the screen resolution in the
-// core's seams (done when the library loads).
-void TraceInstallSeams();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "application.h"
-#include "rt_form.h"
+#include "rt_form_base.h"
 #include "column.h"
 #include "cursor.h"
 #include "data_stream.h"
@@ -22,7 +22,7 @@
 #include "kvutl/dates.h"
 #include "kvutl/evaluator.h"
 #include "object_reference.h"
-#include "rt_seams.h"
+#include "control_services.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ KV_EXPORT int16_t EVAL_COL_CALLBACK(const char* name, intptr_t* column, int16_t*
             *colNumber = CompareText(name, "@PageNo", true) == 0 ? kColNumberPageNo : kColNumberTotalPages;
             // The total is known only after a first pass over the pages.
             if (*colNumber == kColNumberTotalPages) {
-                if (auto* form = dynamic_cast<CRtForm*>(app.currentForm)) form->RequestTwoPasses();
+                if (CRtFormBase* form = app.currentForm) form->RequestTwoPasses();
             }
             *type = kEvlLong;
             *length = 10;
@@ -131,9 +131,9 @@ KV_EXPORT int16_t EVAL_COL_CALLBACK(const char* name, intptr_t* column, int16_t*
             } else if (app.currentForm) {
                 hostType = app.currentForm->hostType;
             }
-            if (!host || !Seams().hostSendControlMessage) return -1;
+            if (!host || !ControlServices().hostSendControlMessage) return -1;
             EvalResolveRequest request{name, 0, 0, nullptr};
-            intptr_t answer = Seams().hostSendControlMessage(hostType, host, kHostMsgResolveName, 0,
+            intptr_t answer = ControlServices().hostSendControlMessage(hostType, host, kHostMsgResolveName, 0,
                                                              reinterpret_cast<intptr_t>(&request));
             if (answer < 0) return static_cast<int16_t>(answer);
             *column = reinterpret_cast<intptr_t>(request.object);
@@ -163,10 +163,10 @@ KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* b
         if (nullFlag) *nullFlag = kEvlPresent;
         if (colNumber >= 0) {
             // A property of a host object, read as text through the host.
-            if (!column || !Seams().hostSendControlMessage) return -1;
+            if (!column || !ControlServices().hostSendControlMessage) return -1;
             char* text = nullptr;
             int16_t hostType = e->application->currentForm ? e->application->currentForm->hostType : 1;
-            Seams().hostSendControlMessage(hostType ? hostType : 1, reinterpret_cast<void*>(column),
+            ControlServices().hostSendControlMessage(hostType ? hostType : 1, reinterpret_cast<void*>(column),
                                            kHostMsgGetPropertyText, static_cast<uint16_t>(colNumber),
                                            reinterpret_cast<intptr_t>(&text));
             if (!text) return -1;
@@ -176,7 +176,7 @@ KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* b
             return rc;
         }
         if (colNumber == kColNumberPageNo || colNumber == kColNumberTotalPages) {
-            auto* form = dynamic_cast<CRtForm*>(reinterpret_cast<CRtObject*>(column));
+            auto* form = dynamic_cast<CRtFormBase*>(reinterpret_cast<CRtObject*>(column));
             TextBuf number;
             if (form) form->GetPageNumber(colNumber == kColNumberPageNo ? 0 : 1, &number);
             return ReadValueText(number.length ? number.c_str() : "0", type, buffer, length);

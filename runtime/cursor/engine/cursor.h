@@ -329,7 +329,6 @@ public:
     int16_t reservedWords[2] = {0, 0};
     int16_t cursorKind = 0;
     int16_t substitutionCount = 0;
-    int16_t traceLevel = 0;
     CTempCursorFile rowFile;
     CTempCursorFile* rowFilePtr = &rowFile;
     uint8_t positionBlock[kIndexEntrySize] = {};
@@ -413,7 +412,3 @@ int16_t SubstituteParameter(const char* token, std::string* out, const char* con
 // a fetch (cursor_actions.cpp). The handler's answer, 0 when not fired.
 inline constexpr int16_t kFetchEventRead = 200, kFetchEventReread = 201, kFetchEventShown = 202;
 int32_t FireFetchEvent(CSqlCursor& c, int16_t code);
-
-// The cursor engine's own stream factory: installs a maker of CSqlCursor for
-// type 0 in front of the foundation factory.
-void CursorEngineInstallSeams();

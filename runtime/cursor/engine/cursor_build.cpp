@@ -401,4 +401,3 @@ int16_t CSqlCursor::EnsureCurrentRecord() {
 
 // The factory (stream_factory.cpp) makes SQL cursors for type 0; tests that
 // run before the library's own initialisers call this to be sure.
-void CursorEngineInstallSeams() { CursorInstallSeams(); }

@@ -3,7 +3,7 @@
 // hosted button) is enabled or disabled by its bit, the focus leaves a button
 // that was disabled under it, and the host may keep a copy of the mask.
 #include "cursor_changes.h"
-#include "rt_seams.h"
+#include "control_services.h"
 #include "win/dialogs.h"
 #include "win/user.h"
 
@@ -24,8 +24,8 @@ void Put(uint32_t* mask, int bit, bool on) {
 
 int16_t CSqlCursor::SetButtonState(uint32_t control, int16_t hosted, bool enable) {
     if (hosted) {
-        if (Seams().hostSendControlMessage) {
-            Seams().hostSendControlMessage(hosted, reinterpret_cast<void*>(static_cast<uintptr_t>(control)),
+        if (ControlServices().hostSendControlMessage) {
+            ControlServices().hostSendControlMessage(hosted, reinterpret_cast<void*>(static_cast<uintptr_t>(control)),
                                            kMsgEnable, enable ? 1 : 0, 0);
         }
         return 0;

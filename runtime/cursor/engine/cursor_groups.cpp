@@ -10,7 +10,7 @@
 #include "cursor_changes.h"
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
-#include "rt_form.h"
+#include "rt_form_base.h"
 
 namespace {
 
@@ -402,7 +402,7 @@ int16_t CSqlCursor::RWFetch(int32_t record, int16_t mode, int32_t context, int16
     }
     // The top-level call shows the whole report position in the form.
     if (callType == 1) {
-        if (auto* form = dynamic_cast<CRtForm*>(Form())) form->RefreshExprControls(this, kRefreshAfterFetch);
+        if (CRtFormBase* form = Form()) form->RefreshExprControls(this, kRefreshAfterFetch);
     }
     return status;
 }

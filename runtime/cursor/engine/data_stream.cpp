@@ -42,8 +42,8 @@ void CCursor::Destroy() {
 
 void CCursor::Dump(std::ostream* stream, int16_t mode) { DumpRecordObject(stream, mode, " ------- CURSOR ------------------  "); }
 
-int16_t CCursor::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kErrUnimplemented; }
-int16_t CCursor::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kErrUnimplemented; }
+int16_t CCursor::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kRtErrUnimplemented; }
+int16_t CCursor::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kRtErrUnimplemented; }
 
 int16_t CCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
     if (source == this) return 0;

@@ -8,6 +8,7 @@
 #include "column.h"
 #include "record_object.h"
 
+class CRtApplication;
 class CTempCursorFile;
 
 enum DataStreamType : int16_t {
@@ -19,7 +20,6 @@ enum DataStreamType : int16_t {
 
 inline constexpr int kMaxTriggers = 8;
 inline constexpr int16_t kErrIllegalStreamType = -10217;  // "Create Data Stream - illegal type"
-inline constexpr int16_t kErrUnimplemented = -13156;      // "Unimplemented function"
 
 // Access-mode bits that columns read.
 inline constexpr uint32_t kAccUpdate = 0x01;
@@ -56,7 +56,16 @@ public:
     // quote characters doubled.
     void AppendQuotedName(TextBuf* text, const char* identifier) const;
 
+    void SetTrace(int16_t level, const char* text) override {
+        traceLevel = level;
+        if (text) TextBufSet(&traceText, text);
+    }
+
     CRtFormBase* ownerForm = nullptr;
+    // The stream's own trace level (from 2 it takes the place of the
+    // application's for the stream's lines) and trace text.
+    int16_t traceLevel = 0;
+    TextBuf traceText;
     int16_t triggerCount = 0;
     TextBuf triggerTexts[kMaxTriggers];
     CDataStream* triggerTargets[kMaxTriggers] = {};
@@ -102,5 +111,9 @@ public:
 
 // A new stream of `type`, or null with *error set (-10100, -10217).
 CDataStream* DataStreamNew(int16_t* error, int16_t type);
-// Installs the stream factory and the reference resolver in the core's seams.
-void CursorInstallSeams();
+// Makes the data stream `streamName` of `type` for the application, under the
+// form `formHandle` (0: the current form, or none for a "$" name), registers it
+// and stores its handle in *out. Returns 0, -300 when the name is in use, or
+// the factory's, registry's or name's error.
+int16_t DataStreamCreate(CRtApplication& app, const char* streamName, int16_t type, RtHandle formHandle,
+                         RtHandle* out);

@@ -273,3 +273,23 @@ CRtObject* ObjRefResolveForApp(CRtApplication& app, const char* reference, int32
         return nullptr;
     }
 }
+
+CRtObject* ObjRefResolveName(CRtApplication& app, const char* reference, int32_t kind) {
+    if (!reference || !reference[0]) return nullptr;
+    CRtObject* found = nullptr;
+    switch (kind) {
+    case kRtKindForm:
+        found = app.FindForm(reference);
+        break;
+    case kRtKindControl:
+    case kRtKindStream:
+    case kRtKindColumnOwner:
+    case kRtKindMemVar:
+        found = ObjRefResolveForApp(app, reference, kind);
+        break;
+    default:
+        break;
+    }
+    if (!found) TextBufSet(&app.currentObject, reference);
+    return found;
+}

@@ -52,5 +52,9 @@ int16_t ObjRefTakePart(LexScanner* scanner, char* buffer, int16_t size, uint16_t
 int16_t ObjRefParse(LexScanner* scanner);
 int16_t ObjRefResolve(LexScanner* scanner, int32_t kind);
 int16_t ObjRefResolveNext(LexScanner* scanner, int32_t kind, const char* name);
-// The core's name resolution for kinds 101, 102, 106 and 110.
+// The name resolution for kinds 101, 102, 106 and 110.
 CRtObject* ObjRefResolveForApp(CRtApplication& app, const char* reference, int32_t kind);
+// The object that `reference` names as `kind`: a form (100) by its name, the
+// other kinds through ObjRefResolveForApp. Null, with the reference kept as the
+// application's current object for the error text, when there is none.
+CRtObject* ObjRefResolveName(CRtApplication& app, const char* reference, int32_t kind);

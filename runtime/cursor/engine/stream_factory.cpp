@@ -1,5 +1,5 @@
-// The data-stream factory and the seams the cursor engine installs in the core
-// when the library loads.
+// The data-stream factory and the creation of an application's named data
+// streams.
 #include <new>
 
 #include "application.h"
@@ -7,7 +7,10 @@
 #include "cursor.h"
 #include "data_stream.h"
 #include "object_reference.h"
-#include "rt_seams.h"
+#include "kv/rt_errors.h"
+#include "rt_registry.h"
+#include "rt_testing.h"
+#include "kvcommon/farstr.h"
 #include "view_stream.h"
 
 CDataStream* DataStreamNew(int16_t* error, int16_t type) {
@@ -43,11 +46,45 @@ CRtObject* NewStreamForApp(CRtApplication& app, int16_t type) {
 
 }  // namespace
 
-void CursorInstallSeams() {
-    Seams().newDataStream = NewStreamForApp;
-    Seams().resolveReference = ObjRefResolveForApp;
-}
-
-namespace {
-[[maybe_unused]] const bool g_installed = (CursorInstallSeams(), true);
+int16_t DataStreamCreate(CRtApplication& app, const char* streamName, int16_t type, RtHandle formHandle,
+                         RtHandle* out) {
+    CRtFormBase* form = nullptr;
+    if (formHandle != 0) {
+        form = static_cast<CRtFormBase*>(RtHandleLookup(formHandle, kKindForm));
+    } else if (!(streamName && streamName[0] == '$')) {
+        form = app.currentForm;
+    }
+    if (out) *out = 0;
+    char key[kObjectKeySize];
+    if (int16_t rc = MakeObjectName(key, streamName, "C"); rc != 0) return rc;
+    if (form) {
+        if (key[0] == '$') return kRtErrStreamExists;
+        if (form->streams.Lookup(key)) return kRtEndOfData;
+    } else if (app.streams.Lookup(key)) {
+        return kRtEndOfData;
+    }
+    app.creationError = 0;
+    rttest::StreamMaker maker = rttest::StreamMakerHook();
+    CRtObject* stream = maker ? maker(app, type) : NewStreamForApp(app, type);
+    if (!stream) return app.creationError != 0 ? app.creationError : static_cast<int16_t>(kRtErrNoMemoryObject);
+    stream->owner = &app;
+    stream->SetName(key);
+    app.signalLists[1].AddUnique(stream);
+    app.signalLists[2].AddUnique(stream);
+    RtHandle handle = RtHandleRegister(stream);
+    if (handle == 0) {
+        app.signalLists[1].Remove(stream);
+        app.signalLists[2].Remove(stream);
+        stream->Destroy();
+        TextBufSet(&app.currentObject, key);
+        return kRtErrNoStreamMemory;
+    }
+    stream->SetForm(form);
+    if (form) {
+        form->streams.Add(key, stream);
+    } else {
+        app.streams.Add(key, stream);
+    }
+    if (out) *out = handle;
+    return kRtOk;
 }

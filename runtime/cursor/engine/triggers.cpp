@@ -8,6 +8,7 @@
 #include "crosstab.h"
 #include "cursor_changes.h"
 #include "kvcommon/farstr.h"
+#include "object_reference.h"
 #include "view_stream.h"
 
 namespace {
@@ -29,7 +30,7 @@ CColumn* ColumnByName(CRecordObject& o, const char* text) {
 
 CDataStream* ResolveStream(CSqlCursor& c, const char* name) {
     if (!c.owner) return nullptr;
-    CRtObject* o = c.owner->ResolveName(name, kRtKindStream);
+    CRtObject* o = ObjRefResolveName(*c.owner, name, kRtKindStream);
     if (!o) o = c.owner->FindDataStream(name, c.Form());
     return dynamic_cast<CDataStream*>(o);
 }

@@ -18,7 +18,7 @@
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
-#include "rt_form.h"
+#include "rt_form_base.h"
 #include "rt_registry.h"
 #include "signals.h"
 
@@ -238,7 +238,7 @@ int16_t CCrosstabView::CreateSourceStream(const char* exprText) {
     std::string sourceName = "$CrsTb*";
     owner->MakeUniqueName(&sourceName);
     RtHandle handle = 0;
-    if (int16_t rc = owner->CreateDataStream(sourceName.c_str(), type, 0, &handle); rc < 0) return rc;
+    if (int16_t rc = DataStreamCreate(*owner, sourceName.c_str(), type, 0, &handle); rc < 0) return rc;
     auto* stream = dynamic_cast<CSqlCursor*>(RtHandleLookup(handle, kKindStream));
     if (!stream) return kErrXtSourceObject;
     source = stream;

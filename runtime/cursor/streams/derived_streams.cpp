@@ -4,7 +4,7 @@
 #include <string>
 
 #include "application.h"
-#include "rt_form.h"
+#include "rt_form_base.h"
 
 void BeginDerivedOpen(CSqlCursor& s) {
     s.stateWord &= ~(kStateFetchFailed | kStateAllFetched);
@@ -23,7 +23,7 @@ void BeginDerivedOpen(CSqlCursor& s) {
 }
 
 void RefreshFormControls(CRtObject& stream, int32_t mode) {
-    if (auto* form = dynamic_cast<CRtForm*>(stream.Form())) form->RefreshExprControls(&stream, mode);
+    if (CRtFormBase* form = stream.Form()) form->RefreshExprControls(&stream, mode);
 }
 
 void DumpDerivedStream(CSqlCursor& s, std::ostream* out, int16_t mode, const char* filter, const char* sort) {

@@ -16,7 +16,7 @@
 #include "kvcommon/scanners.h"
 #include "kvlib/app.h"
 #include "record_layout.h"
-#include "rt_form.h"
+#include "rt_form_base.h"
 #include "signals.h"
 
 namespace {

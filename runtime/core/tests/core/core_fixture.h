@@ -13,9 +13,11 @@
 #include "application.h"
 #include "guarded_memory.h"
 #include "entry_layer.h"
+#include "kvlib/events.h"
 #include "kvtest/env.h"
 #include "rt_registry.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 #include "win/kernel.h"
 
 namespace rttest {
@@ -101,9 +103,11 @@ public:
 class CoreTest : public kvtest::SandboxTest {
 protected:
     void SetUp() override {
-        Seams() = RtSeams{};
-        Seams().traceWrite = [](CRtApplication&, const char* text) { Traces().push_back(text); };
-        Seams().popDiagnostic = [](CRtApplication&, RtDiagnostic* out) {
+        rttest::ResetHooks();
+        ControlServices() = RtControlServices{};
+        ActionServices() = RtActionServices{};
+        rttest::TraceTapHook() = [](CRtApplication&, const char* text) { Traces().push_back(text); };
+        rttest::DiagnosticSourceHook() = [](CRtApplication&, RtDiagnostic* out) {
             if (Diagnostics().empty()) return false;
             *out = Diagnostics().front();
             Diagnostics().pop_front();
@@ -118,7 +122,9 @@ protected:
     void TearDown() override {
         if (RtHandle app = KVGETAPPHAND()) KVDISCONNECT(app);
         win::ClearAnswers();
-        Seams() = RtSeams{};
+        rttest::ResetHooks();
+        ControlServices() = RtControlServices{};
+        ActionServices() = RtActionServices{};
     }
 
     // Connects the calling task and returns its application.

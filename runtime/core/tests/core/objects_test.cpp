@@ -8,6 +8,8 @@
 #include "core_fixture.h"
 #include "kv/rt_errors.h"
 #include "kvlib/objects.h"
+#include "data_stream.h"
+#include "object_reference.h"
 
 namespace rttest {
 namespace {
@@ -144,16 +146,23 @@ TEST_F(ObjectsTest, UnregisterTellsTheHostAndTheRunningEvent) {
     static int fired = 0, cleared = 0;
     static KVGENEVENT seen{};
     fired = cleared = 0;
-    Seams().fireEvent = [](CRtObject&, int16_t event, KVGENEVENT* record, const char* actions) -> int16_t {
+    // The host learns of the event through its dispatch message, and its
+    // record's back reference is cleared.
+    ControlServices().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t event,
+                                                  intptr_t lParam) -> intptr_t {
+        EXPECT_EQ(message, KVHOSTMSG_DISPATCHEVENT);
         EXPECT_EQ(event, 7061);
-        EXPECT_EQ(actions, nullptr);
+        auto* record = reinterpret_cast<KVGENEVENT*>(lParam);
         EXPECT_EQ(*record->result, 0);
         EXPECT_EQ(*record->handle, 0);
         seen = *record;
         ++fired;
         return 0;
     };
-    Seams().clearHostBackPointer = [](CRtObject&) { ++cleared; };
+    ControlServices().setHostBackReference = [](void*, intptr_t value) {
+        EXPECT_EQ(value, 0);
+        ++cleared;
+    };
     int host = 0;
     auto* hosted = new TestStream();
     hosted->hostObject = &host;
@@ -283,7 +292,7 @@ TEST_F(ObjectsTest, CustomPropertiesAreUnimplemented) {
     EXPECT_EQ(KVSETCUSTOMPROP(h, "frmB", 1, 2, 3, 4, 5, 100), kRtErrCustomPropNotSet);
     char text[8] = "xyz";
     int32_t value = 9;
-    EXPECT_EQ(KVGETCUSTOMPROP(h, "frmA", 1, text, sizeof text, &value, 100), kRtErrGetCustomProp);
+    EXPECT_EQ(KVGETCUSTOMPROP(h, "frmA", 1, text, sizeof text, &value, 100), kRtErrUnimplemented);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(value, 0);
     EXPECT_EQ(KVGETCUSTOMPROP(h, "frmB", 1, text, sizeof text, &value, 100), kRtErrCustomPropNotRead);
@@ -315,11 +324,11 @@ CRtObject* NewTestStream(CRtApplication&, int16_t type) {
 TEST_F(ObjectsTest, CreateDataStream) {
     CRtApplication* app = Connect();
     RtHandle out = 7;
-    EXPECT_EQ(app->CreateDataStream("q1", 1, 0, &out), kRtErrStreamType);  // no cursor engine
+    EXPECT_EQ(DataStreamCreate(*app, "q1", 9, 0, &out), kRtErrStreamType);  // a type the factory refuses
     EXPECT_EQ(out, 0);
 
-    Seams().newDataStream = NewTestStream;
-    EXPECT_EQ(app->CreateDataStream("q1", 1, 0, &out), 0);
+    rttest::StreamMakerHook() = NewTestStream;
+    EXPECT_EQ(DataStreamCreate(*app, "q1", 1, 0, &out), 0);
     EXPECT_NE(out, 0);
     CRtObject* stream = RtStreamFromHandle(out);
     ASSERT_NE(stream, nullptr);
@@ -329,18 +338,18 @@ TEST_F(ObjectsTest, CreateDataStream) {
     EXPECT_TRUE(app->signalLists[2].Contains(stream));
     EXPECT_FALSE(app->signalLists[0].Contains(stream));
     EXPECT_EQ(app->FindDataStream("Q1", nullptr), stream);
-    EXPECT_EQ(app->CreateDataStream("Q1", 1, 0, &out), kRtEndOfData);
+    EXPECT_EQ(DataStreamCreate(*app, "Q1", 1, 0, &out), kRtEndOfData);
     EXPECT_EQ(out, 0);
-    EXPECT_EQ(app->CreateDataStream("bad name", 1, 0, &out), kRtErrNameIllegal);
+    EXPECT_EQ(DataStreamCreate(*app, "bad name", 1, 0, &out), kRtErrNameIllegal);
     app->creationError = 0;
-    EXPECT_EQ(app->CreateDataStream("q2", 2, 0, &out), kRtErrNoMemoryObject);
+    EXPECT_EQ(DataStreamCreate(*app, "q2", 2, 0, &out), kRtErrNoMemoryObject);
 
     TestForm* form = AddForm(app, "frm", 0x51);
-    EXPECT_EQ(app->CreateDataStream("$glob", 1, form->handle, &out), kRtErrStreamExists);
+    EXPECT_EQ(DataStreamCreate(*app, "$glob", 1, form->handle, &out), kRtErrStreamExists);
     app->currentForm = form;
-    EXPECT_EQ(app->CreateDataStream("$glob", 1, 0, &out), 0);
+    EXPECT_EQ(DataStreamCreate(*app, "$glob", 1, 0, &out), 0);
     EXPECT_NE(app->streams.Lookup("$GLOB"), nullptr);
-    EXPECT_EQ(app->CreateDataStream("local", 1, 0, &out), 0);  // the current form's
+    EXPECT_EQ(DataStreamCreate(*app, "local", 1, 0, &out), 0);  // the current form's
     EXPECT_NE(form->streams.Lookup("LOCAL"), nullptr);
     EXPECT_EQ(app->FindDataStream("local", form), form->streams.Lookup("LOCAL"));
     EXPECT_EQ(app->FindDataStream("local", nullptr), nullptr);
@@ -362,32 +371,27 @@ TEST_F(ObjectsTest, CreateDataStream) {
 TEST_F(ObjectsTest, ResolveNameForms) {
     CRtApplication* app = Connect();
     TestForm* form = AddForm(app, "frmMain", 0x51);
-    EXPECT_EQ(app->ResolveName("FRMMAIN", 100), form);
-    EXPECT_EQ(app->ResolveName("frmOther", 100), nullptr);
+    EXPECT_EQ(ObjRefResolveName(*app, "FRMMAIN", 100), form);
+    EXPECT_EQ(ObjRefResolveName(*app, "frmOther", 100), nullptr);
     EXPECT_STREQ(app->currentObject.c_str(), "frmOther");
-    EXPECT_EQ(app->ResolveName("frmMain", 102), nullptr);  // no parser yet
-    EXPECT_EQ(app->ResolveName(nullptr, 100), nullptr);
-    int16_t kind = 0;
-    EXPECT_EQ(app->FindObjectAnyKind("frmMain", &kind), form);
-    EXPECT_EQ(kind, 100);
-    EXPECT_EQ(app->FindObjectAnyKind("nothing", &kind), nullptr);
-    EXPECT_EQ(kind, 110);
+    EXPECT_EQ(ObjRefResolveName(*app, "frmMain", 102), nullptr);  // no stream of that name
+    EXPECT_EQ(ObjRefResolveName(*app, nullptr, 100), nullptr);
 }
 
 TEST_F(ObjectsTest, DestroyRemovesEverythingTheApplicationOwns) {
     RtHandle h = 0;
     CRtApplication* app = Connect(&h);
-    Seams().newDataStream = NewTestStream;
+    rttest::StreamMakerHook() = NewTestStream;
     std::vector<RtHandle> handles;
     for (const char* name : {"frmA", "frmB"}) {
         TestForm* form = AddForm(app, name, 0x51);
         handles.push_back(form->handle);
         RtHandle s = 0;
-        ASSERT_EQ(app->CreateDataStream("q", 1, form->handle, &s), 0);
+        ASSERT_EQ(DataStreamCreate(*app, "q", 1, form->handle, &s), 0);
         handles.push_back(s);
     }
     RtHandle appStream = 0;
-    ASSERT_EQ(app->CreateDataStream("$top", 1, 0, &appStream), 0);
+    ASSERT_EQ(DataStreamCreate(*app, "$top", 1, 0, &appStream), 0);
     handles.push_back(appStream);
     auto* step = new TestStream();
     step->SetTypeText("HC");

@@ -334,7 +334,7 @@ public:
 
 TEST_F(SessionTest, NewApplicationDefinesSystemVariables) {
     CountingTable::defined = -1;
-    Seams().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<CountingTable>(); };
+    ActionServices().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<CountingTable>(); };
     CRtApplication* app = Connect();
     ASSERT_NE(app->memVars, nullptr);
     EXPECT_EQ(CountingTable::defined, 1);

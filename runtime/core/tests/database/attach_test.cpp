@@ -11,7 +11,8 @@
 #include "db_fixture.h"
 #include "db_global.h"
 #include "entry_layer.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 
 namespace dbtest {
 namespace {
@@ -24,11 +25,11 @@ std::vector<std::string>& Traces() {
 // Records the trace lines of the application while it lives.
 class TraceCapture {
 public:
-    TraceCapture() : saved_(Seams().traceWrite) {
+    TraceCapture() : saved_(rttest::TraceTapHook()) {
         Traces().clear();
-        Seams().traceWrite = [](CRtApplication&, const char* text) { Traces().push_back(text); };
+        rttest::TraceTapHook() = [](CRtApplication&, const char* text) { Traces().push_back(text); };
     }
-    ~TraceCapture() { Seams().traceWrite = saved_; }
+    ~TraceCapture() { rttest::TraceTapHook() = saved_; }
 
 private:
     void (*saved_)(CRtApplication&, const char*);

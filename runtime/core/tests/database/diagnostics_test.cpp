@@ -9,7 +9,8 @@
 #include "db_fixture.h"
 #include "db_global.h"
 #include "entry_layer.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 
 namespace dbtest {
 namespace {
@@ -23,15 +24,15 @@ class DatabaseDiagnostics : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        savedTrace_ = Seams().traceWrite;
+        savedTrace_ = rttest::TraceTapHook();
         Traces().clear();
-        Seams().traceWrite = [](CRtApplication&, const char* text) { Traces().push_back(text); };
+        rttest::TraceTapHook() = [](CRtApplication&, const char* text) { Traces().push_back(text); };
         RtAppFromHandle(app_)->traceLevel = 1;
     }
     void TearDown() override {
         DbDiagnosticReaderSeam() = savedReader_;
         DbTest::TearDown();
-        Seams().traceWrite = savedTrace_;
+        rttest::TraceTapHook() = savedTrace_;
     }
     bool Traced(const std::string& part) const {
         for (const std::string& line : Traces())

@@ -60,7 +60,7 @@ TEST_F(Events, AnEventGoesToTheActionListTheHostAndTheCallbackInOrder) {
 TEST_F(Events, TheHostMessageCarriesTheEventAndTheRecord) {
     static std::vector<std::pair<uint16_t, intptr_t>> received;
     received.clear();
-    Seams().hostSendControlMessage = [](int16_t hostType, void*, uint16_t message, uint16_t wParam,
+    ControlServices().hostSendControlMessage = [](int16_t hostType, void*, uint16_t message, uint16_t wParam,
                                         intptr_t lParam) -> intptr_t {
         received.push_back({message, lParam});
         Log().push_back("send " + std::to_string(hostType) + " " + std::to_string(message) + " " +

@@ -20,7 +20,6 @@
 #include "cursor.h"
 #include "entry_layer.h"
 #include "eval_object.h"
-#include "events_seams.h"
 #include "host_steps.h"
 #include "kvlib/app.h"
 #include "kvlib/events.h"
@@ -30,7 +29,8 @@
 #include "kvtest/env.h"
 #include "rt_form.h"
 #include "rt_registry.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -194,12 +194,9 @@ public:
 class FormsTest : public kvtest::SandboxTest {
 protected:
     void SetUp() override {
-        CursorInstallSeams();
-        EventsInstallSeams();
-        HostStepsInstallSeams();
-        Seams().hostSendControlMessage = &SendToHost;
         RtControlServices& services = ControlServices();
         services = RtControlServices{};
+        services.hostSendControlMessage = &SendToHost;
         services.createForClass = &CreateForClass;
         services.hostControlRecord = [](HWND w) -> void* {
             auto it = VbControls().find(w);
@@ -236,7 +233,6 @@ protected:
         for (HWND w : windows_) {
             if (IsWindow(w)) DestroyWindow(w);
         }
-        Seams().hostSendControlMessage = nullptr;
         ControlServices() = RtControlServices{};
         ActionServices() = RtActionServices{};
         VbControls().clear();

@@ -99,7 +99,7 @@ TEST_F(FormAttach, DetachDestroysControlsAndStreamsAndClearsTheCurrentForm) {
     CRtForm* form = Attach("frmA", w, &h);
     ASSERT_NE(form, nullptr);
     RtHandle stream = 0;
-    ASSERT_EQ(app_->CreateDataStream("q1", 0, h, &stream), 0);
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, h, &stream), 0);
     ASSERT_EQ(form->streams.Size(), 1u);
     EXPECT_EQ(KVSETCURRENTFORM(h), 0);
     EXPECT_EQ(KVDETACHFORM(h), 0);
@@ -461,8 +461,8 @@ namespace {
 TEST_F(FormAttach, AttachAndDetachAreTracedAboveTheirLevels) {
     static std::vector<std::string> lines;
     lines.clear();
-    auto saved = Seams().traceWrite;
-    Seams().traceWrite = [](CRtApplication&, const char* text) { lines.push_back(text); };
+    auto saved = rttest::TraceTapHook();
+    rttest::TraceTapHook() = [](CRtApplication&, const char* text) { lines.push_back(text); };
     app_->traceLevel = 4;
     RtHandle quiet = 0;
     ASSERT_EQ(KVATTACHFORM(appHandle_, "frmQuiet", &quiet, MakeFormWindow()), 0);
@@ -471,7 +471,7 @@ TEST_F(FormAttach, AttachAndDetachAreTracedAboveTheirLevels) {
     RtHandle h = 0;
     ASSERT_EQ(KVATTACHFORM(appHandle_, "frmLoud", &h, MakeFormWindow()), 0);
     ASSERT_EQ(KVDETACHFORM(h), 0);
-    Seams().traceWrite = saved;
+    rttest::TraceTapHook() = saved;
     EXPECT_EQ(lines, (std::vector<std::string>{"Attach Form    frmLoud", "Detach Form    FRMLOUD"}));
 }
 

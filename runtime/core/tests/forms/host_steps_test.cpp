@@ -133,7 +133,7 @@ TEST_F(HostSteps, DeleteObjectsActsOnlyInDesignMode) {
     HWND w = MakeFormWindow();
     ASSERT_NE(Attach("frm", w), nullptr);
     RtHandle stream = 0;
-    ASSERT_EQ(app_->CreateDataStream("$q", 0, 0, &stream), 0);
+    ASSERT_EQ(DataStreamCreate(*app_, "$q", 0, 0, &stream), 0);
     Steer().hostMode = 2;
     EXPECT_EQ(KVDELETEOBJECTS(appHandle_, 1), 0);
     EXPECT_EQ(app_->forms.Size(), 1u);

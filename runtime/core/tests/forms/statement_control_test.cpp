@@ -11,7 +11,6 @@ class StatementControl : public FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        CursorEngineInstallSeams();
         RunMode();
         direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
@@ -29,7 +28,7 @@ protected:
     }
     CSqlCursor* Cursor(RtHandle form, const char* name) {
         RtHandle handle = 0;
-        EXPECT_EQ(app_->CreateDataStream(name, 0, form, &handle), 0);
+        EXPECT_EQ(DataStreamCreate(*app_, name, 0, form, &handle), 0);
         return dynamic_cast<CSqlCursor*>(RtHandleLookup(handle, kKindStream));
     }
 

@@ -171,15 +171,15 @@ TEST_F(ReferenceTest, ErrorsMarkWhereTheScanStopped) {
 
 TEST_F(ReferenceTest, TheCoreResolvesNamesThroughTheParser) {
     app_->currentForm = form_;
-    EXPECT_EQ(app_->ResolveName("qry1", kRtKindStream), qry1_);
-    EXPECT_EQ(app_->ResolveName("frmMain!qry1.c", kRtKindStream), qry1_->GetColumn(3));
-    EXPECT_EQ(app_->ResolveName("frmMain!txt", kRtKindControl), form_->controls.Lookup("TXT"));
-    EXPECT_EQ(app_->ResolveName("@$TOTAL", kRtKindMemVar), variables_->GetColumn(1));
-    EXPECT_EQ(app_->ResolveName("frmMain!qry1.2", kRtKindColumnOwner), nullptr);
+    EXPECT_EQ(ObjRefResolveName(*app_, "qry1", kRtKindStream), qry1_);
+    EXPECT_EQ(ObjRefResolveName(*app_, "frmMain!qry1.c", kRtKindStream), qry1_->GetColumn(3));
+    EXPECT_EQ(ObjRefResolveName(*app_, "frmMain!txt", kRtKindControl), form_->controls.Lookup("TXT"));
+    EXPECT_EQ(ObjRefResolveName(*app_, "@$TOTAL", kRtKindMemVar), variables_->GetColumn(1));
+    EXPECT_EQ(ObjRefResolveName(*app_, "frmMain!qry1.2", kRtKindColumnOwner), nullptr);
     qry1_->portMasks[kPortOut] |= 1u << kKindTextBox;
     ASSERT_EQ(CRecordObject::BindInOut(ctl_->GetColumn(1), qry1_->GetColumn(2), kPortIn, kPortOut, ctl_), 0);
-    EXPECT_EQ(app_->ResolveName("frmMain!qry1.2", kRtKindColumnOwner), ctl_);
-    EXPECT_EQ(app_->ResolveName("frmMain!gone", kRtKindStream), nullptr);
+    EXPECT_EQ(ObjRefResolveName(*app_, "frmMain!qry1.2", kRtKindColumnOwner), ctl_);
+    EXPECT_EQ(ObjRefResolveName(*app_, "frmMain!gone", kRtKindStream), nullptr);
     EXPECT_STREQ(app_->currentObject.c_str(), "frmMain!gone");
     CRecordObject::UnbindPort(ctl_->GetColumn(1), kPortIn, ctl_);
     app_->currentForm = nullptr;

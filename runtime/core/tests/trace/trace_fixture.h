@@ -46,6 +46,13 @@ public:
         delete this;
     }
     void Dump(std::ostream*, int16_t) override {}
+    void SetTrace(int16_t newLevel, const char* newText) override {
+        level = newLevel;
+        text = newText ? newText : "<null>";
+    }
+
+    int16_t level = -1;
+    std::string text = "<none>";
 };
 
 class TraceTest : public kvtest::SandboxTest {
@@ -58,7 +65,6 @@ protected:
         win::test::ResetWindowSystem();
         clock_ = std::make_unique<win::TestClock>(0, kStartCalendar);
         win::SetTaskModuleName(GetCurrentTask(), kModule);
-        TraceInstallSeams();
         win::ClearShownBoxes();
         win::ClearAnswers();
     }

@@ -58,28 +58,17 @@ TEST_F(TraceWriter, SetTraceLevelOutsideTheRangeChangesNothing) {
 }
 
 TEST_F(TraceWriter, SetTraceLevelPassesTheTrimmedTextToTheStream) {
-    struct Seen {
-        int16_t level = -1;
-        std::string text = "<none>";
-    };
-    static Seen seen;
-    seen = Seen{};
     CRtApplication* app = Connect(1);
     auto* stream = new TraceStreamDouble();
     stream->owner = app;
     RtHandle streamHandle = RtHandleRegister(stream);
-    Seams().setStreamTrace = [](CRtObject&, int16_t level, const char* text) {
-        seen.level = level;
-        seen.text = text ? text : "<null>";
-    };
     KVSETTRACELEVEL(0, streamHandle, " \tCustomers  ", 6);
-    EXPECT_EQ(seen.level, 6);
-    EXPECT_EQ(seen.text, "Customers");
+    EXPECT_EQ(stream->level, 6);
+    EXPECT_EQ(stream->text, "Customers");
     EXPECT_EQ(app->traceLevel, 1);
     KVSETTRACELEVEL(0, streamHandle, "", 3);
-    EXPECT_EQ(seen.level, 3);
-    EXPECT_EQ(seen.text, "<null>");
-    Seams().setStreamTrace = nullptr;
+    EXPECT_EQ(stream->level, 3);
+    EXPECT_EQ(stream->text, "<null>");
     stream->Destroy();
 }
 

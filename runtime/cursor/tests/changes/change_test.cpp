@@ -8,7 +8,8 @@
 #include "../fetch/cursor_db.h"
 #include "control_services.h"
 #include "cursor_changes.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 #include "signals.h"
 #include "win/user.h"
 
@@ -817,12 +818,12 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
     gDelivered = &delivered;
     RtControlServices savedControls = ControlServices();
     RtActionServices savedActions = ActionServices();
-    auto savedSend = Seams().hostSendControlMessage;
+    auto savedSend = ControlServices().hostSendControlMessage;
     ControlServices().readPropertyValue = [](void* host, int32_t offset, intptr_t* out, int16_t) {
         *out = reinterpret_cast<intptr_t>(static_cast<QueryRecord*>(host)->actions[offset / sizeof(const char*)]);
     };
     ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> { return std::make_unique<RecordingList>(); };
-    Seams().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t wParam, intptr_t) -> intptr_t {
+    ControlServices().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t wParam, intptr_t) -> intptr_t {
         gDelivered->push_back("host " + std::to_string(message) + " " + std::to_string(wParam));
         return 0;
     };
@@ -846,7 +847,7 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
     c->hostObject = nullptr;
     ControlServices() = savedControls;
     ActionServices() = savedActions;
-    Seams().hostSendControlMessage = savedSend;
+    ControlServices().hostSendControlMessage = savedSend;
     gDelivered = nullptr;
 }
 

@@ -91,11 +91,10 @@ protected:
     }
     void TearDown() override {
         CursorDbTest::TearDown();
-        CursorEngineInstallSeams();
     }
     // From here on the factory makes recording streams.
     static void UseRecordingStreams() {
-        Seams().newDataStream = [](CRtApplication&, int16_t type) -> CRtObject* {
+        rttest::StreamMakerHook() = [](CRtApplication&, int16_t type) -> CRtObject* {
             auto* s = new RecordingStream();
             s->kindCode = type;
             return s;

@@ -100,13 +100,13 @@ public:
 class MemVarExportTest : public ExportTest {
 protected:
     void SetUp() override {
-        saved_ = Seams().newMemVarTable;
-        Seams().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<TextVarTable>(); };
+        saved_ = ActionServices().newMemVarTable;
+        ActionServices().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<TextVarTable>(); };
         ExportTest::SetUp();
     }
     void TearDown() override {
         ExportTest::TearDown();
-        Seams().newMemVarTable = saved_;
+        ActionServices().newMemVarTable = saved_;
     }
     static TextVarTable* Table(const std::unique_ptr<RtMemVarTable>& t) { return dynamic_cast<TextVarTable*>(t.get()); }
 
@@ -199,8 +199,8 @@ TEST_F(MemVarExportTest, HandlesAndNamesAreChecked) {
 TEST_F(ExportTest, MemVarsWithoutAVariableTableAreUnimplemented) {
     ASSERT_EQ(app_->memVars, nullptr);
     int32_t v = 1;
-    EXPECT_EQ(KVSETMEMVAR(appHandle_, 0, "$x", &v, kBindLong, sizeof v), RtMemVarTable::kNotBuilt);
-    EXPECT_EQ(KVCREATEMEMVAR(0, 0, "$x", kBindLong), RtMemVarTable::kNotBuilt);
+    EXPECT_EQ(KVSETMEMVAR(appHandle_, 0, "$x", &v, kBindLong, sizeof v), kRtErrUnimplemented);
+    EXPECT_EQ(KVCREATEMEMVAR(0, 0, "$x", kBindLong), kRtErrUnimplemented);
 }
 
 }  // namespace

@@ -338,10 +338,10 @@ intptr_t RecordHostMessage(int16_t, void* target, uint16_t message, uint16_t, in
 
 TEST_F(ExportTest, ExecuteAsksEachStreamsHost) {
     UseRecordingStreams();
-    auto saved = Seams().hostSendControlMessage;
+    auto saved = ControlServices().hostSendControlMessage;
     std::vector<std::pair<void*, uint16_t>> messages;
     gHostMessages = &messages;
-    Seams().hostSendControlMessage = RecordHostMessage;
+    ControlServices().hostSendControlMessage = RecordHostMessage;
     static int hostA = 0, hostB = 0;
     // Streams are found by name through their columns.
     RtHandle a = Create("a");
@@ -368,7 +368,7 @@ TEST_F(ExportTest, ExecuteAsksEachStreamsHost) {
     EXPECT_EQ(KVEXECUTE(appHandle_ + 1, "a", &first), kRtErrBadHandleExecute);
     Stream(a)->hostObject = nullptr;
     Stream(b)->hostObject = nullptr;
-    Seams().hostSendControlMessage = saved;
+    ControlServices().hostSendControlMessage = saved;
     gHostMessages = nullptr;
 }
 

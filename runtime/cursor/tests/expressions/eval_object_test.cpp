@@ -170,8 +170,8 @@ TEST_F(ExprTest, UnknownNamesGoToTheHost) {
     // Without a host the name is unknown and the parse fails.
     EXPECT_EQ(e.ParseForCursor(c, "caption", false, nullptr), kErrExprSyntax);
 
-    auto savedSeam = Seams().hostSendControlMessage;
-    Seams().hostSendControlMessage = &FakeHost;
+    auto savedSeam = ControlServices().hostSendControlMessage;
+    ControlServices().hostSendControlMessage = &FakeHost;
     g_host = HostLog{};
     TestForm* form = AddForm("F1");
     form->hostObject = &g_host;
@@ -185,7 +185,7 @@ TEST_F(ExprTest, UnknownNamesGoToTheHost) {
     // A negative answer of the host fails the parse.
     EXPECT_EQ(e.ParseForCursor(c, "nobody", false, nullptr), kErrExprSyntax);
     app_->currentForm = nullptr;
-    Seams().hostSendControlMessage = savedSeam;
+    ControlServices().hostSendControlMessage = savedSeam;
 }
 
 // Aggregates: reset, add every row, then remove one.

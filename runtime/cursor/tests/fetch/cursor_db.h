@@ -26,7 +26,6 @@ protected:
     // second connection to `connect`.
     void StartEngine(const std::string& connect) {
         connect_ = connect;
-        CursorEngineInstallSeams();
         app_->env.DesignMode = 0;
         app_->designMode = 0;
         direct_ = std::make_unique<kvtest::OdbcConnection>(connect_);

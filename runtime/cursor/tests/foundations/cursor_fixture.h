@@ -20,7 +20,8 @@
 #include "kvtest/env.h"
 #include "record_object.h"
 #include "rt_registry.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 #include "win/kernel.h"
 
 namespace cursortest {
@@ -96,16 +97,16 @@ public:
 // Keeps the lines the run-time traces from its making until Stop (or its end).
 class TraceCapture {
 public:
-    TraceCapture() : saved_(Seams().traceWrite) {
+    TraceCapture() : saved_(rttest::TraceTapHook()) {
         Lines().clear();
-        Seams().traceWrite = [](CRtApplication&, const char* text) { Lines().push_back(text); };
+        rttest::TraceTapHook() = [](CRtApplication&, const char* text) { Lines().push_back(text); };
     }
     ~TraceCapture() { Stop(); }
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
     // Gives the trace back to whoever wrote it before; the lines stay.
     void Stop() {
-        if (capturing_) Seams().traceWrite = saved_;
+        if (capturing_) rttest::TraceTapHook() = saved_;
         capturing_ = false;
     }
     static std::vector<std::string>& Lines() {
@@ -149,7 +150,6 @@ public:
 class CursorTest : public kvtest::SandboxTest {
 protected:
     void SetUp() override {
-        CursorInstallSeams();
         win::ClearShownBoxes();
         win::ClearAnswers();
         int32_t version = 0;
@@ -166,7 +166,7 @@ protected:
     // A stream of `type` registered with the application (or `form`) under `name`.
     CDataStream* NewStream(const char* name, int16_t type = kStreamCursor, TestForm* form = nullptr) {
         RtHandle handle = 0;
-        EXPECT_EQ(app_->CreateDataStream(name, type, form ? form->handle : 0, &handle), 0);
+        EXPECT_EQ(DataStreamCreate(*app_, name, type, form ? form->handle : 0, &handle), 0);
         return dynamic_cast<CDataStream*>(RtHandleLookup(handle, kKindStream));
     }
 

@@ -15,14 +15,14 @@ class RecordObjectTest : public CursorTest {
 protected:
     // A stream of the base cursor class, registered like the factory's.
     CDataStream* NewBaseCursor(const char* name) {
-        auto saved = Seams().newDataStream;
-        Seams().newDataStream = [](CRtApplication&, int16_t type) -> CRtObject* {
+        auto saved = rttest::StreamMakerHook();
+        rttest::StreamMakerHook() = [](CRtApplication&, int16_t type) -> CRtObject* {
             auto* cursor = new CCursor();
             cursor->kindCode = type;
             return cursor;
         };
         CDataStream* stream = NewStream(name);
-        Seams().newDataStream = saved;
+        rttest::StreamMakerHook() = saved;
         return stream;
     }
 };
@@ -67,7 +67,7 @@ TEST_F(RecordObjectTest, CreateDataStreamGoesThroughTheFactory) {
     EXPECT_TRUE(app_->signalLists[1].Contains(stream));
     EXPECT_TRUE(app_->signalLists[2].Contains(stream));
     RtHandle handle = 0;
-    EXPECT_EQ(app_->CreateDataStream("bad", 4, 0, &handle), kErrIllegalStreamType);
+    EXPECT_EQ(DataStreamCreate(*app_, "bad", 4, 0, &handle), kErrIllegalStreamType);
     EXPECT_EQ(handle, 0);
 }
 

@@ -60,11 +60,11 @@ protected:
         Attach();
         gEvents = &events_;
         gHostMessages = &hostMessages_;
-        savedSeam_ = Seams().hostSendControlMessage;
-        Seams().hostSendControlMessage = &RecordHostMessage;
+        savedSeam_ = ControlServices().hostSendControlMessage;
+        ControlServices().hostSendControlMessage = &RecordHostMessage;
     }
     void TearDown() override {
-        Seams().hostSendControlMessage = savedSeam_;
+        ControlServices().hostSendControlMessage = savedSeam_;
         gEvents = nullptr;
         gHostMessages = nullptr;
         CursorDbTest::TearDown();

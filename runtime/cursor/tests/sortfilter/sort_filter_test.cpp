@@ -9,7 +9,8 @@
 
 #include "../fetch/cursor_db.h"
 #include "cursor_changes.h"
-#include "rt_seams.h"
+#include "control_services.h"
+#include "rt_testing.h"
 #include "signals.h"
 #include "sort_filter.h"
 

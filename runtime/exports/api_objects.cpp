@@ -8,6 +8,7 @@
 #include "kv/rt_errors.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/objects.h"
+#include "object_reference.h"
 
 namespace {
 constexpr int16_t kMinNameBuffer = kMaxObjectName + 1;
@@ -72,7 +73,7 @@ KV_EXPORT int16_t KVSETCUSTOMPROP(RtHandle handle, const char* name, int16_t v1,
                                   int16_t v4, int16_t v5, int16_t kind) try {
     CRtApplication* app = RtAppFromHandle(handle);
     if (!app) return kRtErrBadHandleSetCustomProp;
-    CRtObject* object = app->ResolveName(name, kind);
+    CRtObject* object = ObjRefResolveName(*app, name, kind);
     if (!object) return ApiReturn(app, kRtErrCustomPropNotSet);
     return ApiReturn(app, object->SetCustomProp(v1, v2, v3, v4, v5));
 } catch (...) {
@@ -85,7 +86,7 @@ KV_EXPORT int16_t KVGETCUSTOMPROP(RtHandle handle, const char* name, int16_t id,
     if (!app) return kRtErrBadHandleGetCustomProp;
     if (text && size > 0) text[0] = '\0';
     if (outLong) *outLong = 0;
-    CRtObject* object = app->ResolveName(name, kind);
+    CRtObject* object = ObjRefResolveName(*app, name, kind);
     if (!object) return ApiReturn(app, kRtErrCustomPropNotRead);
     return ApiReturn(app, object->GetCustomProp(id, text, size, outLong));
 } catch (...) {

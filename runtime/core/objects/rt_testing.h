@@ -1,0 +1,33 @@
+// Hooks of the run-time that only its tests set, so that a test of one layer
+// can stand in for what another layer would produce: trace lines captured
+// instead of shown, streams of the test's own making, diagnostics that no
+// driver gives. Only tests include this header; the library never sets a hook,
+// and an empty hook leaves the built path in place.
+#pragma once
+
+#include <cstdint>
+
+class CRtApplication;
+class CRtObject;
+struct RtDiagnostic;
+
+namespace rttest {
+
+// Receives each trace line that passes the application's level, in place of
+// the trace window.
+using TraceTap = void (*)(CRtApplication& app, const char* text);
+TraceTap& TraceTapHook();
+
+// Makes the streams of DataStreamCreate in place of the factory; null with the
+// application's creation error set when it makes none.
+using StreamMaker = CRtObject* (*)(CRtApplication& app, int16_t type);
+StreamMaker& StreamMakerHook();
+
+// Gives the error report its diagnostics in place of the ODBC queue.
+using DiagnosticSource = bool (*)(CRtApplication& app, RtDiagnostic* out);
+DiagnosticSource& DiagnosticSourceHook();
+
+// Puts every hook back to empty.
+void ResetHooks();
+
+}  // namespace rttest

@@ -1,0 +1,65 @@
+// The binding of one child window of a form: the visual-control object that
+// the control binding derives its controls from, and the control kinds the
+// forms treat specially.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "control_services.h"
+#include "kvcommon/textbuf.h"
+#include "record_object.h"
+
+class CEval;
+class CRtFormBase;
+
+// Control kinds the forms treat specially.
+inline constexpr int16_t kControlKindTextBox = 16;
+inline constexpr int16_t kControlKindOptionButton = 23;
+inline constexpr int16_t kControlKindFrame = 24;
+inline constexpr int16_t kControlKindOther = 25;
+// What the class factory is asked for: 0 only listed window classes, -1 also
+// unlisted ones (as kind 25).
+inline constexpr int16_t kControlKindListedOnly = 0;
+inline constexpr int16_t kControlKindAnyClass = -1;
+
+// Answers of a frame offered an option button.
+inline constexpr int16_t kFrameTakesButton = 1;
+inline constexpr int16_t kFrameNoOverlap = 0;
+
+// The binding of one window: a record object of kind "OC" whose columns are
+// the values it shows.
+class CVisualControl : public CRecordObject {
+public:
+    CVisualControl();
+
+    // Attaches the control to `window` (through its Visual Basic control record,
+    // or through `hostRecord`) and parses its binding text. 0, or a negative
+    // code after which the caller destroys the control.
+    virtual int16_t ParseBinding(const char* keyName, HWND window, intptr_t hostRecord) = 0;
+    // Runs a step queued for the control (3893 deferred binding, 3909
+    // expression); -500 stops the queue.
+    virtual int16_t OnDeferredMessage(uint16_t message) = 0;
+    // Empties what the control shows.
+    virtual int16_t Clear() = 0;
+    // 0 for a text box attached to an application, else -1.
+    virtual int16_t IsTextBox() { return -1; }
+    // For a frame: kFrameTakesButton when it takes `button` (which then records
+    // the frame as its owner), kFrameNoOverlap when they do not overlap, -1
+    // when they overlap too little or `button` is no attached option button.
+    virtual int16_t AdoptOptionButton(CVisualControl* button) {
+        (void)button;
+        return -1;
+    }
+
+    HWND Window() const override { return window; }
+    CRtFormBase* Form() const override { return form; }
+    void SetForm(CRtFormBase* f) override { form = f; }
+
+    CRtFormBase* form = nullptr;
+    std::string className;  // normalised window class name
+    TextBuf bindingText;
+    HWND window = 0;
+    CEval* expression = nullptr;  // for controls whose value is an expression
+    CVisualControl* owningFrame = nullptr;
+};
