@@ -167,6 +167,9 @@ int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
 int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode);
+// The rows the generated UPDATE or DELETE in c.executed would change (its
+// WHERE text counted with its markers' values); -1 when it cannot be told.
+int32_t CountRowsToChange(CSqlCursor& c);
 int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count);
 
 // Batched inserts (insert_batch.cpp). On a connection with kCapBatchInserts a
