@@ -1,6 +1,7 @@
 // Sort files against GNU sort: N deterministic records "id,name,amount,qty,date"
 // sorted on the name through the SRT exports, then the same data sorted by
-// `LC_ALL=C sort -t, -k2,2 -S 32M --parallel=1`. Both orders are total (ties on
+// `LC_ALL=C sort -t, -k2,2 --parallel=1`, once with as much memory (-S) as the
+// sort package held at its peak and once with 32 MB. Both orders are total (ties on
 // the name fall back to the whole line, as GNU sort's last-resort compare does),
 // so the two outputs must match line for line.
 //
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -101,6 +103,20 @@ long PeakRssKb(int who) {
     return u.ru_maxrss;
 }
 
+// A field of /proc/self/status in KB ("VmRSS:", "VmHWM:"), 0 when not there.
+long StatusKb(const char* field) {
+    std::ifstream f("/proc/self/status");
+    for (std::string line; std::getline(f, line);) {
+        if (line.compare(0, std::strlen(field), field) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    }
+    return 0;
+}
+
+// What the sort itself holds at its peak: the growth of the resident set over
+// the sort, measured from a reset high-water mark (Linux), at least 1 KB.
+long g_sortOwnKb = 0;
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 void BM_GenerateOnly(benchmark::State& state) {
     char buf[128];
     for (auto _ : state) {
@@ -115,6 +131,8 @@ void BM_SrtSortNames(benchmark::State& state) {
     SRTASSIGN("");
     char buf[kSrtMaxVariableRecord];
     for (auto _ : state) {
+        ResetPeak();
+        long before = StatusKb("VmRSS:");
         auto start = std::chrono::steady_clock::now();
         SrtHandle h = nullptr;
         SrtOpenDesc desc{nullptr, 0, 100, CompareNames};
@@ -137,6 +155,7 @@ void BM_SrtSortNames(benchmark::State& state) {
         size_t got = 0;
         uint16_t n = 0;
         for (SrtStatus rc; (rc = SRTREAD(h, buf, sizeof buf, &n)) == kSrtOk; ++got) hash = HashLine(hash, {buf, n});
+        g_sortOwnKb = std::max(1L, StatusKb("VmHWM:") - before);
         SRTFREE(h);
         if (got != g_records) {
             state.SkipWithError("records lost");
@@ -150,7 +169,10 @@ void BM_SrtSortNames(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(g_srt.peakKb);
 }
 
-void BM_GnuSortNames(benchmark::State& state) {
+// GNU sort with the memory (-S) given, or, when `memory` is empty, with what
+// the sort package held at its peak in the run before.
+void GnuSortNames(benchmark::State& state, std::string memory) {
+    if (memory.empty()) memory = std::to_string(std::max(g_sortOwnKb, 1L)) + "K";
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("bench_sort_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -164,7 +186,7 @@ void BM_GnuSortNames(benchmark::State& state) {
             f.write(buf, static_cast<std::streamsize>(n + 1));
         }
     }
-    std::string cmd = "LC_ALL=C sort -t, -k2,2 -S 32M --parallel=1 -T '" + dir.string() + "' -o '" + out.string() +
+    std::string cmd = "LC_ALL=C sort -t, -k2,2 -S " + memory + " --parallel=1 -T '" + dir.string() + "' -o '" + out.string() +
                       "' '" + in.string() + "'";
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -182,12 +204,18 @@ void BM_GnuSortNames(benchmark::State& state) {
     fs::remove_all(dir);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * g_records));
     state.counters["peak_rss_kb"] = static_cast<double>(g_gnu.peakKb);
+    state.SetLabel("-S " + memory);
 }
+void BM_GnuSortNames(benchmark::State& state) { GnuSortNames(state, "32M"); }
+void BM_GnuSortNamesEqualMemory(benchmark::State& state) { GnuSortNames(state, ""); }
 
 }  // namespace
 
 // The sort runs first, so that its peak memory is not the file writer's.
 BENCHMARK(BM_SrtSortNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// GNU sort with the package's memory before the one with 32 MB, so that the
+// peak of the children is its own.
+BENCHMARK(BM_GnuSortNamesEqualMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GnuSortNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GenerateOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
