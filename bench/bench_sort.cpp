@@ -7,6 +7,7 @@
 //
 //   bench_sort [--records=N] [benchmark flags]      (N defaults to KV_BENCH_ROWS, else 1000000)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,6 +35,20 @@ struct Figures {
     uint64_t hash = 0;
 };
 Figures g_srt, g_gnu;
+
+// What the sort package holds at its peak: the heap in use, sampled from the
+// compare procedure during an untimed sort, less what was in use before it.
+long g_sortOwnKb = 0;
+bool g_sampling = false;
+size_t g_heapBase = 0, g_heapPeak = 0;
+unsigned g_compares = 0;
+size_t HeapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+void SampleHeap() {
+    if (g_sampling && (++g_compares & 1023) == 0) g_heapPeak = std::max(g_heapPeak, HeapInUse());
+}
 
 // One record, the same for the same i on every run.
 size_t MakeRecord(uint64_t i, char* out) {
@@ -72,6 +87,7 @@ const char* NameStart(const char* p, const char* end) {
 // Variable-length records: the pointers address the length word. The names are
 // compared as GNU sort compares -k2,2 in the C locale, then the whole lines.
 int16_t CompareNames(const void* a, const void* b, void*) {
+    SampleHeap();
     uint16_t la, lb;
     std::memcpy(&la, a, 2);
     std::memcpy(&lb, b, 2);
@@ -103,19 +119,7 @@ long PeakRssKb(int who) {
     return u.ru_maxrss;
 }
 
-// A field of /proc/self/status in KB ("VmRSS:", "VmHWM:"), 0 when not there.
-long StatusKb(const char* field) {
-    std::ifstream f("/proc/self/status");
-    for (std::string line; std::getline(f, line);) {
-        if (line.compare(0, std::strlen(field), field) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    }
-    return 0;
-}
 
-// What the sort itself holds at its peak: the growth of the resident set over
-// the sort, measured from a reset high-water mark (Linux), at least 1 KB.
-long g_sortOwnKb = 0;
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_GenerateOnly(benchmark::State& state) {
     char buf[128];
@@ -127,40 +131,41 @@ void BM_GenerateOnly(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * g_records));
 }
 
-void BM_SrtSortNames(benchmark::State& state) {
+// One sort of the records through the SRT exports: "" or what failed. Its
+// output's hash and the package's peak memory are kept.
+std::string SortOnce(uint64_t* hashOut, bool measure) {
     SRTASSIGN("");
-    char buf[kSrtMaxVariableRecord];
+    static char buf[kSrtMaxVariableRecord];
+    g_sampling = measure;
+    g_heapBase = g_heapPeak = HeapInUse();
+    SrtHandle h = nullptr;
+    SrtOpenDesc desc{nullptr, 0, 100, CompareNames};
+    if (SRTALLOC(&h) != kSrtOk || SRTOPEN(h, &desc, 0) != kSrtOk) return "SRTALLOC/SRTOPEN failed";
+    for (size_t i = 0; i < g_records; ++i) {
+        size_t n = MakeRecord(i, buf);
+        if (SRTWRITE(h, buf, static_cast<uint16_t>(n)) != kSrtOk) return "SRTWRITE failed";
+    }
+    if (SrtStatus rc = SRTREWIND(h, 0); rc != kSrtOk) return "SRTREWIND failed: " + std::to_string(rc);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    size_t got = 0;
+    uint16_t n = 0;
+    for (SrtStatus rc; (rc = SRTREAD(h, buf, sizeof buf, &n)) == kSrtOk; ++got) hash = HashLine(hash, {buf, n});
+    if (measure) {
+        g_heapPeak = std::max(g_heapPeak, HeapInUse());
+        g_sortOwnKb = std::max(1L, static_cast<long>((g_heapPeak - g_heapBase + 1023) / 1024));
+        g_sampling = false;
+    }
+    SRTFREE(h);
+    if (got != g_records) return "records lost";
+    *hashOut = hash;
+    return "";
+}
+
+void BM_SrtSortNames(benchmark::State& state) {
     for (auto _ : state) {
-        ResetPeak();
-        long before = StatusKb("VmRSS:");
         auto start = std::chrono::steady_clock::now();
-        SrtHandle h = nullptr;
-        SrtOpenDesc desc{nullptr, 0, 100, CompareNames};
-        if (SRTALLOC(&h) != kSrtOk || SRTOPEN(h, &desc, 0) != kSrtOk) {
-            state.SkipWithError("SRTALLOC/SRTOPEN failed");
-            return;
-        }
-        for (size_t i = 0; i < g_records; ++i) {
-            size_t n = MakeRecord(i, buf);
-            if (SRTWRITE(h, buf, static_cast<uint16_t>(n)) != kSrtOk) {
-                state.SkipWithError("SRTWRITE failed");
-                return;
-            }
-        }
-        if (SrtStatus rc = SRTREWIND(h, 0); rc != kSrtOk) {
-            state.SkipWithError(("SRTREWIND failed: " + std::to_string(rc)).c_str());
-            return;
-        }
-        uint64_t hash = 0xCBF29CE484222325ull;
-        size_t got = 0;
-        uint16_t n = 0;
-        for (SrtStatus rc; (rc = SRTREAD(h, buf, sizeof buf, &n)) == kSrtOk; ++got) hash = HashLine(hash, {buf, n});
-        g_sortOwnKb = std::max(1L, StatusKb("VmHWM:") - before);
-        SRTFREE(h);
-        if (got != g_records) {
-            state.SkipWithError("records lost");
-            return;
-        }
+        uint64_t hash = 0;
+        if (std::string e = SortOnce(&hash, false); !e.empty()) return state.SkipWithError(e.c_str());
         g_srt.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         g_srt.hash = hash;
     }
@@ -172,7 +177,15 @@ void BM_SrtSortNames(benchmark::State& state) {
 // GNU sort with the memory (-S) given, or, when `memory` is empty, with what
 // the sort package held at its peak in the run before.
 void GnuSortNames(benchmark::State& state, std::string memory) {
-    if (memory.empty()) memory = std::to_string(std::max(g_sortOwnKb, 1L)) + "K";
+    if (memory.empty()) {
+        // Run alone (tools/bench runs each case in a process of its own), the
+        // package's memory is measured first with a sort of its own.
+        uint64_t hash = 0;
+        if (g_sortOwnKb == 0) {
+            if (std::string e = SortOnce(&hash, true); !e.empty()) return state.SkipWithError(e.c_str());
+        }
+        memory = std::to_string(g_sortOwnKb) + "K";
+    }
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("bench_sort_" + std::to_string(getpid()));
     fs::create_directories(dir);

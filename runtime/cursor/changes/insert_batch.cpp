@@ -241,7 +241,7 @@ int16_t SendRowByRow(CSqlCursor& c, InsertBatch& b) {
 int16_t Send(CSqlCursor& c, InsertBatch& b) {
     if (b.rows.empty()) return 0;
     const size_t rows = b.rows.size();
-    SignalSend(&c, 2, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
     SQLHSTMT h = SQL_NULL_HSTMT;
     bool own = false;
     if (rows == b.capacity) {
@@ -316,7 +316,11 @@ int16_t QueueInsert(CSqlCursor& c, const std::vector<CResultColumn*>& taking) {
         if (int16_t rc = SendInsertBatch(c); rc < 0) return rc;
         st.batch.reset();
     }
-    if (!st.batch) st.batch = NewBatch(c, taking);
+    if (!st.batch) {
+        st.batch = NewBatch(c, taking);
+        // Shown once, as a prepared insert shows it when it is prepared.
+        if (c.owner) c.owner->ShowSqlStatement(c.executed.c_str());
+    }
     InsertBatch& b = *st.batch;
     if (b.capacity < 2) return 0;
     if (b.rows.empty()) {

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "db_global.h"
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
@@ -286,7 +287,7 @@ int16_t CSqlCursor::CloseStatement(bool signal) {
         if (int16_t rc = RenewStatement(&mainStatement); rc < 0) return rc;
     }
     stateWord &= ~(kStateFetchFailed | kStateOpen | kStatePrepared | kStateAllFetched);
-    if (signal && owner) SignalSend(this, 2, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
+    if (signal && owner) SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
                                     KVSIG_STATEMENT_CLOSED);
     return 0;
 }
@@ -368,7 +369,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         if (primaryKeyCount == 0) {
             Trace("No PrimaryKeys found", 6);
             if (!(accessMode & kAccTolerate)) return kErrNoPrimaryKey;
-            accessMode &= ~(ACC_UPD | ACC_DEL | kAccRefetch);
+            accessMode &= ~(kAccUpdate | kAccDelete | kAccRefetch);
         }
     }
     App().ShowSqlStatement(executed.c_str());
@@ -378,6 +379,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         if (DbCheckResult(App(), rc, hdbc, mainStatement) < 0) return kErrExecute;
         Trace("SQL statement prepared", 6);
     } else {
+        SendInsertBatchesOf(hdbc, nullptr);
         rc = SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
         if (DbCheckResult(App(), rc, hdbc, mainStatement) < 0) return kErrExecute;
         Trace("SQL statement prepared/executed", 6);
@@ -409,7 +411,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         if (primaryKeyCount == 0) {
             Trace("No PrimaryKey found", 6);
             if (!(accessMode & kAccTolerate)) return kErrNoPrimaryKey;
-            accessMode &= ~(ACC_UPD | ACC_DEL | kAccRefetch);
+            accessMode &= ~(kAccUpdate | kAccDelete | kAccRefetch);
         }
         if (hiddenColumnCount > before) {
             if (int16_t r = RenewStatement(&mainStatement); r < 0) return r;
@@ -441,7 +443,7 @@ int16_t CSqlCursor::CompleteOpen() {
     if (!IsPrepared()) return kErrNotPrepared;
     if (IsOpen()) return kErrAlreadyOpen;
     stateWord &= ~(kStateFetchFailed | kStateAllFetched);
-    if (runningAction != 2 && !ListBound()) ShowRecord(kShowClear);
+    if (runningAction != KVACT_QBF && !ListBound()) ShowRecord(kShowClear);
     for (CColumn* c : columns) c->columnFlags &= ~0x1000u;
     stateWord |= kStateOpen;
     currency = 1;
@@ -502,7 +504,7 @@ int16_t CSqlCursor::CompleteOpen() {
         while (rc >= 0) rc = Fetch(nullptr, nullptr, 0, kFetchNext);
         optionFlags &= ~kOptSilentPass;
     }
-    SignalSend(this, 2, nullptr, openCount, KVSIG_OPENED);
+    SignalSend(this, kSignalListData, nullptr, openCount, KVSIG_OPENED);
     int16_t status = Fetch(nullptr, nullptr, 0, kFetchFirst);
     if (deferredError < 0) {
         status = deferredError;

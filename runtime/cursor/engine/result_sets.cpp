@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "db_global.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
@@ -68,6 +69,8 @@ int16_t CSqlCursor::RunCatalogCall() {
     std::vector<std::string> a;
     SQLRETURN rc = SQL_SUCCESS;
     int16_t failure = kErrCatalog;
+    // Inserts held back on the connection go first: the call may read their rows.
+    SendInsertBatchesOf(hdbc, nullptr);
     switch (cursorKind) {
     case kCursorTables: {
         if (int16_t e = ParseCatalogArgs(4, &a); e < 0) return e;
@@ -150,7 +153,7 @@ int16_t CSqlCursor::MarkOpened() {
         }
     }
     Trace("Opened non select stmt", 5, columnCount, statement.c_str());
-    SignalSend(this, 2, nullptr, openCount, KVSIG_OPENED);
+    SignalSend(this, kSignalListData, nullptr, openCount, KVSIG_OPENED);
     return Fetch(nullptr, nullptr, 0, kFetchFirst);
 }
 
@@ -381,6 +384,7 @@ int16_t CSqlCursor::BuildProcedureCall() {
         }
     }
     App().ShowSqlStatement(executed.c_str());
+    SendInsertBatchesOf(hdbc, nullptr);
     if (DbCheckResult(App(), SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS), hdbc,
                       mainStatement) < 0) {
         return kErrCatalog;

@@ -75,7 +75,7 @@ TEST_F(CursorFilesTest, ACdfImportGoesIntoATableWhateverItsLineEnds) {
         ASSERT_EQ(in->BuildCursor((path + ",cdf,40").c_str(), kCursorImport, "main", 0, nullptr, nullptr), 0);
         ASSERT_EQ(in->GetColumnCount(), 2);
         CSqlCursor* out = NewCursor((std::string("out_") + e.name).c_str());
-        ASSERT_EQ(out->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_INS | kAccBrowse, nullptr,
+        ASSERT_EQ(out->BuildCursor("select id, name from t", kCursorSelect, "main", kAccInsert | kAccBrowse, nullptr,
                                    nullptr),
                   0);
         FakeControl* box = Bind(out);
@@ -138,7 +138,7 @@ TEST_F(CursorImportBatchTest, WaitingInsertsGoBeforeOtherStatementsAndActions) {
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main",
                           kDbModeDriverGiven | (static_cast<uint32_t>(caps) & kDbModeDriverMask) | kDbModeBatchInserts),
               0);
-    CSqlCursor* c = Built("select id, name from t", ACC_INS | kAccBrowse, "w");
+    CSqlCursor* c = Built("select id, name from t", kAccInsert | kAccBrowse, "w");
     c->capabilities |= kCapParameters;
     FakeControl* box = Bind(c);
     ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData);
@@ -167,6 +167,15 @@ TEST_F(CursorImportBatchTest, WaitingInsertsGoBeforeOtherStatementsAndActions) {
     EXPECT_EQ(CursorAct(*c, KVACT_READ_RECORD, nullptr, &result, 3, 0), 0);
     EXPECT_EQ(Names(), "1=n1;2=n2;4=n4;");
     EXPECT_EQ(Value(c, 2), "n4");
+    // A statement run at once by another stream's build comes after them.
+    box->screen[1] = "5";
+    box->screen[2] = "n5";
+    ASSERT_EQ(CursorAct(*c, KVACT_INSERT, nullptr, nullptr, 0, 0), 0);
+    CSqlCursor* generic = NewCursor("g");
+    ASSERT_EQ(generic->BuildCursor("update t set name = 'changed' where id = 5", kCursorGeneric, "main", 0, nullptr,
+                                   nullptr),
+              0);
+    EXPECT_EQ(Names(), "1=n1;2=n2;4=n4;5=changed;");
 }
 
 TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {
@@ -203,7 +212,7 @@ TEST_F(CursorFilesTest, ACdfExportWritesTheRowsItIsGiven) {
     std::string path = File("out.txt");
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", ACC_INS, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr), 0);
     ASSERT_EQ(c->GetColumnCount(), 2);
     ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData) << "an export has no rows to show";
     const char* rows[][2] = {{"1", "it's"}, {"2", ""}, {"3", "a,b"}};

@@ -60,7 +60,7 @@ protected:
         CSqlCursor* in = this->NewCursor(("in" + std::to_string(run)).c_str());
         EXPECT_EQ(in->BuildCursor((path + ",cdf,60").c_str(), kCursorImport, "main", 0, nullptr, nullptr), 0);
         CSqlCursor* table = this->NewCursor(("t" + std::to_string(run)).c_str());
-        EXPECT_EQ(table->BuildCursor("select id, name, amount, d from t", kCursorSelect, "main", ACC_INS | kAccBrowse,
+        EXPECT_EQ(table->BuildCursor("select id, name, amount, d from t", kCursorSelect, "main", kAccInsert | kAccBrowse,
                                      nullptr, nullptr),
                   0);
         table->capabilities |= kCapParameters;
