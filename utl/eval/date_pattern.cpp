@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "kv/ascii.h"
 #include "kvutl/dates.h"
 #include "kvutl/impexp.h"
 #include "win/kernel.h"
@@ -32,9 +33,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool MatchesName(const char* text, const char* name, int length) {
     for (int i = 0; i < length; ++i) {
-        if (!text[i] || std::tolower(static_cast<unsigned char>(text[i])) !=
-                            std::tolower(static_cast<unsigned char>(name[i])))
-            return false;
+        if (!text[i] || kv::ToLowerAscii(text[i]) != kv::ToLowerAscii(name[i])) return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "application.h"
 #include "debug_window.h"
 #include "entry_layer.h"
+#include "kv/ascii.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/named_timers.h"
 #include "kvcommon/screen_dpi.h"
@@ -29,7 +30,7 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 bool BeginsWithError(const char* text) {
     static const char kError[] = "error";
     for (size_t i = 0; i < sizeof kError - 1; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != kError[i]) return false;
+        if (kv::ToLowerAscii(text[i]) != kError[i]) return false;
     return true;
 }
 
@@ -67,12 +68,6 @@ CTraceWindow* OpenWindow(CRtApplication& app) {
     return shown;
 }
 
-void TrimInPlace(std::string* text) {
-    size_t b = 0, e = text->size();
-    while (b < e && std::isspace(static_cast<unsigned char>((*text)[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>((*text)[e - 1]))) --e;
-    *text = text->substr(b, e - b);
-}
 
 }  // namespace
 
@@ -120,8 +115,7 @@ KV_EXPORT int16_t KVSETTRACELEVEL(RtHandle handle, RtHandle streamHandle, const 
         std::string trimmed;
         bool haveText = text && text[0];
         if (haveText) {
-            trimmed = text;
-            TrimInPlace(&trimmed);
+            trimmed = kv::Trim(text, kv::kCWhiteSpace);
         }
         stream->SetTrace(level, haveText ? trimmed.c_str() : nullptr);
     }

@@ -122,9 +122,9 @@ int16_t BindChangeParameters(CSqlCursor& c, SQLHSTMT h, size_t first = 0) {
         SQLSMALLINT digits = (p.column->sqlType == SQL_DATE || p.column->sqlType == SQL_TIME) ? 0 : p.column->scale;
         SQLPOINTER where = inPieces ? reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i + 1))
                                     : static_cast<SQLPOINTER>(p.value.data());
-        SQLRETURN rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                        p.column->sqlType, size, digits, where, inPieces ? 0 : length + 1,
-                                        &p.indicator);
+        SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                       p.column->sqlType, size, digits, where, inPieces ? 0 : length + 1,
+                                       &p.indicator);
         if (!Checked(c, rc, h)) return kErrSetParam;
     }
     return 0;
@@ -269,8 +269,8 @@ bool ReadGeneratedKey(CSqlCursor& c) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.hdbc, &h))) return false;
     char text[40] = "";
     SQLLEN got = 0;
-    bool ok = SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
-              SQL_SUCCEEDED(SQLFetch(h)) &&
+    bool ok = SQL_SUCCEEDED(DbExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
+              SQL_SUCCEEDED(DbFetch(h)) &&
               SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_CHAR, text, sizeof text, &got)) && got > 0;
     SQLFreeHandle(SQL_HANDLE_STMT, h);
     if (!ok) return false;
@@ -522,7 +522,7 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
         st.preparedText.clear();
         if (!Checked(c, SQLFreeStmt(h, SQL_RESET_PARAMS), h)) return kErrResetParams;
     }
-    if (!Checked(c, SQLPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) return kErrPrepareChange;
+    if (!Checked(c, DbPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) return kErrPrepareChange;
     ++st.prepares;
     SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
     c.stateWord |= kStateChangePrepared;
@@ -607,7 +607,7 @@ int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count) {
     }
     if (!(c.stateWord & kStateChangePrepared)) {
         if (c.owner) c.owner->ShowSqlStatement(c.executed.c_str());
-        if (!Checked(c, SQLPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) {
+        if (!Checked(c, DbPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) {
             return kErrPrepareChange;
         }
         ++st.prepares;

@@ -147,12 +147,12 @@ SQLHSTMT PrepareManyRows(CSqlCursor& c, InsertBatch& b, size_t rows) {
     std::string text = ManyRowsText(b.text, rows);
     SQLHSTMT h = SQL_NULL_HSTMT;
     if (text.empty() || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.hdbc, &h))) return SQL_NULL_HSTMT;
-    bool ok = SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
+    bool ok = SQL_SUCCEEDED(DbPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
     const size_t n = b.columns.size();
     for (size_t row = 0; ok && row < rows; ++row) {
         for (size_t k = 0; ok && k < n; ++k) {
             auto number = static_cast<SQLUSMALLINT>(row * n + k + 1);
-            ok = SQL_SUCCEEDED(SQLBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_CHAR, b.types[k], b.sizes[k],
+            ok = SQL_SUCCEEDED(DbBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_CHAR, b.types[k], b.sizes[k],
                                                 b.digits[k], b.Slot(row, k),
                                                 static_cast<SQLLEN>(b.columns[k]->precision + 1),
                                                 &b.Indicator(row, k)));
@@ -203,7 +203,7 @@ int16_t SendRowByRow(CSqlCursor& c, InsertBatch& b) {
         if (!Checked(c, SQLFreeStmt(h, SQL_RESET_PARAMS), h)) return kErrResetParams;
     }
     if (!(c.stateWord & kStateChangePrepared)) {
-        if (!Checked(c, SQLPrepare(h, reinterpret_cast<SQLCHAR*>(b.text.data()), SQL_NTS), h)) {
+        if (!Checked(c, DbPrepare(h, reinterpret_cast<SQLCHAR*>(b.text.data()), SQL_NTS), h)) {
             PutBack(c, b, 0);
             return kErrPrepareChange;
         }
@@ -215,7 +215,7 @@ int16_t SendRowByRow(CSqlCursor& c, InsertBatch& b) {
     for (size_t row = 0; row < b.rows.size(); ++row) {
         SQLFreeStmt(h, SQL_CLOSE);
         for (size_t k = 0; k < n; ++k) {
-            SQLRETURN rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+            SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
                                             b.types[k], b.sizes[k], b.digits[k], b.Slot(row, k),
                                             static_cast<SQLLEN>(b.columns[k]->precision + 1), &b.Indicator(row, k));
             if (!Checked(c, rc, h)) {

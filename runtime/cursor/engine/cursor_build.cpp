@@ -325,7 +325,7 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
         // after the inserts held back on the connection.
         App().ShowSqlStatement(executed.c_str());
         SendInsertBatchesOf(hdbc, nullptr);
-        if (DbCheckResult(App(), SQLExecDirect(changeStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
+        if (DbCheckResult(App(), DbExecDirect(changeStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
                           hdbc, changeStatement) < 0) {
             return kErrExecute;
         }

@@ -9,6 +9,7 @@
 #include "cursor.h"
 #include "cursor_changes.h"
 #include "db_global.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
 #include "signals.h"
@@ -18,13 +19,6 @@ namespace {
 SQLCHAR* Arg(std::vector<std::string>& args, size_t i) {
     if (i >= args.size() || args[i].empty()) return nullptr;
     return reinterpret_cast<SQLCHAR*>(args[i].data());
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
 }
 
 bool SameWord(const std::string& a, const char* b) { return StrCompareNoCase(a.c_str(), b) == 0; }
@@ -92,12 +86,12 @@ int16_t CSqlCursor::RunCatalogCall() {
     case kCursorSpecialColumns: {
         if (int16_t e = ParseCatalogArgs(6, &a); e < 0) return e;
         failure = kErrSpecialColumns;
-        SQLUSMALLINT type = SameWord(Trim(a[0]), "rowver") ? SQL_ROWVER : SQL_BEST_ROWID;
-        std::string scopeWord = Trim(a[4]);
+        SQLUSMALLINT type = SameWord(kv::Trim(a[0]), "rowver") ? SQL_ROWVER : SQL_BEST_ROWID;
+        std::string scopeWord = kv::Trim(a[4]);
         SQLUSMALLINT scope = SameWord(scopeWord, "transaction") ? SQL_SCOPE_TRANSACTION
                              : SameWord(scopeWord, "session")   ? SQL_SCOPE_SESSION
                                                                 : SQL_SCOPE_CURROW;
-        SQLUSMALLINT nullableWord = SameWord(Trim(a[5]), "nullable") ? SQL_NULLABLE : SQL_NO_NULLS;
+        SQLUSMALLINT nullableWord = SameWord(kv::Trim(a[5]), "nullable") ? SQL_NULLABLE : SQL_NO_NULLS;
         rc = SQLSpecialColumns(mainStatement, type, Arg(a, 1), SQL_NTS, Arg(a, 2), SQL_NTS, Arg(a, 3), SQL_NTS, scope,
                                nullableWord);
         break;
@@ -109,7 +103,7 @@ int16_t CSqlCursor::RunCatalogCall() {
     case kCursorLookup:
         failure = kErrLookup;
         App().ShowSqlStatement(executed.c_str());
-        rc = SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
+        rc = DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
         break;
     case kCursorProcedures:
         if (int16_t e = ParseCatalogArgs(3, &a); e < 0) return e;
@@ -234,7 +228,7 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
     }
     if (haveScope && SQL_SUCCEEDED(SQLSpecialColumns(h, SQL_BEST_ROWID, arg(qualifier), SQL_NTS, arg(schema), SQL_NTS,
                                                       arg(table), SQL_NTS, scope, SQL_NULLABLE))) {
-        for (int row = 0; row < kMaxSpecialColumnRows && SQL_SUCCEEDED(SQLFetch(h)); ++row) {
+        for (int row = 0; row < kMaxSpecialColumnRows && SQL_SUCCEEDED(DbFetch(h)); ++row) {
             if (SQL_SUCCEEDED(SQLGetData(h, 2, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0) {
                 names->push_back(value);
             }
@@ -249,7 +243,7 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
             SQLFreeStmt(h, SQL_DROP);
             return kErrRowIdStatistics;
         }
-        while (SQL_SUCCEEDED(SQLFetch(h))) {
+        while (SQL_SUCCEEDED(DbFetch(h))) {
             SQLSMALLINT type = 0, sequence = 0;
             SQLGetData(h, 7, SQL_C_SSHORT, &type, 0, &ind);
             if (type == SQL_TABLE_STAT) continue;
@@ -297,10 +291,8 @@ int16_t CSqlCursor::AddRowIdColumns() {
     for (const std::string& n : names) {
         bool listed = false;
         // A plain column name in the select list (between separators).
-        std::string lower = list;
-        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        std::string key = n;
-        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::string lower = kv::LowerAscii(list);
+        std::string key = kv::LowerAscii(n);
         size_t at = 0;
         while ((at = lower.find(key, at)) != std::string::npos) {
             auto sep = [](char ch) { return ch == ' ' || ch == ',' || ch == '.' || ch == '"'; };
@@ -367,7 +359,7 @@ int16_t CSqlCursor::BindProcParam(const ProcParam& param) {
 }
 
 int16_t CSqlCursor::BuildProcedureCall() {
-    std::string text = Trim(statement.c_str());
+    std::string text = kv::Trim(statement.c_str());
     if (text.empty() || text[0] != '{') text = "{ call " + text + "}";
     TextBufSet(&executed, text.c_str());
     if (int16_t major = DbGlobalOf(App())->GetOdbcVersion(connectionName.c_str()); major < 2) {
@@ -375,7 +367,7 @@ int16_t CSqlCursor::BuildProcedureCall() {
     } else {
         Trace("Bind Procedure parameters", 6);
         for (ProcParam& p : procParams) {
-            SQLRETURN rc = SQLBindParameter(mainStatement, p.number, p.direction, p.bindingType, p.sqlType,
+            SQLRETURN rc = DbBindParameter(mainStatement, p.number, p.direction, p.bindingType, p.sqlType,
                                             p.columnSize, p.scale, p.buffer, p.bufferLength, p.indicator);
             if (!SQL_SUCCEEDED(rc)) {
                 Trace("Bind Parameter failed", 6);
@@ -385,7 +377,7 @@ int16_t CSqlCursor::BuildProcedureCall() {
     }
     App().ShowSqlStatement(executed.c_str());
     SendInsertBatchesOf(hdbc, nullptr);
-    if (DbCheckResult(App(), SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS), hdbc,
+    if (DbCheckResult(App(), DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS), hdbc,
                       mainStatement) < 0) {
         return kErrCatalog;
     }
@@ -435,10 +427,10 @@ int16_t CSqlCursor::OpenImpExpFile(bool exportFile) {
         return rc;
     }
     TextBufSet(&App().currentObject, statement.c_str());
-    std::string file = Trim(a[0]), type = Trim(a[1]);
+    std::string file = kv::Trim(a[0]), type = kv::Trim(a[1]);
     if (type.empty()) return kErrImpExpNoType;
-    impExpColumnSize = static_cast<int16_t>(std::atoi(Trim(a[2]).c_str()));
-    std::string delimiters = Trim(a[3]);
+    impExpColumnSize = static_cast<int16_t>(std::atoi(kv::Trim(a[2]).c_str()));
+    std::string delimiters = kv::Trim(a[3]);
     if (delimiters.size() >= 2 && delimiters.front() == '\'' && delimiters.back() == '\'') {
         delimiters = delimiters.substr(1, delimiters.size() - 2);
     }

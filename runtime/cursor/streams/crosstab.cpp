@@ -16,6 +16,7 @@
 #include "cursor_changes.h"
 #include "derived_streams.h"
 #include "expr_column.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
 #include "rt_form_base.h"
@@ -39,9 +40,7 @@ int16_t NextItem(Tokenizer* t, std::string* out) {
     int16_t code = TokenizerNextItem(t, &delimiter, 1, 1);
     if (code < 0) return code;
     *out = code == kTokEmptyItem ? std::string() : std::string(t->token.c_str());
-    size_t a = out->find_first_not_of(" \t\r\n");
-    size_t b = out->find_last_not_of(" \t\r\n");
-    *out = a == std::string::npos ? std::string() : out->substr(a, b - a + 1);
+    *out = kv::Trim(*out);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "application.h"
 #include "cursor_changes.h"
 #include "derived_streams.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
 #include "kvlib/app.h"
@@ -181,9 +182,8 @@ int16_t CCursorView::Build(const char* columnList, int16_t, const char* parentNa
     TextBufSet(&connectionName, parentConnection.c_str());
     dbmsName[0] = '\0';
     std::string list = text.c_str();
-    size_t first = list.find_first_not_of(" \t\r\n");
-    size_t last = list.find_last_not_of(" \t\r\n");
-    list = first == std::string::npos ? std::string("*") : list.substr(first, last - first + 1);
+    list = kv::Trim(list);
+    if (list.empty()) list = "*";
     TextBufSet(&statement, list.c_str());
 
     parent = found;

@@ -15,7 +15,6 @@ namespace {
 
 class CursorPgTest : public CursorOnDbTest {
 protected:
-    CursorPgTest() : CursorOnDbTest(false) {}
     void SetUp() override {
         CursorTest::SetUp();
         KVTEST_REQUIRE_POSTGRES();
