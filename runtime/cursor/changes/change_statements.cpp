@@ -531,7 +531,7 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
     // runs it in a transaction of its own; inside the application's
     // transaction only this statement may be undone, behind a savepoint, or,
     // where the database has none, it is refused before it writes anything.
-    bool single = mode != 10;
+    bool single = mode == kChangeKeyed;
     bool guard = single && Autocommit(c.hdbc);
     bool savepoint = single && !guard && RunQuietly(c, kSavepoint);
     if (single && !guard && !savepoint) {
@@ -567,7 +567,7 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
         endGuard(false);
         return finish(kErrRowCount);
     }
-    if (rows > 1 && mode != 10) {
+    if (rows > 1 && single) {
         bool undone = guard || savepoint;
         endGuard(false);
         c.Trace(undone ? "Affected more than one row, undone" : "Affected more than one row", 6,
@@ -652,7 +652,7 @@ int16_t UpdateRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
             return v;
         } else {
             TextBufAppend(&c.executed, where.c_str());
-            status = ExecuteChangeStatement(c, &res, 0);
+            status = ExecuteChangeStatement(c, &res, kChangeKeyed);
         }
     } else if (IsMemory(c) || (ChangeAnyway(c) && (RowFileKind(c.cursorKind) || c.cursorKind == kCursorSelect))) {
         KeepOriginal(c, RowNumber(c));
@@ -714,7 +714,7 @@ int16_t DeleteRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         int16_t n = KeyTerms(c, &c.executed, false);
         if (n < 0) return n;
         if (n == 0) return kErrNoPrimaryKey;
-        status = ExecuteChangeStatement(c, &res, 0);
+        status = ExecuteChangeStatement(c, &res, kChangeKeyed);
     } else if (IsMemory(c) || (ChangeAnyway(c) && (RowFileKind(c.cursorKind) || c.cursorKind == kCursorSelect))) {
         res = 1;
     } else {
@@ -829,7 +829,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         }
         if (taking.empty()) return kErrNoChange;
         if (int16_t rc = AppendInsertLiterals(c, taking, false); rc < 0) return rc;
-        status = ExecuteChangeStatement(c, &res, 10);
+        status = ExecuteChangeStatement(c, &res, kChangeInsert);
         if (status >= 0) keyKnown = ReadGeneratedKey(c);
     } else if (c.cursorKind == kCursorExport) {
         bool written = false;
@@ -905,7 +905,7 @@ int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     TextBufAppend(&c.executed, "  WHERE ");
     TextBufAppend(&c.executed, where.c_str());
     AppendMarkers(c, whereMarkers);
-    int16_t status = ExecuteChangeStatement(c, result, 0);
+    int16_t status = ExecuteChangeStatement(c, result, kChangeKeyed);
     if (status >= 0 && *result == 1) RefreshOriginal(c, cols);
     return status;
 }
@@ -924,7 +924,7 @@ int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     TextBufAppend(&c.executed, " WHERE ");
     TextBufAppend(&c.executed, where.c_str());
     AppendMarkers(c, whereMarkers);
-    return ExecuteChangeStatement(c, result, 0);
+    return ExecuteChangeStatement(c, result, kChangeKeyed);
 }
 
 int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam) {
@@ -969,5 +969,5 @@ int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     }
     if (taking.empty()) return kErrNoChange;
     if (int16_t rc = AppendInsertLiterals(c, taking, true); rc < 0) return rc;
-    return ExecuteChangeStatement(c, result, 10);
+    return ExecuteChangeStatement(c, result, kChangeInsert);
 }
