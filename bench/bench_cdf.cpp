@@ -207,7 +207,7 @@ std::string EngineImportOnce(kvbench::Engine& engine, int run, bool prepared) {
     if (rc < 0) error = Failed("import cursor", rc);
     if (error.empty()) {
         rc = out->BuildCursor("select id, name, amount, qty, d from t_import", kCursorSelect, "main",
-                              ACC_INS | kAccBrowse, nullptr, nullptr);
+                              kAccInsert | kAccBrowse, nullptr, nullptr);
         if (rc < 0) error = Failed("table cursor", rc);
     }
     if (error.empty() && in->GetColumnCount() < out->GetColumnCount()) error = "the file has too few columns";
@@ -331,7 +331,7 @@ void ExportEngine(benchmark::State& state, bool postgres) {
         if (rc < 0) error = Failed("select cursor", rc);
         std::string target = file.string() + ",cdf," + std::to_string(from->GetColumnCount());
         // An export cursor takes rows to insert into its file.
-        if (error.empty()) rc = to->BuildCursor(target.c_str(), kCursorExport, "main", ACC_INS, nullptr, nullptr);
+        if (error.empty()) rc = to->BuildCursor(target.c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr);
         if (error.empty() && rc < 0) error = Failed("export cursor", rc);
         if (error.empty() && (rc = to->Open(nullptr, nullptr)) < 0 && rc != kEndOfData) {
             error = Failed("export open", rc);

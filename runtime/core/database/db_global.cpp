@@ -63,14 +63,14 @@ void CDbGlobal::FreeAll(bool signal) {
 void CDbGlobal::SignalClosing(SQLHDBC hdbc) {
     // Data streams on the connection close their statements before it goes.
     CRtApplication& app = *owner_;
-    RtObjList& list = app.signalLists[kDbSignalList];
-    ++app.observerCounts[kDbSignalList];
+    RtObjList& list = app.signalLists[kSignalListConnection];
+    ++app.observerCounts[kSignalListConnection];
     size_t at = 0;
     while (CRtObject* listener = list.NextAt(&at)) {
-        if (listener->observerCounts[kDbSignalList] < 1)
-            listener->Notify(&app, kDbSignalList, hdbc, 0, kDbSignalConnectionClosing);
+        if (listener->observerCounts[kSignalListConnection] < 1)
+            listener->Notify(&app, kSignalListConnection, hdbc, 0, kDbSignalConnectionClosing);
     }
-    --app.observerCounts[kDbSignalList];
+    --app.observerCounts[kSignalListConnection];
 }
 
 void CDbGlobal::DisconnectChecked(SQLHDBC hdbc) {

@@ -30,7 +30,6 @@ inline constexpr int kDbLiteralTypeBase = 8;
 // Signal sent on list 1 before a connection is disconnected; the information
 // pointer carries the HDBC (a pointer, too wide for the 32-bit value).
 inline constexpr int16_t kDbSignalConnectionClosing = 100;
-inline constexpr int kDbSignalList = 1;
 
 // The driver-manager call that reads one diagnostic; tests put a reader of
 // their own here to produce states no real driver gives.

@@ -23,6 +23,14 @@ inline constexpr int kObjectKeySize = kMaxObjectName + 1;
 inline constexpr int kTypeTextSize = 9;
 inline constexpr int kMaxPropertyValue = 400;
 inline constexpr int kSignalLists = 3;
+// The application's signal lists: grids with drop-down grids hear list 0; data
+// streams hear list 1 (a connection closing, a stream reset); the controls and
+// streams bound to a stream hear list 2, which carries the changes of its data.
+enum RtSignalList : int16_t {
+    kSignalListGrids = 0,
+    kSignalListConnection = 1,
+    kSignalListData = 2,
+};
 
 // Two-letter kinds at the start of every type text.
 inline constexpr const char kKindApplication[] = "AP";

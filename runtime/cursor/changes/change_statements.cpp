@@ -517,7 +517,7 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
     }
     if (!Checked(c, SQLPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) return kErrPrepareChange;
     ++st.prepares;
-    SignalSend(&c, 2, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
     c.stateWord |= kStateChangePrepared;
     auto finish = [&](int16_t status) {
         SQLFreeStmt(h, SQL_RESET_PARAMS);
@@ -611,7 +611,7 @@ int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count) {
     }
     // The values change with every insert; so do their lengths.
     if (int16_t rc = BindChangeParameters(c, h); rc < 0) return rc;
-    SignalSend(&c, 2, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
     SQLRETURN rc = SQLExecute(h);
     if (rc == SQL_NEED_DATA) rc = PutParameterData(c, h, rc);
     if (!SQL_SUCCEEDED(rc)) {

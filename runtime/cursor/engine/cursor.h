@@ -33,12 +33,8 @@ enum CursorKind : int16_t {
     kCursorProcedureColumns = 15,
 };
 
-// Access-mode word.
-inline constexpr uint32_t ACC_UPD = 0x00000001;
-inline constexpr uint32_t ACC_INS = 0x00000002;
-inline constexpr uint32_t ACC_DEL = 0x00000004;
+// Access-mode word (with the change and query bits of data_stream.h).
 inline constexpr uint32_t kAccBrowse = 0x00000008;
-inline constexpr uint32_t ACC_QUERY = 0x00000010;
 inline constexpr uint32_t kAccChangeAnyway = 0x00000020;
 inline constexpr uint32_t kAccFirstColumnKey = 0x00000080;
 inline constexpr uint32_t kAccFirstTwoColumnsKey = 0x00000100;
@@ -49,7 +45,7 @@ inline constexpr uint32_t kAccSubstitute = 0x00004000;
 inline constexpr uint32_t kAccFetchEventOnDisplay = 0x00010000;
 inline constexpr uint32_t kAccFetchEvents = 0x00100000;
 inline constexpr uint32_t kAccQueryEvents = 0x00800000;
-inline constexpr uint32_t kAccChangeBits = ACC_UPD | ACC_INS | ACC_DEL;
+inline constexpr uint32_t kAccChangeBits = kAccUpdate | kAccInsert | kAccDelete;
 
 // State word.
 inline constexpr uint32_t kStateAllFetched = 0x0002;

@@ -28,7 +28,9 @@ bool Positioned(const CSqlCursor& c) { return c.rowReadFlag == 1 && c.currentRec
 // Whether state bit 0x2000 stays set while the action runs.
 bool KeepsHostBit(int16_t code) {
     switch (code) {
-    case 9: case 10: case 11: case 12: case 23: case 25: case 29: case 30: case 31: case 43:
+    case KVACT_UPDATE_RECORD: case KVACT_INSERT_RECORD: case KVACT_DELETE_RECORD: case KVACT_READ_RECORD:
+    case KVACT_READ_PHYSICAL: case KVACT_NEW_RECORD: case KVACT_UPDATE_JOIN: case KVACT_DELETE_JOIN:
+    case KVACT_INSERT_JOIN: case KVACT_HOST_BOUND_ONLY:
         return true;
     default:
         return false;
@@ -74,7 +76,7 @@ int16_t ConvertToMemory(CSqlCursor& c, int32_t* result) {
     }
     c.cursorKind = kCursorMemory;
     c.stateWord |= kStateOpen | kStateAllFetched;
-    c.accessMode |= ACC_UPD | ACC_INS | ACC_DEL;
+    c.accessMode |= kAccUpdate | kAccInsert | kAccDelete;
     *result = c.recordsRead;
     return 0;
 }
@@ -167,7 +169,7 @@ int16_t EstablishCurrency(CSqlCursor& c, int32_t* out) {
 int16_t CheckActionAccess(CSqlCursor& c, int16_t code) {
     if (code == KVACT_QBF) {
         if (c.cursorKind != kCursorSelect) return kErrQbfKind;
-        if (!(c.accessMode & ACC_QUERY)) return kErrQbfAccess;
+        if (!(c.accessMode & kAccQuery)) return kErrQbfAccess;
         return 0;
     }
     if (code == KVACT_OPEN || code == KVACT_CLOSE || code == KVACT_CLEAR || code == KVACT_CURSOR_INFO ||
@@ -180,28 +182,28 @@ int16_t CheckActionAccess(CSqlCursor& c, int16_t code) {
     switch (code) {
     case KVACT_UPDATE:
         rc = EstablishCurrency(c, nullptr);
-        if (!(c.accessMode & ACC_UPD)) rc = kErrNoUpdateAccess;
+        if (!(c.accessMode & kAccUpdate)) rc = kErrNoUpdateAccess;
         if (!Positioned(c)) rc = kErrNotPositionedUpdate;
         break;
     case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
-        if (!(c.accessMode & ACC_UPD)) rc = kErrNoUpdateAccess;
+        if (!(c.accessMode & kAccUpdate)) rc = kErrNoUpdateAccess;
         if (!Positioned(c)) rc = kErrNotPositionedUpdate;
         break;
     case KVACT_LOG_RECORD:
         if (!Positioned(c)) rc = kErrNotPositionedUpdate;
         break;
     case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
-        if (!(c.accessMode & ACC_INS)) rc = kErrNoInsertAccess;
+        if (!(c.accessMode & kAccInsert)) rc = kErrNoInsertAccess;
         break;
     case KVACT_DELETE:
         rc = EstablishCurrency(c, nullptr);
         if (!Positioned(c)) rc = kErrNotPositionedDelete;
-        if (!(c.accessMode & ACC_DEL)) rc = kErrNoDeleteAccess;
+        if (!(c.accessMode & kAccDelete)) rc = kErrNoDeleteAccess;
         break;
     case KVACT_DELETE_RECORD:
-        if (!(c.accessMode & ACC_DEL)) rc = kErrNoDeleteAccess;
+        if (!(c.accessMode & kAccDelete)) rc = kErrNoDeleteAccess;
         break;
-    case KVACT_SEARCH: case 28: case KVACT_FILTER_SORT: case KVACT_FIND:
+    case KVACT_SEARCH: case KVACT_CELL_ATTRIBUTES: case KVACT_FILTER_SORT: case KVACT_FIND:
         if (!(c.accessMode & kAccBrowse)) rc = kErrNoBrowse;
         break;
     case KVACT_TO_MEMORY:
@@ -234,6 +236,286 @@ void UnbindHostPorts(CSqlCursor& c) {
     c.hostBindings.clear();
 }
 
+namespace {
+
+// One call of the dispatcher as its steps see it.
+struct ActionCall {
+    CSqlCursor& c;
+    int16_t code;
+    const char* text;
+    int32_t* result;     // never null
+    int32_t lParam;
+    int16_t wParam;
+    int32_t signalValue;  // the record number the change signal carries
+};
+
+// The set-up of every action: the record it works on brought or made current,
+// its arguments checked. 0, or the error that ends the call at once.
+int16_t SetUpAction(ActionCall& a, int32_t readPhysical) {
+    CSqlCursor& c = a.c;
+    int16_t prep = 0;
+    switch (a.code) {
+    case KVACT_UPDATE_RECORD: case KVACT_DELETE_RECORD: case KVACT_UPDATE_JOIN: case KVACT_DELETE_JOIN:
+        if (a.lParam != 0) {
+            prep = c.BringRecord(a.lParam, 1);
+            ActionState(c).broughtUnshown = a.code == KVACT_UPDATE_JOIN || a.code == KVACT_DELETE_JOIN;
+        } else if ((a.code == KVACT_UPDATE_JOIN || a.code == KVACT_DELETE_JOIN) && readPhysical > 0 &&
+                   c.recordBuffer && LoadI32(c.recordBuffer + kHdrRecordNumber) == readPhysical) {
+            // The row the walk over the stored rows just read (a deleted
+            // one has no logical number, so no currency to go back to).
+            a.signalValue = c.currentRecord;
+        } else {
+            prep = EstablishCurrency(c, nullptr);
+            a.signalValue = c.currentRecord;
+        }
+        a.lParam = 0;
+        break;
+    case KVACT_UPDATE: case KVACT_UPDATE_CURRENT:
+        a.signalValue = c.currentRecord;
+        break;
+    case KVACT_DELETE:
+        a.signalValue = c.currentRecord;
+        break;
+    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+        a.signalValue = c.recordsRead + 1;
+        break;
+    case KVACT_READ_RECORD:
+        if (a.lParam == 0) {
+            prep = EstablishCurrency(c, nullptr);
+            a.lParam = a.signalValue = c.currentRecord;
+        }
+        break;
+    case KVACT_GET_VALUE: case KVACT_SET_VALUE: case KVACT_VALUE_POINTER: case KVACT_COLUMN_ATTRIBUTES:
+        if (a.wParam < 1 || a.wParam > c.GetColumnCount()) prep = kErrColumnNumber;
+        else if (!c.GetColumn(a.wParam)) prep = kErrColumnMissing;
+        break;
+    default:
+        break;
+    }
+    return prep;
+}
+
+// ---------------------------------------------------------------- the actions
+
+int16_t ActOpen(ActionCall& a) {
+    return (a.c.stateWord & kStateTriggers) ? kErrRecursiveOpen : OpenWithEvents(a.c, a.text);
+}
+
+int16_t ActQueryByForm(ActionCall& a) { return OpenWithEvents(a.c, a.text, true, static_cast<uint16_t>(a.wParam)); }
+
+int16_t ActUpdate(ActionCall& a) { return a.c.UpdateRecord(a.text, a.result, a.lParam, a.wParam); }
+int16_t ActInsert(ActionCall& a) { return a.c.InsertRecord(a.text, a.result, a.lParam, a.wParam); }
+int16_t ActDelete(ActionCall& a) { return a.c.DeleteRecord(a.text, a.result, a.lParam, a.wParam); }
+
+int16_t ActFetch(ActionCall& a) {
+    CSqlCursor& c = a.c;
+    if (c.cursorKind == kCursorExport) return kEndOfData;
+    bool wasAll = (c.stateWord & kStateAllFetched) != 0;
+    int16_t status = c.Fetch(a.text, a.result, a.lParam, a.wParam);
+    if (c.rowMode <= 1) c.ShowFetchStatus(status, c.currentRecord);
+    CursorActionState& st = ActionState(c);
+    bool atEnd = status == kEndOfData || (!wasAll && (c.stateWord & kStateAllFetched));
+    if (atEnd && !st.endFired && (c.accessMode & kAccQueryEvents)) {
+        st.endFired = true;
+        FireCursorEvent(c, kEvLastRecord, 102, &c.recordsRead, kOffLastRecord, 0);
+    }
+    if (status >= 0) RunFetchTriggers(c);
+    return status;
+}
+
+int16_t ActClose(ActionCall& a) {
+    CSqlCursor& c = a.c;
+    int16_t status = c.Close();
+    if (status >= 0 && (c.accessMode & kAccQueryEvents)) FireCursorEvent(c, kEvClose, 101, nullptr, kOffClose, 0);
+    if (status >= 0 && a.wParam) UnbindHostPorts(c);
+    return status;
+}
+
+int16_t ActClear(ActionCall& a) {
+    a.c.ShowRecord(kShowClear);
+    a.c.rowReadFlag = 0;
+    a.c.positioned = 0;
+    return 0;
+}
+
+int16_t ActReadRecord(ActionCall& a) {
+    CSqlCursor& c = a.c;
+    if (c.cursorKind == kCursorExport) return kEndOfData;
+    int16_t status = c.BringRecord(a.lParam, 0);
+    if (a.code == KVACT_READ_PHYSICAL && status >= 0 && c.recordBuffer) {
+        *a.result = LoadU16(c.recordBuffer + kHdrRowFlags);
+        ActionState(c).readPhysical = LoadI32(c.recordBuffer + kHdrRecordNumber);
+    } else if (c.rowMode <= 1) {
+        c.ShowFetchStatus(status, c.currentRecord);
+    }
+    return status;
+}
+
+int16_t ActCursorInfo(ActionCall& a) {
+    return a.c.CursorInfo(reinterpret_cast<KVCURSORINFO*>(const_cast<char*>(a.text)), a.lParam != 0);
+}
+
+int16_t ActColumnInfo(ActionCall& a) {
+    return a.c.ColumnInfo(reinterpret_cast<KVCOLINFO*>(const_cast<char*>(a.text)), a.lParam != 0, a.wParam);
+}
+
+int16_t ActTopRow(ActionCall& a) {
+    CSqlCursor& c = a.c;
+    if (a.lParam > c.recordsRead) a.lParam = 1;
+    if (c.rowMode > 1 && c.listPartner) c.listPartner->SetCurrentRow(a.lParam);
+    return 0;
+}
+
+int16_t ActLogRecord(ActionCall& a) { return LogRecord(a.c, static_cast<int16_t>(a.lParam & 0xFFFF)); }
+
+int16_t ActPhysicalNumber(ActionCall& a) {
+    *a.result = a.c.rowFilePtr->MapRecordNumber(a.lParam);
+    return 0;
+}
+
+int16_t ActLogicalNumber(ActionCall& a) {
+    *a.result = a.c.rowFilePtr->UnmapRecordNumber(a.lParam);
+    return 0;
+}
+
+int16_t ActSearch(ActionCall& a) { return SearchColumn(a.c, a.text, a.wParam, a.lParam, a.result); }
+
+int16_t ActFilterSort(ActionCall& a) {
+    std::unique_ptr<CSortFilter> sortFilter(new (std::nothrow) CSortFilter);
+    if (!sortFilter) return kErrSortFilterMemory;
+    int16_t status = FilterAndSort(a.c, a.text, sortFilter.get());
+    if (status >= 0 && a.wParam == 1) a.c.Fetch(nullptr, nullptr, 0, kFetchFirst);
+    return status == kEndOfData ? 0 : status;
+}
+
+int16_t ActFind(ActionCall& a) {
+    int16_t status = FindRecord(a.c, a.text, a.lParam, a.result);
+    if (status >= 0 && a.wParam == 1) a.c.Fetch(nullptr, nullptr, *a.result, kFetchAbsolute);
+    return status;
+}
+
+int16_t ActGetValue(ActionCall& a) {
+    auto size = static_cast<int32_t>(a.lParam & 0xFFFF);
+    const char* v = a.c.GetColumn(a.wParam)->GetValue(false);
+    if (a.text && size > 0) StrCopyN(const_cast<char*>(a.text), v ? v : "", size);
+    return 0;
+}
+
+int16_t ActSetValue(ActionCall& a) {
+    CColumn* col = a.c.GetColumn(a.wParam);
+    std::string v = a.text ? a.text : "";
+    if (col->bufferSize > 0 && v.size() > col->bufferSize - 1u) v.resize(col->bufferSize - 1u);
+    int16_t status = col->SetValue(v.c_str(), 0);
+    col->columnFlags |= kColChanged;
+    return status == kEndOfData ? 0 : status;
+}
+
+int16_t ActUpdateJoin(ActionCall& a) { return UpdateJoinTable(a.c, a.text, a.result, a.lParam, a.wParam); }
+int16_t ActDeleteJoin(ActionCall& a) { return DeleteJoinTable(a.c, a.text, a.result, a.lParam, a.wParam); }
+int16_t ActInsertJoin(ActionCall& a) { return InsertJoinTable(a.c, a.text, a.result, a.lParam, a.wParam); }
+int16_t ActToMemory(ActionCall& a) { return ConvertToMemory(a.c, a.result); }
+
+int16_t ActMaskEdit(ActionCall& a) {
+    int32_t value = static_cast<int32_t>(static_cast<uint32_t>(a.lParam & 0xFFFF) << 16) + a.wParam;
+    SignalSend(&a.c, kSignalListData, nullptr, value, KVSIG_MASK_EDIT_MODE);
+    return 0;
+}
+
+int16_t ActCellAttributes(ActionCall& a) {
+    return RowCellAttributes(a.c, const_cast<char*>(a.text), a.lParam, a.wParam);
+}
+
+// The caller's buffer holds one pointer of this platform.
+int16_t ActValuePointer(ActionCall& a) {
+    if (a.text) {
+        char* value = a.c.GetColumn(a.wParam)->GetValue(false);
+        std::memcpy(const_cast<char*>(a.text), &value, sizeof value);
+    }
+    return 0;
+}
+
+int16_t ActColumnAttributes(ActionCall& a) {
+    if (!a.text) return 0;
+    return a.c.GetColumn(a.wParam)->GetAttrInfo(reinterpret_cast<KVCOLATTRINFO*>(const_cast<char*>(a.text)));
+}
+
+// The host variable's address travels in the text argument, which is
+// pointer-sized here.
+int16_t ActHostMask(ActionCall& a) { return a.c.BindEnableMask(reinterpret_cast<uint32_t*>(const_cast<char*>(a.text))); }
+
+struct ActionEntry {
+    int16_t code;
+    int16_t (*run)(ActionCall& a);
+};
+
+const ActionEntry kActions[] = {
+    {KVACT_OPEN, ActOpen},
+    {KVACT_QBF, ActQueryByForm},
+    {KVACT_UPDATE, ActUpdate},
+    {KVACT_UPDATE_RECORD, ActUpdate},
+    {KVACT_UPDATE_CURRENT, ActUpdate},
+    {KVACT_INSERT, ActInsert},
+    {KVACT_INSERT_RECORD, ActInsert},
+    {KVACT_NEW_RECORD, ActInsert},
+    {KVACT_INSERT_CURRENT, ActInsert},
+    {KVACT_DELETE, ActDelete},
+    {KVACT_DELETE_RECORD, ActDelete},
+    {KVACT_FETCH, ActFetch},
+    {KVACT_CLOSE, ActClose},
+    {KVACT_CLEAR, ActClear},
+    {KVACT_READ_RECORD, ActReadRecord},
+    {KVACT_READ_PHYSICAL, ActReadRecord},
+    {KVACT_CURSOR_INFO, ActCursorInfo},
+    {KVACT_COLUMN_INFO, ActColumnInfo},
+    {KVACT_TOP_ROW, ActTopRow},
+    {KVACT_LOG_RECORD, ActLogRecord},
+    {KVACT_PRECORD, ActPhysicalNumber},
+    {KVACT_LRECORD, ActLogicalNumber},
+    {KVACT_SEARCH, ActSearch},
+    {KVACT_FILTER_SORT, ActFilterSort},
+    {KVACT_FIND, ActFind},
+    {KVACT_GET_VALUE, ActGetValue},
+    {KVACT_SET_VALUE, ActSetValue},
+    {KVACT_UPDATE_JOIN, ActUpdateJoin},
+    {KVACT_DELETE_JOIN, ActDeleteJoin},
+    {KVACT_INSERT_JOIN, ActInsertJoin},
+    {KVACT_TO_MEMORY, ActToMemory},
+    {KVACT_MASK_EDIT, ActMaskEdit},
+    {KVACT_CELL_ATTRIBUTES, ActCellAttributes},
+    {KVACT_VALUE_POINTER, ActValuePointer},
+    {KVACT_COLUMN_ATTRIBUTES, ActColumnAttributes},
+    {KVACT_HOST_MASK, ActHostMask},
+};
+
+int16_t RunAction(ActionCall& a) {
+    for (const ActionEntry& entry : kActions) {
+        if (entry.code == a.code) return entry.run(a);
+    }
+    return kErrIllegalAction;
+}
+
+// The finish of every action that ran: a change is broadcast on the data
+// list (or remembered as the deferred error when nothing changed), the
+// after-action event fires and the buttons follow the new state.
+int16_t FinishAction(ActionCall& a, int16_t status) {
+    CSqlCursor& c = a.c;
+    int16_t change = ChangeCode(a.code);
+    if (status >= 0 && *a.result >= 1) {
+        c.stateWord &= ~kStateHostBound;
+        int32_t recordNumber = c.recordBuffer ? LoadI32(c.recordBuffer + kHdrRecordNumber) : 0;
+        SignalSend(&c, kSignalListData, &recordNumber, a.signalValue, change);
+    } else if (c.deferredError >= 0 && change) {
+        c.deferredError = status >= 0 ? kErrNoChange : status;
+    }
+    c.stateWord &= ~kStateHostBound;
+    int32_t widened = status;
+    FireCursorEvent(c, kEvAfterAction, a.code, &widened, kOffNone, *a.result);
+    c.UpdateButtonMask();
+    return status;
+}
+
+}  // namespace
+
 int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* resultIn, int32_t lParam, int16_t wParam) {
     int32_t local = 0;
     int32_t* result = resultIn ? resultIn : &local;
@@ -248,7 +530,6 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     if (code == KVACT_SAVE) code = c.newRecordPending ? KVACT_INSERT : KVACT_UPDATE;
     c.runningAction = code;
     if (code == KVACT_UPDATE_CURRENT || code == KVACT_INSERT_CURRENT) c.RunCursor();
-    int32_t signalValue = lParam;
     ActionState(c).broughtUnshown = false;
     int32_t readPhysical = ActionState(c).readPhysical;
     ActionState(c).readPhysical = 0;
@@ -256,213 +537,14 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     if (int16_t rc = CheckActionAccess(c, code); rc < 0) return rc;
     c.stateWord |= kStateHostBound;
     c.runningAction = code;
-    int16_t prep = 0;
-    switch (code) {
-    case KVACT_UPDATE_RECORD: case KVACT_DELETE_RECORD: case 29: case 30:
-        if (lParam != 0) {
-            prep = c.BringRecord(lParam, 1);
-            ActionState(c).broughtUnshown = code == KVACT_UPDATE_JOIN || code == KVACT_DELETE_JOIN;
-        } else if ((code == KVACT_UPDATE_JOIN || code == KVACT_DELETE_JOIN) && readPhysical > 0 && c.recordBuffer &&
-                   LoadI32(c.recordBuffer + kHdrRecordNumber) == readPhysical) {
-            // The row the walk over the stored rows just read (a deleted
-            // one has no logical number, so no currency to go back to).
-            signalValue = c.currentRecord;
-        } else {
-            prep = EstablishCurrency(c, nullptr);
-            signalValue = c.currentRecord;
-        }
-        lParam = 0;
-        break;
-    case KVACT_UPDATE: case KVACT_UPDATE_CURRENT:
-        signalValue = c.currentRecord;
-        break;
-    case KVACT_DELETE:
-        signalValue = c.currentRecord;
-        break;
-    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
-        signalValue = c.recordsRead + 1;
-        break;
-    case KVACT_READ_RECORD:
-        if (lParam == 0) {
-            prep = EstablishCurrency(c, nullptr);
-            lParam = signalValue = c.currentRecord;
-        }
-        break;
-    case KVACT_GET_VALUE: case KVACT_SET_VALUE: case 42: case 44:
-        if (wParam < 1 || wParam > c.GetColumnCount()) prep = kErrColumnNumber;
-        else if (!c.GetColumn(wParam)) prep = kErrColumnMissing;
-        break;
-    default:
-        break;
-    }
+    ActionCall call{c, code, text, result, lParam, wParam, lParam};
+    int16_t prep = SetUpAction(call, readPhysical);
     if (prep >= 0 && !KeepsHostBit(code)) c.stateWord &= ~kStateHostBound;
     if (prep < 0) {
         c.stateWord &= ~kStateHostBound;
         return prep;
     }
-    int16_t status = 0;
-    switch (code) {
-    case KVACT_OPEN:
-        status = (c.stateWord & kStateTriggers) ? kErrRecursiveOpen : OpenWithEvents(c, text);
-        break;
-    case KVACT_QBF:
-        status = OpenWithEvents(c, text, true, static_cast<uint16_t>(wParam));
-        break;
-    case KVACT_UPDATE: case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
-        status = c.UpdateRecord(text, result, lParam, wParam);
-        break;
-    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
-        status = c.InsertRecord(text, result, lParam, wParam);
-        break;
-    case KVACT_DELETE: case KVACT_DELETE_RECORD:
-        status = c.DeleteRecord(text, result, lParam, wParam);
-        break;
-    case KVACT_FETCH: {
-        if (c.cursorKind == kCursorExport) {
-            status = kEndOfData;
-            break;
-        }
-        bool wasAll = (c.stateWord & kStateAllFetched) != 0;
-        status = c.Fetch(text, result, lParam, wParam);
-        if (c.rowMode <= 1) c.ShowFetchStatus(status, c.currentRecord);
-        CursorActionState& st = ActionState(c);
-        bool atEnd = status == kEndOfData || (!wasAll && (c.stateWord & kStateAllFetched));
-        if (atEnd && !st.endFired && (c.accessMode & kAccQueryEvents)) {
-            st.endFired = true;
-            FireCursorEvent(c, kEvLastRecord, 102, &c.recordsRead, kOffLastRecord, 0);
-        }
-        if (status >= 0) RunFetchTriggers(c);
-        break;
-    }
-    case KVACT_CLOSE:
-        status = c.Close();
-        if (status >= 0 && (c.accessMode & kAccQueryEvents)) FireCursorEvent(c, kEvClose, 101, nullptr, kOffClose, 0);
-        if (status >= 0 && wParam) UnbindHostPorts(c);
-        break;
-    case KVACT_CLEAR:
-        c.ShowRecord(kShowClear);
-        c.rowReadFlag = 0;
-        c.positioned = 0;
-        break;
-    case KVACT_READ_RECORD:
-    case KVACT_READ_PHYSICAL:
-        if (c.cursorKind == kCursorExport) {
-            status = kEndOfData;
-            break;
-        }
-        status = c.BringRecord(lParam, 0);
-        if (code == KVACT_READ_PHYSICAL && status >= 0 && c.recordBuffer) {
-            *result = LoadU16(c.recordBuffer + kHdrRowFlags);
-            ActionState(c).readPhysical = LoadI32(c.recordBuffer + kHdrRecordNumber);
-        } else if (c.rowMode <= 1) {
-            c.ShowFetchStatus(status, c.currentRecord);
-        }
-        break;
-    case KVACT_CURSOR_INFO:
-        status = c.CursorInfo(reinterpret_cast<KVCURSORINFO*>(const_cast<char*>(text)), lParam != 0);
-        break;
-    case KVACT_COLUMN_INFO:
-        status = c.ColumnInfo(reinterpret_cast<KVCOLINFO*>(const_cast<char*>(text)), lParam != 0, wParam);
-        break;
-    case KVACT_TOP_ROW:
-        if (lParam > c.recordsRead) lParam = 1;
-        if (c.rowMode > 1 && c.listPartner) c.listPartner->SetCurrentRow(lParam);
-        break;
-    case KVACT_LOG_RECORD:
-        status = LogRecord(c, static_cast<int16_t>(lParam & 0xFFFF));
-        break;
-    case KVACT_PRECORD:
-        *result = c.rowFilePtr->MapRecordNumber(lParam);
-        break;
-    case KVACT_LRECORD:
-        *result = c.rowFilePtr->UnmapRecordNumber(lParam);
-        break;
-    case KVACT_SEARCH:
-        status = SearchColumn(c, text, wParam, lParam, result);
-        break;
-    case KVACT_FILTER_SORT: {
-        std::unique_ptr<CSortFilter> sortFilter(new (std::nothrow) CSortFilter);
-        if (!sortFilter) {
-            status = kErrSortFilterMemory;
-            break;
-        }
-        status = FilterAndSort(c, text, sortFilter.get());
-        if (status >= 0 && wParam == 1) c.Fetch(nullptr, nullptr, 0, kFetchFirst);
-        if (status == kEndOfData) status = 0;
-        break;
-    }
-    case KVACT_FIND:
-        status = FindRecord(c, text, lParam, result);
-        if (status >= 0 && wParam == 1) c.Fetch(nullptr, nullptr, *result, kFetchAbsolute);
-        break;
-    case KVACT_GET_VALUE: {
-        auto size = static_cast<int32_t>(lParam & 0xFFFF);
-        const char* v = c.GetColumn(wParam)->GetValue(false);
-        if (text && size > 0) StrCopyN(const_cast<char*>(text), v ? v : "", size);
-        break;
-    }
-    case KVACT_SET_VALUE: {
-        CColumn* col = c.GetColumn(wParam);
-        std::string v = text ? text : "";
-        if (col->bufferSize > 0 && v.size() > col->bufferSize - 1u) v.resize(col->bufferSize - 1u);
-        status = col->SetValue(v.c_str(), 0);
-        if (status == kEndOfData) status = 0;
-        col->columnFlags |= kColChanged;
-        break;
-    }
-    case KVACT_UPDATE_JOIN:
-        status = UpdateJoinTable(c, text, result, lParam, wParam);
-        break;
-    case KVACT_DELETE_JOIN:
-        status = DeleteJoinTable(c, text, result, lParam, wParam);
-        break;
-    case KVACT_INSERT_JOIN:
-        status = InsertJoinTable(c, text, result, lParam, wParam);
-        break;
-    case KVACT_TO_MEMORY:
-        status = ConvertToMemory(c, result);
-        break;
-    case KVACT_MASK_EDIT: {
-        int32_t value = static_cast<int32_t>(static_cast<uint32_t>(lParam & 0xFFFF) << 16) + wParam;
-        SignalSend(&c, 2, nullptr, value, KVSIG_MASK_EDIT_MODE);
-        break;
-    }
-    case KVACT_CELL_ATTRIBUTES:
-        status = RowCellAttributes(c, const_cast<char*>(text), lParam, wParam);
-        break;
-    case KVACT_VALUE_POINTER:
-        // The caller's buffer holds one pointer of this platform.
-        if (text) {
-            char* value = c.GetColumn(wParam)->GetValue(false);
-            std::memcpy(const_cast<char*>(text), &value, sizeof value);
-        }
-        break;
-    case KVACT_COLUMN_ATTRIBUTES:
-        status = text ? c.GetColumn(wParam)->GetAttrInfo(reinterpret_cast<KVCOLATTRINFO*>(const_cast<char*>(text)))
-                      : 0;
-        break;
-    case KVACT_HOST_MASK:
-        // The host variable's address travels in the text argument, which is
-        // pointer-sized here.
-        status = c.BindEnableMask(reinterpret_cast<uint32_t*>(const_cast<char*>(text)));
-        break;
-    default:
-        status = kErrIllegalAction;
-        break;
-    }
-    int16_t change = ChangeCode(code);
-    if (status >= 0 && *result >= 1) {
-        c.stateWord &= ~kStateHostBound;
-        int32_t recordNumber = c.recordBuffer ? LoadI32(c.recordBuffer + kHdrRecordNumber) : 0;
-        SignalSend(&c, 2, &recordNumber, signalValue, change);
-    } else if (c.deferredError >= 0 && change) {
-        c.deferredError = status >= 0 ? kErrNoChange : status;
-    }
-    c.stateWord &= ~kStateHostBound;
-    int32_t widened = status;
-    FireCursorEvent(c, kEvAfterAction, code, &widened, kOffNone, *result);
-    c.UpdateButtonMask();
-    return status;
+    return FinishAction(call, RunAction(call));
 }
 
 int16_t LogRecord(CSqlCursor& c, int16_t file) {

@@ -78,7 +78,7 @@ void CSqlCursor::Trace(const char* text, int16_t level, int32_t number, const ch
 
 int16_t CSqlCursor::Reset(int16_t) {
     Trace("Reset Cursor", 5);
-    if (owner) SignalSend(this, 1, nullptr, static_cast<int32_t>(handle), KVSIG_RESET_OR_SHOWN);
+    if (owner) SignalSend(this, kSignalListConnection, nullptr, static_cast<int32_t>(handle), KVSIG_RESET_OR_SHOWN);
     if (mainStatement) SQLFreeStmt(mainStatement, SQL_DROP);
     if (changeStatement) SQLFreeStmt(changeStatement, SQL_DROP);
     if (refetchStatement) SQLFreeStmt(refetchStatement, SQL_DROP);
@@ -213,17 +213,17 @@ int16_t CSqlCursor::StatementCheck(int16_t* firstKeyword) {
         }
         return done(0);
     case kCursorExport:
-        if (accessMode & kAccTolerate) accessMode = ACC_INS;
-        if (!(accessMode & ACC_INS)) return done(kErrExportNoInsert);
+        if (accessMode & kAccTolerate) accessMode = kAccInsert;
+        if (!(accessMode & kAccInsert)) return done(kErrExportNoInsert);
         return done(0);
     case kCursorMemory:
-        accessMode = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse | ACC_QUERY;
+        accessMode = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse | kAccQuery;
         return done(0);
     case kCursorLookup:
         accessMode = 0;
         return done(0);
     case kCursorSelect:
-        if (accessMode & kAccTolerate) accessMode |= ACC_UPD | ACC_INS | ACC_DEL;
+        if (accessMode & kAccTolerate) accessMode |= kAccUpdate | kAccInsert | kAccDelete;
         return done(0);
     case kCursorProcedureCall: {
         char answer[4] = "";
@@ -235,7 +235,7 @@ int16_t CSqlCursor::StatementCheck(int16_t* firstKeyword) {
     }
     default:
         if (!(accessMode & kAccChangeAnyway) && (accessMode & kAccChangeBits)) return done(kErrModifyKind);
-        accessMode &= ~ACC_QUERY;
+        accessMode &= ~kAccQuery;
         return done(0);
     }
 }
@@ -379,7 +379,7 @@ int16_t CSqlCursor::BuildSelect() {
         TextBufSet(&statement, rewritten.c_str());
         TextBufSet(&executed, statement.c_str());
     }
-    bool wantKeys = (accessMode & (ACC_UPD | ACC_DEL | kAccRefetch)) && tableCount == 1 &&
+    bool wantKeys = (accessMode & (kAccUpdate | kAccDelete | kAccRefetch)) && tableCount == 1 &&
                     !(accessMode & kAccChangeAnyway);
     bool fromSpecial = (starAt >= 0 && !(capabilities & kCapRowId)) || (accessMode & kAccFirstColumnKey);
     int16_t rc = PrepareAndDescribe(false, wantKeys, fromSpecial);

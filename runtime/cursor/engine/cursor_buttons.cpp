@@ -42,7 +42,7 @@ int16_t CSqlCursor::UpdateButtonMask() {
     HWND focus = GetFocus();
     uint32_t mask = preparedFlag ? buttonMask : 0;
     if (IsOpen()) {
-        Put(&mask, 15, (accessMode & ACC_INS) != 0);
+        Put(&mask, 15, (accessMode & kAccInsert) != 0);
         mask |= Bit(3);
         Put(&mask, 6, currency > 1);
         Put(&mask, 9, currency > 1);
@@ -52,15 +52,15 @@ int16_t CSqlCursor::UpdateButtonMask() {
         bool onRow = positioned != 0;
         uint16_t rowFlags = recordBuffer ? LoadU16(recordBuffer + kHdrRowFlags) : 0;
         bool changeable = !(rowFlags & kRowFlagProtected) || (accessMode & kAccChangeAnyway);
-        Put(&mask, 13, onRow && (accessMode & ACC_UPD) && changeable);
-        Put(&mask, 4, onRow && (accessMode & ACC_DEL) && changeable);
-        Put(&mask, 10, (accessMode & ACC_INS) != 0);
+        Put(&mask, 13, onRow && (accessMode & kAccUpdate) && changeable);
+        Put(&mask, 4, onRow && (accessMode & kAccDelete) && changeable);
+        Put(&mask, 10, (accessMode & kAccInsert) != 0);
         Put(&mask, 5, onRow);
         Put(&mask, 20, newRecordPending ? (mask & Bit(10)) != 0 : (mask & Bit(13)) != 0);
     } else {
         uint32_t kept = Bit(2) | Bit(11) | Bit(12);
         mask = (mask & ~(kSlotBits & ~kept)) | Bit(2) | Bit(11);
-        if (accessMode & ACC_QUERY) mask |= Bit(12);
+        if (accessMode & kAccQuery) mask |= Bit(12);
     }
     buttonMask = mask;
     CursorActionState& st = ActionState(*this);

@@ -69,7 +69,7 @@ int16_t CSqlCursor::Fetch(const char* actionText, int32_t* outRecord, int32_t re
     }
     if (preOpenResult != 3) FireFetchEvent(*this, kFetchEventShown);
     if (!silent) {
-        if (!(stateWord & kStateTriggers)) SignalSend(this, 2, nullptr, currentRecord, KVSIG_FETCHED);
+        if (!(stateWord & kStateTriggers)) SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_FETCHED);
         AfterFetch();
     }
     if (grouped && (optionFlags & kOptGroupEnd)) {
@@ -135,7 +135,7 @@ int16_t CSqlCursor::FetchAbsolute(int32_t n, int16_t mode) {
     Trace("Fetch ABS record", 8, n);
     rowReadFlag = 0;
     int32_t physical = 0;
-    if (runningAction != 23) {
+    if (runningAction != KVACT_READ_PHYSICAL) {
         if (n <= 0 || ((stateWord & kStateAllFetched) && n > recordsRead)) return kEndOfData;
         while (recordsRead < n) {
             if (int16_t rc = FetchNextFromSource(); rc < 0) return rc;
@@ -159,7 +159,7 @@ int16_t CSqlCursor::FetchAbsolute(int32_t n, int16_t mode) {
         if (CResultColumn* r = Result(c)) r->lengthIndicator = (status & kValueNull) ? SQL_NULL_DATA : 0;
         if (status & kValueTruncated) c->columnFlags |= kColTruncated;
     }
-    currentRecord = runningAction == 23 ? rowFilePtr->UnmapRecordNumber(physical) : n;
+    currentRecord = runningAction == KVACT_READ_PHYSICAL ? rowFilePtr->UnmapRecordNumber(physical) : n;
     rowReadFlag = 1;
     return 0;
 }
@@ -207,7 +207,7 @@ int16_t CSqlCursor::FetchNextFromSource() {
             if (int16_t e = rowFilePtr->FlushFiles(); e < 0) return e;
         }
         Trace("Last record fetched", 6, recordsRead);
-        SignalSend(this, 2, nullptr, recordsRead, KVSIG_LAST_RECORD);
+        SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_LAST_RECORD);
         ShowFetchStatus(kEndOfData, recordsRead);
         if (cursorKind != kCursorProcedureCall && mainStatement) {
             stateWord &= ~kStatePrepared;
@@ -364,7 +364,7 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
     stateWord = (stateWord & ~(kStateHasWhere | kStateHasOrderBy | kStateHasGroupBy)) |
                 (savedState & (kStateHasWhere | kStateHasOrderBy | kStateHasGroupBy));
     whereStart = savedWhere;
-    SignalSend(this, 2, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)), KVSIG_STATEMENT_CLOSED);
     physicalNumber = 0;
     Trace("Refetch Stmt", 8, 0, sql.c_str());
     // The statement is freed after each reread (see RenewStatement): closed
@@ -432,7 +432,7 @@ int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
             while ((piece = r->GetData(1, hstmt, 1)) != nullptr) TextBufAppend(&r->longValue, piece);
         }
     }
-    if (show) SignalSend(this, 2, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
+    if (show) SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
     if (stateWord & kStateHostBound) CopyToHost();
     return 0;
 }
@@ -490,7 +490,7 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
         }
     }
     if (mode == kShowClear && ListBound()) {
-        SignalSend(this, 2, nullptr, 0, KVSIG_RESET_OR_SHOWN);
+        SignalSend(this, kSignalListData, nullptr, 0, KVSIG_RESET_OR_SHOWN);
     }
     int16_t result = 0;
     for (CColumn* c : columns) {
@@ -519,7 +519,7 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
         CRecordObject* po = partner->columnOwner;
         if (po && po->GetPortRowMode(partner->columnNumber) != kRowModeList) result = po->ShowColumn(partner);
     }
-    SignalSend(this, 2, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
+    SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
     return result;
 }
 
@@ -527,11 +527,11 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
     if (mode == 34 || mode == 35) return 0;
     if (stateWord & kStateHostBound) {
         int16_t rc = ReadHostValues();
-        if (runningAction != 3 && runningAction != 4) return rc;
+        if (runningAction != KVACT_UPDATE && runningAction != KVACT_INSERT) return rc;
     }
     physicalNumber = 0;
     keyParameterCount = 0;
-    SignalSend(this, 2, nullptr, recordsRead, KVSIG_READING_BOUND);
+    SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_READING_BOUND);
     for (CColumn* c : columns) {
         CColumn* source = mode == kReadQuery ? c->ports[kPortOut] : c->ports[kPortIn];
         if (newRecordPending && !source && c->defaultValue.length) continue;
@@ -565,7 +565,7 @@ int16_t CSqlCursor::ReadHostValues() {
         const HostBinding& h = hostBindings[i];
         CColumn* c = columns[i];
         if (!h.buffer) continue;
-        if (newRecordPending && runningAction == 25) {
+        if (newRecordPending && runningAction == KVACT_NEW_RECORD) {
             if (CResultColumn* r = Result(c)) r->SetDefaultValue();
             continue;
         }
@@ -693,7 +693,7 @@ int16_t CSqlCursor::CursorInfo(KVCURSORINFO* record, bool set) {
         record->kind = cursorKind;
         StrCopyN(record->dbmsName, dbmsName, sizeof record->dbmsName);
         record->groupCount = groupCount;
-        SignalSend(this, 2, nullptr, 0, KVSIG_INFO_READ);
+        SignalSend(this, kSignalListData, nullptr, 0, KVSIG_INFO_READ);
         return 0;
     }
     if ((cursorKind != kCursorExport && cursorKind != kCursorMemory) || !columns.empty()) return kErrSetCursorInfo;
@@ -709,7 +709,7 @@ int16_t CSqlCursor::CursorInfo(KVCURSORINFO* record, bool set) {
         c->scale = 0;
         c->sqlType = SQL_CHAR;
         c->columnNumber = n;
-        if (accessMode & ACC_UPD) c->attributes |= kAttrUpdatable;
+        if (accessMode & kAccUpdate) c->attributes |= kAttrUpdatable;
         c->SetDefaultAttributes();
         AddColumn(c);
     }

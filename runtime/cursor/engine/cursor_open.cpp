@@ -286,7 +286,7 @@ int16_t CSqlCursor::CloseStatement(bool signal) {
         if (int16_t rc = RenewStatement(&mainStatement); rc < 0) return rc;
     }
     stateWord &= ~(kStateFetchFailed | kStateOpen | kStatePrepared | kStateAllFetched);
-    if (signal && owner) SignalSend(this, 2, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
+    if (signal && owner) SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
                                     KVSIG_STATEMENT_CLOSED);
     return 0;
 }
@@ -368,7 +368,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         if (primaryKeyCount == 0) {
             Trace("No PrimaryKeys found", 6);
             if (!(accessMode & kAccTolerate)) return kErrNoPrimaryKey;
-            accessMode &= ~(ACC_UPD | ACC_DEL | kAccRefetch);
+            accessMode &= ~(kAccUpdate | kAccDelete | kAccRefetch);
         }
     }
     App().ShowSqlStatement(executed.c_str());
@@ -409,7 +409,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         if (primaryKeyCount == 0) {
             Trace("No PrimaryKey found", 6);
             if (!(accessMode & kAccTolerate)) return kErrNoPrimaryKey;
-            accessMode &= ~(ACC_UPD | ACC_DEL | kAccRefetch);
+            accessMode &= ~(kAccUpdate | kAccDelete | kAccRefetch);
         }
         if (hiddenColumnCount > before) {
             if (int16_t r = RenewStatement(&mainStatement); r < 0) return r;
@@ -441,7 +441,7 @@ int16_t CSqlCursor::CompleteOpen() {
     if (!IsPrepared()) return kErrNotPrepared;
     if (IsOpen()) return kErrAlreadyOpen;
     stateWord &= ~(kStateFetchFailed | kStateAllFetched);
-    if (runningAction != 2 && !ListBound()) ShowRecord(kShowClear);
+    if (runningAction != KVACT_QBF && !ListBound()) ShowRecord(kShowClear);
     for (CColumn* c : columns) c->columnFlags &= ~0x1000u;
     stateWord |= kStateOpen;
     currency = 1;
@@ -502,7 +502,7 @@ int16_t CSqlCursor::CompleteOpen() {
         while (rc >= 0) rc = Fetch(nullptr, nullptr, 0, kFetchNext);
         optionFlags &= ~kOptSilentPass;
     }
-    SignalSend(this, 2, nullptr, openCount, KVSIG_OPENED);
+    SignalSend(this, kSignalListData, nullptr, openCount, KVSIG_OPENED);
     int16_t status = Fetch(nullptr, nullptr, 0, kFetchFirst);
     if (deferredError < 0) {
         status = deferredError;

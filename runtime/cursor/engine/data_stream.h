@@ -18,12 +18,31 @@ enum DataStreamType : int16_t {
     kStreamCrosstabView = 3,
 };
 
+// The action codes of KVACTONDATASTREAM (the `code` of CDataStream::Act).
+enum KvAct : int16_t {
+    KVACT_OPEN = 1, KVACT_QBF = 2, KVACT_UPDATE = 3, KVACT_INSERT = 4, KVACT_DELETE = 5, KVACT_FETCH = 6,
+    KVACT_CLOSE = 7, KVACT_CLEAR = 8, KVACT_UPDATE_RECORD = 9, KVACT_INSERT_RECORD = 10,
+    KVACT_DELETE_RECORD = 11, KVACT_READ_RECORD = 12, KVACT_CURSOR_INFO = 13, KVACT_COLUMN_INFO = 14,
+    KVACT_TOP_ROW = 17, KVACT_LOG_RECORD = 18, KVACT_PRECORD = 19, KVACT_LRECORD = 20, KVACT_READ_PHYSICAL = 23,
+    KVACT_BUTTON = 24, KVACT_NEW_RECORD = 25, KVACT_SEARCH = 27, KVACT_GET_VALUE = 32, KVACT_SET_VALUE = 33,
+    KVACT_UPDATE_CURRENT = 34, KVACT_INSERT_CURRENT = 35, KVACT_FILTER_SORT = 36, KVACT_FIND = 37, KVACT_SAVE = 38,
+    KVACT_TO_MEMORY = 21, KVACT_MASK_EDIT = 26, KVACT_CELL_ATTRIBUTES = 28, KVACT_UPDATE_JOIN = 29,
+    KVACT_DELETE_JOIN = 30, KVACT_INSERT_JOIN = 31, KVACT_VALUE_POINTER = 42, KVACT_COLUMN_ATTRIBUTES = 44,
+    KVACT_HOST_MASK = 39,
+    // A code without an action of its own (it answers -10236) that still keeps
+    // the host bit set while the dispatcher runs it.
+    KVACT_HOST_BOUND_ONLY = 43,
+};
+
 inline constexpr int kMaxTriggers = 8;
 inline constexpr int16_t kErrIllegalStreamType = -10217;  // "Create Data Stream - illegal type"
 
-// Access-mode bits that columns read.
-inline constexpr uint32_t kAccUpdate = 0x01;
-inline constexpr uint32_t kAccQuery = 0x10;
+// Access-mode bits of the change actions and of queries by form (the cursor's
+// other access bits are in cursor.h).
+inline constexpr uint32_t kAccUpdate = 0x00000001;
+inline constexpr uint32_t kAccInsert = 0x00000002;
+inline constexpr uint32_t kAccDelete = 0x00000004;
+inline constexpr uint32_t kAccQuery = 0x00000010;
 // State bit: values go to the host's bound variables.
 inline constexpr uint32_t kStateHostBound = 0x2000;
 // Query-by-form mode bits: LIKE with "%" before (0x04) and after (0x02).

@@ -150,7 +150,7 @@ int16_t CSqlCursor::MarkOpened() {
         }
     }
     Trace("Opened non select stmt", 5, columnCount, statement.c_str());
-    SignalSend(this, 2, nullptr, openCount, KVSIG_OPENED);
+    SignalSend(this, kSignalListData, nullptr, openCount, KVSIG_OPENED);
     return Fetch(nullptr, nullptr, 0, kFetchFirst);
 }
 

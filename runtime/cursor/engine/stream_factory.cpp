@@ -69,12 +69,12 @@ int16_t DataStreamCreate(CRtApplication& app, const char* streamName, int16_t ty
     if (!stream) return app.creationError != 0 ? app.creationError : static_cast<int16_t>(kRtErrNoMemoryObject);
     stream->owner = &app;
     stream->SetName(key);
-    app.signalLists[1].AddUnique(stream);
-    app.signalLists[2].AddUnique(stream);
+    app.signalLists[kSignalListConnection].AddUnique(stream);
+    app.signalLists[kSignalListData].AddUnique(stream);
     RtHandle handle = RtHandleRegister(stream);
     if (handle == 0) {
-        app.signalLists[1].Remove(stream);
-        app.signalLists[2].Remove(stream);
+        app.signalLists[kSignalListConnection].Remove(stream);
+        app.signalLists[kSignalListData].Remove(stream);
         stream->Destroy();
         TextBufSet(&app.currentObject, key);
         return kRtErrNoStreamMemory;

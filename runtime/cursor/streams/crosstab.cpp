@@ -716,7 +716,7 @@ int16_t CCrosstabView::StartRows() {
             deferredError = rc;
         }
     }
-    SignalSend(this, 2, nullptr, openCount, KVSIG_OPENED);
+    SignalSend(this, kSignalListData, nullptr, openCount, KVSIG_OPENED);
     Fetch(nullptr, nullptr, 0, kFetchFirst);
     if (deferredError >= 0) {
         WriteTrace("Crosstab View opened", 5);

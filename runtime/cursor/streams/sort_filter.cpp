@@ -566,7 +566,7 @@ int16_t FilterAndSort(CSqlCursor& c, const char* text, CSortFilter* sortFilter) 
         c.ShowRecord(kShowClear);
         ++c.openCount;
         if (c.accessMode & kAccQueryEvents) FireCursorEvent(c, kEvPreOpen, 0, nullptr, kOffPreOpen, 0);
-        SignalSend(&c, 2, nullptr, c.openCount, KVSIG_OPENED);
+        SignalSend(&c, kSignalListData, nullptr, c.openCount, KVSIG_OPENED);
         if (k == 0) {
             second.reset();
             sortFilter->Reset();

@@ -358,7 +358,7 @@ int16_t CCursorView::Start() {
         preOpenResult = FireCursorEvent(*this, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3 ? 1 : 0;
     }
     RefreshFormControls(*this, 0x888);
-    SignalSend(this, 2, nullptr, openCount, KVSIG_OPENED);
+    SignalSend(this, kSignalListData, nullptr, openCount, KVSIG_OPENED);
     int16_t status = 0;
     if (synchronise) {
         EstablishCurrency(*parent, nullptr);
@@ -544,7 +544,7 @@ int16_t CCursorView::UpdateRecord(const char* table, int32_t* result, int32_t lP
     }
     stateWord &= ~kStateHostBound;
     parent->deferredError = 0;
-    SignalSend(this, 2, nullptr, currentRecord, KVSIG_VIEW_UPDATED);
+    SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_VIEW_UPDATED);
     actingMark = nullptr;
     if (parent->deferredError < 0) {
         // The view's row stays as stored.
@@ -565,7 +565,7 @@ int16_t CCursorView::InsertRecord(const char* table, int32_t* result, int32_t lP
     if (rc >= 0 && !(wParam & 1)) {
         stateWord &= ~kStateHostBound;
         parent->deferredError = 0;
-        SignalSend(this, 2, nullptr, recordsRead, KVSIG_VIEW_INSERTED);
+        SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_VIEW_INSERTED);
         actingMark = nullptr;
         rc = parent->deferredError;
     }
@@ -586,7 +586,7 @@ int16_t CCursorView::DeleteRecord(const char* table, int32_t* result, int32_t lP
     RunCursor();
     stateWord &= ~kStateHostBound;
     parent->deferredError = 0;
-    SignalSend(this, 2, nullptr, currentRecord, KVSIG_VIEW_DELETED);
+    SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_VIEW_DELETED);
     actingMark = nullptr;
     if (parent->deferredError < 0) return parent->deferredError;
     TakeRowEntry();
@@ -619,7 +619,7 @@ int16_t CCursorView::Notify(CRtObject* source, int16_t list, void* info, int32_t
             int32_t row = LoadI32(recordBuffer + kHdrRecordNumber);
             runningAction = KVACT_DELETE_RECORD;
             TakeRowEntry();
-            if (CSqlCursor::DeleteRecord(nullptr, &ignored, 0, 0) >= 0) SignalSend(this, 2, &row, n, KVSIG_DELETED);
+            if (CSqlCursor::DeleteRecord(nullptr, &ignored, 0, 0) >= 0) SignalSend(this, kSignalListData, &row, n, KVSIG_DELETED);
         }
         break;
     }
@@ -630,7 +630,7 @@ int16_t CCursorView::Notify(CRtObject* source, int16_t list, void* info, int32_t
             if (CopyFromParent(value, 1) >= 0 && CSqlCursor::UpdateRecord(nullptr, &ignored, 0, 0) >= 0) {
                 StoreI32(recordBuffer + kHdrParentRecord, LoadI32(sourceEntry + kEntryParent));
                 int32_t row = LoadI32(recordBuffer + kHdrRecordNumber);
-                SignalSend(this, 2, &row, n, KVSIG_UPDATED);
+                SignalSend(this, kSignalListData, &row, n, KVSIG_UPDATED);
             }
             fetchAffected = true;
             affected = n;
@@ -646,7 +646,7 @@ int16_t CCursorView::Notify(CRtObject* source, int16_t list, void* info, int32_t
                 StoreI32(recordBuffer + kHdrParentRecord, LoadI32(sourceEntry + kEntryParent));
             }
             int32_t row = LoadI32(recordBuffer + kHdrRecordNumber);
-            SignalSend(this, 2, &row, recordsRead, KVSIG_INSERTED);
+            SignalSend(this, kSignalListData, &row, recordsRead, KVSIG_INSERTED);
             fetchAffected = true;
             affected = recordsRead;
         }

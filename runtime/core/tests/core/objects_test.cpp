@@ -334,9 +334,9 @@ TEST_F(ObjectsTest, CreateDataStream) {
     ASSERT_NE(stream, nullptr);
     EXPECT_STREQ(stream->name, "Q1");
     EXPECT_EQ(stream->owner, app);
-    EXPECT_TRUE(app->signalLists[1].Contains(stream));
-    EXPECT_TRUE(app->signalLists[2].Contains(stream));
-    EXPECT_FALSE(app->signalLists[0].Contains(stream));
+    EXPECT_TRUE(app->signalLists[kSignalListConnection].Contains(stream));
+    EXPECT_TRUE(app->signalLists[kSignalListData].Contains(stream));
+    EXPECT_FALSE(app->signalLists[kSignalListGrids].Contains(stream));
     EXPECT_EQ(app->FindDataStream("Q1", nullptr), stream);
     EXPECT_EQ(DataStreamCreate(*app, "Q1", 1, 0, &out), kRtEndOfData);
     EXPECT_EQ(out, 0);
@@ -365,7 +365,7 @@ TEST_F(ObjectsTest, CreateDataStream) {
     EXPECT_EQ(app->DeleteDataStream(local), 0);
     EXPECT_EQ(Destroyed(), before + 1);
     EXPECT_EQ(form->streams.Lookup("LOCAL"), nullptr);
-    EXPECT_FALSE(app->signalLists[1].Contains(local));
+    EXPECT_FALSE(app->signalLists[kSignalListConnection].Contains(local));
 }
 
 TEST_F(ObjectsTest, ResolveNameForms) {

@@ -216,7 +216,7 @@ TEST_F(DatabaseAttach, TheQuirkTableKeepsItsRowsAndMatchesIgnoringCase) {
 TEST_F(DatabaseAttach, TheLastDetachSignalsTheStreamsOfTheConnection) {
     auto* listener = new Listener();
     CRtApplication* app = App();
-    app->signalLists[kDbSignalList].AddUnique(listener);
+    app->signalLists[kSignalListConnection].AddUnique(listener);
     DbOdbcHandle hdbc = nullptr;
     ASSERT_EQ(Attach("main", db_.ConnectString(), &hdbc), 0);
     ASSERT_EQ(Attach("main", db_.ConnectString()), 0);
@@ -224,10 +224,10 @@ TEST_F(DatabaseAttach, TheLastDetachSignalsTheStreamsOfTheConnection) {
     EXPECT_TRUE(listener->signals.empty());
     EXPECT_EQ(KVDETACHDATABASE(app_, "main"), 0);
     ASSERT_EQ(listener->signals.size(), 1u);
-    EXPECT_EQ(listener->signals[0].list, kDbSignalList);
+    EXPECT_EQ(listener->signals[0].list, kSignalListConnection);
     EXPECT_EQ(listener->signals[0].code, kDbSignalConnectionClosing);
     EXPECT_EQ(listener->signals[0].info, hdbc);
-    app->signalLists[kDbSignalList].Remove(listener);
+    app->signalLists[kSignalListConnection].Remove(listener);
     delete listener;
 }
 

@@ -16,7 +16,7 @@
 namespace cursortest {
 namespace {
 
-constexpr uint32_t kAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
+constexpr uint32_t kAll = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse;
 
 struct Fired {
     int16_t event;
@@ -62,11 +62,11 @@ TEST_F(CursorChangeTest, AccessChecks) {
         int16_t expected;
     };
     const Case cases[] = {
-        {kAccBrowse | ACC_INS, true, true, KVACT_UPDATE, kErrNoUpdateAccess},
+        {kAccBrowse | kAccInsert, true, true, KVACT_UPDATE, kErrNoUpdateAccess},
         {kAll, true, false, KVACT_UPDATE, kErrNotPositionedUpdate},
         {kAll, true, false, KVACT_DELETE, kErrNotPositionedDelete},
-        {kAccBrowse | ACC_UPD, true, true, KVACT_DELETE, kErrNoDeleteAccess},
-        {kAccBrowse | ACC_UPD, true, true, KVACT_INSERT, kErrNoInsertAccess},
+        {kAccBrowse | kAccUpdate, true, true, KVACT_DELETE, kErrNoDeleteAccess},
+        {kAccBrowse | kAccUpdate, true, true, KVACT_INSERT, kErrNoInsertAccess},
         {kAll, false, false, KVACT_UPDATE, kErrNotOpen},
         {kAll, true, true, 40, kErrIllegalAction},
         {kAll, false, false, 40, kErrNotOpen},
@@ -514,7 +514,7 @@ TEST_F(CursorChangeTest, MemoryConversionMaskModeCellsAndColumnAccess) {
     ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 1, kFetchAbsolute), 0);
     EXPECT_EQ(Value(c, 2), "memo");
     EXPECT_EQ(Act(c, KVACT_TO_MEMORY), kErrToMemoryKind) << "no longer a select cursor";
-    CSqlCursor* plain = Open("select id, name from t", ACC_UPD, "plain");
+    CSqlCursor* plain = Open("select id, name from t", kAccUpdate, "plain");
     ASSERT_EQ(Act(plain, KVACT_OPEN), 0);
     EXPECT_EQ(Act(plain, KVACT_TO_MEMORY), kErrToMemoryKind) << "no browse bit";
     EXPECT_EQ(Act(plain, KVACT_CELL_ATTRIBUTES, cell.data(), 1, 1), kErrNoBrowse);
@@ -704,7 +704,7 @@ TEST_F(CursorChangeTest, QueryByFormFiresTheOpenEventsAndRunsTheTriggers) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO cust VALUES (1, 'a'), (2, 'b')"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO ord VALUES (10, 1), (11, 2), (12, 2)"));
     Attach();
-    CSqlCursor* master = Open("select id, name from cust", kAccBrowse | ACC_QUERY | kAccQueryEvents, "cust");
+    CSqlCursor* master = Open("select id, name from cust", kAccBrowse | kAccQuery | kAccQueryEvents, "cust");
     CSqlCursor* detail = Open("select oid, cust_id from ord", kAccBrowse, "ord");
     master->triggerCount = 1;
     TextBufSet(&master->triggerTexts[0], "ORD cust_id = :id");

@@ -437,7 +437,7 @@ TEST_F(CrosstabTest, ChangesAreRefusedAndTheDatabaseStaysAsItWas) {
     MakeSales(60);
     std::string before = Scalar("SELECT COUNT(*) || ':' || SUM(amount) FROM sales");
     CCrosstabView* x = NewCrosstab();
-    ASSERT_EQ(x->Build(kSalesSelect, kCursorSelect, "main", ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse, nullptr,
+    ASSERT_EQ(x->Build(kSalesSelect, kCursorSelect, "main", kAccUpdate | kAccInsert | kAccDelete | kAccBrowse, nullptr,
                        kSumLayout),
               0);
     EXPECT_EQ(x->accessMode & kAccChangeBits, 0u);

@@ -11,7 +11,7 @@
 namespace exporttest {
 namespace {
 
-constexpr uint32_t kAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
+constexpr uint32_t kAll = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse;
 
 class BindingExportTest : public ExportTest {
 protected:

@@ -144,7 +144,7 @@ TEST_F(ChangeExportTest, BatchEditOnASqliteCursor) {
     MakeTable(4);
     Attach();
     RtHandle h = Create("c");
-    const uint32_t access = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse | kKeep;
+    const uint32_t access = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse | kKeep;
     ASSERT_EQ(KVBUILD(h, "select id, name from t order by id", kCursorSelect, "main", access, nullptr, nullptr), 0);
     ASSERT_EQ(KVOPEN(h, nullptr), 0);
     auto* c = Stream<CSqlCursor>(h);
@@ -174,7 +174,7 @@ TEST_F(ChangeExportTest, CommitToDbOnASqliteCursor) {
     MakeTable(3);
     Attach();
     RtHandle h = Create("c");
-    const uint32_t access = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse | kKeep;
+    const uint32_t access = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse | kKeep;
     ASSERT_EQ(KVBUILD(h, "select id, name from t order by id", kCursorSelect, "main", access, nullptr, nullptr), 0);
     auto* c = Stream<CSqlCursor>(h);
     for (int16_t i = 1; i <= 2; ++i) ASSERT_EQ(c->GetColumn(i)->ParseAttributes(",,,,t"), 0);

@@ -10,7 +10,7 @@
 namespace exporttest {
 namespace {
 
-constexpr uint32_t kAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
+constexpr uint32_t kAll = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse;
 
 bool IsUniqueName(const std::string& name, const std::string& prefix) {
     if (name.size() != prefix.size() + 1 + 8 || name.compare(0, prefix.size(), prefix) != 0) return false;

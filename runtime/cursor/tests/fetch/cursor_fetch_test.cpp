@@ -14,7 +14,7 @@ TEST_F(CursorFetchTest, WithoutRowScopeTheKeyComesFromTheUniqueIndex) {
     Attach();
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven), 0);
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
     EXPECT_EQ(c->primaryKeyCount, 1);
     EXPECT_NE(c->GetColumn(1)->columnFlags & kColKey, 0u);
     EXPECT_EQ(c->GetColumnCount(), 2);
@@ -26,7 +26,7 @@ TEST_F(CursorFetchTest, BuildAddsTheHiddenRowIdColumn) {
     MakeTable(3);
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
     EXPECT_EQ(c->hiddenColumnCount, 1);
     EXPECT_EQ(c->columnCount, 3);
     EXPECT_EQ(c->GetColumnCount(), 2);
@@ -57,16 +57,16 @@ TEST_F(CursorFetchTest, BuildErrors) {
         {"select id from t", kCursorSelect, "", 0, kErrEmptyStatement},
         {"select id from t", kCursorSelect, "other", 0, kErrNoConnection},
         {"update t set name = 'x'", kCursorSelect, "main", 0, kErrNoSelect},
-        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD, kErrJoinModify},
-        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD | kAccTolerate, 0},
-        {"select id, a from t, u", kCursorSelect, "main", ACC_UPD | kAccChangeAnyway, 0},
-        {"select a, b from nokey", kCursorSelect, "main", ACC_UPD, kErrNoPrimaryKey},
+        {"select id, a from t, u", kCursorSelect, "main", kAccUpdate, kErrJoinModify},
+        {"select id, a from t, u", kCursorSelect, "main", kAccUpdate | kAccTolerate, 0},
+        {"select id, a from t, u", kCursorSelect, "main", kAccUpdate | kAccChangeAnyway, 0},
+        {"select a, b from nokey", kCursorSelect, "main", kAccUpdate, kErrNoPrimaryKey},
         {"select a, b from nokey", kCursorSelect, "main", kAccRefetch, kErrNoPrimaryKey},
-        {"select a, b from nokey", kCursorSelect, "main", ACC_UPD | kAccTolerate, 0},
+        {"select a, b from nokey", kCursorSelect, "main", kAccUpdate | kAccTolerate, 0},
         {"select id from t", 14, "main", 0, kErrIllegalCursorType},
         {"select id from t", 16, "main", 0, kErrIllegalCursorType},
         {"x.txt,cdf,2", kCursorExport, "main", kAccBrowse, kErrExportNoInsert},
-        {",,t", kCursorTables, "main", ACC_UPD, kErrModifyKind},
+        {",,t", kCursorTables, "main", kAccUpdate, kErrModifyKind},
         {"create table z (a integer)", kCursorGeneric, "main", kAccQueryEvents, kErrEventsOnKind},
         {"select id from", kCursorSelect, "main", 0, kErrNoTable},
     };
@@ -77,7 +77,7 @@ TEST_F(CursorFetchTest, BuildErrors) {
             << k.statement << " access " << k.access;
         if (k.expected == 0 && (k.access & kAccTolerate)) {
             // Without a key rows can still be inserted, not found again.
-            EXPECT_EQ(c->accessMode & (ACC_UPD | ACC_DEL), 0u);
+            EXPECT_EQ(c->accessMode & (kAccUpdate | kAccDelete), 0u);
         }
     }
 }
@@ -291,7 +291,7 @@ TEST_F(CursorFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
     Attach();
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     FakeControl* box = BindControl(this, c, kKindTextBox);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
@@ -321,7 +321,7 @@ TEST_F(CursorFetchTest, LongValuesAreRereadInFull) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'short')"));
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD | kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate | kAccBrowse, nullptr, nullptr), 0);
     FakeControl* box = BindControl(this, c, kKindTextBox);
     box->GetColumn(2)->longDataLimit = kVisualLongDataLimit;
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);

@@ -74,7 +74,7 @@ TEST_F(CursorFilesTest, ACdfImportGoesIntoATableWhateverItsLineEnds) {
         ASSERT_EQ(in->BuildCursor((path + ",cdf,40").c_str(), kCursorImport, "main", 0, nullptr, nullptr), 0);
         ASSERT_EQ(in->GetColumnCount(), 2);
         CSqlCursor* out = NewCursor((std::string("out_") + e.name).c_str());
-        ASSERT_EQ(out->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_INS | kAccBrowse, nullptr,
+        ASSERT_EQ(out->BuildCursor("select id, name from t", kCursorSelect, "main", kAccInsert | kAccBrowse, nullptr,
                                    nullptr),
                   0);
         FakeControl* box = Bind(out);
@@ -139,7 +139,7 @@ TEST_F(CursorFilesTest, ACdfExportWritesTheRowsItIsGiven) {
     std::string path = File("out.txt");
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", ACC_INS, nullptr, nullptr), 0);
+    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr), 0);
     ASSERT_EQ(c->GetColumnCount(), 2);
     ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData) << "an export has no rows to show";
     const char* rows[][2] = {{"1", "it's"}, {"2", ""}, {"3", "a,b"}};

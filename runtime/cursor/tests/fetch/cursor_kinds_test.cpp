@@ -55,7 +55,7 @@ TEST_F(CursorKindsTest, LookupAndGenericStatements) {
     EXPECT_EQ(direct_->Query("select count(*) from made")[0][0], "0");
     // A generic select is a look-up: it keeps only the browse bit.
     CSqlCursor* sel = NewCursor("sel");
-    ASSERT_EQ(sel->BuildCursor("select name from t where id = 3", kCursorGeneric, "main", ACC_UPD | kAccBrowse,
+    ASSERT_EQ(sel->BuildCursor("select name from t where id = 3", kCursorGeneric, "main", kAccUpdate | kAccBrowse,
                                nullptr, nullptr),
               0);
     EXPECT_EQ(sel->cursorKind, kCursorLookup);
@@ -77,7 +77,7 @@ TEST_F(CursorKindsTest, QueryByFormThroughNamedControls) {
     FakeControl* nameBox = AddControl(form, "NAMEBOX", kKindTextBox);
     app_->currentForm = form;
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t where id < 3 or id > 10", kCursorSelect, "main", ACC_QUERY,
+    ASSERT_EQ(c->BuildCursor("select id, name from t where id < 3 or id > 10", kCursorSelect, "main", kAccQuery,
                              nullptr, nullptr),
               0);
     idBox->screen[1] = "> 15";
@@ -154,9 +154,9 @@ TEST_F(CursorKindsTest, ImportRefusesFixedWidthFiles) {
     CSqlCursor* c = NewCursor();
     EXPECT_EQ(c->BuildCursor("data.txt,SDF,10", kCursorImport, "main", 0, nullptr, nullptr), kErrImportType);
     CSqlCursor* m = NewCursor("m");
-    EXPECT_EQ(m->BuildCursor("x,memory,2", kCursorExport, "main", ACC_INS, nullptr, nullptr), kErrMemoryKind);
+    EXPECT_EQ(m->BuildCursor("x,memory,2", kCursorExport, "main", kAccInsert, nullptr, nullptr), kErrMemoryKind);
     CSqlCursor* z = NewCursor("z");
-    EXPECT_EQ(z->BuildCursor("x,cdf,4097", kCursorExport, "main", ACC_INS, nullptr, nullptr), kErrCdfColumnSize);
+    EXPECT_EQ(z->BuildCursor("x,cdf,4097", kCursorExport, "main", kAccInsert, nullptr, nullptr), kErrCdfColumnSize);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(CursorLazyTest, ARefetchLeavesNoLockBehind) {
     MakeTable(5);
     AttachWith(db_.ConnectString());
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", ACC_UPD | kAccRefetch | kAccBrowse,
+    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate | kAccRefetch | kAccBrowse,
                              nullptr, nullptr),
               0);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);

@@ -25,7 +25,7 @@ TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesPa
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven | kDbModeDriverGiven | driver | kDbModeParameters), 0);
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, code, name from t where id = 1 or id > 1", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     ASSERT_EQ(c->primaryKeyCount, 2);
     ASSERT_TRUE(c->capabilities & kCapParameters);
@@ -75,7 +75,7 @@ TEST_F(CursorRefetchEventsTest, TheFetchEventTellsRowsReadRereadAndShown) {
     for (const Case& k : cases) {
         CSqlCursor* c = NewCursor(("e" + std::to_string(++n)).c_str());
         ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main",
-                                 ACC_UPD | kAccRefetch | kAccBrowse | k.access, nullptr, nullptr),
+                                 kAccUpdate | kAccRefetch | kAccBrowse | k.access, nullptr, nullptr),
                   0);
         std::vector<Seen> seen;
         gSeen = &seen;

@@ -74,7 +74,7 @@ TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.statement);
         CSqlCursor* c = NewCursor(("c" + std::to_string(++n)).c_str());
-        ASSERT_EQ(c->BuildCursor(k.statement, kCursorSelect, "main", ACC_UPD, nullptr, nullptr), 0);
+        ASSERT_EQ(c->BuildCursor(k.statement, kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
         EXPECT_EQ(c->primaryKeyCount, 1);
         EXPECT_EQ(c->hiddenColumnCount, k.hidden);
         EXPECT_STREQ(c->statement.c_str(), k.built);
@@ -90,10 +90,10 @@ TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
     }
     CSqlCursor* j = NewCursor("j");
     ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER)"));
-    EXPECT_EQ(j->BuildCursor("select id, a from t, u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr),
+    EXPECT_EQ(j->BuildCursor("select id, a from t, u", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
               kErrJoinModify);
     CSqlCursor* nokey = NewCursor("nokey");
-    EXPECT_EQ(nokey->BuildCursor("select a from u", kCursorSelect, "main", ACC_UPD, nullptr, nullptr),
+    EXPECT_EQ(nokey->BuildCursor("select a from u", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
               kErrNoPrimaryKey);
 }
 
@@ -135,7 +135,7 @@ TEST_F(CursorPgTest, RefetchRereadsChangesAndReportsDeletedRows) {
     Attach();
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1 order by id", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
@@ -161,7 +161,7 @@ TEST_F(CursorPgTest, RefetchWithTheKeyBoundToAMarker) {
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeDriverGiven | driver | kDbModeParameters), 0);
     CSqlCursor* c = NewCursor();
     ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main",
-                             ACC_UPD | kAccRefetch | kAccBrowse, nullptr, nullptr),
+                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
               0);
     ASSERT_TRUE(c->capabilities & kCapParameters);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);

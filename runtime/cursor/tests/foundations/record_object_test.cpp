@@ -64,8 +64,8 @@ TEST_F(RecordObjectTest, CreateDataStreamGoesThroughTheFactory) {
     ASSERT_NE(stream, nullptr);
     EXPECT_NE(dynamic_cast<CCursorView*>(stream), nullptr);
     EXPECT_EQ(stream->kindCode, kStreamCursorView);
-    EXPECT_TRUE(app_->signalLists[1].Contains(stream));
-    EXPECT_TRUE(app_->signalLists[2].Contains(stream));
+    EXPECT_TRUE(app_->signalLists[kSignalListConnection].Contains(stream));
+    EXPECT_TRUE(app_->signalLists[kSignalListData].Contains(stream));
     RtHandle handle = 0;
     EXPECT_EQ(DataStreamCreate(*app_, "bad", 4, 0, &handle), kErrIllegalStreamType);
     EXPECT_EQ(handle, 0);
@@ -213,9 +213,9 @@ TEST_F(RecordObjectTest, ASignalNeverReachesItsSenderAndNestedSendsDoNotLoop) {
     SignalListAdd(&b, kSignalSelectList2 | kSignalSelectList0, app_);
     SignalListAdd(&c, kSignalSelectList2, app_);
     SignalListAdd(&c, kSignalSelectList2, app_);  // held once
-    EXPECT_EQ(app_->signalLists[2].Size(), 3u);
+    EXPECT_EQ(app_->signalLists[kSignalListData].Size(), 3u);
     b.echo = true;
-    EXPECT_EQ(SignalSend(&a, 2, nullptr, 7, KVSIG_STATEMENT_CLOSED), 0);
+    EXPECT_EQ(SignalSend(&a, kSignalListData, nullptr, 7, KVSIG_STATEMENT_CLOSED), 0);
     // a sent 111; b got it and sent 112, which reached c only (a and b are mid-broadcast).
     ASSERT_EQ(a.received.size(), 0u);
     ASSERT_EQ(b.received.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(RecordObjectTest, ASignalNeverReachesItsSenderAndNestedSendsDoNotLoop) {
     SignalListRemove(&a, kSignalSelectList2, app_);
     SignalListRemove(&b, kSignalSelectList2 | kSignalSelectList0, app_);
     SignalListRemove(&c, kSignalSelectList2, app_);
-    EXPECT_TRUE(app_->signalLists[2].Empty());
+    EXPECT_TRUE(app_->signalLists[kSignalListData].Empty());
 }
 
 TEST_F(RecordObjectTest, ClosingAConnectionResetsOnlyTheCursorsOnIt) {
@@ -247,7 +247,7 @@ TEST_F(RecordObjectTest, ClosingAConnectionResetsOnlyTheCursorsOnIt) {
     int first = 0, second = 0;
     one->mainConnection = &first;
     two->mainConnection = &second;
-    SignalSend(app_, 1, &first, 0, KVSIG_CONNECTION_CLOSING);
+    SignalSend(app_, kSignalListConnection, &first, 0, KVSIG_CONNECTION_CLOSING);
     EXPECT_EQ(one->resetCount, 1);
     EXPECT_EQ(two->resetCount, 0);
 
@@ -257,11 +257,11 @@ TEST_F(RecordObjectTest, ClosingAConnectionResetsOnlyTheCursorsOnIt) {
     two->mainConnection = &first;
     one->open = true;
     two->prepared = true;
-    SignalSend(one, 2, &first, 0, KVSIG_STATEMENT_CLOSED);
+    SignalSend(one, kSignalListData, &first, 0, KVSIG_STATEMENT_CLOSED);
     EXPECT_EQ(one->rerunCount, 0);
     EXPECT_EQ(two->unprepareCount, 1);
     EXPECT_FALSE(two->prepared);
-    SignalSend(two, 2, &first, 0, KVSIG_STATEMENT_CLOSED);
+    SignalSend(two, kSignalListData, &first, 0, KVSIG_STATEMENT_CLOSED);
     EXPECT_EQ(one->rerunCount, 1);
 }
 

@@ -116,7 +116,7 @@ protected:
 // ---------------------------------------------------------------- computed columns
 
 TEST_F(HelperTest, ComputedColumnsFromTheBuildTextAreEvaluatedAtEachFetch) {
-    CSqlCursor* c = Built("select id, region, amount, name from sales order by id", kAccBrowse | ACC_UPD,
+    CSqlCursor* c = Built("select id, region, amount, name from sales order by id", kAccBrowse | kAccUpdate,
                           "{amount*1.5,Bonus},{name},{amount+1,Plus,OnDbFetch}");
     auto* bonus = dynamic_cast<CExprColumn*>(Named(c, "Bonus"));
     ASSERT_NE(bonus, nullptr);
@@ -143,7 +143,7 @@ TEST_F(HelperTest, ComputedColumnsFromTheBuildTextAreEvaluatedAtEachFetch) {
 
 TEST_F(HelperTest, ComputedColumnsSitInFrontOfHiddenKeyColumns) {
     // Without the key in the select list the key is appended as a hidden column.
-    CSqlCursor* c = Built("select region, amount from sales order by id", kAccBrowse | ACC_UPD, "{amount*2,Twice}");
+    CSqlCursor* c = Built("select region, amount from sales order by id", kAccBrowse | kAccUpdate, "{amount*2,Twice}");
     ASSERT_EQ(c->hiddenColumnCount, 1);
     EXPECT_EQ(c->GetColumnCount(), 3);
     EXPECT_EQ(Named(c, "Twice")->columnNumber, 3);
@@ -216,7 +216,7 @@ class ValidationOnUpdate : public HelperTest, public ::testing::WithParamInterfa
 
 TEST_P(ValidationOnUpdate, ModesDecideTheChange) {
     const ValidationCase& k = GetParam();
-    CSqlCursor* c = Built("select id, region, amount from sales order by id", kAccBrowse | ACC_UPD | ACC_INS);
+    CSqlCursor* c = Built("select id, region, amount from sales order by id", kAccBrowse | kAccUpdate | kAccInsert);
     TextBufSet(&c->GetColumn(3)->validationMessage, "amount must be positive");
     ASSERT_EQ(SetValidate(*c, k.rule, k.column), 0);
     ASSERT_EQ(Act(c, KVACT_OPEN), 0);
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{0, "amount < 100,restoreolddata", "500", kErrValidation, "1", "1", "Row Validation Error"}));
 
 TEST_F(HelperTest, RowValidationRefusesAnInsert) {
-    CSqlCursor* c = Built("select id, region, amount from sales order by id", kAccBrowse | ACC_UPD | ACC_INS);
+    CSqlCursor* c = Built("select id, region, amount from sales order by id", kAccBrowse | kAccUpdate | kAccInsert);
     ASSERT_EQ(SetValidate(*c, "amount < 100", 0), 0);
     ASSERT_EQ(Act(c, KVACT_OPEN), 0);
     ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 0, kFetchLast), 0);
@@ -261,7 +261,7 @@ TEST_F(HelperTest, RowValidationRefusesAnInsert) {
 }
 
 TEST_F(HelperTest, AnInsertedRowGetsItsComputedValues) {
-    CSqlCursor* c = Built("select id, region, amount from sales order by id", kAccBrowse | ACC_INS, "{amount*2,Twice}");
+    CSqlCursor* c = Built("select id, region, amount from sales order by id", kAccBrowse | kAccInsert, "{amount*2,Twice}");
     ASSERT_EQ(Act(c, KVACT_OPEN), 0);
     ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 0, kFetchLast), 0);
     ASSERT_EQ(Act(c, KVACT_SET_VALUE, "30", 0, 1), 0);
@@ -523,7 +523,7 @@ protected:
 
 TEST_F(ButtonMaskTest, NavigationRulesReachTheHostedButtons) {
     CSqlCursor* c = Built("select id, amount from sales order by id",
-                          kAccBrowse | kAccButtons | ACC_UPD | ACC_INS | ACC_DEL | ACC_QUERY);
+                          kAccBrowse | kAccButtons | kAccUpdate | kAccInsert | kAccDelete | kAccQuery);
     Register(c);
     uint32_t hostMask = 0xFFFFFFFF;
     ASSERT_EQ(KVBINDENDISMASK(c->handle, &hostMask), 0);

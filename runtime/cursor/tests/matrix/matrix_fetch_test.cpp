@@ -10,7 +10,7 @@ TEST_P(MatrixFetchTest, BuildFindsTheKeyTheDriverOffers) {
     MakeTable(3);
     ASSERT_TRUE(direct_->Exec("CREATE TABLE u (a INTEGER, b VARCHAR(10))"));
     Attach();
-    CSqlCursor* c = Built("select id, name from t", ACC_UPD);
+    CSqlCursor* c = Built("select id, name from t", kAccUpdate);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->primaryKeyCount, 1);
     EXPECT_EQ(c->hiddenColumnCount, facts().hiddenColumns);
@@ -32,10 +32,10 @@ TEST_P(MatrixFetchTest, BuildFindsTheKeyTheDriverOffers) {
         int16_t expected;
     };
     const Case cases[] = {
-        {"select id, a from t, u", ACC_UPD, kErrJoinModify},
-        {"select id, a from t, u", ACC_UPD | kAccTolerate, 0},
-        {"select a, b from u", ACC_UPD, facts().noKeyBuild},
-        {"select a, b from u", ACC_UPD | kAccTolerate, 0},
+        {"select id, a from t, u", kAccUpdate, kErrJoinModify},
+        {"select id, a from t, u", kAccUpdate | kAccTolerate, 0},
+        {"select a, b from u", kAccUpdate, facts().noKeyBuild},
+        {"select a, b from u", kAccUpdate | kAccTolerate, 0},
         {"update t set name = 'x'", 0, kErrNoSelect},
         {"", 0, kErrEmptyStatement},
     };
@@ -157,7 +157,7 @@ TEST_P(MatrixFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
     MakeTable(5);
     Attach();
     CSqlCursor* c = Built("select id, name from t where id = 1 or id > 1 order by id",
-                          ACC_UPD | kAccRefetch | kAccBrowse);
+                          kAccUpdate | kAccRefetch | kAccBrowse);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);

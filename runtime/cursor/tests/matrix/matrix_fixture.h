@@ -25,7 +25,7 @@ struct DriverFacts {
     const char* name;
     // The DBMS name the connection reports (KVCURSORINFO at 576).
     const char* dbms;
-    // How the key of `select id, name from t` is found with ACC_UPD: SQLite
+    // How the key of `select id, name from t` is found with kAccUpdate: SQLite
     // names its row id "_ROWID_" as the best row identifier of every table,
     // which the cursor reads as a hidden column; psqlodbc names none, and the
     // primary key comes from SQLStatistics.
@@ -80,7 +80,7 @@ inline std::string DriverParamName(const ::testing::TestParamInfo<MatrixDriver>&
     return Facts(info.param).name;
 }
 
-constexpr uint32_t kMatrixAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
+constexpr uint32_t kMatrixAll = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse;
 
 class MatrixTest : public CursorOnDbTest, public ::testing::WithParamInterface<MatrixDriver> {
 protected:

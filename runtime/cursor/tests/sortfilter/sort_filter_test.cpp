@@ -244,7 +244,7 @@ TEST_F(SortFilterTest, TextErrors) {
 TEST_F(SortFilterTest, OnlyTheVisibleColumnsSort) {
     MakeTable(3);
     Attach();
-    CSqlCursor* c = OpenCursor("select id, name from t", kAccBrowse | ACC_UPD);
+    CSqlCursor* c = OpenCursor("select id, name from t", kAccBrowse | kAccUpdate);
     ASSERT_EQ(c->hiddenColumnCount, 1);
     CSortFilter sf;
     EXPECT_EQ(sf.Open(c, "{},{_ROWID_}"), kErrSortColumnNotFound);
@@ -417,7 +417,7 @@ TEST_F(SortFilterTest, FilterAndSortOnACursorWithoutRecords) {
 TEST_F(SortFilterTest, ADeletedRecordStaysDeletedAfterSorting) {
     MakeTable(10);
     Attach();
-    CSqlCursor* c = OpenCursor("select id, name from t", kAccBrowse | ACC_DEL | ACC_UPD);
+    CSqlCursor* c = OpenCursor("select id, name from t", kAccBrowse | kAccDelete | kAccUpdate);
     int32_t result = 0;
     ASSERT_EQ(c->RunCursor(), 0);
     ASSERT_EQ(Act(c, KVACT_DELETE_RECORD, nullptr, 3, 0, &result), 0);

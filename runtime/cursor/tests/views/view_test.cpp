@@ -14,7 +14,7 @@
 namespace cursortest {
 namespace {
 
-constexpr uint32_t kAll = ACC_UPD | ACC_INS | ACC_DEL | kAccBrowse;
+constexpr uint32_t kAll = kAccUpdate | kAccInsert | kAccDelete | kAccBrowse;
 
 class ViewTest : public CursorDbTest {
 protected:
@@ -172,10 +172,10 @@ TEST_F(ViewTest, BuildErrors) {
 }
 
 TEST_F(ViewTest, AViewHasNoAccessItsParentLacks) {
-    Parent(kAccBrowse | ACC_INS);
+    Parent(kAccBrowse | kAccInsert);
     CCursorView* v = NewView();
-    ASSERT_EQ(v->Build("*", 0, "p", ACC_UPD | ACC_INS | ACC_DEL | kAccQueryEvents, nullptr, nullptr), 0);
-    EXPECT_EQ(v->accessMode & kAccChangeBits, ACC_INS);
+    ASSERT_EQ(v->Build("*", 0, "p", kAccUpdate | kAccInsert | kAccDelete | kAccQueryEvents, nullptr, nullptr), 0);
+    EXPECT_EQ(v->accessMode & kAccChangeBits, kAccInsert);
     EXPECT_TRUE(v->accessMode & kAccBrowse) << "a view always browses";
     EXPECT_FALSE(v->accessMode & kAccQueryEvents) << "nor has high bits its parent lacks";
     ASSERT_EQ(Act(v, KVACT_OPEN), 0);
