@@ -21,7 +21,7 @@ TEST_P(MatrixConditionTest, OpenAndQueryByFormTextsJoinInParentheses) {
         for (const char* added : kAdded) {
             SCOPED_TRACE(std::string(own) + " | " + added);
             std::string expected = Expected({own, added});
-            RtHandle h = Stream("o" + std::to_string(++n), Select(own), ACC_QUERY | kAccBrowse);
+            RtHandle h = Stream("o" + std::to_string(++n), Select(own), kAccQuery | kAccBrowse);
             EXPECT_EQ(Ids(h, KVOPEN(h, added)), expected) << Cursor(h)->executed.c_str();
             ASSERT_EQ(KVCLOSE(h), 0);
             EXPECT_EQ(Ids(h, KVQBF(h, added, 0)), expected) << Cursor(h)->executed.c_str();
@@ -38,7 +38,7 @@ TEST_P(MatrixConditionTest, QueryByFormColumnsJoinedWithOrStayInTheirParentheses
     for (const char* own : kOwn) {
         for (const char* added : {"", "id > 6 OR id < 3"}) {
             SCOPED_TRACE(std::string(own) + " | " + added);
-            RtHandle h = Stream("q" + std::to_string(++n), Select(own), ACC_QUERY | kAccBrowse);
+            RtHandle h = Stream("q" + std::to_string(++n), Select(own), kAccQuery | kAccBrowse);
             FakeControl* box = Bind(Cursor(h));
             box->screen = {{1, "= 2"}, {2, ""}, {3, "= 'n7'"}};
             std::string expected = Expected({own, "id = 2 OR name = 'n7'", added});
@@ -73,7 +73,7 @@ TEST_P(MatrixConditionTest, RefetchFindsEachRowByItsKeyWithinTheOwnCondition) {
     int n = 0;
     for (const char* own : kOwn) {
         SCOPED_TRACE(own);
-        RtHandle h = Stream("r" + std::to_string(++n), Select(own), ACC_UPD | kAccRefetch | kAccBrowse);
+        RtHandle h = Stream("r" + std::to_string(++n), Select(own), kAccUpdate | kAccRefetch | kAccBrowse);
         ASSERT_EQ(KVOPEN(h, nullptr), 0);
         ASSERT_EQ(KVFETCH(h, nullptr, 0, 0, kFetchLast), 0);
         CSqlCursor* c = Cursor(h);
@@ -92,7 +92,7 @@ TEST_P(MatrixConditionTest, ASecondStatementIsRefusedBeforeAnythingRuns) {
     MakeGroups();
     ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (9, 'C', 'a;b')"));
     Attach();
-    RtHandle h = Stream("s", Select("grp = 'C' OR id = 1"), ACC_QUERY | kAccBrowse);
+    RtHandle h = Stream("s", Select("grp = 'C' OR id = 1"), kAccQuery | kAccBrowse);
     const std::pair<const char*, int16_t> texts[] = {
         {"1=1; DROP TABLE t; --", kErrSubstOpen},
         {"id = 1; DELETE FROM t", kErrSubstOpen},
@@ -166,7 +166,7 @@ TEST_P(MatrixConditionTest, AStatementOverAViewBuildsReadOnly) {
               kErrNoPrimaryKey);
     RtHandle v = Stream("v2", "select id, name from v", kMatrixAll | kAccTolerate);
     CSqlCursor* c = Cursor(v);
-    EXPECT_EQ(c->accessMode & (ACC_UPD | ACC_DEL), 0u);
+    EXPECT_EQ(c->accessMode & (kAccUpdate | kAccDelete), 0u);
     EXPECT_EQ(c->hiddenColumnCount, 0);
     Bind(c)->screen = {{1, "1"}, {2, "z"}};
     ASSERT_EQ(KVOPEN(v, nullptr), 0);
@@ -174,7 +174,7 @@ TEST_P(MatrixConditionTest, AStatementOverAViewBuildsReadOnly) {
     EXPECT_EQ(direct_->Query("SELECT name FROM t WHERE id = 1")[0][0], "n1");
     // A table keeps its change access.
     RtHandle t = Stream("t1", "select id, name from t", kMatrixAll);
-    EXPECT_NE(Cursor(t)->accessMode & ACC_UPD, 0u);
+    EXPECT_NE(Cursor(t)->accessMode & kAccUpdate, 0u);
     EXPECT_GT(Cursor(t)->primaryKeyCount, 0);
 }
 
