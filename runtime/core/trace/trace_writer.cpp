@@ -49,7 +49,9 @@ void StoreRecord(CTraceWindow& window, int mark, const std::string& piece) {
     if (!window.Store().IsOpen()) return;
     TraceLineRecord record;
     TraceRecordMake(&record, mark, window.lineNumber, piece);
-    window.Store().Write(window.recordCount, record);
+    // A record the store could not take (a full disk) is not counted, so that
+    // painting never reads one that is not there.
+    if (!window.Store().Write(window.recordCount, record)) return;
     int32_t index = window.recordCount++;
     window.ShowLine(index);
 }
