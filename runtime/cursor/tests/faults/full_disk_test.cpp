@@ -3,11 +3,13 @@
 // write past it fails as on a full disk). Each fault must end in its code,
 // leave no temporary file behind and no file that reads as a complete export,
 // and let the handle close; under a generous limit the same operation works.
+#include <errno.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,9 +17,11 @@
 #include <string>
 
 #include "../fetch/cursor_db.h"
+#include "column.h"
 #include "cursor_changes.h"
 #include "kvlib/app.h"
 #include "kvutl/impexp.h"
+#include "kvutl/sortfile.h"
 
 namespace cursortest {
 namespace {
@@ -157,6 +161,88 @@ TEST_F(FullDiskTest, ExportsAnswer30002AndLeaveNoCompleteLookingFile) {
             }
             for (const char* f : k.files) std::filesystem::remove(tmp() / f);
         }
+    }
+}
+
+int16_t CompareKeys(const void* a, const void* b, void*) {
+    uint32_t ka, kb;
+    std::memcpy(&ka, a, 4);
+    std::memcpy(&kb, b, 4);
+    return ka < kb ? -1 : ka > kb ? 1 : 0;
+}
+
+// The sort files' runs: a sort whose runs cannot be written answers its code
+// at the write or the rewind, the run files go with the handle.
+TEST_F(FullDiskTest, SortRunsAnswerTheirCodeAndLeaveNoFile) {
+    constexpr uint16_t kLength = 100;
+    constexpr uint32_t kRecords = 60000;
+    for (rlim_t limit : {kSmallLimit, kLargeLimit}) {
+        SCOPED_TRACE(limit);
+        std::string outcome = InChildWithFileLimit(limit, [&] {
+            SRTASSIGN("");
+            SrtHandle h = nullptr;
+            if (SRTALLOC(&h) != kSrtOk) return std::string("no handle");
+            // A small share of memory, so that the records go to runs on disk.
+            SrtOpenDesc desc{nullptr, kLength, 1, &CompareKeys};
+            if (SRTOPEN(h, &desc, 0) != kSrtOk) return std::string("no open");
+            SrtStatus rc = kSrtOk;
+            char record[kLength] = {};
+            for (uint32_t i = 0; i < kRecords && rc == kSrtOk; ++i) {
+                uint32_t key = (i * 2654435761u) % kRecords;
+                std::memcpy(record, &key, 4);
+                rc = SRTWRITE(h, record, kLength);
+            }
+            if (rc == kSrtOk) rc = SRTREWIND(h, 0);
+            uint32_t read = 0, previous = 0;
+            bool ordered = true;
+            while (rc == kSrtOk) {
+                uint16_t n = 0;
+                rc = SRTREAD(h, record, kLength, &n);
+                if (rc != kSrtOk) break;
+                uint32_t key;
+                std::memcpy(&key, record, 4);
+                if (read++ && key < previous) ordered = false;
+                previous = key;
+            }
+            std::ostringstream s;
+            s << "status " << rc << " read " << read << (ordered ? " ordered" : " disordered");
+            s << " close " << SRTCLOSE(h) << " free " << SRTFREE(h);
+            return s.str();
+        });
+        if (limit == kSmallLimit) {
+            int status = 0, read = 0, closed = 0, freed = 0;
+            char order[16] = "";
+            ASSERT_EQ(std::sscanf(outcome.c_str(), "status %d read %d %15s close %d free %d", &status, &read, order,
+                                  &closed, &freed),
+                      5)
+                << outcome;
+            // A short write of a run block, or the file error itself.
+            EXPECT_TRUE(status == kSrtErrTransfer || status == -EFBIG) << outcome;
+            EXPECT_EQ(freed, kSrtOk) << outcome;
+        } else {
+            EXPECT_EQ(outcome, "status " + std::to_string(kSrtEnd) + " read " + std::to_string(kRecords) +
+                                   " ordered close 1 free 1");
+        }
+        EXPECT_TRUE(TempFiles("srt").empty());
+    }
+}
+
+// A picture value that reaches the long-data limit spills to a "pic" file: a
+// spill that cannot be written answers -300, and the file goes with the column.
+TEST_F(FullDiskTest, PictureSpillsAnswerTheirCodeAndLeaveNoFile) {
+    for (rlim_t limit : {kSmallLimit, kLargeLimit}) {
+        SCOPED_TRACE(limit);
+        std::string outcome = InChildWithFileLimit(limit, [&] {
+            auto* picture = new CPictureColumn(nullptr, 1);
+            picture->sqlType = SQL_LONGVARBINARY;
+            std::string bytes(200000, '\x02');
+            int16_t rc = picture->SetPictureValue(bytes.data(), 0, static_cast<int32_t>(bytes.size()));
+            std::string out = "set " + std::to_string(rc) + " spilled " + std::to_string(picture->spilled);
+            picture->Release();
+            return out;
+        });
+        EXPECT_EQ(outcome, limit == kSmallLimit ? "set -300 spilled 0" : "set 0 spilled 1");
+        EXPECT_TRUE(TempFiles("pic").empty());
     }
 }
 
