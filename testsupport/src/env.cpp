@@ -13,9 +13,10 @@ namespace kvtest {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir(const std::string& tag) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + tag + "-XXXXXX";
+TempDir::TempDir(const std::string& tag, const std::string& base) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = !base.empty() ? base : std::string(tmp && *tmp ? tmp : "/tmp");
+    std::string pattern = root + "/" + tag + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed for " + pattern);

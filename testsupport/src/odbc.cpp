@@ -23,10 +23,27 @@ std::string FindDriverLibrary(const std::string& file) {
     return {};
 }
 
-OdbcSetup::OdbcSetup(bool trace) : sysIni_("ODBCSYSINI", dir_.str()), userIni_("ODBCINI", (dir_.path() / "odbc.ini").string()) {
+namespace {
+
+// The temporary folder of the process as it started, before any test's sandbox
+// took its place.
+const std::string gStartTmp = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp");
+}();
+
+const TempDir& ProcessOdbcFolder() {
+    static TempDir folder("kvodbc", gStartTmp);
+    return folder;
+}
+
+}  // namespace
+
+OdbcSetup::OdbcSetup()
+    : dir_(ProcessOdbcFolder()),
+      sysIni_("ODBCSYSINI", dir_.str()), userIni_("ODBCINI", (dir_.path() / "odbc.ini").string()) {
     std::ostringstream ini;
     ini << "[ODBC]\n";
-    if (trace) ini << "Trace=Yes\nTraceFile=" << traceFile().string() << "\n";
     ini << "\n[" << kSqliteDriver << "]\nDescription=SQLite3 ODBC Driver\nDriver="
         << FindDriverLibrary("libsqlite3odbc.so") << "\n";
     std::string pg = FindDriverLibrary("psqlodbca.so");
@@ -43,18 +60,6 @@ void OdbcSetup::AddDataSource(const std::string& name, const std::string& driver
     out << "[" << name << "]\nDriver=" << driver << "\n";
     for (const auto& [k, v] : keys) out << k << "=" << v << "\n";
     out << "\n";
-}
-
-int OdbcSetup::CountTracedCalls(const std::string& function) const {
-    std::ifstream in(traceFile());
-    std::string line, marker = "[" + function + ".c]";
-    int count = 0;
-    bool pending = false;
-    while (std::getline(in, line)) {
-        if (pending && line.find("Entry:") != std::string::npos) ++count;
-        pending = line.find(marker) != std::string::npos;
-    }
-    return count;
 }
 
 SqliteDb::SqliteDb(const std::string& name) : path_(dir_.path() / name) {}

@@ -24,20 +24,6 @@ TEST_F(OdbcFixtureTest, SqliteRoundTrip) {
     EXPECT_TRUE(std::filesystem::exists(db.path()));
 }
 
-TEST_F(OdbcFixtureTest, TraceCountsCalls) {
-    kvtest::OdbcSetup odbc(/*trace=*/true);
-    kvtest::SqliteDb db;
-    {
-        kvtest::OdbcConnection conn(db.ConnectString());
-        conn.Exec("create table t (a integer)");
-        conn.Exec("insert into t values (1)");
-        conn.Exec("insert into t values (2)");
-        EXPECT_EQ(conn.Query("select a from t").size(), 2u);
-    }
-    // Two rows and the end of data.
-    EXPECT_EQ(odbc.CountTracedCalls("SQLFetch"), 3);
-}
-
 TEST_F(OdbcFixtureTest, SandboxGivesFreshFolders) {
     EXPECT_EQ(std::getenv("KV_HOME"), home().string());
     EXPECT_EQ(std::getenv("TMPDIR"), tmp().string());

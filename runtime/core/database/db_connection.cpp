@@ -86,7 +86,7 @@ int16_t CDbConnection::LoadTypeInfo() {
     }
     int16_t result = 0;
     for (;;) {
-        SQLRETURN rc = SQLFetch(stmt);
+        SQLRETURN rc = DbFetch(stmt);
         if (rc == SQL_NO_DATA_FOUND) break;
         if (!SQL_SUCCEEDED(rc)) {
             owner->CheckResult(rc, hdbc, stmt);

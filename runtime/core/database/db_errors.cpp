@@ -25,6 +25,11 @@ SQLRETURN ReadWithSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* sta
 }
 }  // namespace
 
+DbCallCounts& DbCalls() {
+    static DbCallCounts counts;
+    return counts;
+}
+
 DbDiagnosticReader& DbDiagnosticReaderSeam() {
     static DbDiagnosticReader reader = &ReadWithSqlError;
     return reader;

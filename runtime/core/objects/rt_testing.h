@@ -31,3 +31,38 @@ DiagnosticSource& DiagnosticSourceHook();
 void ResetHooks();
 
 }  // namespace rttest
+
+#include "control_services.h"
+
+namespace rttest {
+
+// Puts the service tables and the test hooks back, at the end of its life, as
+// they were when it was made: a fixture holds one, so that what one case
+// installs never reaches the next case of the same process.
+class ServiceGuard {
+public:
+    ServiceGuard()
+        : control_(ControlServices()),
+          action_(ActionServices()),
+          trace_(TraceTapHook()),
+          stream_(StreamMakerHook()),
+          diagnostic_(DiagnosticSourceHook()) {}
+    ~ServiceGuard() {
+        ControlServices() = control_;
+        ActionServices() = action_;
+        TraceTapHook() = trace_;
+        StreamMakerHook() = stream_;
+        DiagnosticSourceHook() = diagnostic_;
+    }
+    ServiceGuard(const ServiceGuard&) = delete;
+    ServiceGuard& operator=(const ServiceGuard&) = delete;
+
+private:
+    RtControlServices control_;
+    RtActionServices action_;
+    TraceTap trace_;
+    StreamMaker stream_;
+    DiagnosticSource diagnostic_;
+};
+
+}  // namespace rttest

@@ -115,7 +115,7 @@ int16_t BindChangeParameters(CSqlCursor& c, SQLHSTMT h, size_t first = 0) {
         p.indicator = p.null ? SQL_NULL_DATA : SQL_LEN_DATA_AT_EXEC(length);
         SQLULEN size = std::max<SQLULEN>({static_cast<SQLULEN>(length), p.column->precision, 1});
         SQLSMALLINT digits = (p.column->sqlType == SQL_DATE || p.column->sqlType == SQL_TIME) ? 0 : p.column->scale;
-        SQLRETURN rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+        SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
                                         p.column->sqlType, size, digits,
                                         reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i + 1)), 0, &p.indicator);
         if (!Checked(c, rc, h)) return kErrSetParam;
@@ -159,7 +159,7 @@ void SetAutocommit(SQLHDBC hdbc, bool on) {
 bool RunQuietly(CSqlCursor& c, const char* sql) {
     SQLHSTMT h = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.hdbc, &h))) return false;
-    bool ok = SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+    bool ok = SQL_SUCCEEDED(DbExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
     SQLFreeHandle(SQL_HANDLE_STMT, h);
     return ok;
 }
@@ -215,11 +215,11 @@ int32_t CountRowsToChange(CSqlCursor& c) {
     int32_t rows = -1;
     SQLINTEGER n = 0;
     SQLLEN got = 0;
-    if (SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(count.data()), SQL_NTS)) &&
+    if (SQL_SUCCEEDED(DbPrepare(h, reinterpret_cast<SQLCHAR*>(count.data()), SQL_NTS)) &&
         BindChangeParameters(c, h, markersBefore) >= 0) {
         SQLRETURN rc = SQLExecute(h);
         if (rc == SQL_NEED_DATA) rc = PutParameterData(c, h, rc);
-        if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(h)) &&
+        if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(DbFetch(h)) &&
             SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_SLONG, &n, 0, &got)) && got != SQL_NULL_DATA) {
             rows = n;
         }
@@ -262,8 +262,8 @@ bool ReadGeneratedKey(CSqlCursor& c) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.hdbc, &h))) return false;
     char text[40] = "";
     SQLLEN got = 0;
-    bool ok = SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
-              SQL_SUCCEEDED(SQLFetch(h)) &&
+    bool ok = SQL_SUCCEEDED(DbExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
+              SQL_SUCCEEDED(DbFetch(h)) &&
               SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_CHAR, text, sizeof text, &got)) && got > 0;
     SQLFreeHandle(SQL_HANDLE_STMT, h);
     if (!ok) return false;
@@ -515,7 +515,7 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
         st.preparedText.clear();
         if (!Checked(c, SQLFreeStmt(h, SQL_RESET_PARAMS), h)) return kErrResetParams;
     }
-    if (!Checked(c, SQLPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) return kErrPrepareChange;
+    if (!Checked(c, DbPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) return kErrPrepareChange;
     ++st.prepares;
     SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
     c.stateWord |= kStateChangePrepared;
@@ -600,7 +600,7 @@ int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count) {
     }
     if (!(c.stateWord & kStateChangePrepared)) {
         if (c.owner) c.owner->ShowSqlStatement(c.executed.c_str());
-        if (!Checked(c, SQLPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) {
+        if (!Checked(c, DbPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) {
             return kErrPrepareChange;
         }
         ++st.prepares;

@@ -61,7 +61,7 @@ int16_t ColumnDbLinkLoad(ColumnDbLink* link, SQLHDBC hdbc) {
     SQLHSTMT hstmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocStmt(hdbc, &hstmt))) return -1;
     if (SQL_SUCCEEDED(SQLGetTypeInfo(hstmt, SQL_ALL_TYPES))) {
-        while (SQL_SUCCEEDED(SQLFetch(hstmt))) {
+        while (SQL_SUCCEEDED(DbFetch(hstmt))) {
             SQLSMALLINT type = 0;
             SQLLEN ind = 0;
             char prefix[64] = "", suffix[64] = "";

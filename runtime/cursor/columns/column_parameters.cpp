@@ -72,7 +72,7 @@ int16_t CResultColumn::BindParameter(SQLHSTMT hstmt) {
         columnSize = static_cast<SQLULEN>(std::max<SQLLEN>(length, 1));
         dataAtExec = SQL_LEN_DATA_AT_EXEC(length);
     }
-    if (!Checked(SQLBindParameter(hstmt, static_cast<SQLUSMALLINT>(parameterNumber), SQL_PARAM_INPUT, cType, sqlType,
+    if (!Checked(DbBindParameter(hstmt, static_cast<SQLUSMALLINT>(parameterNumber), SQL_PARAM_INPUT, cType, sqlType,
                                   columnSize, digits, valuePointer, bufferSize, &dataAtExec),
                  hstmt)) {
         return kErrSetParam;

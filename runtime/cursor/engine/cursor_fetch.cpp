@@ -185,7 +185,7 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
         return SQL_SUCCESS;
     }
     if (cursorKind == kCursorExport || cursorKind == kCursorMemory) return SQL_NO_DATA;
-    return SQLFetch(hstmt);
+    return DbFetch(hstmt);
 }
 
 int16_t CSqlCursor::FetchNextFromSource() {
@@ -376,7 +376,7 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
     };
     std::vector<SQLLEN> keyLengths(keyValues.size());
     if (withParameters) {
-        if (DbCheckResult(App(), SQLPrepare(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS), hdbc,
+        if (DbCheckResult(App(), DbPrepare(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS), hdbc,
                           refetchStatement) < 0) {
             return done(kErrReread);
         }
@@ -385,7 +385,7 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
             keyLengths[i] = static_cast<SQLLEN>(keyValues[i].size());
             SQLULEN size = std::max<SQLULEN>({static_cast<SQLULEN>(keyValues[i].size()), r->precision, 1});
             SQLSMALLINT digits = (r->sqlType == SQL_DATE || r->sqlType == SQL_TIME) ? 0 : r->scale;
-            SQLRETURN bound = SQLBindParameter(refetchStatement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+            SQLRETURN bound = DbBindParameter(refetchStatement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
                                                SQL_C_CHAR, r->sqlType, size, digits, keyValues[i].data(),
                                                keyLengths[i], &keyLengths[i]);
             if (DbCheckResult(App(), bound, hdbc, refetchStatement) < 0) return done(kErrReread);
@@ -393,9 +393,9 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
     }
     SQLRETURN executed = withParameters
                              ? SQLExecute(refetchStatement)
-                             : SQLExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS);
+                             : DbExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS);
     if (DbCheckResult(App(), executed, hdbc, refetchStatement) < 0) return done(kErrReread);
-    int16_t rc = DbCheckResult(App(), SQLFetch(refetchStatement), hdbc, refetchStatement);
+    int16_t rc = DbCheckResult(App(), DbFetch(refetchStatement), hdbc, refetchStatement);
     if (rc < 0) {
         // No row: it was deleted behind the cursor's back.
         return done(rc == kEndOfData ? kErrRowDeleted : kErrReread);

@@ -374,11 +374,11 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
     App().ShowSqlStatement(executed.c_str());
     SQLRETURN rc;
     if (designMode == 1 && !reopen) {
-        rc = SQLPrepare(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
+        rc = DbPrepare(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
         if (DbCheckResult(App(), rc, hdbc, mainStatement) < 0) return kErrExecute;
         Trace("SQL statement prepared", 6);
     } else {
-        rc = SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
+        rc = DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
         if (DbCheckResult(App(), rc, hdbc, mainStatement) < 0) return kErrExecute;
         Trace("SQL statement prepared/executed", 6);
     }
@@ -399,7 +399,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         if (!(accessMode & kAccFirstColumnKey) && oneActiveStatement) {
             if (int16_t r = RenewStatement(&mainStatement); r < 0) return r;
             if (FindKeys(true) < 0) return kErrKeyDetection;
-            if (DbCheckResult(App(), SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
+            if (DbCheckResult(App(), DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
                               hdbc, mainStatement) < 0) {
                 return kErrExecute;
             }

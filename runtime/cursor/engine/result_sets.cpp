@@ -106,7 +106,7 @@ int16_t CSqlCursor::RunCatalogCall() {
     case kCursorLookup:
         failure = kErrLookup;
         App().ShowSqlStatement(executed.c_str());
-        rc = SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
+        rc = DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
         break;
     case kCursorProcedures:
         if (int16_t e = ParseCatalogArgs(3, &a); e < 0) return e;
@@ -218,7 +218,7 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
                                 reinterpret_cast<SQLCHAR*>(viewType), SQL_NTS))) {
         // The name is a pattern to the catalog ("_" matches any character).
         bool view = false;
-        while (!view && SQL_SUCCEEDED(SQLFetch(h))) {
+        while (!view && SQL_SUCCEEDED(DbFetch(h))) {
             view = SQL_SUCCEEDED(SQLGetData(h, 3, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0 &&
                    StrCompareNoCase(value, table.c_str()) == 0;
         }
@@ -231,7 +231,7 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
     }
     if (haveScope && SQL_SUCCEEDED(SQLSpecialColumns(h, SQL_BEST_ROWID, arg(qualifier), SQL_NTS, arg(schema), SQL_NTS,
                                                       arg(table), SQL_NTS, scope, SQL_NULLABLE))) {
-        for (int row = 0; row < kMaxSpecialColumnRows && SQL_SUCCEEDED(SQLFetch(h)); ++row) {
+        for (int row = 0; row < kMaxSpecialColumnRows && SQL_SUCCEEDED(DbFetch(h)); ++row) {
             if (SQL_SUCCEEDED(SQLGetData(h, 2, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0) {
                 names->push_back(value);
             }
@@ -246,7 +246,7 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
             SQLFreeStmt(h, SQL_DROP);
             return kErrRowIdStatistics;
         }
-        while (SQL_SUCCEEDED(SQLFetch(h))) {
+        while (SQL_SUCCEEDED(DbFetch(h))) {
             SQLSMALLINT type = 0, sequence = 0;
             SQLGetData(h, 7, SQL_C_SSHORT, &type, 0, &ind);
             if (type == SQL_TABLE_STAT) continue;
@@ -372,7 +372,7 @@ int16_t CSqlCursor::BuildProcedureCall() {
     } else {
         Trace("Bind Procedure parameters", 6);
         for (ProcParam& p : procParams) {
-            SQLRETURN rc = SQLBindParameter(mainStatement, p.number, p.direction, p.bindingType, p.sqlType,
+            SQLRETURN rc = DbBindParameter(mainStatement, p.number, p.direction, p.bindingType, p.sqlType,
                                             p.columnSize, p.scale, p.buffer, p.bufferLength, p.indicator);
             if (!SQL_SUCCEEDED(rc)) {
                 Trace("Bind Parameter failed", 6);
@@ -381,7 +381,7 @@ int16_t CSqlCursor::BuildProcedureCall() {
         }
     }
     App().ShowSqlStatement(executed.c_str());
-    if (DbCheckResult(App(), SQLExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS), hdbc,
+    if (DbCheckResult(App(), DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS), hdbc,
                       mainStatement) < 0) {
         return kErrCatalog;
     }

@@ -15,7 +15,8 @@ namespace kvtest {
 // A new empty folder below $TMPDIR (or /tmp), removed with everything in it.
 class TempDir {
 public:
-    explicit TempDir(const std::string& tag = "kvtest");
+    // Under `base` when given, else under $TMPDIR (else /tmp).
+    explicit TempDir(const std::string& tag = "kvtest", const std::string& base = "");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

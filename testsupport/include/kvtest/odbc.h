@@ -19,27 +19,25 @@ namespace kvtest {
 inline constexpr const char* kSqliteDriver = "SQLite3";
 inline constexpr const char* kPostgresDriver = "PostgreSQL";
 
-// Points ODBCSYSINI and ODBCINI at a folder of its own with an odbcinst.ini
-// (and an empty odbc.ini) for the lifetime of the object. With `trace` the
-// driver manager writes its call trace to traceFile(); it reads that switch
-// once per process, which CTest's one process per test gives.
+// Points ODBCSYSINI and ODBCINI at a private folder with an odbcinst.ini (and
+// an empty odbc.ini) for the lifetime of the object. The driver manager keeps
+// the folder it found first for the rest of the process, so the folder is one
+// per process (removed at exit) and each set-up writes its files afresh; for
+// the same reason no call trace is offered: the run-time counts its own calls.
 class OdbcSetup {
 public:
-    explicit OdbcSetup(bool trace = false);
+    OdbcSetup();
     ~OdbcSetup();
     OdbcSetup(const OdbcSetup&) = delete;
     OdbcSetup& operator=(const OdbcSetup&) = delete;
     const std::filesystem::path& folder() const { return dir_.path(); }
-    std::filesystem::path traceFile() const { return dir_.path() / "odbc-trace.log"; }
     // Adds a data source to the private odbc.ini: [name] Driver=driver plus the
     // given key=value lines.
     void AddDataSource(const std::string& name, const std::string& driver,
                        const std::vector<std::pair<std::string, std::string>>& keys) const;
-    // How many times the trace shows a call of `function` ("SQLFetch") entered.
-    int CountTracedCalls(const std::string& function) const;
 
 private:
-    TempDir dir_{"kvodbc"};
+    const TempDir& dir_;
     ScopedEnv sysIni_;
     ScopedEnv userIni_;
 };

@@ -101,6 +101,9 @@ public:
 };
 
 class CoreTest : public kvtest::SandboxTest {
+    // The service tables and test hooks as they were before the case.
+    rttest::ServiceGuard serviceGuard_;
+
 protected:
     void SetUp() override {
         rttest::ResetHooks();

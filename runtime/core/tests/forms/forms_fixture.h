@@ -192,6 +192,9 @@ public:
 };
 
 class FormsTest : public kvtest::SandboxTest {
+    // The service tables and test hooks as they were before the case.
+    rttest::ServiceGuard serviceGuard_;
+
 protected:
     void SetUp() override {
         RtControlServices& services = ControlServices();

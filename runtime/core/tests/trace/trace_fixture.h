@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rt_testing.h"
 #include "application.h"
 #include "debug_window.h"
 #include "entry_layer.h"
@@ -56,6 +57,9 @@ public:
 };
 
 class TraceTest : public kvtest::SandboxTest {
+    // The service tables and test hooks as they were before the case.
+    rttest::ServiceGuard serviceGuard_;
+
 protected:
     TraceTest() : tz_("TZ", std::string("UTC")) {}
 

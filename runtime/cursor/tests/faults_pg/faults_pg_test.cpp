@@ -23,7 +23,7 @@ namespace {
 
 class LostServerTest : public CursorOnDbTest {
 protected:
-    LostServerTest() : CursorOnDbTest(false) {}
+    LostServerTest() = default;
     void SetUp() override {
         CursorTest::SetUp();
         KVTEST_REQUIRE_POSTGRES();
@@ -225,7 +225,7 @@ private:
 
 class RestartedServerTest : public CursorOnDbTest {
 protected:
-    RestartedServerTest() : CursorOnDbTest(false) {}
+    RestartedServerTest() = default;
     void SetUp() override {
         CursorTest::SetUp();
         // Only where PostgreSQL runs for the tests: the same installation starts this one.

@@ -1,7 +1,7 @@
 // The fixtures of the cursor tests over a database: a private ODBC set-up, the
 // database attached as "main", a second connection behind the cursor's back,
 // cursors made by the engine's factory and text boxes bound to them.
-// CursorDbTest is the SQLite one, with the driver manager's call trace.
+// CursorDbTest is the SQLite one.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,7 @@ namespace cursortest {
 // database makes it and calls StartEngine with its connection string.
 class CursorOnDbTest : public CursorTest {
 protected:
-    explicit CursorOnDbTest(bool traced) : setup_(traced) {}
+    CursorOnDbTest() = default;
 
     // The engine's seams in run mode (design mode only prepares) and the
     // second connection to `connect`.
@@ -87,7 +87,9 @@ protected:
         }
         return all;
     }
-    int TracedFetches() const { return setup_.CountTracedCalls("SQLFetch"); }
+    // The engine's own count of its fetches (the driver manager's call trace
+    // is read once per process, so it cannot count for any case of a run).
+    static int64_t Fetches() { return DbCalls().fetch; }
 
     kvtest::OdbcSetup setup_;
     std::string connect_;
@@ -98,7 +100,6 @@ protected:
 
 class CursorDbTest : public CursorOnDbTest {
 protected:
-    CursorDbTest() : CursorOnDbTest(true) {}
     void SetUp() override {
         CursorTest::SetUp();
         StartEngine(db_.ConnectString());

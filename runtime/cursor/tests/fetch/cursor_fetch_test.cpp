@@ -177,26 +177,6 @@ TEST_F(CursorFetchTest, BrowseCursorMovesAnywhereThroughTheRowFiles) {
     EXPECT_EQ(c->Open(nullptr, nullptr), kErrAlreadyOpen);
 }
 
-TEST_F(CursorFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
-    MakeTable(60);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    EXPECT_EQ(c->recordsRead, 1);
-    const int before = TracedFetches();
-    for (int32_t r : {1, 5, 20}) {
-        ASSERT_EQ(c->Fetch(nullptr, nullptr, r + 16, kFetchAbsolute), 0);
-        EXPECT_EQ(c->recordsRead, r + 16);
-        EXPECT_EQ(TracedFetches() - before, r + 16 - 1);
-        EXPECT_EQ(Value(c, 1), std::to_string(r + 16));
-    }
-    // Going back is served from the row file without reading.
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
-    EXPECT_EQ(Value(c, 2), "n3");
-    EXPECT_EQ(TracedFetches() - before, 35);
-}
-
 struct ExtraCase {
     const char* statement;
     const char* extra;

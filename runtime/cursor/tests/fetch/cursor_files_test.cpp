@@ -183,13 +183,13 @@ TEST_F(CursorFilesTest, DesignModePreparesWithoutExecuting) {
     app_->designMode = 1;
     CSqlCursor* c = NewCursor();
     c->designMode = 1;
-    const int executed = setup_.CountTracedCalls("SQLExecDirect");
-    const int prepared = setup_.CountTracedCalls("SQLPrepare");
+    const int64_t executed = DbCalls().execDirect;
+    const int64_t prepared = DbCalls().prepare;
     ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", 0, nullptr, nullptr), 0);
     EXPECT_EQ(c->GetColumnCount(), 2);
     EXPECT_STREQ(c->GetColumn(2)->name, "name");
-    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare") - prepared, 1);
-    EXPECT_EQ(setup_.CountTracedCalls("SQLExecDirect") - executed, 0);
+    EXPECT_EQ(DbCalls().prepare - prepared, 1);
+    EXPECT_EQ(DbCalls().execDirect - executed, 0);
     EXPECT_EQ(c->recordsRead, 0);
     // A substituted statement and an import keep their texts only.
     CSqlCursor* s = NewCursor("s");
@@ -197,7 +197,7 @@ TEST_F(CursorFilesTest, DesignModePreparesWithoutExecuting) {
     ASSERT_EQ(s->BuildCursor("select id from t where id = :X", kCursorSelect, "main", kAccSubstitute, nullptr, nullptr),
               0);
     EXPECT_EQ(s->mainStatement, nullptr);
-    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare") - prepared, 1);
+    EXPECT_EQ(DbCalls().prepare - prepared, 1);
 }
 
 // A look-up runs its select at build and again at every later open.

@@ -34,12 +34,12 @@ TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesPa
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 1"));
     ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 2"));
-    int prepares = setup_.CountTracedCalls("SQLPrepare");
-    int binds = setup_.CountTracedCalls("SQLBindParameter");
+    int64_t prepares = DbCalls().prepare;
+    int64_t binds = DbCalls().bindParameter;
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 1, kFetchAbsolute), 0);
     EXPECT_EQ(box->screen[3], "changed") << "the key with a quote in it is bound, not pasted";
-    EXPECT_EQ(setup_.CountTracedCalls("SQLPrepare"), prepares + 1);
-    EXPECT_EQ(setup_.CountTracedCalls("SQLBindParameter"), binds + 2);
+    EXPECT_EQ(DbCalls().prepare, prepares + 1);
+    EXPECT_EQ(DbCalls().bindParameter, binds + 2);
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
     EXPECT_EQ(box->screen[3], "n3");

@@ -14,7 +14,6 @@ namespace {
 
 class CursorPgTest : public CursorOnDbTest {
 protected:
-    CursorPgTest() : CursorOnDbTest(false) {}
     void SetUp() override {
         CursorTest::SetUp();
         KVTEST_REQUIRE_POSTGRES();

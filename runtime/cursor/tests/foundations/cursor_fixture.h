@@ -148,6 +148,9 @@ public:
 };
 
 class CursorTest : public kvtest::SandboxTest {
+    // The service tables and test hooks as they were before the case.
+    rttest::ServiceGuard serviceGuard_;
+
 protected:
     void SetUp() override {
         win::ClearShownBoxes();

@@ -99,10 +99,11 @@ TEST_P(MatrixConditionTest, ASecondStatementIsRefusedBeforeAnythingRuns) {
     };
     for (const auto& [text, code] : texts) {
         SCOPED_TRACE(text);
-        int before = setup_.CountTracedCalls("SQLExecDirect");
+        DbCallCounts before = DbCalls();
         EXPECT_EQ(KVOPEN(h, text), code);
         EXPECT_EQ(KVQBF(h, text, 0), kErrSubstQbf);
-        EXPECT_EQ(setup_.CountTracedCalls("SQLExecDirect"), before) << "nothing was executed";
+        EXPECT_EQ(DbCalls().execDirect, before.execDirect) << "nothing was executed";
+        EXPECT_EQ(DbCalls().prepare, before.prepare);
         EXPECT_FALSE(Cursor(h)->IsOpen());
     }
     EXPECT_EQ(direct_->Query("SELECT COUNT(*) FROM t")[0][0], "9");

@@ -111,20 +111,20 @@ TEST_P(MatrixFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     EXPECT_EQ(c->recordsRead, 1);
-    const int before = TracedFetches();
+    const int64_t before = Fetches();
     for (int32_t r : {1, 5, 20, 150}) {
         ASSERT_EQ(c->Fetch(nullptr, nullptr, r + 16, kFetchAbsolute), 0);
         EXPECT_EQ(c->recordsRead, r + 16);
-        EXPECT_EQ(TracedFetches() - before, r + 16 - 1);
+        EXPECT_EQ(Fetches() - before, r + 16 - 1);
         EXPECT_EQ(Value(c, 2), "n" + std::to_string(r + 16));
     }
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
     EXPECT_EQ(Value(c, 2), "n3");
-    EXPECT_EQ(TracedFetches() - before, 165) << "going back is served from the row file";
+    EXPECT_EQ(Fetches() - before, 165) << "going back is served from the row file";
     // The last fetch reads the rest and the end of data.
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     EXPECT_EQ(c->recordsRead, 300);
-    EXPECT_EQ(TracedFetches() - before, 300);
+    EXPECT_EQ(Fetches() - before, 300);
 }
 
 TEST_P(MatrixFetchTest, ExtraOpenTextsJoinTheOwnConditionInParentheses) {

@@ -84,7 +84,6 @@ constexpr uint32_t kMatrixAll = kAccUpdate | kAccInsert | kAccDelete | kAccBrows
 
 class MatrixTest : public CursorOnDbTest, public ::testing::WithParamInterface<MatrixDriver> {
 protected:
-    MatrixTest() : CursorOnDbTest(true) {}
     void SetUp() override {
         CursorTest::SetUp();
         if (pg()) {
