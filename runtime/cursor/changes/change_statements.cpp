@@ -166,7 +166,7 @@ void SetAutocommit(SQLHDBC hdbc, bool on) {
 bool RunQuietly(CSqlCursor& c, const char* sql) {
     SQLHSTMT h = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.hdbc, &h))) return false;
-    bool ok = SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+    bool ok = SQL_SUCCEEDED(DbExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
     SQLFreeHandle(SQL_HANDLE_STMT, h);
     return ok;
 }
@@ -222,11 +222,11 @@ int32_t CountRowsToChange(CSqlCursor& c) {
     int32_t rows = -1;
     SQLINTEGER n = 0;
     SQLLEN got = 0;
-    if (SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(count.data()), SQL_NTS)) &&
+    if (SQL_SUCCEEDED(DbPrepare(h, reinterpret_cast<SQLCHAR*>(count.data()), SQL_NTS)) &&
         BindChangeParameters(c, h, markersBefore) >= 0) {
         SQLRETURN rc = SQLExecute(h);
         if (rc == SQL_NEED_DATA) rc = PutParameterData(c, h, rc);
-        if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(h)) &&
+        if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(DbFetch(h)) &&
             SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_SLONG, &n, 0, &got)) && got != SQL_NULL_DATA) {
             rows = n;
         }
@@ -538,7 +538,7 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
     // runs it in a transaction of its own; inside the application's
     // transaction only this statement may be undone, behind a savepoint, or,
     // where the database has none, it is refused before it writes anything.
-    bool single = mode != 10;
+    bool single = mode == kChangeKeyed;
     bool guard = single && Autocommit(c.hdbc);
     bool savepoint = single && !guard && RunQuietly(c, kSavepoint);
     if (single && !guard && !savepoint) {
@@ -574,7 +574,7 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
         endGuard(false);
         return finish(kErrRowCount);
     }
-    if (rows > 1 && mode != 10) {
+    if (rows > 1 && single) {
         bool undone = guard || savepoint;
         endGuard(false);
         c.Trace(undone ? "Affected more than one row, undone" : "Affected more than one row", 6,
@@ -659,7 +659,7 @@ int16_t UpdateRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
             return v;
         } else {
             TextBufAppend(&c.executed, where.c_str());
-            status = ExecuteChangeStatement(c, &res, 0);
+            status = ExecuteChangeStatement(c, &res, kChangeKeyed);
         }
     } else if (IsMemory(c) || (ChangeAnyway(c) && (RowFileKind(c.cursorKind) || c.cursorKind == kCursorSelect))) {
         KeepOriginal(c, RowNumber(c));
@@ -721,7 +721,7 @@ int16_t DeleteRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         int16_t n = KeyTerms(c, &c.executed, false);
         if (n < 0) return n;
         if (n == 0) return kErrNoPrimaryKey;
-        status = ExecuteChangeStatement(c, &res, 0);
+        status = ExecuteChangeStatement(c, &res, kChangeKeyed);
     } else if (IsMemory(c) || (ChangeAnyway(c) && (RowFileKind(c.cursorKind) || c.cursorKind == kCursorSelect))) {
         res = 1;
     } else {
@@ -848,7 +848,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         }
         if (taking.empty()) return kErrNoChange;
         if (int16_t rc = AppendInsertLiterals(c, taking, false); rc < 0) return rc;
-        status = ExecuteChangeStatement(c, &res, 10);
+        status = ExecuteChangeStatement(c, &res, kChangeInsert);
         if (status >= 0) keyKnown = ReadGeneratedKey(c);
     } else if (c.cursorKind == kCursorExport) {
         bool written = false;
@@ -928,7 +928,7 @@ int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     TextBufAppend(&c.executed, "  WHERE ");
     TextBufAppend(&c.executed, where.c_str());
     AppendMarkers(c, whereMarkers);
-    int16_t status = ExecuteChangeStatement(c, result, 0);
+    int16_t status = ExecuteChangeStatement(c, result, kChangeKeyed);
     if (status >= 0 && *result == 1) RefreshOriginal(c, cols);
     return status;
 }
@@ -947,7 +947,7 @@ int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     TextBufAppend(&c.executed, " WHERE ");
     TextBufAppend(&c.executed, where.c_str());
     AppendMarkers(c, whereMarkers);
-    return ExecuteChangeStatement(c, result, 0);
+    return ExecuteChangeStatement(c, result, kChangeKeyed);
 }
 
 int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam) {
@@ -992,5 +992,5 @@ int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     }
     if (taking.empty()) return kErrNoChange;
     if (int16_t rc = AppendInsertLiterals(c, taking, true); rc < 0) return rc;
-    return ExecuteChangeStatement(c, result, 10);
+    return ExecuteChangeStatement(c, result, kChangeInsert);
 }

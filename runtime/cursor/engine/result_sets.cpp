@@ -215,7 +215,7 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
                                 reinterpret_cast<SQLCHAR*>(viewType), SQL_NTS))) {
         // The name is a pattern to the catalog ("_" matches any character).
         bool view = false;
-        while (!view && SQL_SUCCEEDED(SQLFetch(h))) {
+        while (!view && SQL_SUCCEEDED(DbFetch(h))) {
             view = SQL_SUCCEEDED(SQLGetData(h, 3, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0 &&
                    StrCompareNoCase(value, table.c_str()) == 0;
         }

@@ -43,6 +43,9 @@ struct DriverFacts {
     // Whether a second connection may change a table while a cursor still
     // has unread rows of a result over it.
     bool writeWhileReading;
+    // A statement the driver refuses already at SQLPrepare; psqlodbc checks
+    // nothing there (every error comes at execution).
+    const char* prepareFailure;
 };
 
 inline const DriverFacts& Facts(MatrixDriver d) {
@@ -55,7 +58,8 @@ inline const DriverFacts& Facts(MatrixDriver d) {
                                     "StepAPI=1",
                                     "12.5",
                                     "2024-02-29",
-                                    false};
+                                    false,
+                                    "UPDATE t SET name = ?; SELECT ?"};
     static const DriverFacts pg{"PostgreSQL",
                                 "PostgreSQL",
                                 "select id, name from t",
@@ -65,7 +69,8 @@ inline const DriverFacts& Facts(MatrixDriver d) {
                                 "A7=100",
                                 "12.50",
                                 "2024-02-29",
-                                true};
+                                true,
+                                nullptr};
     return d == MatrixDriver::kSqlite ? sqlite : pg;
 }
 
