@@ -6,6 +6,7 @@
 // join, each row found by the values the database still holds.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "application.h"
 #include "cursor_changes.h"
@@ -62,14 +63,14 @@ std::string ValueToSend(CSqlCursor& c, CResultColumn* r, bool own) {
 
 // Records the marker that the column just appended (its parameter number is
 // the counter's last value) with the text it will send.
-void NoteMarker(CSqlCursor& c, CResultColumn* r, const std::string& value) {
+void NoteMarker(CSqlCursor& c, CResultColumn* r, std::string value) {
     if (r->parameterNumber <= 0 || r->parameterNumber != c.parameterCounter) return;
     auto& params = ActionState(c).params;
     params.resize(static_cast<size_t>(c.parameterCounter));
     ChangeParam& p = params[static_cast<size_t>(r->parameterNumber - 1)];
     p.column = r;
-    p.value = value;
     p.null = value.empty() && (r->nullable == SQL_NULLABLE || (r->attributes & kAttrNullable));
+    p.value = std::move(value);
 }
 
 // A term "name = value" of the column, its marker noted.
