@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "cursor_changes.h"
-#include "cursor_db.h"
-#include "import_batch_cases.h"
+#include "kvrttest/cursor_db.h"
+#include "kvrttest/import_batch_cases.h"
 #include "kvutl/impexp.h"
 
 namespace cursortest {
