@@ -4,9 +4,11 @@
 // under SQL's lower()).
 #pragma once
 
+#include "kv/ascii.h"
+
 namespace kv {
 
-inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char FoldCase(char c) { return ToLowerAscii(c); }
 
 // Negative, 0 or positive as `a` sorts before, with or after `b`; a null
 // text counts as empty.

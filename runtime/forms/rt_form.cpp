@@ -12,6 +12,7 @@
 #include "application.h"
 #include "column.h"
 #include "eval_object.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
@@ -198,7 +199,7 @@ CVisualControl* CRtForm::AttachControl(const char* bindingText, int16_t kind, HW
         if (control->className.size() > kGeneratedNameSkip) {
             generated = control->className.substr(kGeneratedNameSkip, kGeneratedNameMax);
         }
-        for (char& c : generated) c = AsciiToUpper(c);
+        for (char& c : generated) c = kv::ToUpperAscii(c);
         char digits[8];
         std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(controls.Size() % 10000));
         generated += digits;

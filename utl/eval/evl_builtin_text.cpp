@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "evl_builtin.h"
+#include "kv/ascii.h"
 #include "kvutl/bcd.h"
 #include "kvutl/evaluator.h"
 
@@ -21,8 +22,6 @@ constexpr int16_t kStrDecimalExtra = 5;
 bool IsBlank(char c) { return c == ' '; }
 bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) < 33; }
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A new text holding `n` characters from `from`, with the given length word.
@@ -205,17 +204,17 @@ int16_t EvlMid(EvlNode*, EvlNode* call, EvlResult* result) {
 }
 
 int16_t EvlLowerCase(EvlNode*, EvlNode* call, EvlResult* result) {
-    return MapText(call, result, [](const char* s, size_t i) { return Lower(s[i]); });
+    return MapText(call, result, [](const char* s, size_t i) { return kv::ToLowerAscii(s[i]); });
 }
 
 int16_t EvlUpperCase(EvlNode*, EvlNode* call, EvlResult* result) {
-    return MapText(call, result, [](const char* s, size_t i) { return Upper(s[i]); });
+    return MapText(call, result, [](const char* s, size_t i) { return kv::ToUpperAscii(s[i]); });
 }
 
 int16_t EvlWordCap(EvlNode*, EvlNode* call, EvlResult* result) {
     return MapText(call, result, [](const char* s, size_t i) {
         if (!IsLetter(s[i])) return s[i];
-        return (i == 0 || IsWhite(s[i - 1])) ? Upper(s[i]) : Lower(s[i]);
+        return (i == 0 || IsWhite(s[i - 1])) ? kv::ToUpperAscii(s[i]) : kv::ToLowerAscii(s[i]);
     });
 }
 

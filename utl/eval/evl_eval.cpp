@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "evl_internal.h"
+#include "kv/ascii.h"
 #include "kvutl/bcd.h"
 #include "kvutl/evaluator.h"
 #include "kvutl/memory.h"
@@ -544,7 +545,7 @@ int16_t EVLIGNORECASE(int16_t flag) {
 
 int16_t EVLGENLIKE(const char* text, const char* pattern, int16_t n) {
     auto up = [](char c) {
-        return (g_ignoreCase && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        return g_ignoreCase ? kv::ToUpperAscii(c) : c;
     };
     for (;;) {
         if (*pattern == '\0') return n == 0 ? 1 : 0;

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "evl_internal.h"
+#include "kv/ascii.h"
 #include "kvutl/evaluator.h"
 #include "kvutl/library.h"
+#include "kvutl/testing.h"
 #include "kvutl/trace.h"
 
 namespace {
@@ -21,7 +23,6 @@ EvlDateTimeSettings g_settings;
 bool g_loaded = false;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void CopyPart(char* dst, const char* src, size_t n) {
     std::memset(dst, 0, kPartSize);
@@ -37,7 +38,7 @@ void SetDefaultParts(char* first, char* second, char* third) {
 
 // The field a part names: 'D', 'M' or 'Y', else 0.
 char Field(const char* part) {
-    char c = Upper(part[0]);
+    char c = kv::ToUpperAscii(part[0]);
     return (c == 'D' || c == 'M' || c == 'Y') ? c : 0;
 }
 
@@ -52,7 +53,7 @@ const char* RepeatName(char field) {
 void Normalise(char* part) {
     size_t n = std::strlen(part);
     if (n >= 1 && part[1] != part[0]) n = 1;
-    char f = Upper(part[0]);
+    char f = kv::ToUpperAscii(part[0]);
     if (f == 'D' || f == 'M') {
         if (n > 2) n = 2;
     } else if (f == 'Y') {
@@ -64,7 +65,7 @@ void Normalise(char* part) {
 
 int PartLength(char field) {
     for (const auto& part : g_settings.parts)
-        if (Upper(part[0]) == field) return static_cast<int>(std::strlen(part));
+        if (kv::ToUpperAscii(part[0]) == field) return static_cast<int>(std::strlen(part));
     return 0;
 }
 
@@ -145,7 +146,7 @@ int16_t EvlGetDateTimeSettings() {
     }
     TrcWriteMessage(kTagSettings, "Read Date format is %s%c%s%c%s", first, s.dateSep, second, s.dateSep, third);
     for (auto& part : s.parts)
-        for (char* p = part; *p; ++p) *p = Upper(*p);
+        for (char* p = part; *p; ++p) *p = kv::ToUpperAscii(*p);
     EvlValidateDateFormat(first, second, third);
 
     // An empty "sTime" would leave no separator to split times at.

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "evl_internal.h"
+#include "kv/ascii.h"
 #include "kvutl/evaluator.h"
+#include "kvutl/testing.h"
 #include "kvutl/trace.h"
 
 EvlScanState g_evlScan;
@@ -52,7 +54,7 @@ int16_t Lookup(const char* token, const EvlKeywordEntry (&table)[N]) {
     size_t i = 0;
     for (; token[i] && i < kEvlMaxToken; ++i) {
         char c = token[i];
-        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        lower[i] = kv::ToLowerAscii(c);
     }
     lower[i] = '\0';
     size_t lo = 0, hi = N;

@@ -1,4 +1,5 @@
 // Null-tolerant string routines of the common object framework.
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 
 #include <cstring>
@@ -70,8 +71,6 @@ int32_t StrCopyN(char* destination, const char* source, int32_t size) {
     return n;
 }
 
-char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 namespace {
 int32_t Unsigned(char c) { return static_cast<unsigned char>(c); }
@@ -82,8 +81,8 @@ int32_t PrefixCompare(const char* prefix, const char* text) {
     if (!prefix) return 0;
     if (!text) text = "";
     for (; *prefix; ++prefix, ++text) {
-        char cp = kNoCase ? AsciiToUpper(*prefix) : *prefix;
-        char ct = kNoCase ? AsciiToUpper(*text) : *text;
+        char cp = kNoCase ? kv::ToUpperAscii(*prefix) : *prefix;
+        char ct = kNoCase ? kv::ToUpperAscii(*text) : *text;
         if (cp != ct) return Unsigned(cp) - Unsigned(ct);
     }
     return 0;
@@ -97,8 +96,8 @@ int32_t StrCompareNoCase(const char* a, const char* b) {
     if (!a) a = "";
     if (!b) b = "";
     for (;; ++a, ++b) {
-        char ca = AsciiToUpper(*a);
-        char cb = AsciiToUpper(*b);
+        char ca = kv::ToUpperAscii(*a);
+        char cb = kv::ToUpperAscii(*b);
         if (ca != cb || !ca) return Unsigned(ca) - Unsigned(cb);
     }
 }

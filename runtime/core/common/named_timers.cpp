@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework_hooks.h"
+#include "kv/ascii.h"
 #include "kvcommon/named_object.h"
 #include "kvcommon/module.h"
 #include "win/kernel.h"
@@ -21,12 +22,10 @@ constexpr const char kAppTimerLabel[] = "timer-->";
 
 NamedTimerTable* gTable = nullptr;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // True when `prefix` (all of it) begins `text`, ignoring case.
 bool BeginsNoCase(const char* text, const char* prefix) {
     for (; *prefix; ++prefix, ++text)
-        if (LowerAscii(*text) != LowerAscii(*prefix)) return false;
+        if (kv::ToLowerAscii(*text) != kv::ToLowerAscii(*prefix)) return false;
     return true;
 }
 

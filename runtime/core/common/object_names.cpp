@@ -1,4 +1,5 @@
 // Object names.
+#include "kv/ascii.h"
 #include "kvcommon/object_names.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ int16_t NormalizeObjectName(char* key, const char* name, int16_t upper) {
     for (int32_t i = 0; trimmed[i]; ++i) {
         char c = trimmed[i];
         if (c == ' ' && k > 0 && key[k - 1] == ' ') continue;
-        key[k++] = upper ? AsciiToUpper(c) : c;
+        key[k++] = upper ? kv::ToUpperAscii(c) : c;
     }
     return 0;
 }

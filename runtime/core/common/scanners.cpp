@@ -1,6 +1,7 @@
 // Command-line switches, separator-delimited items and the chunked file scanner.
 // Positions are kept in 16 bits as the scanners' records define them; the texts
 // scanned (command lines, binding texts, 4096-byte chunks) stay well inside.
+#include "kv/ascii.h"
 #include "kvcommon/scanners.h"
 
 #include <cstring>
@@ -85,11 +86,11 @@ int16_t CmdLineNextOption(CmdLineScanner* scanner, int16_t switches) {
         return static_cast<int16_t>('0' + scanner->positional);
     }
 
-    char letter = AsciiToUpper(s[start + 1]);
+    char letter = kv::ToUpperAscii(s[start + 1]);
     const char* found = nullptr;
     for (const char* o = scanner->options; o && *o; ++o) {
         if (*o == ':') continue;
-        if (AsciiToUpper(*o) == letter) {
+        if (kv::ToUpperAscii(*o) == letter) {
             found = o;
             break;
         }

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "db_global.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 
 namespace {
@@ -16,18 +17,6 @@ struct Attribute {
     size_t valueEnd;
 };
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = AsciiToUpper(c);
-    return s;
-}
-
 // Splits "KEY=value;KEY={va;lue};..." into its attributes.
 std::vector<Attribute> ParseAttributes(const std::string& text) {
     std::vector<Attribute> out;
@@ -38,13 +27,13 @@ std::vector<Attribute> ParseAttributes(const std::string& text) {
         if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
             // A word without "=" (a bare DSN, say) counts as a key without a value.
             size_t end = semi == std::string::npos ? text.size() : semi;
-            std::string key = Upper(Trim(text.substr(at, end - at)));
+            std::string key = kv::UpperAscii(kv::Trim(text.substr(at, end - at), kv::kBlanks));
             if (!key.empty()) out.push_back({key, {}, end, end});
             at = end + 1;
             continue;
         }
         Attribute a;
-        a.key = Upper(Trim(text.substr(at, eq - at)));
+        a.key = kv::UpperAscii(kv::Trim(text.substr(at, eq - at), kv::kBlanks));
         size_t v = eq + 1;
         while (v < text.size() && (text[v] == ' ' || text[v] == '\t')) ++v;
         size_t end;
@@ -58,7 +47,7 @@ std::vector<Attribute> ParseAttributes(const std::string& text) {
         }
         a.valueBegin = eq + 1;
         a.valueEnd = end;
-        a.value = Trim(text.substr(eq + 1, end - eq - 1));
+        a.value = kv::Trim(text.substr(eq + 1, end - eq - 1), kv::kBlanks);
         out.push_back(std::move(a));
         at = end + 1;
     }
@@ -80,8 +69,8 @@ DbSourceKey DbMakeSourceKey(bool connectString, const char* source, const char* 
     DbSourceKey key;
     std::string text = source ? source : "";
     if (!connectString) {
-        key.attributes.emplace_back("DSN", Upper(Trim(text)));
-        key.user = user ? Trim(user) : "";
+        key.attributes.emplace_back("DSN", kv::UpperAscii(kv::Trim(text, kv::kBlanks)));
+        key.user = user ? kv::Trim(user, kv::kBlanks) : "";
         return key;
     }
     for (Attribute& a : ParseAttributes(text)) {
@@ -90,14 +79,14 @@ DbSourceKey DbMakeSourceKey(bool connectString, const char* source, const char* 
             key.user = a.value;
             continue;
         }
-        key.attributes.emplace_back(a.key, IsCaseFreeKey(a.key) ? Upper(a.value) : a.value);
+        key.attributes.emplace_back(a.key, IsCaseFreeKey(a.key) ? kv::UpperAscii(a.value) : a.value);
     }
     std::sort(key.attributes.begin(), key.attributes.end());
     return key;
 }
 
 bool DbFindAttribute(const char* text, const char* key, std::string* value) {
-    std::string wanted = Upper(key ? key : "");
+    std::string wanted = kv::UpperAscii(key ? key : "");
     for (Attribute& a : ParseAttributes(text ? text : "")) {
         if (a.key != wanted) continue;
         if (value) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "application.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 
 // NUL-separated lists ended by an empty entry.
@@ -122,7 +123,7 @@ int16_t LexInit(CRtApplication* app, const char* text, const char* delimiters, c
     scanner->endColumn = 0;
     std::memset(scanner->firstChar, 0, sizeof scanner->firstChar);
     for (const char* d = scanner->delimiters; *d; d += std::strlen(d) + 1) {
-        scanner->firstChar[static_cast<unsigned char>(AsciiToUpper(d[0]))] = 1;
+        scanner->firstChar[static_cast<unsigned char>(kv::ToUpperAscii(d[0]))] = 1;
     }
     return 0;
 }
@@ -142,7 +143,7 @@ int16_t LexNext(LexScanner* s, TextBuf* out) {
 
     int32_t p = s->position;
     while (t[p] && static_cast<unsigned char>(t[p]) >= '!') {
-        if (s->firstChar[static_cast<unsigned char>(AsciiToUpper(t[p]))]) {
+        if (s->firstChar[static_cast<unsigned char>(kv::ToUpperAscii(t[p]))]) {
             int32_t length = 0;
             if (int16_t n = MatchDelimiter(s, t + p, &length); n > 0) {
                 if (p == s->tokenStart) {

@@ -12,6 +12,7 @@
 #include "kvcommon/farstr.h"
 #include "rt_registry.h"
 #include "control_services.h"
+#include "kv/ascii.h"
 
 CRtObject::CRtObject() = default;
 
@@ -261,7 +262,7 @@ int16_t MakeObjectName(char* key, const char* objectName, const char* kindLetter
     StrTrim(trimmed);
     std::memset(key, 0, kObjectKeySize);
     if (IsObjectIdentifier(trimmed) != 0) return kRtErrNameIllegal;
-    for (int i = 0; trimmed[i]; ++i) key[i] = AsciiToUpper(trimmed[i]);
+    for (int i = 0; trimmed[i]; ++i) key[i] = kv::ToUpperAscii(trimmed[i]);
     for (int i = 1; kindLetter[i]; ++i) {
         if (i >= kMaxObjectName || key[i] != kindLetter[i]) return kRtErrNameSignature;
     }

@@ -11,6 +11,7 @@
 #include "application.h"
 #include "debug_window_ui.h"
 #include "guarded_memory.h"
+#include "kv/ascii.h"
 #include "kvcommon/named_timers.h"
 #include "lib_module.h"
 #include "trace_record.h"
@@ -85,11 +86,7 @@ bool BeginsNoCase(const char* text, size_t size, const char* word) {
     size_t n = std::strlen(word);
     if (size < n) return false;
     for (size_t i = 0; i < n; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        char w = word[i];
-        if (w >= 'A' && w <= 'Z') w = static_cast<char>(w - 'A' + 'a');
-        if (c != w) return false;
+        if (kv::ToLowerAscii(text[i]) != kv::ToLowerAscii(word[i])) return false;
     }
     return true;
 }

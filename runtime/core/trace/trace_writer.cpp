@@ -14,6 +14,7 @@
 #include "application.h"
 #include "debug_window.h"
 #include "entry_layer.h"
+#include "kv/ascii.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/named_timers.h"
 #include "kvcommon/screen_dpi.h"
@@ -32,7 +33,7 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 bool BeginsWithError(const char* text) {
     static const char kError[] = "error";
     for (size_t i = 0; i < sizeof kError - 1; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != kError[i]) return false;
+        if (kv::ToLowerAscii(text[i]) != kError[i]) return false;
     return true;
 }
 
@@ -72,12 +73,6 @@ CTraceWindow* OpenWindow(CRtApplication& app) {
     return shown;
 }
 
-void TrimInPlace(std::string* text) {
-    size_t b = 0, e = text->size();
-    while (b < e && std::isspace(static_cast<unsigned char>((*text)[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>((*text)[e - 1]))) --e;
-    *text = text->substr(b, e - b);
-}
 
 }  // namespace
 
@@ -146,8 +141,7 @@ KV_EXPORT int16_t KVSETTRACELEVEL(RtHandle handle, RtHandle streamHandle, const 
         std::string trimmed;
         bool haveText = text && text[0];
         if (haveText) {
-            trimmed = text;
-            TrimInPlace(&trimmed);
+            trimmed = kv::Trim(text, kv::kCWhiteSpace);
         }
         stream->SetTrace(level, haveText ? trimmed.c_str() : nullptr);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "db_sql.h"
+#include "kv/le_bytes.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/textbuf.h"
 #include "kvlib/cursor.h"
@@ -102,12 +103,9 @@ struct LongSegment {
 class StatusRef {
 public:
     explicit StatusRef(uint8_t* at) : at_(at) {}
-    operator uint32_t() const {
-        return static_cast<uint32_t>(at_[0]) | static_cast<uint32_t>(at_[1]) << 8 |
-               static_cast<uint32_t>(at_[2]) << 16 | static_cast<uint32_t>(at_[3]) << 24;
-    }
+    operator uint32_t() const { return kv::LoadU32(at_); }
     StatusRef& operator=(uint32_t v) {
-        for (int i = 0; i < 4; ++i) at_[i] = static_cast<uint8_t>(v >> (8 * i));
+        kv::StoreU32(at_, v);
         return *this;
     }
     StatusRef& operator|=(uint32_t v) { return *this = static_cast<uint32_t>(*this) | v; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "column.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "lex_scanner.h"
 #include "record_object.h"
@@ -17,19 +18,13 @@ constexpr int kFieldCount = 15;
 constexpr int16_t kMaxDisplayWidth = 255;
 constexpr int16_t kDefaultDisplayWidth = 50;
 
-std::string Trimmed(const char* text) {
-    std::string s = text ? text : "";
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+std::string Trimmed(const char* text) { return kv::Trim(text ? text : ""); }
 
 void ApplyFlagLetters(CColumn& c, const std::string& letters) {
     if (letters.empty()) return;
     c.columnFlags &= ~(kColAllowQuery | kColAllowUpdate | kColAllowI);
     for (char ch : letters) {
-        switch (AsciiToUpper(ch)) {
+        switch (kv::ToUpperAscii(ch)) {
         case 'A':
             c.attributes |= kAttrApply;
             break;
@@ -157,7 +152,7 @@ void CColumn::SetDefaultAttributes() {
         }
         bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
         if (letter) {
-            ch = startWord ? AsciiToUpper(ch) : AsciiToLower(ch);
+            ch = startWord ? kv::ToUpperAscii(ch) : kv::ToLowerAscii(ch);
             startWord = false;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "column.h"
 #include "db_sql.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/quoting.h"
 
@@ -46,21 +47,9 @@ inline int16_t NormalizeSqlType(SQLSMALLINT t) {
     }
 }
 
-inline std::string TrimRight(std::string s) {
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
-    return s;
-}
-inline std::string Trim(std::string s) {
-    s = TrimRight(std::move(s));
-    size_t b = 0;
-    while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    return s.substr(b);
-}
-
-inline std::string Lower(std::string s) {
-    for (char& c : s) c = AsciiToLower(c);
-    return s;
-}
+// Values are trimmed of blanks and control characters.
+inline std::string TrimRight(std::string_view s) { return kv::TrimRight(s, kv::kBlankOrControl); }
+inline std::string Trim(std::string_view s) { return kv::Trim(s, kv::kBlankOrControl); }
 
 inline bool AllDigits(const std::string& s, size_t from, size_t to) {
     if (from >= to) return false;
@@ -177,7 +166,7 @@ inline std::vector<std::string> SplitOutsideQuotes(const std::string& text, char
 
 // The position of the word `word` (lower case) outside quotes, between blanks; npos when none.
 inline size_t FindWordOutsideQuotes(const std::string& text, const char* word) {
-    std::string lower = Lower(text);
+    std::string lower = kv::LowerAscii(text);
     size_t n = std::strlen(word);
     bool inQuote = false;
     for (size_t i = 0; i + n <= lower.size(); ++i) {

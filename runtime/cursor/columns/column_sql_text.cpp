@@ -183,7 +183,7 @@ int16_t CResultColumn::AppendQueryCondition(TextBuf* condition) {
     std::string value = Trim(valuePointer ? valuePointer : "");
     if (value.empty()) return 0;
     std::string cond = " ";
-    std::string lower = Lower(value);
+    std::string lower = kv::LowerAscii(value);
     auto keywordAt = [&](const char* word) {
         size_t n = std::strlen(word);
         return lower.compare(0, n, word) == 0 && lower.size() > n &&
@@ -219,7 +219,7 @@ int16_t CResultColumn::AppendQueryCondition(TextBuf* condition) {
         }
         cond += " )";
     } else if (keywordAt("is")) {
-        std::string rest = Lower(Trim(value.substr(2)));
+        std::string rest = kv::LowerAscii(Trim(value.substr(2)));
         std::string words;
         for (char c : rest) {
             if (static_cast<unsigned char>(c) <= ' ') {

@@ -10,6 +10,7 @@
 #include "application.h"
 #include "cursor.h"
 #include "data_stream.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
 
@@ -141,20 +142,13 @@ std::vector<std::string> Items(const char* text) {
     return items;
 }
 
-std::string Trimmed(std::string s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 void SetErrorInfo(CSqlCursor& cursor, const char* text) {
     if (cursor.owner) TextBufSet(&cursor.owner->currentObject, text ? text : "");
 }
 
 int16_t InsertExprColumn(CSqlCursor& cursor, const std::vector<std::string>& parts, int16_t position,
                          CExprColumn** out) {
-    std::string expression = parts.empty() ? std::string() : Trimmed(parts[0]);
+    std::string expression = parts.empty() ? std::string() : kv::Trim(parts[0], kv::kBlanks);
     if (expression.empty()) {
         SetErrorInfo(cursor, expression.c_str());
         return kErrExprColDefinition;
@@ -167,7 +161,7 @@ int16_t InsertExprColumn(CSqlCursor& cursor, const std::vector<std::string>& par
     column->columnOwner = &cursor;
     column->owner = cursor.owner;
     column->columnNumber = static_cast<int16_t>(position + 1);
-    std::string name = parts.size() > 1 ? Trimmed(parts[1]) : std::string();
+    std::string name = parts.size() > 1 ? kv::Trim(parts[1], kv::kBlanks) : std::string();
     if (name.empty()) name = "Expr" + std::to_string(position + 1);
     column->SetName(name.c_str());
     TextBufSet(&column->header, name.c_str());
@@ -188,7 +182,7 @@ int16_t InsertExprColumn(CSqlCursor& cursor, const std::vector<std::string>& par
         return kErrExprColSyntax;
     }
     if (column->IsAggregate()) cursor.optionFlags |= kOptAggregates;
-    std::string keyword = parts.size() > 2 ? Trimmed(parts[2]) : std::string();
+    std::string keyword = parts.size() > 2 ? kv::Trim(parts[2], kv::kBlanks) : std::string();
     if (CompareText(keyword.c_str(), "OnDbFetch", true) == 0) {
         column->evaluationMode = (column->evaluationMode & ~kExprPassBits) | kEvalFlagOnFetch;
     } else if (CompareText(keyword.c_str(), "OnChange", true) == 0) {

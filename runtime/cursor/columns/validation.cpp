@@ -9,6 +9,7 @@
 #include "cursor.h"
 #include "cursor_changes.h"
 #include "expr_column.h"
+#include "kv/ascii.h"
 #include "kvcommon/scanners.h"
 
 namespace {
@@ -24,12 +25,6 @@ std::vector<std::string> Items(const char* text) {
         items.push_back(code == kTokEmptyItem ? std::string() : std::string(t.token.c_str()));
     }
     return items;
-}
-
-std::string Trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
 uint32_t ErrorModeOf(const std::string& word) {
@@ -71,7 +66,7 @@ int16_t ColumnParseValidation(CColumn& column, const char* text) {
     if (items.empty()) return 0;
     column.validationState = 0;
     column.validationInfo = 0;
-    std::string expression = Trimmed(items[0]);
+    std::string expression = kv::Trim(items[0], kv::kBlanks);
     if (expression.empty()) return 0;
     // A rule that begins with an operator tests the column itself ("> 0").
     if (std::strchr("<>=!", expression[0])) expression = std::string(column.name) + " " + expression;
@@ -84,7 +79,7 @@ int16_t ColumnParseValidation(CColumn& column, const char* text) {
         return rc;
     }
     column.validationState |= kValidationParsed;
-    uint32_t mode = items.size() > 1 ? ErrorModeOf(Trimmed(items[1])) : kValidAbortOnError;
+    uint32_t mode = items.size() > 1 ? ErrorModeOf(kv::Trim(items[1], kv::kBlanks)) : kValidAbortOnError;
     column.validationInfo = static_cast<uint16_t>(column.columnNumber) | (mode << 16);
     return 0;
 }
@@ -111,9 +106,9 @@ int16_t SetValidate(CSqlCursor& cursor, const char* text, int16_t number) {
     CursorExprState& s = CursorExprStateOf(cursor);
     s.rowValidationFlags = 0;
     s.rowErrorMode = kValidAbortOnError;
-    if (int16_t rc = s.rowEval.ParseForCursor(&cursor, Trimmed(items[0]).c_str(), true, nullptr); rc != 0) return rc;
+    if (int16_t rc = s.rowEval.ParseForCursor(&cursor, kv::Trim(items[0], kv::kBlanks).c_str(), true, nullptr); rc != 0) return rc;
     s.rowValidationFlags = 1;
-    if (items.size() > 1) s.rowErrorMode = ErrorModeOf(Trimmed(items[1]));
+    if (items.size() > 1) s.rowErrorMode = ErrorModeOf(kv::Trim(items[1], kv::kBlanks));
     return 0;
 }
 
@@ -165,21 +160,21 @@ int16_t DefineGroups(CSqlCursor& cursor, const char* text) {
     CursorExprState& s = CursorExprStateOf(cursor);
     for (const std::string& item : Items(text)) {
         std::vector<std::string> parts = Items(item.c_str());
-        std::string columnPart = parts.empty() ? std::string() : Trimmed(parts[0]);
+        std::string columnPart = parts.empty() ? std::string() : kv::Trim(parts[0], kv::kBlanks);
         if (columnPart.empty()) return kErrGroupNoColumn;
         int16_t number = cursor.ColumnNumberFromName(columnPart.c_str());
         if (number < 1) return kErrGroupColumnNotFound;
         auto group = std::make_unique<CCursorGroup>();
         group->owner = cursor.owner;
         group->column = cursor.GetColumn(number);
-        std::string aggregate = parts.size() > 1 ? Trimmed(parts[1]) : std::string();
+        std::string aggregate = parts.size() > 1 ? kv::Trim(parts[1], kv::kBlanks) : std::string();
         if (!aggregate.empty()) {
             TextBufSet(&group->aggregateText, aggregate.c_str());
             if (int16_t rc = group->eval.ParseForCursor(&cursor, aggregate.c_str(), false, nullptr); rc != 0) {
                 return rc;
             }
         }
-        std::string order = parts.size() > 2 ? Trimmed(parts[2]) : std::string();
+        std::string order = parts.size() > 2 ? kv::Trim(parts[2], kv::kBlanks) : std::string();
         if (!order.empty() && (order[0] == 'D' || order[0] == 'd')) group->descending = 1;
         s.groups.push_back(std::move(group));
         ++cursor.groupCount;

@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "object_reference.h"
 
@@ -147,9 +148,7 @@ int16_t SubstituteParameter(const char* token, std::string* out, const char* con
     // typed into a control never becomes SQL.
     if (type == 0 || type == kTypeVariable) {
         if (IsNumber(value)) {
-            size_t a = value.find_first_not_of(' ');
-            size_t b = value.find_last_not_of(' ');
-            *out = value.substr(a, b - a + 1);
+            *out = kv::Trim(value, kv::kSpaceOnly);
         } else {
             *out = QuotedText(value);
         }

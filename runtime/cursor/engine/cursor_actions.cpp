@@ -11,6 +11,7 @@
 #include "control_services.h"
 #include "cursor_changes.h"
 #include "db_global.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "signals.h"
 #include "sort_filter.h"
@@ -586,8 +587,7 @@ int16_t SearchColumn(CSqlCursor& c, const char* text, int16_t number, int32_t fi
     bool sorted = false;
     if ((c.stateWord & kStateAllFetched) && (c.stateWord & kStateHasOrderBy)) {
         std::string s = c.statement.c_str();
-        std::string lower;
-        for (char ch : s) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::string lower = kv::LowerAscii(s);
         size_t at = lower.rfind("order by");
         if (at != std::string::npos) {
             size_t p = at + 8;

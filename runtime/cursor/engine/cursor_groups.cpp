@@ -9,6 +9,7 @@
 #include "application.h"
 #include "cursor_changes.h"
 #include "expr_column.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "rt_form_base.h"
 
@@ -302,8 +303,7 @@ int16_t CSqlCursor::SortByGroups() {
     while (start < all.size()) {
         size_t comma = all.find(',', start);
         std::string item = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        size_t a = item.find_first_not_of(' ');
-        item = a == std::string::npos ? std::string() : item.substr(a);
+        item = kv::TrimLeft(item, kv::kSpaceOnly);
         item = item.substr(0, item.find(' '));
         // A qualified name orders by its column.
         if (size_t dot = item.rfind('.'); dot != std::string::npos) item = item.substr(dot + 1);

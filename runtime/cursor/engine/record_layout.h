@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kv/le_bytes.h"
+
 inline constexpr int kRecordHeaderSize = 66;
 inline constexpr int kColumnAreaSize = 48;
 inline constexpr int kMaxRecordSize = 32767;
@@ -27,28 +29,12 @@ inline constexpr uint32_t kRowFlagFrozen = 0x40;
 inline constexpr uint32_t kValueNull = 0x01;
 inline constexpr uint32_t kValueTruncated = 0x10;
 
-inline uint32_t LoadU32(const void* p) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
-inline int32_t LoadI32(const void* p) { return static_cast<int32_t>(LoadU32(p)); }
-inline uint16_t LoadU16(const void* p) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
-inline int16_t LoadI16(const void* p) { return static_cast<int16_t>(LoadU16(p)); }
-inline void StoreU32(void* p, uint32_t v) {
-    auto* b = static_cast<uint8_t*>(p);
-    b[0] = static_cast<uint8_t>(v);
-    b[1] = static_cast<uint8_t>(v >> 8);
-    b[2] = static_cast<uint8_t>(v >> 16);
-    b[3] = static_cast<uint8_t>(v >> 24);
-}
-inline void StoreI32(void* p, int32_t v) { StoreU32(p, static_cast<uint32_t>(v)); }
-inline void StoreU16(void* p, uint16_t v) {
-    auto* b = static_cast<uint8_t*>(p);
-    b[0] = static_cast<uint8_t>(v);
-    b[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void StoreI16(void* p, int16_t v) { StoreU16(p, static_cast<uint16_t>(v)); }
+// The record's fields are read and written little-endian, unaligned.
+using kv::LoadI16;
+using kv::LoadI32;
+using kv::LoadU16;
+using kv::LoadU32;
+using kv::StoreI16;
+using kv::StoreI32;
+using kv::StoreU16;
+using kv::StoreU32;

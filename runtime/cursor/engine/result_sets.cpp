@@ -8,6 +8,7 @@
 #include "application.h"
 #include "cursor.h"
 #include "db_global.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
 #include "signals.h"
@@ -17,13 +18,6 @@ namespace {
 SQLCHAR* Arg(std::vector<std::string>& args, size_t i) {
     if (i >= args.size() || args[i].empty()) return nullptr;
     return reinterpret_cast<SQLCHAR*>(args[i].data());
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
 }
 
 bool SameWord(const std::string& a, const char* b) { return StrCompareNoCase(a.c_str(), b) == 0; }
@@ -89,12 +83,12 @@ int16_t CSqlCursor::RunCatalogCall() {
     case kCursorSpecialColumns: {
         if (int16_t e = ParseCatalogArgs(6, &a); e < 0) return e;
         failure = kErrSpecialColumns;
-        SQLUSMALLINT type = SameWord(Trim(a[0]), "rowver") ? SQL_ROWVER : SQL_BEST_ROWID;
-        std::string scopeWord = Trim(a[4]);
+        SQLUSMALLINT type = SameWord(kv::Trim(a[0]), "rowver") ? SQL_ROWVER : SQL_BEST_ROWID;
+        std::string scopeWord = kv::Trim(a[4]);
         SQLUSMALLINT scope = SameWord(scopeWord, "transaction") ? SQL_SCOPE_TRANSACTION
                              : SameWord(scopeWord, "session")   ? SQL_SCOPE_SESSION
                                                                 : SQL_SCOPE_CURROW;
-        SQLUSMALLINT nullableWord = SameWord(Trim(a[5]), "nullable") ? SQL_NULLABLE : SQL_NO_NULLS;
+        SQLUSMALLINT nullableWord = SameWord(kv::Trim(a[5]), "nullable") ? SQL_NULLABLE : SQL_NO_NULLS;
         rc = SQLSpecialColumns(mainStatement, type, Arg(a, 1), SQL_NTS, Arg(a, 2), SQL_NTS, Arg(a, 3), SQL_NTS, scope,
                                nullableWord);
         break;
@@ -294,10 +288,8 @@ int16_t CSqlCursor::AddRowIdColumns() {
     for (const std::string& n : names) {
         bool listed = false;
         // A plain column name in the select list (between separators).
-        std::string lower = list;
-        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        std::string key = n;
-        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::string lower = kv::LowerAscii(list);
+        std::string key = kv::LowerAscii(n);
         size_t at = 0;
         while ((at = lower.find(key, at)) != std::string::npos) {
             auto sep = [](char ch) { return ch == ' ' || ch == ',' || ch == '.' || ch == '"'; };
@@ -364,7 +356,7 @@ int16_t CSqlCursor::BindProcParam(const ProcParam& param) {
 }
 
 int16_t CSqlCursor::BuildProcedureCall() {
-    std::string text = Trim(statement.c_str());
+    std::string text = kv::Trim(statement.c_str());
     if (text.empty() || text[0] != '{') text = "{ call " + text + "}";
     TextBufSet(&executed, text.c_str());
     if (int16_t major = DbGlobalOf(App())->GetOdbcVersion(connectionName.c_str()); major < 2) {
@@ -431,10 +423,10 @@ int16_t CSqlCursor::OpenImpExpFile(bool exportFile) {
         return rc;
     }
     TextBufSet(&App().currentObject, statement.c_str());
-    std::string file = Trim(a[0]), type = Trim(a[1]);
+    std::string file = kv::Trim(a[0]), type = kv::Trim(a[1]);
     if (type.empty()) return kErrImpExpNoType;
-    impExpColumnSize = static_cast<int16_t>(std::atoi(Trim(a[2]).c_str()));
-    std::string delimiters = Trim(a[3]);
+    impExpColumnSize = static_cast<int16_t>(std::atoi(kv::Trim(a[2]).c_str()));
+    std::string delimiters = kv::Trim(a[3]);
     if (delimiters.size() >= 2 && delimiters.front() == '\'' && delimiters.back() == '\'') {
         delimiters = delimiters.substr(1, delimiters.size() - 2);
     }

@@ -7,6 +7,7 @@
 #include "application.h"
 #include "crosstab.h"
 #include "cursor_changes.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "object_reference.h"
 #include "view_stream.h"
@@ -15,13 +16,6 @@ namespace {
 
 constexpr int16_t kDelimiterFirst = 201, kDelimiterLast = 217;
 constexpr uint16_t kHostExecute = 3898;
-
-std::string Trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 
 CColumn* ColumnByName(CRecordObject& o, const char* text) {
     int16_t n = o.ColumnNumberFromName(text);
@@ -88,7 +82,7 @@ int16_t ParseTrigger(CSqlCursor& c, const char* text, CSqlCursor** target, CColu
             if (!r) return kErrTriggerColumn;
             TextBuf literal;
             if (int16_t rc = r->AppendLiteral(&literal, 0); rc < 0) return rc;
-            std::string value = Trimmed(literal.c_str());
+            std::string value = kv::Trim(literal.c_str(), kv::kSpaceOnly);
             if (StrCompareNoCase(value.c_str(), "NULL") == 0) {
                 // Only equality and inequality have a NULL form; any other
                 // comparison with NULL is false, which "op NULL" already is.
@@ -119,7 +113,7 @@ int16_t ParseTrigger(CSqlCursor& c, const char* text, CSqlCursor** target, CColu
             out += t;
         }
     }
-    *condition = Trimmed(out);
+    *condition = kv::Trim(out, kv::kSpaceOnly);
     return BVN_TRG_FETCH;
 }
 

@@ -16,6 +16,7 @@
 #include "cursor_changes.h"
 #include "derived_streams.h"
 #include "expr_column.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
 #include "rt_form_base.h"
@@ -39,9 +40,7 @@ int16_t NextItem(Tokenizer* t, std::string* out) {
     int16_t code = TokenizerNextItem(t, &delimiter, 1, 1);
     if (code < 0) return code;
     *out = code == kTokEmptyItem ? std::string() : std::string(t->token.c_str());
-    size_t a = out->find_first_not_of(" \t\r\n");
-    size_t b = out->find_last_not_of(" \t\r\n");
-    *out = a == std::string::npos ? std::string() : out->substr(a, b - a + 1);
+    *out = kv::Trim(*out);
     return 0;
 }
 
@@ -180,11 +179,11 @@ int16_t CCrosstabView::Notify(CRtObject* sender, int16_t list, void*, int32_t, i
     if (!sender || sender != parentLink) return 0;
     // The source is in the middle of its own reset: it is destroyed with the
     // crosstab's next build or reset, not under its feet.
-    if (list == 1 && code == KVSIG_RESET_OR_SHOWN) {
+    if (list == kSignalListConnection && code == KVSIG_RESET_OR_SHOWN) {
         parentLink = nullptr;
         return ForgetSource(0);
     }
-    if (list == 2 && code == KVSIG_OPENED && IsOpen() && !actingMark) {
+    if (list == kSignalListData && code == KVSIG_OPENED && IsOpen() && !actingMark) {
         auto* from = dynamic_cast<CRecordObject*>(sender);
         uint32_t saved = accessMode;
         if (from) accessMode = from->accessMode;

@@ -12,6 +12,7 @@
 #include "application.h"
 #include "cursor_changes.h"
 #include "derived_streams.h"
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvcommon/scanners.h"
 #include "kvlib/app.h"
@@ -49,7 +50,7 @@ void CopyText(TextBuf* to, const TextBuf& from) { TextBufSet(to, from.c_str()); 
 // ---------------------------------------------------------------- the parent's side
 
 int16_t CSqlCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
-    if (source != this && list == 2 && code >= KVSIG_VIEW_DELETED && code <= KVSIG_VIEW_INSERTED) {
+    if (source != this && list == kSignalListData && code >= KVSIG_VIEW_DELETED && code <= KVSIG_VIEW_INSERTED) {
         auto* view = dynamic_cast<CCursorView*>(source);
         if (view && view->kindCode == kStreamCursorView && view->parent == this) CursorTakeViewChange(*this, *view, code);
         return 0;
@@ -179,9 +180,8 @@ int16_t CCursorView::Build(const char* columnList, int16_t, const char* parentNa
     TextBufSet(&connectionName, parentConnection.c_str());
     dbmsName[0] = '\0';
     std::string list = text.c_str();
-    size_t first = list.find_first_not_of(" \t\r\n");
-    size_t last = list.find_last_not_of(" \t\r\n");
-    list = first == std::string::npos ? std::string("*") : list.substr(first, last - first + 1);
+    list = kv::Trim(list);
+    if (list.empty()) list = "*";
     TextBufSet(&statement, list.c_str());
 
     parent = found;
@@ -597,7 +597,7 @@ int16_t CCursorView::DeleteRecord(const char* table, int32_t* result, int32_t lP
 
 int16_t CCursorView::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
     if (!source || source != parent) return 0;
-    if (list == 1) {
+    if (list == kSignalListConnection) {
         if (code == KVSIG_RESET_OR_SHOWN) Reset(0);
         return 0;
     }

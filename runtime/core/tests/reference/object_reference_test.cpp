@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cursor_fixture.h"
+#include "kv/ascii.h"
 #include "object_reference.h"
 
 namespace cursortest {
@@ -33,7 +34,7 @@ protected:
         Vars()["$TOTAL"] = total;
         ObjRefHooks().findVar = [](CRtApplication&, CRtFormBase* form, const char* name, CRtObject** table) {
             std::string key = name;
-            for (char& c : key) c = AsciiToUpper(c);
+            for (char& c : key) c = kv::ToUpperAscii(c);
             if (form) key = "FORM:" + key;
             auto it = Vars().find(key);
             if (table) *table = it == Vars().end() ? nullptr : it->second;

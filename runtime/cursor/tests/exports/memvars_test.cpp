@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "exports_fixture.h"
+#include "kv/ascii.h"
 
 namespace exporttest {
 namespace {
@@ -87,7 +88,7 @@ public:
 
     static std::string Key(const char* name) {
         std::string key = name;
-        for (char& ch : key) ch = AsciiToUpper(ch);
+        for (char& ch : key) ch = kv::ToUpperAscii(ch);
         return key;
     }
 

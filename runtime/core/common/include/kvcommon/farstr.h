@@ -18,5 +18,3 @@ int32_t StrCompare(const char* a, const char* b);
 int32_t StrCompareNoCase(const char* a, const char* b);
 int32_t StrPrefixCompare(const char* prefix, const char* text);
 int32_t StrPrefixCompareNoCase(const char* prefix, const char* text);
-char AsciiToUpper(char c);
-char AsciiToLower(char c);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 
 namespace {
@@ -90,12 +91,12 @@ TEST(FarStrings, CompareTable) {
 }
 
 TEST(FarStrings, AsciiCasing) {
-    EXPECT_EQ(AsciiToUpper('a'), 'A');
-    EXPECT_EQ(AsciiToUpper('z'), 'Z');
-    EXPECT_EQ(AsciiToUpper('{'), '{');
-    EXPECT_EQ(AsciiToUpper('\xE4'), '\xE4');
-    EXPECT_EQ(AsciiToLower('Q'), 'q');
-    EXPECT_EQ(AsciiToLower('@'), '@');
+    EXPECT_EQ(kv::ToUpperAscii('a'), 'A');
+    EXPECT_EQ(kv::ToUpperAscii('z'), 'Z');
+    EXPECT_EQ(kv::ToUpperAscii('{'), '{');
+    EXPECT_EQ(kv::ToUpperAscii('\xE4'), '\xE4');
+    EXPECT_EQ(kv::ToLowerAscii('Q'), 'q');
+    EXPECT_EQ(kv::ToLowerAscii('@'), '@');
 }
 
 }  // namespace
