@@ -64,9 +64,10 @@ protected:
     // t with `rows` rows of 40-character names.
     void MakeWideTable(int rows) {
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
-                                  "WHERE i < " +
-                                  std::to_string(rows) + ") SELECT i, printf('%040d', i) FROM g"));
+        ASSERT_TRUE(
+            direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
+                          "WHERE i < " +
+                          std::to_string(rows) + ") SELECT i, printf('%040d', i) FROM g"));
     }
 };
 
@@ -80,8 +81,8 @@ TEST_F(FullDiskTest, RowFilesAnswerTheirCodeAndLeaveNoFile) {
         std::string outcome = InChildWithFileLimit(limit, [&] {
             CSqlCursor* c = NewCursor("rows");
             std::ostringstream s;
-            if (!c || c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccBrowse,
-                                     nullptr, nullptr) != 0) {
+            if (!c || c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccBrowse, nullptr,
+                                     nullptr) != 0) {
                 return std::string("no cursor");
             }
             int16_t rc = c->Open(nullptr, nullptr);
@@ -94,8 +95,7 @@ TEST_F(FullDiskTest, RowFilesAnswerTheirCodeAndLeaveNoFile) {
         });
         if (limit == kSmallLimit) {
             int code = 0, read = 0, first = 1, closed = 1;
-            ASSERT_EQ(std::sscanf(outcome.c_str(), "fetch %d read %d first %d close %d", &code, &read, &first,
-                                  &closed),
+            ASSERT_EQ(std::sscanf(outcome.c_str(), "fetch %d read %d first %d close %d", &code, &read, &first, &closed),
                       4)
                 << outcome;
             EXPECT_LE(code, -13901) << outcome;
@@ -253,8 +253,10 @@ TEST_F(FullDiskTest, AFullTraceStoreAndProjectLogLeaveTheOperationsAlone) {
     constexpr rlim_t kLimit = 32 * 1024;
     constexpr int kRows = 300;
     ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(10))"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
-                              "WHERE i < " + std::to_string(kRows) + ") SELECT i, printf('n%03d', i) FROM g"));
+    ASSERT_TRUE(
+        direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
+                      "WHERE i < " +
+                      std::to_string(kRows) + ") SELECT i, printf('n%03d', i) FROM g"));
     Attach();
     std::string project = (tmp() / "proj.kvp").string();
     std::string outcome = InChildWithFileLimit(kLimit, [&] {
