@@ -19,9 +19,11 @@
 #include "../fetch/cursor_db.h"
 #include "column.h"
 #include "cursor_changes.h"
+#include "eval_object.h"
 #include "kvlib/app.h"
 #include "kvutl/impexp.h"
 #include "kvutl/sortfile.h"
+#include "kvutl/testing.h"
 
 namespace cursortest {
 namespace {
@@ -244,6 +246,40 @@ TEST_F(FullDiskTest, PictureSpillsAnswerTheirCodeAndLeaveNoFile) {
         EXPECT_EQ(outcome, limit == kSmallLimit ? "set -300 spilled 0" : "set 0 spilled 1");
         EXPECT_TRUE(TempFiles("pic").empty());
     }
+}
+
+// The library's trace file ("TRACEFILE" of "quvo.ini") fills up: every
+// failing parse still answers its own code, and a good one still evaluates.
+TEST_F(FullDiskTest, AFullLibraryTraceFileLeavesTheEvaluatorAlone) {
+    std::filesystem::path trace = tmp() / "kvutl.trc";
+    WriteSettingsFile("quvo.ini", "[SETTINGS]\nTRACEFILE=" + trace.string() + "\n");
+    std::string outcome = InChildWithFileLimit(kSmallLimit, [&] {
+        kvutl::testing::ReloadSettings();
+        int16_t type = 0;
+        int16_t first = 0;
+        int differing = 0;
+        for (int i = 0; i < 3000; ++i) {
+            CEval bad;
+            int16_t rc = bad.Parse("1 + (2 *", nullptr, app_, &type, nullptr);
+            if (i == 0) first = rc;
+            if (rc != first) ++differing;
+        }
+        CEval good;
+        TextBuf value;
+        int16_t parsed = good.Parse("1 + 2", nullptr, app_, &type, nullptr);
+        int16_t evaluated = good.Evaluate(&value, 0);
+        std::string out = "first " + std::to_string(first) + " differing " + std::to_string(differing) + " good " +
+                          std::to_string(parsed) + " " + std::to_string(evaluated) + " " + value.c_str();
+        TextBufFree(&value);
+        return out;
+    });
+    kvutl::testing::ReloadSettings();
+    EXPECT_EQ(outcome, "first " + std::to_string(kErrExprSyntax) + " differing 0 good 0 0 3");
+    // The trace file did fill: it stopped at the limit.
+    ASSERT_TRUE(std::filesystem::exists(trace));
+    EXPECT_GE(std::filesystem::file_size(trace), kSmallLimit - 200);
+    EXPECT_LE(std::filesystem::file_size(trace), kSmallLimit);
+    std::filesystem::remove(home() / "quvo.ini");
 }
 
 // The debug window's line store and the project log fill up; the traced and
