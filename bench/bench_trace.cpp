@@ -1,14 +1,16 @@
 // Tracing headless: 32,000 trace lines at level 6 through KVTRACESHOW into the
 // application's debug window and its line store, against writing the same
 // lines to a plain file, one write per line as the project log writes them.
-// One iteration is one application: it connects, traces the lines (the store
-// keeps at most 32,000 records; the banner takes one, so the last line is
-// dropped) and disconnects.
+// One iteration is one application: it connects and opens its window with a
+// first line (not timed), traces the lines (the store keeps at most 32,000
+// records; the banner and the first line take two, so the last lines are
+// dropped) and disconnects (not timed).
 //
 //   bench_trace [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,14 +40,22 @@ void TraceWindow(benchmark::State& state) {
     const auto& lines = Lines();
     int32_t records = 0;
     for (auto _ : state) {
-        kvbench::Engine engine;
-        if (!engine.error().empty()) return state.SkipWithError(engine.error().c_str());
-        KVSETTRACELEVEL(engine.app(), 0, nullptr, kLevel);
-        for (const std::string& line : lines) KVTRACESHOW(engine.app(), line.c_str(), nullptr, kLevel);
-        CTraceWindow* w = AppTraceWindow(*RtAppFromHandle(engine.app()));
+        // The application and its window (fonts, the store file) are made
+        // outside the timing: the figure is the lines'.
+        state.PauseTiming();
+        auto engine = std::make_unique<kvbench::Engine>();
+        if (!engine->error().empty()) return state.SkipWithError(engine->error().c_str());
+        KVSETTRACELEVEL(engine->app(), 0, nullptr, kLevel);
+        KVTRACESHOW(engine->app(), "start", nullptr, kLevel);
+        state.ResumeTiming();
+        for (const std::string& line : lines) KVTRACESHOW(engine->app(), line.c_str(), nullptr, kLevel);
+        state.PauseTiming();
+        CTraceWindow* w = AppTraceWindow(*RtAppFromHandle(engine->app()));
         if (!w) return state.SkipWithError("no debug window");
         records = w->recordCount;
         if (records > kTraceMaxRecords) return state.SkipWithError("the store holds more than 32,000 records");
+        engine.reset();
+        state.ResumeTiming();
     }
     state.counters["lines"] = kLines;
     state.counters["records"] = records;

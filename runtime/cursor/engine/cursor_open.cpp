@@ -30,22 +30,24 @@ bool IsGroupOrOrder(const char* text) {
 
 // Whether an added condition could end the statement and start another: a
 // ";" outside quotes and comments. Backslashes and "$" quote differently
-// from one server setting to the next (escape strings, dollar quoting), so a
-// text holding one of them is judged by any ";" at all.
+// from one server setting to the next (escape strings, dollar quoting), and a
+// quote or comment left open would end in the text joined behind it, so such
+// a text is judged by any ";" at all.
 bool HasStatementSeparator(const char* text) {
     if (!text || !std::strchr(text, ';')) return false;
     if (std::strchr(text, '\\') || std::strchr(text, '$')) return true;
     for (const char* p = text; *p; ++p) {
         if (*p == '\'' || *p == '"') {
+            // A quote left open would close in the text joined behind it.
             const char* close = std::strchr(p + 1, *p);
-            if (!close) return false;  // the rest is quoted (and the driver refuses it)
+            if (!close) return true;
             p = close;
         } else if (p[0] == '-' && p[1] == '-') {
             p = std::strchr(p, '\n');
             if (!p) return false;
         } else if (p[0] == '/' && p[1] == '*') {
             p = std::strstr(p + 2, "*/");
-            if (!p) return false;
+            if (!p) return true;
             ++p;
         } else if (*p == ';') {
             return true;

@@ -19,9 +19,11 @@
 #include "kvrttest/cursor_db.h"
 #include "column.h"
 #include "cursor_changes.h"
+#include "eval_object.h"
 #include "kvlib/app.h"
 #include "kvutl/impexp.h"
 #include "kvutl/sortfile.h"
+#include "kvutl/testing.h"
 
 namespace cursortest {
 namespace {
@@ -64,9 +66,10 @@ protected:
     // t with `rows` rows of 40-character names.
     void MakeWideTable(int rows) {
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
-                                  "WHERE i < " +
-                                  std::to_string(rows) + ") SELECT i, printf('%040d', i) FROM g"));
+        ASSERT_TRUE(
+            direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
+                          "WHERE i < " +
+                          std::to_string(rows) + ") SELECT i, printf('%040d', i) FROM g"));
     }
 };
 
@@ -80,8 +83,8 @@ TEST_F(FullDiskTest, RowFilesAnswerTheirCodeAndLeaveNoFile) {
         std::string outcome = InChildWithFileLimit(limit, [&] {
             CSqlCursor* c = NewCursor("rows");
             std::ostringstream s;
-            if (!c || c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccBrowse,
-                                     nullptr, nullptr) != 0) {
+            if (!c || c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccBrowse, nullptr,
+                                     nullptr) != 0) {
                 return std::string("no cursor");
             }
             int16_t rc = c->Open(nullptr, nullptr);
@@ -94,8 +97,7 @@ TEST_F(FullDiskTest, RowFilesAnswerTheirCodeAndLeaveNoFile) {
         });
         if (limit == kSmallLimit) {
             int code = 0, read = 0, first = 1, closed = 1;
-            ASSERT_EQ(std::sscanf(outcome.c_str(), "fetch %d read %d first %d close %d", &code, &read, &first,
-                                  &closed),
+            ASSERT_EQ(std::sscanf(outcome.c_str(), "fetch %d read %d first %d close %d", &code, &read, &first, &closed),
                       4)
                 << outcome;
             EXPECT_LE(code, -13901) << outcome;
@@ -246,6 +248,40 @@ TEST_F(FullDiskTest, PictureSpillsAnswerTheirCodeAndLeaveNoFile) {
     }
 }
 
+// The library's trace file ("TRACEFILE" of "quvo.ini") fills up: every
+// failing parse still answers its own code, and a good one still evaluates.
+TEST_F(FullDiskTest, AFullLibraryTraceFileLeavesTheEvaluatorAlone) {
+    std::filesystem::path trace = tmp() / "kvutl.trc";
+    WriteSettingsFile("quvo.ini", "[SETTINGS]\nTRACEFILE=" + trace.string() + "\n");
+    std::string outcome = InChildWithFileLimit(kSmallLimit, [&] {
+        kvutl::testing::ReloadSettings();
+        int16_t type = 0;
+        int16_t first = 0;
+        int differing = 0;
+        for (int i = 0; i < 3000; ++i) {
+            CEval bad;
+            int16_t rc = bad.Parse("1 + (2 *", nullptr, app_, &type, nullptr);
+            if (i == 0) first = rc;
+            if (rc != first) ++differing;
+        }
+        CEval good;
+        TextBuf value;
+        int16_t parsed = good.Parse("1 + 2", nullptr, app_, &type, nullptr);
+        int16_t evaluated = good.Evaluate(&value, 0);
+        std::string out = "first " + std::to_string(first) + " differing " + std::to_string(differing) + " good " +
+                          std::to_string(parsed) + " " + std::to_string(evaluated) + " " + value.c_str();
+        TextBufFree(&value);
+        return out;
+    });
+    kvutl::testing::ReloadSettings();
+    EXPECT_EQ(outcome, "first " + std::to_string(kErrExprSyntax) + " differing 0 good 0 0 3");
+    // The trace file did fill: it stopped at the limit.
+    ASSERT_TRUE(std::filesystem::exists(trace));
+    EXPECT_GE(std::filesystem::file_size(trace), kSmallLimit - 200);
+    EXPECT_LE(std::filesystem::file_size(trace), kSmallLimit);
+    std::filesystem::remove(home() / "quvo.ini");
+}
+
 // The debug window's line store and the project log fill up; the traced and
 // logged changes themselves still succeed. The values keep their width, so
 // that the database file itself does not grow.
@@ -253,8 +289,10 @@ TEST_F(FullDiskTest, AFullTraceStoreAndProjectLogLeaveTheOperationsAlone) {
     constexpr rlim_t kLimit = 32 * 1024;
     constexpr int kRows = 300;
     ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(10))"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
-                              "WHERE i < " + std::to_string(kRows) + ") SELECT i, printf('n%03d', i) FROM g"));
+    ASSERT_TRUE(
+        direct_->Exec("INSERT INTO t WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
+                      "WHERE i < " +
+                      std::to_string(kRows) + ") SELECT i, printf('n%03d', i) FROM g"));
     Attach();
     std::string project = (tmp() / "proj.kvp").string();
     std::string outcome = InChildWithFileLimit(kLimit, [&] {

@@ -36,8 +36,8 @@ protected:
     }
     void MakeTable(int rows) {
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) +
-                                  ") g"));
+        ASSERT_TRUE(
+            direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) + ") g"));
     }
     // The server process of the engine's connection "main".
     std::string BackendPid() {
@@ -126,8 +126,8 @@ TEST_F(LostServerTest, ALostSessionBetweenAChangeAndItsCommitLosesTheChange) {
     Attach();
     ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeAutocommitGiven), 0);
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main",
-                             kAccUpdate | kAccBrowse, nullptr, nullptr),
+    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate | kAccBrowse,
+                             nullptr, nullptr),
               0);
     FakeControl* box = Bind(c);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
@@ -246,8 +246,7 @@ TEST_F(RestartedServerTest, AServerRestartedUnderAnAttachedApplication) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, 1000) g"));
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccBrowse, nullptr,
-                             nullptr),
+    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccBrowse, nullptr, nullptr),
               0);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 16, kFetchAbsolute), 0);
@@ -261,14 +260,13 @@ TEST_F(RestartedServerTest, AServerRestartedUnderAnAttachedApplication) {
     EXPECT_EQ(c->Close(), 0);
     EXPECT_GE(KVDETACHDATABASE(appHandle_, "main"), 0);
     CDbErrorRecord record{};
-    while (KVGETERROR(appHandle_, &record) == 1) {
-    }
+    while (KVGETERROR(appHandle_, &record) == 1) {}
     // Attached again, the application reads on.
     Attach();
     CSqlCursor* again = NewCursor("again");
-    ASSERT_EQ(again->BuildCursor("select name from t where id = 777", kCursorSelect, "main", kAccBrowse, nullptr,
-                                 nullptr),
-              0);
+    ASSERT_EQ(
+        again->BuildCursor("select name from t where id = 777", kCursorSelect, "main", kAccBrowse, nullptr, nullptr),
+        0);
     ASSERT_EQ(again->Open(nullptr, nullptr), 0);
     EXPECT_EQ(Value(again, 1), "n777");
 }

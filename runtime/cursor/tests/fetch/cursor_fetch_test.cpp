@@ -162,6 +162,9 @@ TEST(StatementSeparator, OnlyASemicolonOutsideQuotesAndCommentsCounts) {
         {"name = E'\\''; DROP TABLE t; --'", true},
         {"name = $$'$$; DROP TABLE t; --'", true},
         {"name = 'a\\'; DROP TABLE t; --'", true},
+        // A quote or comment left open.
+        {"name = 'open ; still", true},
+        {"id = 1 /* ; open", true},
     };
     for (const auto& [text, refused] : cases) EXPECT_EQ(HasStatementSeparator(text), refused) << text;
 }

@@ -162,9 +162,9 @@ TEST_P(MatrixConditionTest, AStatementOverAViewBuildsReadOnly) {
     Attach();
     RtHandle h = 0;
     ASSERT_EQ(KVCREATEDATASTREAM(appHandle_, "v1", 0, 0, &h), 0);
-    EXPECT_EQ(KVBUILD(h, "select id, name from v", kCursorSelect, "main", static_cast<int32_t>(kMatrixAll), nullptr,
-                      nullptr),
-              kErrNoPrimaryKey);
+    EXPECT_EQ(
+        KVBUILD(h, "select id, name from v", kCursorSelect, "main", static_cast<int32_t>(kMatrixAll), nullptr, nullptr),
+        kErrNoPrimaryKey);
     RtHandle v = Stream("v2", "select id, name from v", kMatrixAll | kAccTolerate);
     CSqlCursor* c = Cursor(v);
     EXPECT_EQ(c->accessMode & (kAccUpdate | kAccDelete), 0u);
