@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "column.h"
 #include "cursor_changes.h"
 #include "eval_object.h"

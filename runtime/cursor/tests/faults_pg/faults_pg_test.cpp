@@ -13,7 +13,7 @@
 #include <string>
 
 #include "cursor_changes.h"
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
 #include "kvtest/odbc.h"

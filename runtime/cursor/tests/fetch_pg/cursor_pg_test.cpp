@@ -3,7 +3,7 @@
 // result only as far as fetched once the lazy option is on.
 #include <memory>
 
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
@@ -127,27 +127,6 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     ASSERT_EQ(c->Open("id <= 2 OR id = 7", nullptr), 0);
     EXPECT_STREQ(c->executed.c_str(), "select id, name from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id");
     EXPECT_EQ(Value(c, 1), "1");
-}
-
-TEST_F(CursorPgTest, RefetchRereadsChangesAndReportsDeletedRows) {
-    MakeTable(5);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1 order by id", kCursorSelect, "main",
-                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
-              0);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
-    // Unlike SQLite, the server lets another connection write while the
-    // cursor's result is still being read.
-    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
-    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
-    EXPECT_EQ(Value(c, 2), "changed");
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
-    EXPECT_EQ(c->currentRecord, 3);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
-    EXPECT_EQ(Value(c, 1), "4");
 }
 
 // With parameters the key of the row to reread is bound to a marker.

@@ -4,7 +4,7 @@
 
 #include "crosstab.h"
 #include "cursor.h"
-#include "cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 #include "signals.h"
 #include "view_stream.h"
 
