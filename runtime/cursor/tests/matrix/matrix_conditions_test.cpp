@@ -106,6 +106,12 @@ TEST_P(MatrixConditionTest, ASecondStatementIsRefusedBeforeAnythingRuns) {
         EXPECT_EQ(DbCalls().prepare, before.prepare);
         EXPECT_FALSE(Cursor(h)->IsOpen());
     }
+    // A fetch trigger opens its detail with the same refusal.
+    RtHandle detail = Stream("sd", Select(""), kAccBrowse);
+    RtHandle master = Stream("sm", "select id from t where id = 2", kAccBrowse);
+    ASSERT_EQ(KVBINDTRIGGER(master, "{sd id = :id; DROP TABLE t}", 0, 0, 0), 0);
+    ASSERT_EQ(KVOPEN(master, nullptr), 0);
+    EXPECT_FALSE(Cursor(detail)->IsOpen());
     EXPECT_EQ(direct_->Query("SELECT COUNT(*) FROM t")[0][0], "9");
     // A ";" inside a literal is part of the value.
     EXPECT_EQ(Ids(h, KVOPEN(h, "name = 'a;b'")), "9,");
