@@ -137,8 +137,7 @@ void PaintFrame(Window* w) {
             text.left = static_cast<int16_t>(b.right + 1);
         }
         int right = cap.right;
-        bool pressed = U().captionPress.hwnd == hwnd && U().captionPress.down;
-        int pressedHit = pressed ? U().captionPress.hit : 0;
+        int pressedHit = PressedBox(hwnd);
         if (w->style & WS_MAXIMIZEBOX) {
             bool zoomed = (w->style & WS_MAXIMIZE) != 0, down = pressedHit == HTMAXBUTTON;
             RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};
@@ -158,12 +157,15 @@ void PaintFrame(Window* w) {
         FillRect(hdc, &text, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // A title too long for its caption shows its beginning.
+        RECT room = text;
+        DrawText(hdc, w->text.c_str(), -1, &room, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        bool fits = room.right - room.left <= text.right - text.left;
+        DrawText(hdc, w->text.c_str(), -1, &text, (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
-        // The square where the two bars meet.
-        int s = GetSystemMetrics(SM_CXVSCROLL);
-        RECT corner = Rc{w->client.r, w->client.b, w->client.r + s, w->client.b + s}.ToRECT();
+        // The square where the two bars meet, inside the border.
+        RECT corner = Rc{w->client.r, w->client.b, width - f, height - f}.ToRECT();
         FillRect(hdc, &corner, GetSysColorBrush(COLOR_SCROLLBAR));
     }
     for (int bar : {SB_HORZ, SB_VERT}) {
