@@ -274,3 +274,35 @@ TEST_F(PropertyTest, RollBackRestoresValuesAndTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<uint16_t, intptr_t>> gProcCalls;
+const char kComputedText[] = "from the procedure";
+
+int32_t ComputingProc(PrsRunBlock*, uint16_t, uint16_t message, uint16_t, intptr_t lParam) {
+    // Each read sends 4099 twice: first with the refresh code, then with the
+    // address of the value pointer, which the procedure may replace.
+    bool second = message == 4099 && gProcCalls.size() % 2 == 1;
+    gProcCalls.push_back({message, second ? -1 : lParam});
+    if (second) *reinterpret_cast<const void**>(lParam) = kComputedText;
+    return 0;
+}
+
+TEST_F(PropertyTest, AComputedPropertyIsRefreshedBeforeItIsRead) {
+    BuildFixture();
+    ASSERT_EQ(text1_->PrepareRunBlock(), 0);
+    text1_->runBlock.classProc = ComputingProc;
+    gProcCalls.clear();
+    // Text is computed (flag 0x02) with refresh code 8010.
+    EXPECT_EQ(GetText(text1_, "Text"), "'from the procedure'");
+    ASSERT_EQ(gProcCalls.size(), 2u);
+    EXPECT_EQ(gProcCalls[0], (std::pair<uint16_t, intptr_t>{4099, kPrsRefreshText}));
+    EXPECT_EQ(gProcCalls[1].first, 4099);
+    gProcCalls.clear();
+    EXPECT_EQ(GetText(text1_, "Caption"), "'Customer name'");
+    EXPECT_TRUE(gProcCalls.empty()) << "only computed properties ask";
+    text1_->runBlock.classProc = nullptr;
+}
+
+}  // namespace
