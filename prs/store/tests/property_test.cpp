@@ -230,6 +230,12 @@ TEST_F(PropertyTest, AFoldersBackColorReachesAFormThatTakesItFromTheFolder) {
     EXPECT_EQ(+form1_->runBlock.BackColor->head.Effective, 0x00FF00u) << "a colour of its own stays";
     EXPECT_TRUE(Logged("RyxSendMessage(Form2,3841,10,8006)"));
     EXPECT_FALSE(Logged("RyxSendMessage(Form1,3841,10,8006)"));
+
+    // The Color parts of a ThreeD take the source's parts.
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "ThreeD", 2, "{{0,1,2,False,0},{{0},0X00AA0000},{{0},0},{{0},0}}"), 0);
+    EXPECT_EQ(+form2_->runBlock.ThreeD->HLColor.head.Effective, 0xAA0000u);
+    EXPECT_EQ(form2_->runBlock.ThreeD->HLColor.head.Flags & 7u, 1u) << "the part takes the value's From";
+    EXPECT_EQ(+form2_->runBlock.ThreeD->Style3D, 1) << "unpacked from the Folder's flags";
     EXPECT_GT(ryx::LiveValueCount(), liveBefore);
 
     // From = Form: cleared in a Form, kept in a TextBox.
