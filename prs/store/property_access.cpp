@@ -169,6 +169,13 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
     // The old structured value lets go of what it made live before it is replaced.
     if (IsPrepared() && PrsTypeHasFlags(l.main->type)) PrsReleaseValue(this, l.main);
     const void* stored = given;
+    if (!IsSub(l) && IsPrepared() && set->mode != kPrsModeDesign && set->engine && runBlock.engineObject) {
+        // The engine sees the change before it is stored at run time.
+        const void* old = RunValue(l.main);
+        PrsChangeRecord change{given, l.found.mainId, static_cast<uint16_t>(old ? PrsDataTypeSize(old, l.main->type) : 0),
+                               old, static_cast<uint16_t>(PrsDataTypeSize(given, l.main->type))};
+        set->engine->RyxSendMessage(&runBlock, kRyxMsgRunChange, 0, reinterpret_cast<intptr_t>(&change));
+    }
     if (!IsSub(l)) {
         rc = StoreMain(l.found.mainId, l.main, given);
     } else {

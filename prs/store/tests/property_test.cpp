@@ -190,8 +190,15 @@ TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
     EXPECT_TRUE(heard);
     db_->engine->RyxDestroyObject(&folder_->runBlock);
 
-    // A property read-only at run time is refused while the set runs.
+    // At run time the engine sees a change before it is stored.
     db_->mode = kPrsModeRun;
+    ASSERT_EQ(db_->engine->RyxCreateForm(&folder_->runBlock, 0, 0, 0), 0);
+    ryx::ClearCallLog();
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "HotKey", 2, "5"), 0);
+    EXPECT_TRUE(!ryx::CallLog().empty() && ryx::CallLog().front().rfind("RyxSendMessage(Folder1,3848,0", 0) == 0)
+        << (ryx::CallLog().empty() ? "" : ryx::CallLog().front());
+    db_->engine->RyxDestroyObject(&folder_->runBlock);
+    // A property read-only at run time is refused while the set runs.
     int16_t reports = 2;
     EXPECT_EQ(PRSSETPROPERTY(folder_, -1, 0, "FolderType", 0, &reports), kPrsErrRunWrite);
     EXPECT_EQ(PRSSETPROPERTY(folder_, -1, 0, "Caption", 2, "Run"), 0);
