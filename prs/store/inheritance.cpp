@@ -59,6 +59,30 @@ void PrsApplyFromRule(PrsOb* ob, const PrsPropertyDef* def, void* value) {
     }
 }
 
+// The Color parts of a ThreeD or Caption value take the value's From and are
+// resolved against the same parts of the source (or packed, for a value of
+// its own).
+static void ResolveNested(void* value, const PrsPropertyDef* def, uint32_t from, const void* source) {
+    int32_t index = 0;
+    const PrsPropertyDef* sub = nullptr;
+    while (void* part = PrsNextNestedFlagged(value, def, &index, &sub)) {
+        auto* head = static_cast<PrsFlagsHead*>(part);
+        uint32_t flags;
+        std::memcpy(&flags, &head->Flags, sizeof flags);
+        flags = (flags & ~kFromMask) | from;
+        std::memcpy(&head->Flags, &flags, sizeof flags);
+        if (from == kFromSelf || !source) {
+            PrsPackFlagFields(sub->type, part);
+        } else {
+            const auto* sourceHead = reinterpret_cast<const PrsFlagsHead*>(static_cast<const uint8_t*>(source) + sub->offset);
+            uint32_t effective = sourceHead->Effective, resolved = sourceHead->Resolved;
+            head->Effective = effective;
+            head->Resolved = resolved;
+        }
+        PrsUnpackFlagFields(sub->type, part);
+    }
+}
+
 bool PrsResolveValue(PrsOb* ob, const PrsPropertyDef* def) {
     if (!PrsTypeHasFlags(def->type)) return false;
     auto* value = const_cast<void*>(ob->RunValue(def));
@@ -67,6 +91,7 @@ bool PrsResolveValue(PrsOb* ob, const PrsPropertyDef* def) {
     uint32_t from = FromOf(head);
     PrsDb* set = ob->set;
     if (from == kFromSelf) {
+        ResolveNested(value, def, from, nullptr);
         PrsPackFlagFields(def->type, value);
         PrsUnpackFlagFields(def->type, value);
         uint16_t state = head->State;
@@ -83,6 +108,7 @@ bool PrsResolveValue(PrsOb* ob, const PrsPropertyDef* def) {
     const PrsPropertyDef* sourceDef = SameProperty(source, def, nullptr);
     const void* sourceValue = sourceDef ? source->RunValue(sourceDef) : nullptr;
     if (!sourceValue) return false;
+    ResolveNested(value, def, from, sourceValue);
     const auto* sourceHead = static_cast<const PrsFlagsHead*>(sourceValue);
     uint32_t effective = sourceHead->Effective, resolved = sourceHead->Resolved;
     head->Effective = effective;

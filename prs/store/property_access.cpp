@@ -21,6 +21,7 @@ namespace {
 
 constexpr int16_t kNameId = 0;
 constexpr uint16_t kPropWrittenMessage = 4101;
+constexpr uint16_t kPropReadMessage = 4099;
 
 struct Located {
     PrsPropertyFound found;
@@ -89,6 +90,16 @@ int16_t PrsOb::GetProperty(int16_t id, int16_t index, void* buffer, int32_t size
     Located l;
     if (int16_t rc = Locate(this, id, &l); rc < 0) return rc;
     runBlock.indexArgument = index;
+    bool computed = IsPrepared() && (l.main->flags & kPrsPropComputed);
+    if (computed) {
+        // The class procedure and the engine refresh the value before it is read.
+        if (runBlock.classProc)
+            runBlock.classProc(&runBlock, runBlock.window, kPropReadMessage, static_cast<uint16_t>(l.found.mainId),
+                               l.main->refreshCode);
+        if (set->engine && runBlock.engineObject)
+            set->engine->RyxSendMessage(&runBlock, kRyxMsgComputedRead, static_cast<uint16_t>(l.found.mainId),
+                                        l.main->refreshCode);
+    }
     if (!buffer) return kPrsErrGetNullBuffer;
     if (index != 0) return kPrsErrLoadElement;
     uint8_t scratch[kPrsInlineLimit];
@@ -103,6 +114,12 @@ int16_t PrsOb::GetProperty(int16_t id, int16_t index, void* buffer, int32_t size
         if (!main) return kPrsErrRecordLength;
     }
     valuePointer = main;
+    if (computed && runBlock.classProc) {
+        // The procedure may replace the value it is shown.
+        runBlock.classProc(&runBlock, runBlock.window, kPropReadMessage, static_cast<uint16_t>(l.found.mainId),
+                           reinterpret_cast<intptr_t>(&valuePointer));
+        main = valuePointer ? valuePointer : main;
+    }
     if (!IsSub(l)) return PrsGetValueAs(buffer, size, main, l.main, format, nullptr, 0);
     const void* value = static_cast<const uint8_t*>(main) + l.found.offset;
     uint32_t field = 0;
@@ -152,6 +169,13 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
     // The old structured value lets go of what it made live before it is replaced.
     if (IsPrepared() && PrsTypeHasFlags(l.main->type)) PrsReleaseValue(this, l.main);
     const void* stored = given;
+    if (!IsSub(l) && IsPrepared() && set->mode != kPrsModeDesign && set->engine && runBlock.engineObject) {
+        // The engine sees the change before it is stored at run time.
+        const void* old = RunValue(l.main);
+        PrsChangeRecord change{given, l.found.mainId, static_cast<uint16_t>(old ? PrsDataTypeSize(old, l.main->type) : 0),
+                               old, static_cast<uint16_t>(PrsDataTypeSize(given, l.main->type))};
+        set->engine->RyxSendMessage(&runBlock, kRyxMsgRunChange, 0, reinterpret_cast<intptr_t>(&change));
+    }
     if (!IsSub(l)) {
         rc = StoreMain(l.found.mainId, l.main, given);
     } else {

@@ -190,8 +190,15 @@ TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
     EXPECT_TRUE(heard);
     db_->engine->RyxDestroyObject(&folder_->runBlock);
 
-    // A property read-only at run time is refused while the set runs.
+    // At run time the engine sees a change before it is stored.
     db_->mode = kPrsModeRun;
+    ASSERT_EQ(db_->engine->RyxCreateForm(&folder_->runBlock, 0, 0, 0), 0);
+    ryx::ClearCallLog();
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "HotKey", 2, "5"), 0);
+    EXPECT_TRUE(!ryx::CallLog().empty() && ryx::CallLog().front().rfind("RyxSendMessage(Folder1,3848,0", 0) == 0)
+        << (ryx::CallLog().empty() ? "" : ryx::CallLog().front());
+    db_->engine->RyxDestroyObject(&folder_->runBlock);
+    // A property read-only at run time is refused while the set runs.
     int16_t reports = 2;
     EXPECT_EQ(PRSSETPROPERTY(folder_, -1, 0, "FolderType", 0, &reports), kPrsErrRunWrite);
     EXPECT_EQ(PRSSETPROPERTY(folder_, -1, 0, "Caption", 2, "Run"), 0);
@@ -230,6 +237,12 @@ TEST_F(PropertyTest, AFoldersBackColorReachesAFormThatTakesItFromTheFolder) {
     EXPECT_EQ(+form1_->runBlock.BackColor->head.Effective, 0x00FF00u) << "a colour of its own stays";
     EXPECT_TRUE(Logged("RyxSendMessage(Form2,3841,10,8006)"));
     EXPECT_FALSE(Logged("RyxSendMessage(Form1,3841,10,8006)"));
+
+    // The Color parts of a ThreeD take the source's parts.
+    ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "ThreeD", 2, "{{0,1,2,False,0},{{0},0X00AA0000},{{0},0},{{0},0}}"), 0);
+    EXPECT_EQ(+form2_->runBlock.ThreeD->HLColor.head.Effective, 0xAA0000u);
+    EXPECT_EQ(form2_->runBlock.ThreeD->HLColor.head.Flags & 7u, 1u) << "the part takes the value's From";
+    EXPECT_EQ(+form2_->runBlock.ThreeD->Style3D, 1) << "unpacked from the Folder's flags";
     EXPECT_GT(ryx::LiveValueCount(), liveBefore);
 
     // From = Form: cleared in a Form, kept in a TextBox.
@@ -271,6 +284,38 @@ TEST_F(PropertyTest, RollBackRestoresValuesAndTheWindow) {
     EXPECT_NE(text1_->runBlock.engineObject, nullptr) << "the engine gave the window back";
     db_->engine->RyxDestroyObject(&text1_->runBlock);
     db_->engine->RyxDestroyObject(&form1_->runBlock);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<uint16_t, intptr_t>> gProcCalls;
+const char kComputedText[] = "from the procedure";
+
+int32_t ComputingProc(PrsRunBlock*, uint16_t, uint16_t message, uint16_t, intptr_t lParam) {
+    // Each read sends 4099 twice: first with the refresh code, then with the
+    // address of the value pointer, which the procedure may replace.
+    bool second = message == 4099 && gProcCalls.size() % 2 == 1;
+    gProcCalls.push_back({message, second ? -1 : lParam});
+    if (second) *reinterpret_cast<const void**>(lParam) = kComputedText;
+    return 0;
+}
+
+TEST_F(PropertyTest, AComputedPropertyIsRefreshedBeforeItIsRead) {
+    BuildFixture();
+    ASSERT_EQ(text1_->PrepareRunBlock(), 0);
+    text1_->runBlock.classProc = ComputingProc;
+    gProcCalls.clear();
+    // Text is computed (flag 0x02) with refresh code 8010.
+    EXPECT_EQ(GetText(text1_, "Text"), "'from the procedure'");
+    ASSERT_EQ(gProcCalls.size(), 2u);
+    EXPECT_EQ(gProcCalls[0], (std::pair<uint16_t, intptr_t>{4099, kPrsRefreshText}));
+    EXPECT_EQ(gProcCalls[1].first, 4099);
+    gProcCalls.clear();
+    EXPECT_EQ(GetText(text1_, "Caption"), "'Customer name'");
+    EXPECT_TRUE(gProcCalls.empty()) << "only computed properties ask";
+    text1_->runBlock.classProc = nullptr;
 }
 
 }  // namespace

@@ -351,8 +351,8 @@ TEST_F(ValueTextTest, ReadingNamedStructuresAndPositionalMasks) {
     EXPECT_EQ(word, 7u) << "named members change only themselves";
 
     ASSERT_EQ(PrsTextToValue(back, &value, "{Color=0X10,Flags={From=2}}", 0), 0);
-    EXPECT_EQ(static_cast<PrsColorValue*>(value)->head.Flags, 2u);
-    EXPECT_EQ(static_cast<PrsColorValue*>(value)->Color, 0x10u);
+    EXPECT_EQ(+static_cast<PrsColorValue*>(value)->head.Flags, 2u);
+    EXPECT_EQ(+static_cast<PrsColorValue*>(value)->Color, 0x10u);
     KVFREEMEMORY(&value, kPrsTextValueTag);
 
     // The String reader joins quoted pieces and undoes the quoting.
