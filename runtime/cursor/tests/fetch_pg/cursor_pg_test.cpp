@@ -3,10 +3,10 @@
 // result only as far as fetched once the lazy option is on.
 #include <memory>
 
-#include "kvrttest/cursor_db.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
+#include "kvrttest/cursor_db.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {
