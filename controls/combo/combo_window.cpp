@@ -66,6 +66,7 @@ void CComboWnd::LayoutParts(int cx, int cy) {
     if (m_button.m_hWnd)
         ::MoveWindow(m_button.m_hWnd, cx - r.vscrollWidth, 0, r.vscrollWidth,
                      m_def.shortButton ? r.vscrollArrowHeight : cy, TRUE);
+    PlaceDropDown();
 }
 
 LRESULT CComboWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -76,6 +77,21 @@ LRESULT CComboWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
         return r;
     }
+    case WM_MOVE: {
+        LRESULT r = DefWindowProc(msg, wParam, lParam);
+        PlaceDropDown();
+        return r;
+    }
+    case KVCOMBOMSG_DEFINE: return Define(reinterpret_cast<const KVCOMBODEF*>(lParam));
+    case KVCOMBOMSG_SELECTROW: return SelectRow(static_cast<int32_t>(lParam));
+    case KVCOMBOMSG_GETSELECTION: return GetSelection();
+    case KVCOMBOMSG_GETDEF:
+        if (lParam) *reinterpret_cast<KVCOMBODEF*>(lParam) = m_def;
+        return 1;
+    case KVCOMBOMSG_SETCOLORS: return SetColors(reinterpret_cast<const KVCOMBODEF*>(lParam));
+    case KVCOMBOMSG_SETBUTTONTRANSPARENT:
+        m_buttonTransparent = static_cast<uint16_t>(wParam);
+        return 1;
     case WM_DESTROY: {
         KVCOMBOCALLBACKPROC callback = m_def.callback;
         m_def.callback = nullptr;

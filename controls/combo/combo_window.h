@@ -41,6 +41,18 @@ public:
     void PostNcDestroy() override { delete this; }
     void LayoutParts(int cx, int cy);
 
+    // The combo's own messages.
+    LRESULT Define(const KVCOMBODEF* def);
+    LRESULT SelectRow(int32_t row);
+    int32_t GetSelection();
+    LRESULT SetColors(const KVCOMBODEF* def);
+    // Calls the host with a copy of the record; the host's changes persist
+    // when it answers non-negatively. -1 without a host.
+    int16_t NotifyHost(uint16_t code);
+    // Moves the list below (or above) the combo, on screen.
+    void PlaceDropDown();
+    void CloseDropDown();
+
     CComboButton m_button;
     CComboEdit m_edit;
     CComboDropList m_list;
