@@ -185,8 +185,4 @@ void CComboWnd::PlaceDropDown() {
     ::MoveWindow(m_list.m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
 }
 
-void CComboWnd::CloseDropDown() {
-    if (m_list.m_hWnd) m_list.ShowWindow(SW_HIDE);
-}
-
 }  // namespace kvcombo

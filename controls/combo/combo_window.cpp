@@ -92,10 +92,45 @@ LRESULT CComboWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case KVCOMBOMSG_SETBUTTONTRANSPARENT:
         m_buttonTransparent = static_cast<uint16_t>(wParam);
         return 1;
+    case WM_COMMAND:
+        if (wParam == kComboButtonId && HIWORD(static_cast<DWORD>(lParam)) == BN_CLICKED) {
+            OnButtonClicked();
+            return 0;
+        }
+        if (wParam == kComboEditPartId && HIWORD(static_cast<DWORD>(lParam)) == EN_CHANGE) {
+            if (!m_settingText) NotifyHost(KVCN_EDITCHANGE);
+            return 0;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    case WM_SETTEXT: {
+        if (m_def.style & KVCS_DROPDOWNLIST) {
+            Invalidate();
+        } else if (m_edit.m_hWnd) {
+            m_settingText = 1;
+            m_edit.SendMessage(WM_SETREDRAW, 0, 0);
+            ::SetWindowText(m_edit.m_hWnd, reinterpret_cast<const char*>(lParam));
+            m_edit.SendMessage(EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+            m_edit.SendMessage(WM_SETREDRAW, 1, 0);
+            m_settingText = 0;
+            m_edit.Invalidate();
+        }
+        if (m_button.m_hWnd) m_button.Invalidate();
+        return DefWindowProc(msg, wParam, lParam);
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+        if (m_def.style & KVCS_DROPDOWNLIST || !m_edit.m_hWnd) return DefWindowProc(msg, wParam, lParam);
+        return m_edit.SendMessage(msg, wParam, lParam);
+    case WM_MOUSEMOVE: {
+        LRESULT r = DefWindowProc(msg, wParam, lParam);
+        NotifyHost(KVCN_MOUSEMOVE);
+        return r;
+    }
     case WM_DESTROY: {
         KVCOMBOCALLBACKPROC callback = m_def.callback;
         m_def.callback = nullptr;
-        if (callback) callback(m_hWnd, m_def.userData, KVCN_DESTROY, &m_info);
+        m_list.RemoveMouseHook();
+        if (callback) callback(m_hWnd, m_def.userData, KVCN_DESTROY, nullptr);
         return 0;
     }
     default: return CWnd::WindowProc(msg, wParam, lParam);

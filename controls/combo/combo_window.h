@@ -16,6 +16,10 @@ class CComboButton : public CWnd {
 public:
     uint16_t m_pressed = 0;
     CComboWnd* m_combo = nullptr;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The raised or pressed face with the arrow, into any device context.
+    void DrawFace(HDC dc);
 };
 
 class CComboEdit : public CEdit {
@@ -29,7 +33,22 @@ class CComboDropList : public KVGRID {
 public:
     CComboWnd* m_combo = nullptr;
     HHOOK m_hook = 0;
+
+    void ShowDropDown(bool show);
+    bool InstallMouseHook();
+    void RemoveMouseHook();
+    // A click while this list holds the hook: true lets it reach its window.
+    bool OnHookClick(HWND target);
+
+    void OnGridDestroy() override;
+    int16_t OnGetCell(KVGRIDINFO* info, KVGRIDCELL* cell) override;
+    int16_t OnGetRow(KVGRIDINFO* info, KVGRIDROW* row) override;
+    void OnSelChanged(KVGRIDINFO* info) override;
+    void OnGridLButtonUp(uint16_t flags, POINT pt) override;
 };
+
+// The list that holds the mouse hook, one for the whole library.
+CComboDropList*& HookOwner();
 
 class CComboWnd : public CWnd {
 public:
@@ -51,6 +70,9 @@ public:
     int16_t NotifyHost(uint16_t code);
     // Moves the list below (or above) the combo, on screen.
     void PlaceDropDown();
+    // Takes a list row into the combo text and tells the host.
+    void TakeRow(const KVGRIDINFO& gridInfo);
+    void OnButtonClicked();
     void CloseDropDown();
 
     CComboButton m_button;
