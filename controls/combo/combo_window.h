@@ -26,6 +26,8 @@ class CComboEdit : public CEdit {
 public:
     CComboWnd* m_combo = nullptr;
     uint16_t m_mouseActivated = 0;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 // The drop-down list: a grid wrapper that points back at its combo.
@@ -73,6 +75,14 @@ public:
     // Takes a list row into the combo text and tells the host.
     void TakeRow(const KVGRIDINFO& gridInfo);
     void OnButtonClicked();
+
+    // Keys and focus of the combo window; the edit part hands its keys here.
+    void OnComboKeyDown(UINT key, LPARAM keyData);
+    void OnComboKeyUp(UINT key, LPARAM keyData);
+    int16_t OnComboChar(UINT ch, LPARAM keyData);
+    // Draws the window text (style 0x0002, and printing).
+    void DrawComboText(HDC dc);
+    LRESULT Print(HDC dc, LPARAM attribute);
     void CloseDropDown();
 
     CComboButton m_button;
