@@ -5,7 +5,9 @@
 
 #include "grid_editors.h"
 #include "grid_window.h"
+#include "win/clipboard.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace kvgrid {
@@ -47,9 +49,14 @@ int CGridWindow::SetupCellEdit(const KVGRIDCOLUMN& column) {
     m_editType = (column.dataType >= 2 && column.dataType <= 11) ? column.dataType : 1;
     m_editLength = column.maxLength;
     const bool formatted = column.text2 && *column.text2 && m_def.formatsOn;
+    m_format = GridEditFormat{};
+    m_format.dataType = m_editType;
+    m_format.length = static_cast<int32_t>(column.maxLength);
     if (formatted) {
         m_editFormat = column.text2;
+        FormatParseSpec(&m_format, column.text2);
         m_activeEditor = m_editors[(m_editType >= 2 && m_editType <= 8) ? 1 : 0];
+        ::SendMessage(m_activeEditor, EM_LIMITTEXT, 0, 0);
     } else {
         m_editFormat.clear();
         m_activeEditor = m_editors[0];
@@ -196,6 +203,8 @@ void CGridWindow::AttachEditors() {
 // ---------------------------------------------------------------- edits
 LRESULT CCellEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     CGridWindow& g = *m_grid;
+    LRESULT handled = 0;
+    if (FormattedMessage(msg, wParam, lParam, &handled)) return handled;
     switch (msg) {
     case kGridEditorBegin:
         Begin(static_cast<UINT>(wParam), reinterpret_cast<const char*>(lParam));
@@ -305,10 +314,96 @@ void CCellEdit::EndEdit(HWND next) {
     if (next != g.m_hWnd) g.OnKillFocusGrid(next);
 }
 
+bool CCellFormatEdit::Masked() const { return !m_plain && !m_grid->m_editFormat.empty() && m_grid->m_editType <= 8; }
+
+bool CCellFormatEdit::FeedInput(const std::string& input, uint32_t selection, bool whole) {
+    GridEditFormat& f = m_grid->m_format;
+    std::strncpy(f.input, input.c_str(), sizeof f.input - 1);
+    f.input[sizeof f.input - 1] = '\0';
+    f.inputSel = selection;
+    f.wholeValue = whole ? 1 : 0;
+    if (FormatApply(&f) < 0) return false;
+    ::HideCaret(m_hWnd);
+    CWnd::DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.output));
+    ::SendMessage(m_hWnd, EM_SETSEL, 0, static_cast<LPARAM>(f.outputSel));
+    ::SendMessage(m_hWnd, EM_SETMODIFY, 1, 0);
+    ::ShowCaret(m_hWnd);
+    return true;
+}
+
+uint32_t CCellFormatEdit::Selection() { return static_cast<uint32_t>(::SendMessage(m_hWnd, EM_GETSEL, 0, 0)); }
+
+bool CCellFormatEdit::FormattedMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+    if (!Masked()) return false;
+    *result = 0;
+    if (msg == WM_CHAR) {
+        const UINT ch = static_cast<UINT>(wParam);
+        if (ch == '\t' || ch == '\r' || ch == 27) return true;
+        if (ch < 32 && ch != 8) return true;
+        FeedInput(ch == 8 ? std::string("\b") : std::string(1, static_cast<char>(ch)), Selection(), false);
+        PendIfTyped();
+        return true;
+    }
+    if (msg == WM_KEYDOWN) {
+        const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+        if (wParam == VK_F2) {
+            FeedInput("", 0, true);
+            PendIfTyped();
+            return true;
+        }
+        if (ctrl && wParam == 'Z') return true;  // no undo
+        const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+        if ((ctrl && wParam == 'X') || (shift && wParam == VK_DELETE)) {
+            const uint32_t sel = Selection();
+            if (LOWORD(sel) == HIWORD(sel)) return true;
+            ::SendMessage(m_hWnd, WM_COPY, 0, 0);
+            FeedInput(std::string(1, '\x04'), sel, false);
+            PendIfTyped();
+            return true;
+        }
+        if ((ctrl && wParam == 'V') || (shift && wParam == VK_INSERT)) {
+            std::string text;
+            if (::OpenClipboard(m_hWnd)) {
+                if (HANDLE h = ::GetClipboardData(CF_TEXT))
+                    if (const char* p = static_cast<const char*>(::GlobalLock(static_cast<HGLOBAL>(h)))) {
+                        text.assign(p, strnlen(p, 255));
+                        ::GlobalUnlock(static_cast<HGLOBAL>(h));
+                    }
+                ::CloseClipboard();
+            }
+            if (!text.empty()) FeedInput(text, Selection(), false);
+            PendIfTyped();
+            return true;
+        }
+        if (wParam == VK_DELETE) {
+            FeedInput(std::string(1, '\x04'), Selection(), false);
+            PendIfTyped();
+            return true;
+        }
+    }
+    return false;
+}
+
 void CCellFormatEdit::Begin(UINT ch, const char* text) {
     CGridWindow& g = *m_grid;
     g.m_editorShown = 1;
     std::string value = text ? text : "";
+    m_plain = false;
+    // A stored value the format cannot hold opens as it is, in the plain edit,
+    // rather than as an invented value.
+    if (Masked() && !FeedInput(value.substr(0, 255), 0, true)) m_plain = true;
+    if (Masked()) {
+        // The stored value shown in its format, then the opening key fed as typed.
+        ::SendMessage(m_hWnd, EM_SETMODIFY, 0, 0);
+        const uint32_t at = g.m_format.outputSel;
+        if (ch == 13 || ch == 10) {
+            ::SendMessage(m_hWnd, EM_SETSEL, 0, MAKELONG(0, HIWORD(at)));
+            return;
+        }
+        if (ch < 32 && ch != 8) return;
+        FeedInput(ch == 8 ? std::string("\b") : std::string(1, static_cast<char>(ch)), at, false);
+        return;
+    }
     if (ch == 13 || ch == 10) {
         ::SetWindowText(m_hWnd, value.c_str());
         ::SendMessage(m_hWnd, EM_SETSEL, 1, MAKELONG(0, 0xFFFF));
@@ -334,6 +429,7 @@ void CCellFormatEdit::Begin(UINT ch, const char* text) {
 }
 
 std::string CCellFormatEdit::GetValue() {
+    if (Masked()) return FormatValue(m_grid->m_format);
     const int n = ::GetWindowTextLength(m_hWnd);
     std::string s(static_cast<size_t>(n) + 1, '\0');
     ::GetWindowText(m_hWnd, s.data(), n + 1);

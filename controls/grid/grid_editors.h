@@ -2,6 +2,7 @@
 // three owner-drawn buttons, each bound to one of the grid's children.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "afx/afx_wnd.h"
@@ -23,6 +24,9 @@ public:
 
 protected:
     virtual void Begin(UINT ch, const char* text) = 0;
+    // The formatted edit's own handling in front of the edit keys; true when
+    // the message was handled, with its result.
+    virtual bool FormattedMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
     void EndEdit(HWND next);
     void PendIfTyped();
     CGridWindow* m_grid;
@@ -37,6 +41,15 @@ public:
 
 protected:
     void Begin(UINT ch, const char* text) override;
+    bool FormattedMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    // Masks and numbers have their engine in the edit; dates and times edit plain text.
+    bool Masked() const;
+    // Runs the engine on the input at the selection and shows an accepted result.
+    bool FeedInput(const std::string& input, uint32_t selection, bool whole);
+    uint32_t Selection();
+    bool m_plain = false;  // this edit's value does not fit its format
 };
 
 class CCellButton : public CWnd {

@@ -37,6 +37,10 @@ void FormatParseSpec(GridEditFormat* f, const char* spec);
 // (output and output selection set), negative when rejected.
 int FormatApply(GridEditFormat* f);
 
+// The value to hand back from the content: for masks the characters typed
+// into the positions up to the first empty one, without the literals.
+std::string FormatValue(const GridEditFormat& f);
+
 // The stored value `text` as a cell of `column` shows it; a value the format
 // cannot hold shows as it is stored. The result stays valid until the next call.
 const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text);

@@ -268,6 +268,7 @@ public:
     int16_t m_editType = 1;
     uint32_t m_editLength = 255;
     std::string m_editFormat;
+    GridEditFormat m_format;
     int16_t m_beginAlignment = 0;
     std::unique_ptr<CCellFormatEdit> m_leftEdit;
     std::unique_ptr<CCellFormatEdit> m_rightEdit;

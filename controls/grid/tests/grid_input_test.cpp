@@ -10,6 +10,7 @@
 
 #include "kvgridtest/grid_fixture.h"
 #include "kvtest/golden.h"
+#include "win/clipboard.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 
@@ -854,4 +855,146 @@ TEST_F(GridButtons, TheRaisedAndPressedFacesAndTheCheckBoxMatchTheirGoldens) {
     // The caption is written at 16; the "P" has one pixel of bearing before its stem.
     EXPECT_LT(blackIn(16), 3);
     EXPECT_GE(blackIn(17), 7);
+}
+
+// ---------------------------------------------------------------- a masked edit
+class GridMask : public GridInput {
+protected:
+    HWND MakeMasked() {
+        host_.rows = 20;
+        HWND grid = MakeGrid(500, 300);
+        KVGRIDCOLUMN phone = Column("Phone");
+        phone.text2 = const_cast<char*>("###-####");
+        phone.width = 100;
+        Define(grid, host_.Definition(), {phone, Column("b")});
+        SetFocus(grid);
+        ServeColumn(1, "");
+        wt::PumpUntilIdle();
+        return grid;
+    }
+    static std::pair<WORD, WORD> Sel(HWND edit) {
+        const DWORD s = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
+        return {LOWORD(s), HIWORD(s)};
+    }
+};
+
+TEST_F(GridMask, TypedDigitsFillThePositionsAndTheValueLeavesOutTheLiterals) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("1234567");
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "123-4567");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234567"}));
+}
+
+TEST_F(GridMask, ALetterOrADigitAfterAnEmptyPositionChangesNothing) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("x");  // opens the edit; the letter does not go in
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "   -    ");
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    const auto caret = Sel(edit);
+    TypeText("y");
+    EXPECT_EQ(Text(edit), "   -    ");
+    EXPECT_EQ(Sel(edit), caret);
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    // A digit in position 2 while position 1 is empty.
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(1, 1));
+    TypeText("5");
+    EXPECT_EQ(Text(edit), "   -    ");
+    EXPECT_EQ(Sel(edit), (std::pair<WORD, WORD>{1, 1}));
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    // Nothing stored: leaving hands nothing back.
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_TRUE(handedBack_.empty());
+}
+
+TEST_F(GridMask, TheCellPaintsItsStoredValueInTheMask) {
+    HWND grid = MakeMasked();
+    ServeColumn(1, "1234567");
+    win::RecordWindow(grid, true);
+    InvalidateRect(grid, nullptr, TRUE);
+    wt::PumpUntilIdle();
+    const std::vector<std::string> calls = win::WindowRecording(grid);
+    win::RecordWindow(grid, false);
+    bool shown = false;
+    for (const std::string& s : calls) shown |= s.find("\"123-4567\"") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(GridMask, ANumberOpensInItsFormatRightAlignedAndHandsBackItsStoredForm) {
+    host_.rows = 20;
+    HWND grid = MakeGrid(500, 300);
+    KVGRIDCOLUMN amount = Column("Amount");
+    amount.dataType = 3;
+    amount.width = 120;
+    amount.text2 = const_cast<char*>("12,2,[,],$");
+    Define(grid, host_.Definition(), {amount});
+    SetFocus(grid);
+    ServeColumn(1, "1234.5");
+    ASSERT_EQ(MoveTo(grid, 2, 1), 1);
+    Press(VK_RETURN);
+    HWND right = GetDlgItem(grid, kGridEditRight);
+    ASSERT_EQ(GetFocus(), right);
+    EXPECT_EQ(Text(right), "$1,234.50");
+    EXPECT_EQ(SendMessage(right, EM_GETMODIFY, 0, 0), 0);
+    // Unchanged: nothing handed back.
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_TRUE(handedBack_.empty());
+    // A decimal typed over: the stored form comes back.
+    Press(VK_RETURN);
+    SendMessage(right, EM_SETSEL, 0, MAKELONG(8, 8));
+    TypeText("7");
+    EXPECT_EQ(Text(right), "$1,234.57");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234.57"}));
+}
+
+TEST_F(GridMask, ANumberTheFormatCannotHoldOpensAsStoredAndUnchangedHandsBackNothing) {
+    host_.rows = 20;
+    HWND grid = MakeGrid(500, 300);
+    KVGRIDCOLUMN amount = Column("Amount");
+    amount.dataType = 3;
+    amount.width = 120;
+    amount.text2 = const_cast<char*>("10,2");
+    Define(grid, host_.Definition(), {amount});
+    SetFocus(grid);
+    ServeColumn(1, "12345678901.5");
+    ASSERT_EQ(MoveTo(grid, 2, 1), 1);
+    Press(VK_RETURN);
+    HWND right = GetDlgItem(grid, kGridEditRight);
+    ASSERT_EQ(GetFocus(), right);
+    EXPECT_EQ(Text(right), "12345678901.5");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_TRUE(handedBack_.empty());
+}
+
+TEST_F(GridMask, CutPutsTheSelectionOnTheClipboardAndPasteFeedsItBack) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("1234567");
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 3));
+    WithKeys({VK_CONTROL}, [] { wt::PressKey('X'); });
+    EXPECT_EQ(Text(edit), "456-7   ");
+    ASSERT_TRUE(OpenClipboard(edit));
+    HANDLE h = GetClipboardData(CF_TEXT);
+    ASSERT_NE(h, static_cast<HANDLE>(0));
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(h))), "123");
+    GlobalUnlock(static_cast<HGLOBAL>(h));
+    CloseClipboard();
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0));
+    WithKeys({VK_CONTROL}, [] { wt::PressKey('V'); });
+    EXPECT_EQ(Text(edit), "123-4567");
+    WithKeys({VK_CONTROL}, [] { wt::PressKey('Z'); });
+    EXPECT_EQ(Text(edit), "123-4567");
 }
