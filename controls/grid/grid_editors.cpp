@@ -3,6 +3,7 @@
 // it is typed into, and the keys and faces of the in-cell edits and buttons.
 #include <cstring>
 
+#include "grid_cellcombo.h"
 #include "grid_editors.h"
 #include "grid_window.h"
 #include "win/clipboard.h"
@@ -110,9 +111,12 @@ void CGridWindow::BeginEdit(UINT ch, bool comboOnly) {
         m_activeEditor = m_editors[4];
         break;
     default:
-        // The in-cell combo opens through its own object, which the combo
-        // library provides; until then the plain edit stays the editor.
-        m_activeEditor = m_editors[0];
+        m_activeEditor = m_editors[5];
+        ::SendMessage(m_activeEditor, WM_SETFONT, static_cast<WPARAM>(font), 0);
+        if (!m_cellCombo || !m_cellCombo->BeginEdit(cell)) {
+            m_activeEditor = m_editors[0];
+            return;
+        }
         return;
     }
     if (kind != kGridCellText) ::SetWindowText(m_activeEditor, cell.text2 ? cell.text2 : "");
