@@ -117,6 +117,34 @@ TEST_F(ComboList, ATakenRowWithoutTextClearsTheText) {
     EXPECT_EQ(host_.Count(KVCN_SELECT), 1);
 }
 
+TEST_F(ComboList, ASecondOpenListHasNoHookAndClosesByItsKeys) {
+    HWND first = DropDownCombo();
+    HWND second = DropDownCombo(KVCS_DROPDOWN, 300, 10);
+    ClickButton(first);
+    // The focus moves without a click: the first list stays open.
+    SetFocus(GetDlgItem(second, kComboEditPartId));
+    wt::PressKey(VK_F4);
+    wt::PumpUntilIdle();
+    int open = 0;
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+            if (IsWindowVisible(h) && ClassOf(h) == kGridClassName) ++*reinterpret_cast<int*>(p);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&open));
+    ASSERT_EQ(open, 2);
+    // A click elsewhere closes only the list that holds the hook.
+    Click(wt::ClientPoint(parent_, 600, 500));
+    HWND still = VisibleList();
+    ASSERT_NE(still, 0);
+    EXPECT_EQ(ScreenRect(still).left, 300);
+    // The second closes by its keys.
+    SetFocus(GetDlgItem(second, kComboEditPartId));
+    wt::PressKey(VK_ESCAPE);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(VisibleList(), 0);
+}
+
 TEST_F(ComboList, DestroyNotifiesOnceAndReleasesTheHook) {
     HWND combo = DropDownCombo();
     ClickButton(combo);
