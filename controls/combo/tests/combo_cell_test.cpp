@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "combo_fixture.h"
+#include "kvtest/golden.h"
 #include "win/controls.h"
 #include "win/user.h"
 
@@ -202,6 +203,29 @@ TEST_F(CellCombo, AListColumnOfAnotherKindShowsText) {
     HWND grid = MakeComboGrid();
     Click(CellPoint(grid, 2, 2));
     EXPECT_EQ(GetColumn(List(grid), 1).cellKind, 0);
+}
+
+TEST_F(CellCombo, TheOpenComboLiesOverItsCell) {
+    HWND grid = MakeComboGrid();
+    Click(CellPoint(grid, 2, 2));
+    HWND combo = ComboOf(grid);
+    SetWindowText(combo, "R2C2");
+    wt::PumpUntilIdle();
+    // Over the cell's rectangle, inside its lines.
+    RECT rc{};
+    GetWindowRect(combo, &rc);
+    POINT tl{rc.left, rc.top};
+    ScreenToClient(grid, &tl);
+    EXPECT_GE(tl.x, 120);
+    EXPECT_GE(tl.y, 42);
+    EXPECT_LE(rc.right - rc.left, 60);
+    EXPECT_LE(rc.bottom - rc.top, 20);
+    win::Surface shot = win::CaptureWindow(grid);
+    EXPECT_TRUE(kvtest::MatchesGolden(kvtest::Crop(shot, 0, 0, 240, 110),
+                                      std::string(KV_COMBO_FIXTURES) + "/cell_combo_open.png"));
+    // The button's grey face at the cell's right end.
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(shot.At(tl.x + (rc.right - rc.left) - bar / 2, tl.y + 1), 0xFFFFFFu);
 }
 
 TEST_F(CellCombo, CellComboSelectReachesOnlyAnOpenCombo) {
