@@ -221,6 +221,8 @@ public:
     void BeginEdit(UINT ch, bool comboOnly);
     int SetupCellEdit(const KVGRIDCOLUMN& column);
     int CancelPendingRow();
+    // Invalidates the current cell when it is in view, else scrolls to it.
+    void InvalidateOrShowCurrentCell();
     int RepaintRowMarker();
     void OnDrawItemGrid(UINT id, const DRAWITEMSTRUCT* di);
 
