@@ -205,6 +205,32 @@ TEST_F(CellCombo, AListColumnOfAnotherKindShowsText) {
     EXPECT_EQ(GetColumn(List(grid), 1).cellKind, 0);
 }
 
+TEST_F(CellCombo, AChoiceOnTheNewRowMakesItPendingAndEscapeDropsIt) {
+    host_.rows = 3;
+    HWND grid = MakeComboGrid();
+    // The host keeps the new row empty on entry; Enter opens the combo there.
+    host_.DefaultAnswer(KVGN_ENTERNEWROW, -1);
+    Click(CellPoint(grid, 4, 2));
+    ASSERT_EQ(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 4);  // three rows and the new row
+    Press(VK_RETURN);
+    HWND combo = ComboOf(grid);
+    ASSERT_FALSE(Parked(combo));
+    const std::string before = Text(combo);
+    Press(VK_F4);
+    Click(BareListRow(List(grid), 2));
+    EXPECT_EQ(Text(combo), "L2");
+    // Pending: a fresh empty row below it.
+    EXPECT_EQ(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 5);
+    offered_.clear();
+    Press(VK_ESCAPE);
+    EXPECT_EQ(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 4);
+    EXPECT_EQ(Text(combo), before);
+    ASSERT_EQ(offered_.size(), 1u);
+    EXPECT_EQ(offered_[0].style, 0x0402u);
+    EXPECT_EQ(SendMessage(combo, KVCOMBOMSG_GETSELECTION, 0, 0), -1);
+    EXPECT_EQ(host_.Count(KVGN_ENDEDIT), 0);
+}
+
 TEST_F(CellCombo, TheOpenComboLiesOverItsCell) {
     HWND grid = MakeComboGrid();
     Click(CellPoint(grid, 2, 2));
