@@ -15,26 +15,56 @@ LPARAM ClientSize(const Window* w) {
         MAKELONG(static_cast<WORD>(w->client.r - w->client.l), static_cast<WORD>(w->client.b - w->client.t)));
 }
 
-// A click on a window scroll bar: the part under the point gives the code.
-void ScrollBarClick(HWND hwnd, int hit, POINT screen) {
+// Drops the window's system menu below its box; the choice is a system command.
+void OpenSystemMenu(HWND hwnd) {
+    HMENU sys = GetSystemMenu(hwnd, FALSE);
+    UpdateSystemMenu(hwnd);
+    Send(hwnd, WM_INITMENU, sys, 0);
+    Send(hwnd, WM_INITMENUPOPUP, sys, static_cast<LPARAM>(MAKELONG(0, 1)));
     Window* w = W(hwnd);
     if (!w) return;
-    bool vert = hit == HTVSCROLL;
-    POINT o = WindowOrigin(w);
-    int s = GetSystemMetrics(SM_CXVSCROLL);
-    int at = vert ? screen.y - o.y - w->client.t : screen.x - o.x - w->client.l;
-    int len = vert ? w->client.b - w->client.t : w->client.r - w->client.l;
-    const ScrollBarState& sb = w->scroll[vert ? 1 : 0];
-    int thumb = sb.max > sb.min && len > 3 * s ? s + (sb.pos - sb.min) * (len - 3 * s) / (sb.max - sb.min) : -1;
-    WPARAM code;
-    if (at < s) code = SB_LINEUP;
-    else if (at >= len - s) code = SB_LINEDOWN;
-    else if (thumb >= 0 && at < thumb) code = SB_PAGEUP;
-    else if (thumb >= 0 && at >= thumb + s) code = SB_PAGEDOWN;
-    else code = SB_THUMBPOSITION;
-    UINT msg = vert ? WM_VSCROLL : WM_HSCROLL;
-    Send(hwnd, msg, code, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(sb.pos), 0)));
-    Send(hwnd, msg, SB_ENDSCROLL, 0);
+    Rc in = NcInsets(w->style, w->exStyle, false);
+    POINT at = WindowOrigin(w);
+    UINT id = win::ChooseFromMenu(sys, at.x + in.l, at.y + in.l + GetSystemMetrics(SM_CYCAPTION) - 1, hwnd);
+    if (id && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, id, 0);
+}
+
+// Alt with a key, from any window: Space the top-level window's system
+// menu, "-" that of the document window (MDI child) holding the window, a
+// letter the menu-bar item it underlines.
+void KeyMenu(Window* w, char key) {
+    if (key == ' ') {
+        if (w->style & WS_SYSMENU) OpenSystemMenu(w->hwnd);
+        return;
+    }
+    Window* root = RootOf(w);
+    if (key == '-') {
+        for (Window* c = w; c && (c->style & WS_CHILD); c = W(c->parent)) {
+            if ((c->style & WS_SYSMENU) && (c->style & WS_CAPTION) == WS_CAPTION) {
+                // A maximized child's system menu opens the frame's bar.
+                if ((c->style & WS_MAXIMIZE) && root && GetMenu(root->hwnd)) win::OpenMenuBarItem(root->hwnd, 0);
+                else OpenSystemMenu(c->hwnd);
+                return;
+            }
+        }
+        MessageBeep(0);
+        return;
+    }
+    HMENU bar = root ? GetMenu(root->hwnd) : 0;
+    char want = static_cast<char>(key | 0x20);
+    for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+        char text[64] = "";
+        GetMenuString(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        for (const char* p = text; p[0] && p[1]; ++p)
+            if (p[0] == '&' && p[1] != '&') {
+                if (static_cast<char>(p[1] | 0x20) == want) {
+                    win::OpenMenuBarItem(root->hwnd, i);
+                    return;
+                }
+                break;
+            }
+    }
+    MessageBeep(0);
 }
 
 }  // namespace
@@ -48,8 +78,6 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-        for (int bar = 0; bar < 2; ++bar)
-            if (w->style & (bar ? WS_VSCROLL : WS_HSCROLL)) w->scroll[bar] = {0, 100, 0};
         return TRUE;
     }
     case WM_NCCALCSIZE: {
@@ -88,7 +116,12 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
+        HDC hdc = BeginPaint(hwnd, &ps);
+        // A minimized window shows its class's icon (the application's without one).
+        if ((w = W(hwnd)) && (w->style & WS_MINIMIZE)) {
+            HICON icon = w->cls->wc.hIcon ? w->cls->wc.hIcon : LoadIcon(0, IDI_APPLICATION);
+            DrawIcon(hdc, 0, 0, icon);
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -100,7 +133,16 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         FillRect(static_cast<HDC>(wParam), &rc, brush);
         return 1;
     }
-    case WM_ICONERASEBKGND: return 0;
+    case WM_ICONERASEBKGND: {
+        // Around the icon shows what lies under it: the parent's background.
+        Window* p = (w->style & WS_CHILD) ? W(w->parent) : nullptr;
+        HBRUSH brush = p ? p->cls->wc.hbrBackground : GetSysColorBrush(COLOR_BACKGROUND);
+        if (!brush) return 0;
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(static_cast<HDC>(wParam), &rc, brush);
+        return 1;
+    }
     case WM_CTLCOLOR: {
         HDC hdc = static_cast<HDC>(wParam);
         int kind = HIWORD(static_cast<DWORD>(lParam));
@@ -177,8 +219,25 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_KEYMENU: KeyMenu(w, static_cast<char>(lParam)); return 0;
+        case SC_MOVE:
+        case SC_SIZE: {
+            // From the mouse the low bits say where the window is held; from
+            // the keyboard there is nothing to do yet.
+            int where = static_cast<int>(wParam & 0x000F);
+            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+            if ((wParam & 0xFFF0) == SC_MOVE && where) StartMoveTrack(hwnd, pt);
+            if ((wParam & 0xFFF0) == SC_SIZE && where) StartSizeTrack(hwnd, HTLEFT + where - 1, pt);
+            return 0;
+        }
         default: return 0;
         }
+    case WM_SYSCHAR:
+        // Alt with a key opens a menu; Space goes up to the top-level window.
+        if (!(static_cast<DWORD>(lParam) & (1u << 29)) || wParam == '\t' || wParam == 27) return 0;
+        if (wParam == ' ' && (w->style & WS_CHILD)) return Send(w->parent, msg, wParam, lParam);
+        Send(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (static_cast<DWORD>(lParam) & (1u << 29))) {
             HWND top = RootOf(w)->hwnd;
@@ -188,14 +247,33 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCLBUTTONDOWN: {
         int hit = static_cast<int16_t>(wParam);
         POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-        if (hit == HTVSCROLL || hit == HTHSCROLL) ScrollBarClick(hwnd, hit, pt);
+        if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
+        if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) {
+            OpenSystemMenu(hwnd);
+            return 0;
+        }
+        // A box acts when released on it; the caption moves the window, a
+        // border sizes it (SC_MOVE and SC_SIZE, which a program may refuse).
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON) StartBoxTrack(hwnd, hit);
+        if (hit == HTCAPTION) Send(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) Send(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;
     }
-    case WM_NCLBUTTONDBLCLK:
-        if (static_cast<int16_t>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+    case WM_NCLBUTTONDBLCLK: {
+        int hit = static_cast<int16_t>(wParam);
+        // A quick second press on a box or a scroll bar is one more press.
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTVSCROLL || hit == HTHSCROLL)
+            return DefWindowProcNoMenuBar(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
+        if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+        if (hit == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
+    }
     case WM_CANCELMODE:
+        if (U().frameTrack.hwnd == hwnd) {
+            ForgetFrameTrack(hwnd);
+            PaintFrame(w);
+        }
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
     case WM_VKEYTOITEM: case WM_CHARTOITEM: return -1;
