@@ -11,6 +11,7 @@
 #include "action_list.h"
 #include "eval_object.h"
 #include "kvlib/bindings.h"
+#include "kvlib/database.h"
 #include "kvlib/events.h"
 #include "kvlib/streams.h"
 #include "kvlib/trace.h"
@@ -313,6 +314,25 @@ TEST_F(NewCodeTest, MissingArgumentsAndConnection) {
     Run("GenerateNewCode(counters, value, name = 'a', 1, @$code)");
     EXPECT_EQ(Var("$code"), "100");
     EXPECT_EQ(Stored("a"), "101");
+}
+
+TEST_F(NewCodeTest, InsideTheApplicationsTransactionNothingIsCommitted) {
+    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", 0x80), 0);  // auto-commit off
+    Run("GenerateNewCode(counters, value, name = 'a', 1, @$code)");
+    EXPECT_EQ(Var("$code"), "100");
+    EXPECT_EQ(Stored("a"), "100");  // not yet committed
+    ASSERT_EQ(KVCOMMITWORK(appHandle_, "main"), 0);
+    EXPECT_EQ(Stored("a"), "101");
+}
+
+TEST_F(ActionListTest, ClearFormFindsItsForm) {
+    TraceCapture trace;
+    Run("ClearForm(NoSuchForm), Set(@$after = 1)");
+    EXPECT_TRUE(TraceCapture::Has("Error : Invalid form name 'NoSuchForm'"));
+    EXPECT_EQ(Var("$after"), "<none>");
+    AddForm("F1");
+    Run("ClearForm(F1), Set(@$after = 1)");
+    EXPECT_EQ(Var("$after"), "1");
 }
 
 TEST_F(NewCodeTest, AWriterElsewhereMakesTheCallFailWithNothingAssigned) {
