@@ -31,13 +31,6 @@ inline constexpr int kDbLiteralTypeBase = 8;
 // pointer carries the HDBC (a pointer, too wide for the 32-bit value).
 inline constexpr int16_t kDbSignalConnectionClosing = 100;
 
-// The driver-manager call that reads one diagnostic; tests put a reader of
-// their own here to produce states no real driver gives.
-using DbDiagnosticReader = SQLRETURN (*)(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* state,
-                                         SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT size,
-                                         SQLSMALLINT* length);
-DbDiagnosticReader& DbDiagnosticReaderSeam();
-
 // Takes the oldest queued diagnostic of the application into *out; false when
 // there is none.
 bool DbPopDiagnostic(CRtApplication& app, RtDiagnostic* out);
@@ -182,5 +175,10 @@ private:
 CDbGlobal* DbGlobalOf(CRtApplication& app);
 // What the cursor engine calls for every ODBC return code.
 int16_t DbCheckResult(CRtApplication& app, SQLRETURN rc, SQLHDBC hdbc, SQLHSTMT hstmt);
+// What the cursor engine does before a connection's transaction ends (commit:
+// true) or the connection closes or rolls back (false): it sends, or drops,
+// the inserts it holds back. A negative answer stops the commit with that code.
+using DbTransactionHook = int16_t (*)(SQLHDBC hdbc, bool commit);
+void DbSetTransactionHook(DbTransactionHook hook);
 // Copies at most kDbDateFormatSize - 1 characters of `text` into `field`.
 void DbCopyDateFormat(char* field, const char* text);

@@ -71,6 +71,9 @@ inline constexpr uint32_t kCapQualifyStar = 0x00010000;
 inline constexpr uint32_t kCapRowId = 0x00020000;
 inline constexpr uint32_t kCapOneStatement = 0x00080000;
 inline constexpr uint32_t kCapParameters = 0x01000000;
+// Mode bit 0x800000 of the connection (a driver quirk bit that no statement
+// building reads): its prepared inserts may wait in batches of many rows.
+inline constexpr uint32_t kCapBatchInserts = 0x00800000;
 
 // BVN_FETCH modes.
 enum FetchMode : int16_t {
@@ -127,6 +130,8 @@ inline constexpr int16_t kErrFetchText = -10241;
 inline constexpr int16_t kErrInfoColumns = -10243;
 inline constexpr int16_t kErrColInfoNumber = -10244;
 inline constexpr int16_t kErrSubstBuild = -10310;
+// Also the answers of a query by form and of an open whose added text would
+// end the statement and start another (nothing is executed).
 inline constexpr int16_t kErrSubstQbf = -10311;
 inline constexpr int16_t kErrSubstOpen = -10312;
 inline constexpr int16_t kErrAllocStmt = -11020;
@@ -396,6 +401,8 @@ private:
 
 // Rewrites the colon-prefixed parameters of `statement` into `out` as SQL
 // literals (value_lists.cpp). The number substituted, or a negative code.
+// Whether `text` holds a ";" outside quotes and comments (cursor_open.cpp).
+bool HasStatementSeparator(const char* text);
 int16_t SubstituteParameters(const char* connectionName, const char* statement, TextBuf* out, CRtApplication* app);
 int16_t SubstituteParameter(const char* token, std::string* out, const char* connectionName, bool literal,
                             CRtApplication* app);

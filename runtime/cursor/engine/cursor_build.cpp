@@ -34,6 +34,7 @@ CSqlCursor::CSqlCursor() {
 }
 
 CSqlCursor::~CSqlCursor() {
+    EndInsertBatch(*this, false);
     rowFile.Close(kRowFileBoth);
     if (mainStatement) SQLFreeStmt(mainStatement, SQL_DROP);
     if (changeStatement) SQLFreeStmt(changeStatement, SQL_DROP);
@@ -78,6 +79,7 @@ void CSqlCursor::Trace(const char* text, int16_t level, int32_t number, const ch
 
 int16_t CSqlCursor::Reset(int16_t) {
     Trace("Reset Cursor", 5);
+    EndInsertBatch(*this, true);
     if (owner) SignalSend(this, kSignalListConnection, nullptr, static_cast<int32_t>(handle), KVSIG_RESET_OR_SHOWN);
     if (mainStatement) SQLFreeStmt(mainStatement, SQL_DROP);
     if (changeStatement) SQLFreeStmt(changeStatement, SQL_DROP);
@@ -319,14 +321,13 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
     case kCursorGeneric:
         if (statement.length == 0 || designMode == 1) return 0;
         preparedFlag = 1;
-        // The change-statement executor: the statement runs once, at build.
-        App().ShowSqlStatement(executed.c_str());
-        if (DbCheckResult(App(), DbExecDirect(changeStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
-                          hdbc, changeStatement) < 0) {
-            return kErrExecute;
+        {
+            // The change-statement executor runs it once, at build, with no markers.
+            parameterCounter = 0;
+            ActionState(*this).params.clear();
+            int32_t affected = 0;
+            return ExecuteChangeStatement(*this, &affected, kChangeGeneric);
         }
-        SQLFreeStmt(changeStatement, SQL_CLOSE);
-        return 0;
     case kCursorProcedureCall:
         if (designMode == 1) return 0;
         rc = BuildProcedureCall();

@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "db_global.h"
 #include "kv/ascii.h"
 #include "kvcommon/farstr.h"
@@ -62,6 +63,8 @@ int16_t CSqlCursor::RunCatalogCall() {
     std::vector<std::string> a;
     SQLRETURN rc = SQL_SUCCESS;
     int16_t failure = kErrCatalog;
+    // Inserts held back on the connection go first: the call may read their rows.
+    SendInsertBatchesOf(hdbc, nullptr);
     switch (cursorKind) {
     case kCursorTables: {
         if (int16_t e = ParseCatalogArgs(4, &a); e < 0) return e;
@@ -205,6 +208,24 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
     if (mode & kDbModeScopeSession) scope = SQL_SCOPE_SESSION, haveScope = true;
     char value[256];
     SQLLEN ind = 0;
+    // A view has no row of its own to change, whatever identifier the driver
+    // offers for it (SQLite names a row id for every table and view).
+    char viewType[] = "VIEW";
+    if (SQL_SUCCEEDED(SQLTables(h, arg(qualifier), SQL_NTS, arg(schema), SQL_NTS, arg(table), SQL_NTS,
+                                reinterpret_cast<SQLCHAR*>(viewType), SQL_NTS))) {
+        // The name is a pattern to the catalog ("_" matches any character).
+        bool view = false;
+        while (!view && SQL_SUCCEEDED(DbFetch(h))) {
+            view = SQL_SUCCEEDED(SQLGetData(h, 3, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0 &&
+                   StrCompareNoCase(value, table.c_str()) == 0;
+        }
+        SQLFreeStmt(h, SQL_CLOSE);
+        if (view) {
+            cursor.Trace("View: no keys", 6);
+            SQLFreeStmt(h, SQL_DROP);
+            return 0;
+        }
+    }
     if (haveScope && SQL_SUCCEEDED(SQLSpecialColumns(h, SQL_BEST_ROWID, arg(qualifier), SQL_NTS, arg(schema), SQL_NTS,
                                                       arg(table), SQL_NTS, scope, SQL_NULLABLE))) {
         for (int row = 0; row < kMaxSpecialColumnRows && SQL_SUCCEEDED(DbFetch(h)); ++row) {
@@ -355,6 +376,7 @@ int16_t CSqlCursor::BuildProcedureCall() {
         }
     }
     App().ShowSqlStatement(executed.c_str());
+    SendInsertBatchesOf(hdbc, nullptr);
     if (DbCheckResult(App(), DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS), hdbc,
                       mainStatement) < 0) {
         return kErrCatalog;
@@ -538,7 +560,9 @@ int16_t CSqlCursor::WriteExportRecord(bool* written) {
     if (written) *written = false;
     auto h = static_cast<ImpExpHandle>(impExpHandle);
     for (CColumn* c : columns) {
-        char value[kImpExpMaxColumnSize + 64] = "";
+        // Not cleared first: copied for every column of every record.
+        char value[kImpExpMaxColumnSize + 64];
+        value[0] = '\0';
         StrCopyN(value, c->valuePointer ? c->valuePointer : "", sizeof value);
         if (value[0]) c->ToDisplayFormat(kDateIsoToDriver, value, 0);
         size_t n = std::strlen(value);

@@ -3,10 +3,11 @@
 // result only as far as fetched once the lazy option is on.
 #include <memory>
 
-#include "kvrttest/cursor_db.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
+#include "kvrttest/cursor_db.h"
+#include "kvrttest/import_batch_cases.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {
@@ -56,6 +57,16 @@ protected:
 
     std::unique_ptr<kvtest::PgDatabase> db_;
 };
+
+class CursorPgImportBatchTest : public ImportBatchTest<CursorPgTest> {};
+
+// A failed statement aborts a PostgreSQL transaction unless the driver rolls
+// back to the statement: the rows before a refused record must survive both ways.
+TEST_F(CursorPgImportBatchTest, BatchedInsertsStoreAndRefuseWhatSingleInsertsDo) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(12), amount NUMERIC(10,2), d DATE)"));
+    Attach();
+    RunCases();
+}
 
 TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
     MakeTable(3);
@@ -125,7 +136,7 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     ASSERT_EQ(c->Close(), 0);
     // An extra condition joins the statement's own in parentheses.
     ASSERT_EQ(c->Open("id <= 2 OR id = 7", nullptr), 0);
-    EXPECT_STREQ(c->executed.c_str(), "select id, name from t where ( id > 0 ) AND id <= 2 OR id = 7  order  by  id");
+    EXPECT_STREQ(c->executed.c_str(), "select id, name from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id");
     EXPECT_EQ(Value(c, 1), "1");
 }
 
