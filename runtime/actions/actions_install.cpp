@@ -1,14 +1,14 @@
-// Puts the memory variables and the action lists into the service tables of the layers beneath this
-// one when the library loads: the core makes every application's and form's
-// table and runs each action list through ActionServices(), and the reference parser finds "@name"
-// through ObjRefHooks(); the action templates join the library's string
-// table. Both tables sit below this folder, so they cannot call it.
+// Puts the memory variables and the action lists into the action services'
+// table when the library loads: the core makes every application's and form's
+// table of variables and runs each action list through it, and the reference
+// parser finds "@name" through it; the action templates join the library's
+// string table. The core and the parser lie beneath this folder, so they
+// cannot call it directly.
 #include "action_list.h"
 #include "application.h"
 #include "control_services.h"
 #include "lib_module.h"
 #include "memvar_table.h"
-#include "object_reference.h"
 #include "rt_form_base.h"
 
 namespace {
@@ -28,7 +28,7 @@ CRtObject* FindVariable(CRtApplication& app, CRtFormBase* form, const char* name
 const bool kInstalled = [] {
     ActionServices().newMemVarTable = &NewMemVarTable;
     ActionServices().newActionList = &NewActionList;
-    ObjRefHooks().findVar = &FindVariable;
+    ActionServices().findVar = &FindVariable;
     win::RegisterStringTable(LibModuleInstance(), ActionTemplates());
     return true;
 }();
