@@ -16,6 +16,27 @@ std::vector<CWinApp*>& Apps() {
     return apps;
 }
 
+// The dialog colours are the process's, as the class library kept them once.
+struct DialogColours {
+    HBRUSH brush = 0;
+    COLORREF text = 0;
+};
+DialogColours& Colours() {
+    static DialogColours colours;
+    return colours;
+}
+
+BOOL LibraryStartUp(HINSTANCE, void* app) { return static_cast<CWinApp*>(app)->InitInstance() ? TRUE : FALSE; }
+void LibraryExit(HINSTANCE, void* app) { static_cast<CWinApp*>(app)->ExitInstance(); }
+
+// "dir/libkvcmb30.so" -> "kvcmb30"
+std::string LibraryName(const std::string& image) {
+    std::string name = image.substr(image.rfind('/') + 1);
+    if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+    if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
 constexpr const char* kRecentSection = "Recent File List";
 constexpr const char* kSettingsSection = "Settings";
 
@@ -70,14 +91,31 @@ int AfxMessageBox(UINT stringId, UINT type, UINT helpId) {
     return AfxMessageBox(AfxLoadString(stringId).c_str(), type, helpId);
 }
 
+HBRUSH AfxDialogBrush() { return Colours().brush; }
+COLORREF AfxDialogTextColor() { return Colours().text; }
+
+void CWinApp::SetDialogBkColor(COLORREF back, COLORREF text) {
+    DialogColours& c = Colours();
+    if (c.brush) DeleteObject(c.brush);
+    c.brush = CreateSolidBrush(back);
+    c.text = text;
+}
+
 CWinApp::CWinApp(const char* appName) {
     if (appName) m_pszAppName = appName;
+    if (std::string image = win::LibraryImageOf(this); !image.empty()) {
+        m_bIsLibrary = true;
+        std::string name = appName && *appName ? std::string(appName) : LibraryName(image);
+        m_hInstance = win::RegisterModuleAt(name.c_str(), this);
+        win::SetModuleEntry(m_hInstance, &LibraryStartUp, &LibraryExit, this);
+    }
     Apps().push_back(this);
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, &CWinApp::OnOpenRecentFileCommand);
     MapUpdate(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu);
 }
 
 CWinApp::~CWinApp() {
+    if (m_bIsLibrary && m_hInstance) win::SetModuleEntry(m_hInstance, nullptr, nullptr, nullptr);
     if (m_hMsgFilter) UnhookWindowsHookEx(m_hMsgFilter);
     for (CDocTemplate* t : m_templates) delete t;
     Apps().erase(std::remove(Apps().begin(), Apps().end(), this), Apps().end());

@@ -12,6 +12,11 @@ IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
 
 namespace {
 constexpr int kBarMargin = 2, kSeparatorWidth = 8, kStatusHeight = 20, kPaneGap = 4;
+// Room between a pane's sunken edge and its text, on each side.
+constexpr int kPaneTextMargin = 3;
+// The status bar's own font: a 10-point sans serif.
+constexpr int kStatusFontPoints = 10;
+constexpr const char* kStatusFontFace = "MS Sans Serif";
 
 class CToolCmdUI : public CCmdUI {
 public:
@@ -278,13 +283,47 @@ bool CStatusBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateBar(p
 
 std::string CStatusBar::IndicatorText(UINT id) const { return id ? AfxLoadString(id) : std::string(); }
 
+CStatusBar::~CStatusBar() {
+    if (m_hOwnFont) DeleteObject(m_hOwnFont);
+}
+
+HFONT CStatusBar::GetFont() const {
+    if (m_hFont) return m_hFont;
+    if (!m_hOwnFont) {
+        HDC screen = ::GetDC(0);
+        int height = -(kStatusFontPoints * GetDeviceCaps(screen, LOGPIXELSY) + 36) / 72;
+        ::ReleaseDC(0, screen);
+        const_cast<CStatusBar*>(this)->m_hOwnFont = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                                                               VARIABLE_PITCH | FF_SWISS, kStatusFontFace);
+    }
+    return m_hOwnFont;
+}
+
+void CStatusBar::SetFont(HFONT font) {
+    m_hFont = font;
+    for (Pane& p : m_panes)
+        if (!(p.style & SBPS_STRETCH) && p.id) p.width = TextWidth(IndicatorText(p.id));
+    if (m_hWnd) Invalidate();
+}
+
+int CStatusBar::TextWidth(const std::string& text) const {
+    HDC dc = ::GetDC(0);
+    HGDIOBJ old = SelectObject(dc, GetFont());
+    SIZE size{};
+    GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ::ReleaseDC(0, dc);
+    return size.cx;
+}
+
 bool CStatusBar::SetIndicators(const UINT* ids, int count) {
     m_panes.clear();
     for (int i = 0; i < count; ++i) {
         Pane p;
         p.id = ids[i];
         p.text = IndicatorText(p.id);
-        p.width = p.id ? static_cast<int>(p.text.size()) * 7 + 8 : -1;
+        if (p.id == ID_SEPARATOR) p.style = SBPS_STRETCH;
+        else p.width = TextWidth(p.text);
         m_panes.push_back(p);
     }
     if (m_hWnd) Invalidate();
@@ -318,22 +357,34 @@ void CStatusBar::SetPaneInfo(int i, UINT id, UINT style, int width) {
     Pane& p = m_panes[static_cast<size_t>(i)];
     p.id = id;
     p.style = style;
-    p.width = width;
+    p.width = std::max(0, width);
     if (m_hWnd) Invalidate();
+}
+
+void CStatusBar::GetPaneInfo(int i, UINT* id, UINT* style, int* width) const {
+    Pane p;
+    if (i >= 0 && i < GetCount()) p = m_panes[static_cast<size_t>(i)];
+    if (id) *id = p.id;
+    if (style) *style = p.style;
+    if (width) *width = p.width;
 }
 
 void CStatusBar::GetItemRect(int index, RECT* rc) const {
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    // Fixed panes sit at the right; the stretching pane takes what is left.
-    int fixed = 0;
-    for (const Pane& p : m_panes)
-        if (p.width >= 0) fixed += p.width + kPaneGap;
-    int stretch = std::max(0, client.right - 2 * kBarMargin - fixed - kPaneGap);
+    // A pane is its text's width and a margin each side; the first stretching
+    // pane takes what the others leave, never less than its own width.
+    int stretchAt = -1, used = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        const Pane& p = m_panes[static_cast<size_t>(i)];
+        if (stretchAt < 0 && (p.style & SBPS_STRETCH)) stretchAt = i;
+        used += p.width + 2 * kPaneTextMargin + (i ? kPaneGap : 0);
+    }
+    int spare = std::max(0, client.right - 2 * kBarMargin - used);
     int x = kBarMargin;
     for (int i = 0; i < GetCount(); ++i) {
         const Pane& p = m_panes[static_cast<size_t>(i)];
-        int w = p.width >= 0 ? p.width : stretch;
+        int w = p.width + 2 * kPaneTextMargin + (i == stretchAt ? spare : 0);
         if (i == index) {
             SetRect(rc, x, kBarMargin + 1, x + w, client.bottom - kBarMargin);
             return;
@@ -343,7 +394,15 @@ void CStatusBar::GetItemRect(int index, RECT* rc) const {
     SetRectEmpty(rc);
 }
 
-int CStatusBar::CalcFixedHeight() const { return kStatusHeight; }
+int CStatusBar::CalcFixedHeight() const {
+    HDC dc = ::GetDC(0);
+    HGDIOBJ old = SelectObject(dc, GetFont());
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ::ReleaseDC(0, dc);
+    return std::max(kStatusHeight, tm.tmHeight + 2 * (kBarMargin + 2));
+}
 
 void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, bool disableIfNoHandler) {
     for (int i = 0; i < GetCount(); ++i) {
@@ -367,15 +426,18 @@ void CStatusBar::OnPaint() {
     FillRect(dc.m_hDC, &rc, GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(dc.m_hDC, TRANSPARENT);
     SetTextColor(dc.m_hDC, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ oldFont = SelectObject(dc.m_hDC, GetFont());
     for (int i = 0; i < GetCount(); ++i) {
+        const Pane& p = m_panes[static_cast<size_t>(i)];
         RECT pr;
         GetItemRect(i, &pr);
-        win::DrawBevel(dc.m_hDC, pr, true);
+        if (!(p.style & SBPS_NOBORDERS)) win::DrawBevel(dc.m_hDC, pr, !(p.style & SBPS_POPOUT));
+        if (p.style & SBPS_DISABLED) continue;
         RECT tr = pr;
-        InflateRect(&tr, -3, -1);
-        const std::string& t = m_panes[static_cast<size_t>(i)].text;
-        DrawText(dc.m_hDC, t.c_str(), static_cast<int>(t.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        InflateRect(&tr, -kPaneTextMargin, -1);
+        DrawText(dc.m_hDC, p.text.c_str(), static_cast<int>(p.text.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
+    SelectObject(dc.m_hDC, oldFont);
 }
 
 // ---------------------------------------------------------------- dialog bar

@@ -85,6 +85,17 @@ bool CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CTLCOLOR && AfxDialogBrush()) {
+        int kind = HIWORD(static_cast<DWORD>(lParam));
+        if (kind == CTLCOLOR_DLG || kind == CTLCOLOR_STATIC || kind == CTLCOLOR_BTN || kind == CTLCOLOR_MSGBOX) {
+            HDC hdc = static_cast<HDC>(wParam);
+            LOGBRUSH lb{};
+            GetObject(AfxDialogBrush(), sizeof lb, &lb);
+            SetBkColor(hdc, lb.lbColor);
+            SetTextColor(hdc, AfxDialogTextColor());
+            return AfxDialogBrush();
+        }
+    }
     if (m_pfnSuper) return ::CallWindowProc(m_pfnSuper, m_hWnd, msg, wParam, lParam);
     return ::DefDlgProc(m_hWnd, msg, wParam, lParam);
 }

@@ -53,7 +53,10 @@ bool CFrameWnd::Create(LPCSTR cls, LPCSTR title, DWORD style, const RECT& rc, CW
 
 int CFrameWnd::OnCreate(CREATESTRUCT* cs) {
     if (Default() == -1) return -1;
-    return OnCreateClient(cs, m_pCreateContext) ? 0 : -1;
+    if (!OnCreateClient(cs, m_pCreateContext)) return -1;
+    // The message pane says "Ready" once the frame's bars exist.
+    if (!IsChildFrame()) PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    return 0;
 }
 
 bool CFrameWnd::OnCreateClient(CREATESTRUCT*, CCreateContext* ctx) {
@@ -338,9 +341,11 @@ bool CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
 
 void CMDIFrameWnd::OnUpdateFrameTitle(bool addToTitle) {
     if (!m_hWnd) return;
-    CMDIChildWnd* child = MDIGetActive();
+    bool maximized = false;
+    CMDIChildWnd* child = MDIGetActive(&maximized);
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
-    if (addToTitle && doc && (GetStyle() & FWS_ADDTOTITLE)) SetWindowText(m_strTitle + " - " + doc->GetTitle());
+    // A maximized child's name is already in the caption, in brackets.
+    if (addToTitle && doc && !maximized && (GetStyle() & FWS_ADDTOTITLE)) SetWindowText(m_strTitle + " - " + doc->GetTitle());
     else SetWindowText(m_strTitle);
 }
 
@@ -452,6 +457,12 @@ bool CMDIChildWnd::PreTranslateMessage(MSG* msg) {
         return TranslateAccelerator(frame ? frame->m_hWnd : m_hWnd, m_hAccelTable, msg) != 0;
     }
     return false;
+}
+
+void CMDIChildWnd::OnSize(UINT type, int cx, int cy) {
+    CFrameWnd::OnSize(type, cx, cy);
+    // Maximized or back, the child changes what the frame's caption says.
+    if (CMDIFrameWnd* frame = GetMDIFrame(); frame && frame->MDIGetActive() == this) frame->OnUpdateFrameTitle(true);
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle(bool addToTitle) {

@@ -19,13 +19,98 @@ CPrintInfo::CPrintInfo() {
     m_pd.nCopies = 1;
 }
 
+CPreviewDC::CPreviewDC() { m_bPrinting = true; }
+
 CPreviewDC::CPreviewDC(HDC screen, HDC printer) {
-    m_hDC = screen;
-    m_hAttribDC = printer;
     m_bPrinting = true;
+    SetAttribDC(printer);
+    SetOutputDC(screen);
+}
+
+CPreviewDC::~CPreviewDC() {
+    ReleaseOutputDC();
+    ReleaseAttribDC();
+}
+
+void CPreviewDC::SetAttribDC(HDC printer) {
+    m_hAttribDC = printer;
+    MirrorMapping();
+}
+
+void CPreviewDC::SetOutputDC(HDC screen) {
+    ReleaseOutputDC();
+    m_hDC = screen;
+    if (m_hDC) m_nSaveDC = ::SaveDC(m_hDC);
+    MirrorMapping();
+}
+
+void CPreviewDC::ReleaseAttribDC() { m_hAttribDC = 0; }
+
+void CPreviewDC::ReleaseOutputDC() {
+    if (m_hDC && m_nSaveDC) ::RestoreDC(m_hDC, m_nSaveDC);
+    m_hDC = 0;
+    m_nSaveDC = 0;
+}
+
+void CPreviewDC::SetScaleRatio(int numerator, int denominator) {
+    if (numerator <= 0 || denominator <= 0) return;
+    m_nScaleNum = numerator;
+    m_nScaleDen = denominator;
+    MirrorMapping();
+}
+
+void CPreviewDC::SetTopLeftOffset(SIZE offset) {
+    m_sizeTopLeft = offset;
+    MirrorMapping();
+}
+
+// Printer logical units -> printer device units (its own mapping) -> screen
+// device units (the ratio; vertically also the two aspect ratios) + offset.
+void CPreviewDC::MirrorMapping() {
+    if (!m_hDC) return;
+    int mode = MM_TEXT, wox = 0, woy = 0, wex = 1, wey = 1, vox = 0, voy = 0, vex = 1, vey = 1;
+    long num = m_nScaleNum, den = m_nScaleDen, numY = num, denY = den;
+    if (m_hAttribDC) {
+        mode = ::GetMapMode(m_hAttribDC);
+        DWORD wo = ::GetWindowOrg(m_hAttribDC), we = ::GetWindowExt(m_hAttribDC);
+        DWORD vo = ::GetViewportOrg(m_hAttribDC), ve = ::GetViewportExt(m_hAttribDC);
+        wox = static_cast<int16_t>(LOWORD(wo)), woy = static_cast<int16_t>(HIWORD(wo));
+        vox = static_cast<int16_t>(LOWORD(vo)), voy = static_cast<int16_t>(HIWORD(vo));
+        if (mode != MM_TEXT) {
+            wex = static_cast<int16_t>(LOWORD(we)), wey = static_cast<int16_t>(HIWORD(we));
+            vex = static_cast<int16_t>(LOWORD(ve)), vey = static_cast<int16_t>(HIWORD(ve));
+        }
+        int px = ::GetDeviceCaps(m_hAttribDC, LOGPIXELSX), py = ::GetDeviceCaps(m_hAttribDC, LOGPIXELSY);
+        int sx = ::GetDeviceCaps(m_hDC, LOGPIXELSX), sy = ::GetDeviceCaps(m_hDC, LOGPIXELSY);
+        if (px > 0 && py > 0 && sx > 0 && sy > 0) {
+            numY = num * sy * px;
+            denY = den * sx * py;
+        }
+    }
+    // The extents are 16-bit values: the ratio is kept in its smallest terms.
+    auto reduce = [](long& a, long& b) {
+        long x = a, y = b;
+        while (y) {
+            long t = x % y;
+            x = y;
+            y = t;
+        }
+        if (x > 1) a /= x, b /= x;
+        while (a > 32767 || b > 32767) a = (a + 1) / 2, b = (b + 1) / 2;
+    };
+    long exX = vex * num, wxX = wex * den, exY = vey * numY, wxY = wey * denY;
+    reduce(exX, wxX);
+    reduce(exY, wxY);
+    ::SetMapMode(m_hDC, MM_ANISOTROPIC);
+    ::SetWindowOrg(m_hDC, wox, woy);
+    ::SetWindowExt(m_hDC, static_cast<int>(wxX), static_cast<int>(wxY));
+    ::SetViewportExt(m_hDC, static_cast<int>(exX), static_cast<int>(exY));
+    ::SetViewportOrg(m_hDC, static_cast<int>(vox * num / den) + m_sizeTopLeft.cx,
+                     static_cast<int>(voy * numY / denY) + m_sizeTopLeft.cy);
 }
 
 void CPreviewDC::SetPageRect(const RECT& rc) {
+    if (!m_hDC) return;
     ::SetMapMode(m_hDC, MM_ANISOTROPIC);
     ::SetWindowExt(m_hDC, ::GetDeviceCaps(m_hAttribDC, HORZRES), ::GetDeviceCaps(m_hAttribDC, VERTRES));
     ::SetViewportExt(m_hDC, rc.right - rc.left, rc.bottom - rc.top);

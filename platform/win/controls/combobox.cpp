@@ -144,14 +144,19 @@ void Paint(HWND hwnd, HDC hdc, ComboState& s) {
     RECT bevel = button;
     InflateRect(&bevel, -1, -1);
     win::DrawBevel(hdc, bevel, s.dropped);
-    // The arrow: a small black triangle pointing down.
-    int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 - 1;
-    HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
-    for (int i = 0; i < 4; ++i) {
-        MoveTo(hdc, cx - 3 + i, cy + i);
-        LineTo(hdc, cx + 4 - i, cy + i);
+    // The system's combo arrow, centred on the button (pressed: one pixel on).
+    if (HBITMAP arrow = LoadBitmap(0, MAKEINTRESOURCE(OBM_COMBO))) {
+        BITMAP bm{};
+        GetObject(arrow, sizeof bm, &bm);
+        int shift = s.dropped ? 1 : 0;
+        int x = (button.left + button.right - bm.bmWidth) / 2 + shift, y = (button.top + button.bottom - bm.bmHeight) / 2 + shift;
+        HDC mem = CreateCompatibleDC(hdc);
+        HGDIOBJ old = SelectObject(mem, arrow);
+        BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(arrow);
     }
-    SelectObject(hdc, oldPen);
     if (kind == CBS_DROPDOWNLIST) {
         RECT face{1, 1, static_cast<int16_t>(button.left), static_cast<int16_t>(rc.bottom - 1)};
         HBRUSH bg = ControlColor(hwnd, hdc, CTLCOLOR_EDIT);
@@ -209,7 +214,10 @@ void ComboListChosen(HWND combo, bool accept) {
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ComboState* s = StateOf<ComboState>(hwnd);
     switch (msg) {
-    case WM_NCCREATE: return CreateState(hwnd, new ComboState, wParam, lParam);
+    case WM_NCCREATE:
+        // The scroll bar styles are the list's: the box itself has no bars.
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));
+        return CreateState(hwnd, new ComboState, wParam, lParam);
     case WM_NCDESTROY:
         if (s && s->list && IsWindow(s->list) && Kind(hwnd) != CBS_SIMPLE) DestroyWindow(s->list);
         return DestroyState(hwnd, s, wParam, lParam);

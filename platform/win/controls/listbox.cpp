@@ -33,6 +33,9 @@ struct ListState {
     bool focus = false;
     bool tracking = false;
     bool noRedraw = false;
+    // Created with WS_VSCROLL: the bar comes and goes with the items, so the
+    // style alone cannot say whether the list has one.
+    bool vscroll = false;
     int hExtent = 0;
     std::vector<int16_t> tabs;
 };
@@ -96,11 +99,13 @@ int IndexAt(HWND hwnd, const ListState& s, int y) {
 }
 
 void UpdateScroll(HWND hwnd, ListState& s) {
-    if (!(Style(hwnd) & WS_VSCROLL) && !s.combo) return;
+    if (!s.vscroll && !s.combo) return;
     int vis = VisibleCount(hwnd, s);
     int max = std::max(0, Count(s) - vis);
     if (s.top > max) s.top = max;
+    SetScrollPos(hwnd, SB_VERT, s.top, FALSE);
     SetScrollRange(hwnd, SB_VERT, 0, max, TRUE);
+    // Showing the bar narrows the items; their count in view stays.
     SetScrollPos(hwnd, SB_VERT, s.top, TRUE);
 }
 
@@ -331,7 +336,7 @@ std::vector<std::string> DirEntries(UINT attrs, const char* filePattern) {
     return out;
 }
 
-void Scroll(HWND hwnd, ListState& s, WPARAM code) {
+void Scroll(HWND hwnd, ListState& s, WPARAM code, int thumb) {
     int vis = VisibleCount(hwnd, s);
     int max = std::max(0, Count(s) - vis);
     switch (code) {
@@ -342,7 +347,7 @@ void Scroll(HWND hwnd, ListState& s, WPARAM code) {
     case SB_TOP: s.top = 0; break;
     case SB_BOTTOM: s.top = max; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: s.top = GetScrollPos(hwnd, SB_VERT); break;
+    case SB_THUMBTRACK: s.top = thumb; break;
     default: return;
     }
     s.top = std::clamp(s.top, 0, max);
@@ -397,6 +402,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE: {
+        s->vscroll = (Style(hwnd) & WS_VSCROLL) != 0;
         s->itemHeight = LineHeight(s->font);
         if (Style(hwnd) & LBS_OWNERDRAWFIXED) {
             Item probe;
@@ -434,7 +440,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         NotifyParent(hwnd, *s, LBN_KILLFOCUS);
         return 0;
-    case WM_VSCROLL: Scroll(hwnd, *s, wParam); return 0;
+    case WM_VSCROLL: Scroll(hwnd, *s, wParam, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)))); return 0;
     case WM_LBUTTONDOWN: {
         int y = static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)));
         int x = static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)));

@@ -21,6 +21,7 @@ struct MenuItem {
     UINT id = 0;
     HMENU popup = 0;
     std::string text;
+    HBITMAP bitmap = 0;  // MF_BITMAP: the picture shown instead of a text
 };
 
 struct Menu {
@@ -34,6 +35,7 @@ struct MenuTables {
     std::map<HACCEL, std::vector<ACCEL>> accels;
     HACCEL nextAccel = 1;
     std::deque<UINT> choices;
+    std::map<HWND, HMENU> system;  // the windows' system menus
 };
 
 MenuTables& T() {
@@ -88,6 +90,8 @@ MenuItem MakeItem(UINT flags, UINT id, LPCSTR text) {
     if (flags & MF_POPUP) it.popup = static_cast<HMENU>(id);
     else it.id = id;
     if (!(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) && text) it.text = text;
+    // A bitmap item carries its bitmap handle where a text would be.
+    if (flags & MF_BITMAP) it.bitmap = static_cast<HBITMAP>(reinterpret_cast<uintptr_t>(text) & 0xFFFF);
     if (flags & MF_POPUP)
         if (Menu* sub = M(it.popup)) sub->popup = true;
     return it;
@@ -168,6 +172,13 @@ RECT BarBand(HWND hwnd) {
                 static_cast<int16_t>(left + cr.right), static_cast<int16_t>(clientTop)};
 }
 
+SIZE BitmapSize(HBITMAP bitmap) {
+    BITMAP bm{};
+    if (!bitmap || !GetObject(bitmap, sizeof bm, &bm)) return SIZE{0, 0};
+    return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+// Items from the left; from an MF_HELP item on, the rest sit at the right end.
 std::vector<BarItem> BarLayout(HWND hwnd) {
     std::vector<BarItem> out;
     Menu* m = M(GetMenu(hwnd));
@@ -175,18 +186,31 @@ std::vector<BarItem> BarLayout(HWND hwnd) {
     RECT band = BarBand(hwnd);
     HDC hdc = GetDC(0);
     HGDIOBJ old = SelectObject(hdc, MenuFont());
-    int x = band.left;
+    std::vector<int> widths;
+    size_t help = m->items.size();
     for (size_t i = 0; i < m->items.size(); ++i) {
-        std::string t = Visible(m->items[i].text);
+        const MenuItem& it = m->items[i];
+        if ((it.flags & MF_HELP) && help == m->items.size()) help = i;
+        if (it.flags & MF_BITMAP) {
+            widths.push_back(BitmapSize(it.bitmap).cx);
+            continue;
+        }
+        std::string t = Visible(it.text);
         SIZE sz{};
         GetTextExtentPoint(hdc, t.c_str(), static_cast<int>(t.size()), &sz);
-        int w = sz.cx + 16;
-        out.push_back({static_cast<int>(i), RECT{static_cast<int16_t>(x), band.top, static_cast<int16_t>(x + w),
-                                                static_cast<int16_t>(band.bottom - 1)}});
-        x += w;
+        widths.push_back(sz.cx + 16);
     }
     SelectObject(hdc, old);
     ReleaseDC(0, hdc);
+    int x = band.left;
+    int rest = 0;
+    for (size_t i = help; i < widths.size(); ++i) rest += widths[i];
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (i == help) x = std::max<int>(x, band.right - rest);
+        out.push_back({static_cast<int>(i), RECT{static_cast<int16_t>(x), band.top, static_cast<int16_t>(x + widths[i]),
+                                                static_cast<int16_t>(band.bottom - 1)}});
+        x += widths[i];
+    }
     return out;
 }
 
@@ -203,6 +227,17 @@ void PaintBar(HWND hwnd) {
     for (const BarItem& b : BarLayout(hwnd)) {
         const MenuItem& it = m->items[static_cast<size_t>(b.pos)];
         RECT rc = b.rc;
+        if (it.flags & MF_BITMAP) {
+            // The picture centred in the bar's height; a chosen one inverted.
+            SIZE size = BitmapSize(it.bitmap);
+            int y = rc.top + (rc.bottom - rc.top - size.cy) / 2;
+            HDC mem = CreateCompatibleDC(hdc);
+            HGDIOBJ oldBmp = SelectObject(mem, it.bitmap);
+            BitBlt(hdc, rc.left, y, size.cx, size.cy, mem, 0, 0, (it.flags & MF_HILITE) ? NOTSRCCOPY : SRCCOPY);
+            SelectObject(mem, oldBmp);
+            DeleteDC(mem);
+            continue;
+        }
         if (it.flags & MF_HILITE) {
             FillRect(hdc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -595,7 +630,7 @@ void DrawMenuBar(HWND hwnd) {
 
 HMENU GetSystemMenu(HWND hwnd, BOOL) {
     if (!IsWindow(hwnd)) return 0;
-    static std::map<HWND, HMENU> system;
+    auto& system = T().system;
     auto it = system.find(hwnd);
     if (it != system.end() && IsMenu(it->second)) return it->second;
     HMENU m = CreatePopupMenu();
@@ -605,7 +640,14 @@ HMENU GetSystemMenu(HWND hwnd, BOOL) {
     AppendMenu(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
     AppendMenu(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
     AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    // An MDI child closes with Ctrl+F4 and goes on to the next child.
+    if (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & WS_CHILD) {
+        AppendMenu(m, MF_STRING, SC_CLOSE, "&Close\tCtrl+F4");
+        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(m, MF_STRING, SC_NEXTWINDOW, "Nex&t\tCtrl+F6");
+    } else {
+        AppendMenu(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    }
     system[hwnd] = m;
     return m;
 }
@@ -680,6 +722,11 @@ BOOL DestroyAcceleratorTable(HACCEL accel) { return T().accels.erase(accel) ? TR
 
 void QueueMenuChoice(UINT id) { T().choices.push_back(id); }
 
+UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner) {
+    if (!M(menu) || !IsWindow(owner)) return 0;
+    return RunPopup(menu, x, y, owner);
+}
+
 int MenuBarHeight(HWND hwnd) { return HasBar(hwnd) ? GetSystemMetrics(SM_CYMENU) : 0; }
 
 UINT OpenMenuBarItem(HWND hwnd, int position) {
@@ -698,6 +745,10 @@ UINT OpenMenuBarItem(HWND hwnd, int position) {
             x = wr.left + items[static_cast<size_t>(position)].rc.left;
             y = wr.top + items[static_cast<size_t>(position)].rc.bottom + 1;
         }
+        // A window's system menu (a maximized MDI child's, in its frame's bar)
+        // offers what the window's state allows.
+        for (const auto& [owner, menu] : T().system)
+            if (menu == sub && IsWindow(owner)) win::detail::UpdateSystemMenu(owner);
         HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
         id = RunPopup(sub, x, y, hwnd);
         if (IsWindow(hwnd)) HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
@@ -758,3 +809,19 @@ bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
 }
 
 }  // namespace win
+
+namespace win::detail {
+
+void UpdateSystemMenu(HWND hwnd) {
+    HMENU sys = GetSystemMenu(hwnd, FALSE);
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    bool shrunk = (style & WS_MINIMIZE) != 0, zoomed = (style & WS_MAXIMIZE) != 0;
+    auto allow = [&](UINT cmd, bool on) { EnableMenuItem(sys, cmd, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    allow(SC_RESTORE, shrunk || zoomed);
+    allow(SC_MOVE, !zoomed);
+    allow(SC_SIZE, (style & WS_THICKFRAME) && !shrunk && !zoomed);
+    allow(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !shrunk);
+    allow(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed);
+}
+
+}  // namespace win::detail

@@ -28,6 +28,16 @@ std::vector<ButtonDef> ButtonsOf(UINT style) {
 
 constexpr WORD kTextId = 0xFFFF, kIconId = 0xFFFE;
 
+// The system icon of a box style's icon kind.
+LPCSTR IconOf(UINT style) {
+    switch (style & MB_ICONMASK) {
+    case MB_ICONHAND: return IDI_HAND;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
+    default: return IDI_ASTERISK;
+    }
+}
+
 BOOL BoxProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: {
@@ -37,6 +47,7 @@ BOOL BoxProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         size_t def = std::min<size_t>((style & MB_DEFMASK) >> 8, buttons.size() - 1);
         SendMessage(dialog, DM_SETDEFID, static_cast<WPARAM>(buttons[def].id), 0);
         win::detail::DialogSetFocus(dialog, GetDlgItem(dialog, buttons[def].id));
+        if (HWND icon = GetDlgItem(dialog, kIconId)) SendMessage(icon, STM_SETICON, LoadIcon(0, IconOf(style)), 0);
         return FALSE;
     }
     case WM_COMMAND: {
@@ -82,13 +93,7 @@ int DrawnBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     int cy = textBottom + 8 + 14 + 6;
     std::vector<DLGITEMTEMPLATE> items;
     std::string iconName;
-    if (icon) {
-        UINT kind = style & MB_ICONMASK;
-        LPCSTR id = kind == MB_ICONHAND ? IDI_HAND : kind == MB_ICONQUESTION ? IDI_QUESTION
-                  : kind == MB_ICONEXCLAMATION ? IDI_EXCLAMATION : IDI_ASTERISK;
-        (void)id;
-        items.push_back({"STATIC", "", kIconId, WS_VISIBLE | SS_BLACKFRAME, 8, 8, 16, 16});
-    }
+    if (icon) items.push_back({"STATIC", "", kIconId, WS_VISIBLE | SS_ICON, 8, 8, 16, 16});
     items.push_back({"STATIC", text, kTextId, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, static_cast<int16_t>(left), 8,
                      static_cast<int16_t>(textCx), static_cast<int16_t>(textCy)});
     int x = (cx - buttonsCx) / 2;

@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -35,6 +36,14 @@ struct XState {
     Atom wmDelete = 0, wmProtocols = 0;
     std::map<HWND, XWin> wins;
     std::map<::Window, HWND> back;
+    // Cursors made so far (stock shapes by name, others by handle), the one
+    // shown and what it was.
+    std::map<std::string, Cursor> shapes;
+    // By handle, with the object it was made from: a handle used again for
+    // another cursor gets a new X cursor.
+    std::map<HCURSOR, std::pair<const void*, Cursor>> images;
+    Cursor shown = 0;
+    std::string shownName;
 };
 
 XState& X() {
@@ -68,6 +77,12 @@ bool Open() {
 void Close() {
     XState& x = X();
     if (!x.dpy) return;
+    for (auto& [name, c] : x.shapes) XFreeCursor(x.dpy, c);
+    for (auto& [h, c] : x.images) XFreeCursor(x.dpy, c.second);
+    x.shapes.clear();
+    x.images.clear();
+    x.shown = 0;
+    x.shownName.clear();
     for (auto& [h, xw] : x.wins) XDestroyWindow(x.dpy, xw.xid);
     x.wins.clear();
     x.back.clear();
@@ -127,6 +142,66 @@ void Put(HWND hwnd, XWin& xw) {
         }
     XPutImage(x.dpy, xw.xid, x.gc, img, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XDestroyImage(img);
+}
+
+// The X cursor font's shape for each stock cursor.
+struct FontShape {
+    const char* stock;
+    const char* name;
+    unsigned shape;
+};
+const FontShape kFontShapes[] = {
+    {"IDC_ARROW", "XC_left_ptr", XC_left_ptr},
+    {"IDC_IBEAM", "XC_xterm", XC_xterm},
+    {"IDC_WAIT", "XC_watch", XC_watch},
+    {"IDC_CROSS", "XC_crosshair", XC_crosshair},
+    {"IDC_UPARROW", "XC_sb_up_arrow", XC_sb_up_arrow},
+    {"IDC_SIZE", "XC_fleur", XC_fleur},
+    {"IDC_ICON", "XC_icon", XC_icon},
+    {"IDC_SIZENWSE", "XC_bottom_right_corner", XC_bottom_right_corner},
+    {"IDC_SIZENESW", "XC_bottom_left_corner", XC_bottom_left_corner},
+    {"IDC_SIZEWE", "XC_sb_h_double_arrow", XC_sb_h_double_arrow},
+    {"IDC_SIZENS", "XC_sb_v_double_arrow", XC_sb_v_double_arrow},
+};
+
+// A cursor of a module: its image and AND mask as two bitmaps. Pixels that
+// invert the screen show black, which X cannot invert.
+Cursor ImageCursor(const win::detail::IconObj& icon, std::string* name) {
+    XState& x = X();
+    int w = icon.image.width, h = icon.image.height;
+    int stride = (w + 7) / 8;
+    std::vector<char> source(size_t(stride) * size_t(h), 0), mask(source.size(), 0);
+    for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx) {
+            bool transparent = icon.mask[size_t(yy * w + xx)];
+            uint32_t p = icon.image.At(xx, yy);
+            size_t at = size_t(yy * stride + xx / 8);
+            char bit = static_cast<char>(1 << (xx % 8));
+            if (transparent && p == 0) continue;
+            mask[at] = static_cast<char>(mask[at] | bit);
+            bool white = !transparent && ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) >= 384;
+            if (!white) source[at] = static_cast<char>(source[at] | bit);
+        }
+    ::Window root = DefaultRootWindow(x.dpy);
+    Pixmap src = XCreateBitmapFromData(x.dpy, root, source.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+    Pixmap msk = XCreateBitmapFromData(x.dpy, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xFFFF;
+    Cursor c = XCreatePixmapCursor(x.dpy, src, msk, &black, &white, static_cast<unsigned>(icon.hotX), static_cast<unsigned>(icon.hotY));
+    XFreePixmap(x.dpy, src);
+    XFreePixmap(x.dpy, msk);
+    *name = "image " + std::to_string(w) + "x" + std::to_string(h) + " hot " + std::to_string(icon.hotX) + "," +
+            std::to_string(icon.hotY);
+    return c;
+}
+
+void DefineCursor() {
+    XState& x = X();
+    for (auto& [h, xw] : x.wins) {
+        if (x.shown) XDefineCursor(x.dpy, xw.xid, x.shown);
+        else XUndefineCursor(x.dpy, xw.xid);
+    }
+    XFlush(x.dpy);
 }
 
 UINT VkFromKeysym(KeySym k) {
@@ -266,6 +341,7 @@ void DisplayWindowChanged(HWND top) {
         hints.x = xw.x;
         hints.y = xw.y;
         XSetWMNormalHints(x.dpy, xw.xid, &hints);
+        if (x.shown) XDefineCursor(x.dpy, xw.xid, x.shown);
         it = x.wins.emplace(top, xw).first;
         x.back[xw.xid] = top;
     }
@@ -314,6 +390,49 @@ void DisplayFlush() {
     XFlush(x.dpy);
 }
 
+void DisplaySetCursor(HCURSOR cursor) {
+    if (!Open()) return;
+    XState& x = X();
+    IconObj* icon = cursor ? GdiGet<IconObj>(cursor, GdiKind::Icon) : nullptr;
+    if (!icon) {
+        x.shown = 0;
+        x.shownName.clear();
+        DefineCursor();
+        return;
+    }
+    std::string name;
+    Cursor c = 0;
+    if (icon->stock)
+        for (const FontShape& f : kFontShapes)
+            if (icon->name == f.stock) {
+                name = f.name;
+                auto it = x.shapes.find(name);
+                c = it != x.shapes.end() ? it->second : (x.shapes[name] = XCreateFontCursor(x.dpy, f.shape));
+            }
+    if (!c) {
+        auto it = x.images.find(cursor);
+        if (it != x.images.end() && it->second.first == icon) {
+            c = it->second.second;
+            name = "image " + std::to_string(icon->image.width) + "x" + std::to_string(icon->image.height) + " hot " +
+                   std::to_string(icon->hotX) + "," + std::to_string(icon->hotY);
+        } else {
+            if (it != x.images.end()) XFreeCursor(x.dpy, it->second.second);
+            c = ImageCursor(*icon, &name);
+            x.images[cursor] = {icon, c};
+        }
+    }
+    x.shown = c;
+    x.shownName = name;
+    DefineCursor();
+}
+
+void DisplayWarpPointer(POINT screen) {
+    if (!Open()) return;
+    XState& x = X();
+    XWarpPointer(x.dpy, 0, DefaultRootWindow(x.dpy), 0, 0, 0, 0, screen.x, screen.y);
+    XFlush(x.dpy);
+}
+
 bool DisplayPoll(bool wait, int timeoutMs) {
     XState& x = X();
     if (!x.dpy) return false;
@@ -353,5 +472,7 @@ void UseDisplay(bool on) {
 }
 
 bool DisplayConnected() { return X().dpy != nullptr; }
+
+std::string DisplayCursor() { return X().dpy ? X().shownName : std::string(); }
 
 }  // namespace win

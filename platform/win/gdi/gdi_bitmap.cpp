@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "gdi_internal.h"
+#include "stock_pictures.h"
+#include "win/pictures.h"
 #include "win/kernel.h"
 
 using namespace win::detail;
@@ -535,11 +537,17 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits) {
 DWORD GetBitmapDimension(HBITMAP) { return 0; }
 
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
-    size_t size = 0;
-    const void* data = win::FindResourceData(instance, RT_BITMAP, name, &size);
-    if (!data) return 0;
     win::Surface s;
-    if (!win::DecodeBmp(data, size, &s)) return 0;
+    if (!instance && IS_INTRESOURCE(name)) {
+        const StockPicture* stock = FindStockBitmap(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)));
+        if (!stock) return 0;
+        std::vector<uint8_t> data = win::BitmapFromPicture(stock->rows);
+        if (!win::DecodeBmp(data.data(), data.size(), &s)) return 0;
+    } else {
+        size_t size = 0;
+        const void* data = win::FindResourceData(instance, RT_BITMAP, name, &size);
+        if (!data || !win::DecodeBmp(data, size, &s)) return 0;
+    }
     // Loaded bitmaps are compatible with the screen: colour.
     HBITMAP h = NewBitmap(s.width, s.height, 32);
     if (BitmapObj* bm = B(h)) *bm->surface = std::move(s);

@@ -124,22 +124,11 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
     if (!d) return FALSE;
     Record(*d, "BitBlt(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
                    std::to_string(cy) + "," + std::to_string(sx) + "," + std::to_string(sy) + ")");
-    // The source extent is the destination's, in the source's own units.
-    int scx = cx, scy = cy;
-    if (DcObj* s = src ? GetDc(src) : nullptr) {
-        int w = std::abs(ScaleX(*d, cx)), h = std::abs(ScaleY(*d, cy));
-        if (s->s.mapMode != MM_TEXT) {
-            int lx = 0, ly = 0, rx = w, ry = h;
-            ToLogical(*s, lx, ly);
-            ToLogical(*s, rx, ry);
-            scx = (cx < 0 ? -1 : 1) * std::abs(rx - lx);
-            scy = (cy < 0 ? -1 : 1) * std::abs(ry - ly);
-        } else {
-            scx = cx < 0 ? -w : w;
-            scy = cy < 0 ? -h : h;
-        }
-    }
-    return Transfer(dst, x, y, cx, cy, src, sx, sy, scx, scy, rop);
+    // As Windows did: the source rectangle has the destination's logical
+    // extent in the source's logical units, so a transfer between DCs whose
+    // mappings differ stretches or compresses (a preview DC shows bitmaps
+    // at its scale).
+    return Transfer(dst, x, y, cx, cy, src, sx, sy, cx, cy, rop);
 }
 
 }  // extern "C"

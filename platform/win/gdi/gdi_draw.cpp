@@ -12,9 +12,6 @@ using namespace win::detail;
 
 namespace {
 
-struct Span {
-    int y, x0, x1;  // [x0, x1)
-};
 
 const std::vector<int>& StylePattern(int style) {
     static const std::vector<int> dash{18, 6}, dot{3, 3}, dashdot{9, 6, 3, 6}, dashdotdot{9, 3, 3, 3, 3, 3}, none;
@@ -214,6 +211,28 @@ void Shape(DcObj& dc, const std::vector<Span>& shape) {
     PlotSpans(dc, outline, DcPixel(dc, pen->color));
 }
 
+
+std::string Args(std::initializer_list<int> values) {
+    std::string s = "(";
+    bool first = true;
+    for (int v : values) {
+        if (!first) s += ",";
+        s += std::to_string(v);
+        first = false;
+    }
+    return s + ")";
+}
+
+BrushObj* BrushOrSysColor(HBRUSH brush) {
+    // As in Windows, a system colour index + 1 may stand for a brush.
+    if (brush > 0 && brush <= COLOR_COUNT) return SysColorBrushObj(brush - 1);
+    return GdiGet<BrushObj>(brush, GdiKind::Brush);
+}
+
+}  // namespace
+
+namespace win::detail {
+
 // Polygon interior: the pixels whose centres are inside, by the fill mode.
 std::vector<Span> PolygonSpans(const std::vector<std::pair<int, int>>& pts, int mode) {
     std::vector<Span> spans;
@@ -249,24 +268,7 @@ std::vector<Span> PolygonSpans(const std::vector<std::pair<int, int>>& pts, int 
     return spans;
 }
 
-std::string Args(std::initializer_list<int> values) {
-    std::string s = "(";
-    bool first = true;
-    for (int v : values) {
-        if (!first) s += ",";
-        s += std::to_string(v);
-        first = false;
-    }
-    return s + ")";
-}
-
-BrushObj* BrushOrSysColor(HBRUSH brush) {
-    // As in Windows, a system colour index + 1 may stand for a brush.
-    if (brush > 0 && brush <= COLOR_COUNT) return SysColorBrushObj(brush - 1);
-    return GdiGet<BrushObj>(brush, GdiKind::Brush);
-}
-
-}  // namespace
+}  // namespace win::detail
 
 extern "C" {
 

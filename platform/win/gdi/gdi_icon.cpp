@@ -1,8 +1,11 @@
-// Icons and cursors: the stock ones (drawn here, 32x32 like Windows' own) and
-// those a module registers as resources in .ICO/.CUR file layout.
+// Icons and cursors: the stock ones (cursors drawn here, icons in
+// stock_pictures.cpp, 32x32 like Windows' own) and those a module registers as
+// resources in .ICO/.CUR file layout.
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "stock_pictures.h"
+#include "win/pictures.h"
 #include "win/kernel.h"
 
 namespace win::detail {
@@ -75,34 +78,6 @@ const StockShape kCursors[] = {
       "                "}},
 };
 
-const StockShape kIcons[] = {
-    {32512, "IDI_APPLICATION", 0, 0,
-     {"################", "#..............#", "################", "#..............#", "#..............#",
-      "#..............#", "#..............#", "#..............#", "#..............#", "#..............#",
-      "#..............#", "#..............#", "#..............#", "#..............#", "#..............#",
-      "################"}},
-    {32513, "IDI_HAND", 0, 0,
-     {"     ######     ", "   ##......##   ", "  #..........#  ", " #..#......#..# ", " #...#....#...# ",
-      "#.....#..#.....#", "#......##......#", "#......##......#", "#.....#..#.....#", "#....#....#....#",
-      " #..#......#..# ", " #............# ", "  #..........#  ", "   ##......##   ", "     ######     ",
-      "                "}},
-    {32514, "IDI_QUESTION", 0, 0,
-     {"     ######     ", "   ##......##   ", "  #....##....#  ", " #....#..#....# ", " #.......#....# ",
-      "#.......#......#", "#......#.......#", "#......#.......#", "#..............#", "#......#.......#",
-      " #............# ", " ##..........## ", "   ##......##   ", "     ##..##     ", "       ##       ",
-      "                "}},
-    {32515, "IDI_EXCLAMATION", 0, 0,
-     {"       ##       ", "      #..#      ", "      #..#      ", "     #.##.#     ", "     #.##.#     ",
-      "    #..##..#    ", "    #..##..#    ", "   #...##...#   ", "   #...##...#   ", "  #....##....#  ",
-      "  #..........#  ", " #.....##.....# ", " #.....##.....# ", "#..............#", "################",
-      "                "}},
-    {32516, "IDI_ASTERISK", 0, 0,
-     {"     ######     ", "   ##......##   ", "  #....##....#  ", " #.....##.....# ", " #............# ",
-      "#.....###......#", "#......##......#", "#......##......#", "#......##......#", "#......##......#",
-      " #....####....# ", " #............# ", "  #..........#  ", "   ##......##   ", "     ######     ",
-      "                "}},
-};
-
 HICON MakeStock(const StockShape& shape, bool cursor) {
     auto icon = std::make_unique<IconObj>();
     icon->stock = true;
@@ -139,7 +114,16 @@ HICON StockCursor(WORD id) {
 
 HICON StockIcon(WORD id) {
     static std::map<WORD, HICON> made;
-    return FindStock(kIcons, made, id, false);
+    if (auto it = made.find(id); it != made.end()) return it->second;
+    const StockPicture* picture = FindStockIcon(id);
+    if (!picture) return 0;
+    std::vector<uint8_t> data = win::IconFromPicture(picture->rows);
+    HICON icon = IconFromResource(data.data(), data.size(), false);
+    if (IconObj* obj = GdiGet<IconObj>(icon, GdiKind::Icon)) {
+        obj->stock = true;
+        obj->name = picture->name;
+    }
+    return made[id] = icon;
 }
 
 HICON IconFromResource(const void* data, size_t size, bool cursor) {
@@ -203,6 +187,11 @@ namespace win {
 std::string CursorName(HCURSOR cursor) {
     IconObj* icon = GdiGet<IconObj>(cursor, GdiKind::Icon);
     return icon ? icon->name : std::string();
+}
+
+POINT CursorHotSpot(HCURSOR cursor) {
+    IconObj* icon = GdiGet<IconObj>(cursor, GdiKind::Icon);
+    return icon ? POINT{static_cast<int16_t>(icon->hotX), static_cast<int16_t>(icon->hotY)} : POINT{0, 0};
 }
 }  // namespace win
 

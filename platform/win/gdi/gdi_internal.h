@@ -81,6 +81,14 @@ struct IconObj : GdiObject {
     std::string name;  // "IDC_WAIT" for the stock ones
 };
 
+// One row of pixels [x0, x1) at y, in device coordinates.
+struct Span {
+    int y, x0, x1;
+};
+// A polygon's interior: the pixels whose centres are inside, by the fill
+// mode (ALTERNATE, WINDING); what Polygon fills and CreatePolygonRgn holds.
+std::vector<Span> PolygonSpans(const std::vector<std::pair<int, int>>& pts, int mode);
+
 // The attributes that SaveDC keeps.
 struct DcState {
     HPEN pen = 0;

@@ -1,4 +1,6 @@
 // Region objects and the clip region of a DC.
+#include <climits>
+
 #include "gdi_internal.h"
 
 using namespace win::detail;
@@ -30,6 +32,35 @@ extern "C" {
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     auto r = std::make_unique<RegionObj>();
     r->rgn = Rgn(Normal(left, top, right, bottom));
+    return AddGdi(std::move(r));
+}
+
+HRGN CreatePolygonRgn(const POINT* pts, int count, int mode) {
+    if (!pts || count < 2 || (mode != ALTERNATE && mode != WINDING)) return 0;
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i < count; ++i) points.push_back({pts[i].x, pts[i].y});
+    std::vector<Span> spans = PolygonSpans(points, mode);
+    // Rows with the same spans as the row above grow its rectangles downwards.
+    std::vector<Rc> open, done;
+    int lastY = INT32_MIN;
+    size_t i = 0;
+    while (i < spans.size()) {
+        int y = spans[i].y;
+        std::vector<Rc> row;
+        for (; i < spans.size() && spans[i].y == y; ++i) row.push_back({spans[i].x0, y, spans[i].x1, y + 1});
+        bool same = y == lastY + 1 && row.size() == open.size();
+        for (size_t k = 0; same && k < row.size(); ++k) same = row[k].l == open[k].l && row[k].r == open[k].r;
+        if (same) {
+            for (Rc& r : open) r.b = y + 1;
+        } else {
+            done.insert(done.end(), open.begin(), open.end());
+            open = row;
+        }
+        lastY = y;
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    auto r = std::make_unique<RegionObj>();
+    for (const Rc& rc : done) r->rgn = r->rgn.Union(Rgn(rc));
     return AddGdi(std::move(r));
 }
 

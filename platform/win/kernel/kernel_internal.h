@@ -34,6 +34,8 @@ std::string ModuleName(HINSTANCE module);
 // unloaded image (string tables, resources, ordinals).
 void ForgetModuleResources(HINSTANCE module);
 void ForgetModuleOrdinals(HINSTANCE module);
+// The window classes a module registered (window_class.cpp).
+void ForgetModuleClasses(HINSTANCE module);
 
 // Records the DOS error of the calling task's last file call.
 void SetLastFileError(UINT error);

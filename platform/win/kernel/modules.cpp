@@ -2,7 +2,8 @@
 // ("kvgrd30.DLL") maps to the shared object "libkvgrd30.so" of this build; each
 // module has an instance handle and a use count as Windows kept them. A library
 // of this build registers itself by name when it loads, so that it is found by
-// that name whether it was linked in or loaded by LoadLibrary.
+// that name whether it was linked in or loaded by LoadLibrary. A library may
+// name a start-up and an exit, which run as its LibMain and WEP did.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "kernel_internal.h"
@@ -20,6 +22,7 @@ namespace {
 // Win16 LoadLibrary failures.
 constexpr HINSTANCE kLoadFileNotFound = 2;
 constexpr HINSTANCE kLoadInvalidImage = 11;
+constexpr HINSTANCE kLoadInitFailed = 20;
 
 constexpr HINSTANCE kFirstModuleHandle = 0x1000;
 constexpr HINSTANCE kModuleHandleStep = 8;
@@ -33,6 +36,10 @@ struct Module {
     int usage = 0;
     // Linked into the process (or the program itself): stays until the process ends.
     bool linked = false;
+    win::ModuleStartup startup = nullptr;
+    win::ModuleExit exit = nullptr;
+    void* context = nullptr;
+    bool started = false;
 };
 
 struct ModuleTable {
@@ -41,6 +48,8 @@ struct ModuleTable {
     HINSTANCE program = 0;
     std::string loadingPath;  // the shared object LoadLibrary is opening
     HINSTANCE registeredWhileLoading = 0;
+    std::set<std::string, win::detail::NoCaseLess> hidden;  // win::test::HideLibrary
+    bool exitAtProcessEnd = false;
 };
 
 // Never destroyed: libraries unregister from their destructors at exit, after
@@ -133,6 +142,42 @@ void* LookupHandle(Module& module) {
 void Forget(HINSTANCE handle) {
     win::detail::ForgetModuleOrdinals(handle);
     win::detail::ForgetModuleResources(handle);
+    win::detail::ForgetModuleClasses(handle);
+}
+
+// Linked libraries that started end with the process, newest first, while
+// their static objects still live (the handler is registered after them).
+void RunLinkedExits() {
+    ModuleTable& t = Table();
+    std::vector<HINSTANCE> order;
+    for (auto& [handle, module] : t.modules)
+        if (module.linked && module.started && module.exit) order.push_back(handle);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (Module* m = Find(*it); m && m->started) {
+            m->started = false;
+            m->exit(m->handle, m->context);
+        }
+}
+
+// Runs a module's start-up once; false when it refused.
+bool Start(HINSTANCE handle) {
+    Module* m = Find(handle);
+    if (!m || m->started || !m->startup) return true;
+    m->started = true;
+    win::ModuleStartup startup = m->startup;
+    void* context = m->context;
+    bool linked = m->linked;
+    // The start-up may load other libraries, which changes the table.
+    if (!startup(handle, context)) {
+        if (Module* again = Find(handle)) again->started = false;
+        return false;
+    }
+    ModuleTable& t = Table();
+    if (linked && !t.exitAtProcessEnd) {
+        t.exitAtProcessEnd = true;
+        std::atexit(&RunLinkedExits);
+    }
+    return true;
 }
 
 }  // namespace
@@ -169,7 +214,9 @@ std::string ModuleName(HINSTANCE module) {
 
 namespace win {
 
-HINSTANCE RegisterModule(const char* name) {
+HINSTANCE RegisterModule(const char* name) { return RegisterModuleAt(name, __builtin_return_address(0)); }
+
+HINSTANCE RegisterModuleAt(const char* name, const void* address) {
     if (!name || !*name) return 0;
     std::string base = detail::ModuleBaseName(name);
     ModuleTable& t = Table();
@@ -177,7 +224,7 @@ HINSTANCE RegisterModule(const char* name) {
     Module m;
     m.handle = NewHandle();
     m.name = base;
-    m.path = ObjectPathOf(__builtin_return_address(0));
+    m.path = ObjectPathOf(address);
     if (!t.loadingPath.empty() && m.path == t.loadingPath) {
         // LoadLibrary takes over: it holds the dlopen reference and the count.
         // Libraries that come in as its dependencies count as linked.
@@ -189,6 +236,19 @@ HINSTANCE RegisterModule(const char* name) {
     HINSTANCE handle = m.handle;
     t.modules.emplace(handle, std::move(m));
     return handle;
+}
+
+void SetModuleEntry(HINSTANCE module, ModuleStartup startup, ModuleExit exit, void* context) {
+    Module* m = Find(module);
+    if (!m) return;
+    m->startup = startup;
+    m->exit = exit;
+    m->context = context;
+}
+
+std::string LibraryImageOf(const void* address) {
+    std::string path = ObjectPathOf(address);
+    return path.empty() || path == RealPath(ProgramPath()) ? std::string() : path;
 }
 
 void UnregisterModule(HINSTANCE module) {
@@ -211,29 +271,49 @@ std::string LibraryDirectory() {
 
 }  // namespace win
 
+namespace win::test {
+
+void HideLibrary(const char* name, bool hidden) {
+    if (!name) return;
+    std::string base = detail::ModuleBaseName(name);
+    if (hidden) Table().hidden.insert(base);
+    else Table().hidden.erase(base);
+}
+
+}  // namespace win::test
+
 extern "C" {
 
 HINSTANCE LoadLibrary(LPCSTR name) {
     if (!name || !*name) return kLoadFileNotFound;
     std::string base = win::detail::ModuleBaseName(name);
     if (base.empty()) return kLoadFileNotFound;
+    ModuleTable& t = Table();
+    if (t.hidden.count(base)) return kLoadFileNotFound;
     if (Module* m = FindByName(base)) {
-        ++m->usage;
-        return m->handle;
+        // A linked library starts when it is first asked for.
+        HINSTANCE handle = m->handle;
+        if (!Start(handle)) return kLoadInitFailed;
+        if ((m = Find(handle))) ++m->usage;
+        return handle;
     }
     std::string path = LocateLibrary(name, base);
     if (path.empty()) return kLoadFileNotFound;
 
-    ModuleTable& t = Table();
+    // A library's static objects may load others while it opens.
+    std::string outerPath = t.loadingPath;
+    HINSTANCE outerRegistered = t.registeredWhileLoading;
     t.loadingPath = path;
     t.registeredWhileLoading = 0;
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    t.loadingPath.clear();
+    HINSTANCE registered = t.registeredWhileLoading;
+    t.loadingPath = outerPath;
+    t.registeredWhileLoading = outerRegistered;
     if (!dl) {
         if (const char* why = dlerror()) std::fprintf(stderr, "LoadLibrary(%s): %s\n", name, why);
         return kLoadInvalidImage;
     }
-    Module* m = t.registeredWhileLoading ? Find(t.registeredWhileLoading) : nullptr;
+    Module* m = registered ? Find(registered) : nullptr;
     if (!m) {
         // Already in the process under another name, or a library that does not
         // register itself: look for it by file before making a new entry.
@@ -242,8 +322,10 @@ HINSTANCE LoadLibrary(LPCSTR name) {
     }
     if (m && m->linked) {
         dlclose(dl);
-        ++m->usage;
-        return m->handle;
+        HINSTANCE handle = m->handle;
+        if (!Start(handle)) return kLoadInitFailed;
+        if ((m = Find(handle))) ++m->usage;
+        return handle;
     }
     if (!m) {
         Module fresh;
@@ -255,7 +337,15 @@ HINSTANCE LoadLibrary(LPCSTR name) {
     m->path = path;
     m->loaded = dl;
     m->usage = 1;
-    return m->handle;
+    HINSTANCE handle = m->handle;
+    if (!Start(handle)) {
+        // A refused start-up leaves nothing: its tables, classes and image go.
+        Forget(handle);
+        t.modules.erase(handle);
+        dlclose(dl);
+        return kLoadInitFailed;
+    }
+    return handle;
 }
 
 void FreeLibrary(HINSTANCE module) {
@@ -266,6 +356,11 @@ void FreeLibrary(HINSTANCE module) {
         return;
     }
     if (m->linked || !m->loaded) return;
+    if (m->started && m->exit) {
+        m->started = false;
+        m->exit(module, m->context);
+        if (!(m = Find(module))) return;
+    }
     void* dl = m->loaded;
     Forget(module);
     Table().modules.erase(module);
@@ -307,6 +402,9 @@ int GetModuleFileName(HINSTANCE module, LPSTR buf, int size) {
     if (!m) return 0;
     return win::detail::CopyTruncated(m->path, buf, size);
 }
+
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
+void FreeProcInstance(FARPROC) {}
 
 int GetModuleUsage(HINSTANCE module) {
     Module* m = Find(module);

@@ -15,28 +15,6 @@ LPARAM ClientSize(const Window* w) {
         MAKELONG(static_cast<WORD>(w->client.r - w->client.l), static_cast<WORD>(w->client.b - w->client.t)));
 }
 
-// A click on a window scroll bar: the part under the point gives the code.
-void ScrollBarClick(HWND hwnd, int hit, POINT screen) {
-    Window* w = W(hwnd);
-    if (!w) return;
-    bool vert = hit == HTVSCROLL;
-    POINT o = WindowOrigin(w);
-    int s = GetSystemMetrics(SM_CXVSCROLL);
-    int at = vert ? screen.y - o.y - w->client.t : screen.x - o.x - w->client.l;
-    int len = vert ? w->client.b - w->client.t : w->client.r - w->client.l;
-    const ScrollBarState& sb = w->scroll[vert ? 1 : 0];
-    int thumb = sb.max > sb.min && len > 3 * s ? s + (sb.pos - sb.min) * (len - 3 * s) / (sb.max - sb.min) : -1;
-    WPARAM code;
-    if (at < s) code = SB_LINEUP;
-    else if (at >= len - s) code = SB_LINEDOWN;
-    else if (thumb >= 0 && at < thumb) code = SB_PAGEUP;
-    else if (thumb >= 0 && at >= thumb + s) code = SB_PAGEDOWN;
-    else code = SB_THUMBPOSITION;
-    UINT msg = vert ? WM_VSCROLL : WM_HSCROLL;
-    Send(hwnd, msg, code, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(sb.pos), 0)));
-    Send(hwnd, msg, SB_ENDSCROLL, 0);
-}
-
 }  // namespace
 
 namespace win::detail {
@@ -48,8 +26,6 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-        for (int bar = 0; bar < 2; ++bar)
-            if (w->style & (bar ? WS_VSCROLL : WS_HSCROLL)) w->scroll[bar] = {0, 100, 0};
         return TRUE;
     }
     case WM_NCCALCSIZE: {
@@ -88,7 +64,12 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
+        HDC hdc = BeginPaint(hwnd, &ps);
+        // A minimized window shows its class's icon (the application's without one).
+        if ((w = W(hwnd)) && (w->style & WS_MINIMIZE)) {
+            HICON icon = w->cls->wc.hIcon ? w->cls->wc.hIcon : LoadIcon(0, IDI_APPLICATION);
+            DrawIcon(hdc, 0, 0, icon);
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -100,7 +81,16 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         FillRect(static_cast<HDC>(wParam), &rc, brush);
         return 1;
     }
-    case WM_ICONERASEBKGND: return 0;
+    case WM_ICONERASEBKGND: {
+        // Around the icon shows what lies under it: the parent's background.
+        Window* p = (w->style & WS_CHILD) ? W(w->parent) : nullptr;
+        HBRUSH brush = p ? p->cls->wc.hbrBackground : GetSysColorBrush(COLOR_BACKGROUND);
+        if (!brush) return 0;
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(static_cast<HDC>(wParam), &rc, brush);
+        return 1;
+    }
     case WM_CTLCOLOR: {
         HDC hdc = static_cast<HDC>(wParam);
         int kind = HIWORD(static_cast<DWORD>(lParam));
@@ -188,14 +178,71 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NCLBUTTONDOWN: {
         int hit = static_cast<int16_t>(wParam);
         POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-        if (hit == HTVSCROLL || hit == HTHSCROLL) ScrollBarClick(hwnd, hit, pt);
+        if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
+        if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) {
+            // The system menu drops from its box; the choice is a system command.
+            HMENU sys = GetSystemMenu(hwnd, FALSE);
+            UpdateSystemMenu(hwnd);
+            Send(hwnd, WM_INITMENU, sys, 0);
+            Send(hwnd, WM_INITMENUPOPUP, sys, static_cast<LPARAM>(MAKELONG(0, 1)));
+            if (!(w = W(hwnd))) return 0;
+            Rc in = NcInsets(w->style, w->exStyle, false);
+            POINT at = WindowOrigin(w);
+            UINT id = win::ChooseFromMenu(sys, at.x + in.l, at.y + in.l + GetSystemMetrics(SM_CYCAPTION) - 1, hwnd);
+            if (id && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, id, 0);
+            return 0;
+        }
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
+            // The box shows pressed while the pointer stays on it; the
+            // command goes when the button is released there.
+            U().captionPress = {hwnd, hit, true};
+            SetCapture(hwnd);
+            PaintFrame(w);
+        }
         return 0;
     }
-    case WM_NCLBUTTONDBLCLK:
-        if (static_cast<int16_t>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
-            ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: {
+        // A release queued with the press (before the capture took it)
+        // comes as WM_NCLBUTTONUP, in screen coordinates.
+        auto& press = U().captionPress;
+        if (press.hwnd != hwnd) return 0;
+        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+        if (msg != WM_NCLBUTTONUP) ClientToScreen(hwnd, &pt);
+        bool over = HitTestDefault(w, pt) == press.hit;
+        if (msg == WM_MOUSEMOVE) {
+            if (over != press.down) {
+                press.down = over;
+                PaintFrame(w);
+            }
+            return 0;
+        }
+        int hit = press.hit;
+        press = {};
+        if (GetCapture() == hwnd) ReleaseCapture();
+        PaintFrame(w);
+        if (over) {
+            WPARAM cmd = hit == HTMINBUTTON ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+            Send(hwnd, WM_SYSCOMMAND, cmd, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+        }
         return 0;
+    }
+    case WM_NCLBUTTONDBLCLK: {
+        int hit = static_cast<int16_t>(wParam);
+        // A quick second press on a box or a scroll bar is one more press.
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTVSCROLL || hit == HTHSCROLL)
+            return DefWindowProcNoMenuBar(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
+        if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+            ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+        if (hit == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    }
     case WM_CANCELMODE:
+        if (U().captionPress.hwnd == hwnd) {
+            U().captionPress = {};
+            PaintFrame(w);
+        }
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
     case WM_VKEYTOITEM: case WM_CHARTOITEM: return -1;

@@ -176,6 +176,19 @@ void InjectMouse(POINT pt, int kind, int button) {
         if (!(w = W(target))) return;
     }
     if (eat) return;
+    if (kind == 1 && !u.capture && (w->style & WS_CHILD)) {
+        // Each parent hears of a button pressed over its child (MDI clients
+        // activate the child clicked), up to the top-level window.
+        HWND self = target;
+        for (Window* c = w; c && (c->style & WS_CHILD) && !(c->exStyle & WS_EX_NOPARENTNOTIFY);) {
+            HWND parent = c->parent;
+            POINT at = pt;
+            ScreenToClient(parent, &at);
+            Send(parent, WM_PARENTNOTIFY, client, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y))));
+            c = W(parent);
+        }
+        if (!(w = W(self))) return;
+    }
     UINT msg = client;
     bool inClient = hit == HTCLIENT;
     if (!inClient) msg = kind == 0 ? WM_NCMOUSEMOVE : client - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN;
@@ -284,6 +297,7 @@ void GetCursorPos(POINT* pt) {
 void SetCursorPos(int x, int y) {
     U().cursorPos = {static_cast<int16_t>(std::clamp(x, 0, kScreenWidth - 1)),
                      static_cast<int16_t>(std::clamp(y, 0, kScreenHeight - 1))};
+    DisplayWarpPointer(U().cursorPos);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -292,6 +306,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (cursor != old) {
         u.cursor = cursor;
         u.cursorHistory.push_back(cursor);
+        DisplaySetCursor(cursor);
     }
     return old;
 }

@@ -35,6 +35,7 @@ Window* NeedsPaint(Window* from, HTASK task, HWND filter) {
         if (!w || !(w->style & WS_VISIBLE)) continue;
         bool mine = w->task == task && (!filter || h == filter || IsChild(filter, h));
         if (mine && (w->ncDirty || !w->update.Empty())) return w;
+        if (w->style & WS_MINIMIZE) continue;  // its children do not show
         if (Window* inner = NeedsPaint(w, task, filter)) return inner;
     }
     return nullptr;
@@ -297,6 +298,8 @@ LRESULT DispatchMessage(const MSG* msg) {
     }
     Window* w = W(msg->hwnd);
     if (!w) return 0;
+    // A scroll bar held down takes its window's mouse messages.
+    if (TrackScrollInput(*msg)) return 0;
     if (msg->message == WM_PAINT) {
         w->painting = false;
         HWND h = msg->hwnd;

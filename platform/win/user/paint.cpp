@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "caption_bitmaps.h"
 #include "user_internal.h"
 
 namespace win::detail {
@@ -48,6 +49,28 @@ void InvalidateClientRgn(Window* w, const Rgn& rgn, bool erase, bool children) {
     }
 }
 
+void ExposeWindow(Window* w, const Rgn& rgn) {
+    if (rgn.Empty()) return;
+    if (!rgn.Subtract(w->client).Empty()) w->ncDirty = true;
+    Rgn inClient = rgn.Intersect(w->client);
+    inClient.Offset(-w->client.l, -w->client.t);
+    if (inClient.Empty()) return;
+    w->update = w->update.Union(inClient);
+    w->erase = true;
+    RepaintCovered(w, inClient);
+}
+
+void RepaintCovered(Window* w, const Rgn& rgn) {
+    if (rgn.Empty()) return;
+    for (HWND h : w->children) {
+        Window* c = W(h);
+        if (!c || !(c->style & WS_VISIBLE) || !rgn.Overlaps(c->rect)) continue;
+        Rgn part = rgn.Intersect(c->rect);
+        part.Offset(-c->rect.l, -c->rect.t);
+        ExposeWindow(c, part);
+    }
+}
+
 void InvalidateAll(Window* w, bool erase) {
     w->ncDirty = true;
     w->update = Rgn(ClientBounds(w));
@@ -74,66 +97,79 @@ void PaintFrame(Window* w) {
             FillRect(hdc, &all, band);
             InflateRect(&inner, -(f - 1), -(f - 1));
             FrameRect(hdc, &inner, frameBrush);
+            // Marks across the band where the corners' sizing zones end.
+            int corner = GetSystemMetrics(SM_CYCAPTION) + f - 1;
+            auto mark = [&](int l, int t, int r, int b) {
+                RECT m{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+                FillRect(hdc, &m, frameBrush);
+            };
+            if (width > 2 * corner && height > 2 * corner) {
+                for (int x : {corner, width - corner - 1}) {
+                    mark(x, 0, x + 1, f);
+                    mark(x, height - f, x + 1, height);
+                }
+                for (int y : {corner, height - corner - 1}) {
+                    mark(0, y, f, y + 1);
+                    mark(width - f, y, width, y + 1);
+                }
+            }
         } else if (f > 1) {
             FillRect(hdc, &all, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_WINDOW));
         }
         FrameRect(hdc, &all, frameBrush);
     }
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        int top = f, bottom = f + GetSystemMetrics(SM_CYCAPTION) - 1;
-        RECT cap{static_cast<int16_t>(f), static_cast<int16_t>(top), static_cast<int16_t>(width - f),
-                 static_cast<int16_t>(bottom)};
-        FillRect(hdc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        RECT line{cap.left, static_cast<int16_t>(bottom - 1), cap.right, static_cast<int16_t>(bottom)};
+        // Rows of boxes and text, then the line that closes the caption.
+        int box = GetSystemMetrics(SM_CXSIZE);
+        RECT cap{static_cast<int16_t>(f), static_cast<int16_t>(f), static_cast<int16_t>(width - f),
+                 static_cast<int16_t>(f + box)};
+        RECT line{cap.left, cap.bottom, cap.right, static_cast<int16_t>(cap.bottom + 1)};
         FillRect(hdc, &line, frameBrush);
-        int box = GetSystemMetrics(SM_CYCAPTION) - 2;
         RECT text = cap;
-        text.bottom = static_cast<int16_t>(bottom - 1);
+        auto divider = [&](int x) {
+            RECT d{static_cast<int16_t>(x), cap.top, static_cast<int16_t>(x + 1), cap.bottom};
+            FillRect(hdc, &d, frameBrush);
+        };
         if (w->style & WS_SYSMENU) {
-            RECT b{cap.left, cap.top, static_cast<int16_t>(cap.left + box), text.bottom};
-            FillRect(hdc, &b, GetSysColorBrush(COLOR_BTNFACE));
-            RECT bar{static_cast<int16_t>(b.left + 4), static_cast<int16_t>(b.top + box / 2 - 1),
-                     static_cast<int16_t>(b.right - 4), static_cast<int16_t>(b.top + box / 2 + 1)};
-            FillRect(hdc, &bar, frameBrush);
+            RECT b{cap.left, cap.top, static_cast<int16_t>(cap.left + box), cap.bottom};
+            DrawCaptionPart(hdc, b, (w->style & WS_CHILD) ? CaptionPart::kChildSysMenu : CaptionPart::kSysMenu);
+            divider(b.right);
             text.left = static_cast<int16_t>(b.right + 1);
         }
-        for (DWORD boxStyle : {WS_MAXIMIZEBOX, WS_MINIMIZEBOX}) {
-            if (!(w->style & boxStyle)) continue;
-            RECT b{static_cast<int16_t>(text.right - box), cap.top, text.right, text.bottom};
-            FillRect(hdc, &b, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, &b, frameBrush);
-            text.right = static_cast<int16_t>(b.left - 1);
+        int right = cap.right;
+        bool pressed = U().captionPress.hwnd == hwnd && U().captionPress.down;
+        int pressedHit = pressed ? U().captionPress.hit : 0;
+        if (w->style & WS_MAXIMIZEBOX) {
+            bool zoomed = (w->style & WS_MAXIMIZE) != 0, down = pressedHit == HTMAXBUTTON;
+            RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};
+            DrawCaptionPart(hdc, b, zoomed ? (down ? CaptionPart::kRestorePressed : CaptionPart::kRestore)
+                                           : (down ? CaptionPart::kMaximizePressed : CaptionPart::kMaximize));
+            right -= box;
         }
+        if (w->style & WS_MINIMIZEBOX) {
+            RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};
+            DrawCaptionPart(hdc, b, pressedHit == HTMINBUTTON ? CaptionPart::kMinimizePressed : CaptionPart::kMinimize);
+            right -= box;
+        }
+        if (right < cap.right) {
+            divider(right - 1);
+            text.right = static_cast<int16_t>(right - 1);
+        }
+        FillRect(hdc, &text, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    for (int bar = 0; bar < 2; ++bar) {
+    if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
+        // The square where the two bars meet.
+        int s = GetSystemMetrics(SM_CXVSCROLL);
+        RECT corner = Rc{w->client.r, w->client.b, w->client.r + s, w->client.b + s}.ToRECT();
+        FillRect(hdc, &corner, GetSysColorBrush(COLOR_SCROLLBAR));
+    }
+    for (int bar : {SB_HORZ, SB_VERT}) {
         w = W(hwnd);
         if (!w) break;
-        bool vert = bar == 1;
-        if (!(w->style & (vert ? WS_VSCROLL : WS_HSCROLL))) continue;
-        int s = GetSystemMetrics(SM_CXVSCROLL);
-        Rc r = vert ? Rc{w->client.r, w->client.t, w->client.r + s, w->client.b}
-                    : Rc{w->client.l, w->client.b, w->client.r, w->client.b + s};
-        RECT track = r.ToRECT();
-        FillRect(hdc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-        FrameRect(hdc, &track, frameBrush);
-        int len = vert ? r.b - r.t : r.r - r.l;
-        RECT a1 = vert ? Rc{r.l, r.t, r.r, r.t + s}.ToRECT() : Rc{r.l, r.t, r.l + s, r.b}.ToRECT();
-        RECT a2 = vert ? Rc{r.l, r.b - s, r.r, r.b}.ToRECT() : Rc{r.r - s, r.t, r.r, r.b}.ToRECT();
-        for (RECT* a : {&a1, &a2}) {
-            FillRect(hdc, a, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, a, frameBrush);
-        }
-        const ScrollBarState& sb = w->scroll[bar];
-        if (sb.max > sb.min && len > 3 * s) {
-            int thumb = s + (sb.pos - sb.min) * (len - 3 * s) / (sb.max - sb.min);
-            RECT t = vert ? Rc{r.l, r.t + thumb, r.r, r.t + thumb + s}.ToRECT()
-                          : Rc{r.l + thumb, r.t, r.l + thumb + s, r.b}.ToRECT();
-            FillRect(hdc, &t, GetSysColorBrush(COLOR_BTNFACE));
-            FrameRect(hdc, &t, frameBrush);
-        }
+        if (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) PaintScrollBar(hwnd, bar, hdc);
     }
     FreeDeviceDc(hdc);
 }
@@ -255,12 +291,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     bool erase = w->erase;
     w->update = Rgn();
     w->erase = false;
+    // A parent that does not clip its children paints over them: what it
+    // paints of a child drawn before it (UpdateWindow of the child) is drawn
+    // again after it, so children stay above their parents.
+    if (!(w->style & WS_CLIPCHILDREN)) RepaintCovered(w, rgn);
     if (U().caret.hwnd == hwnd) HideCaret(hwnd);
     HDC hdc = MakeDc(w, true, &rgn);
     ps->hdc = hdc;
     ps->rcPaint = rgn.Box().ToRECT();
     ps->fErase = TRUE;
-    if (erase) ps->fErase = Send(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    if (erase) {
+        bool icon = (w->style & WS_MINIMIZE) != 0;
+        ps->fErase = Send(hwnd, icon ? WM_ICONERASEBKGND : WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    }
     return hdc;
 }
 
@@ -302,51 +345,86 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
     return 1;
 }
 
-void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn, RECT* updateRect,
+                   UINT flags) {
     Window* w = W(hwnd);
-    if (!w) return;
+    if (!w) return ERROR;
     Rc area = scroll ? Rc::From(*scroll).Intersect(ClientBounds(w)) : ClientBounds(w);
     Rc limit = clip ? Rc::From(*clip).Intersect(ClientBounds(w)) : ClientBounds(w);
     Window* root = RootOf(w);
     Rgn visible = VisibleArea(w, true);
-    if (root && root->surface && IsVisibleChain(w)) {
+    // Children that move along take their pixels with them, even where the
+    // parent's own drawing leaves them out.
+    auto movesAlong = [&](const Window* c) {
+        return (flags & SW_SCROLLCHILDREN) && (c->style & WS_VISIBLE) && (!scroll || !c->rect.Intersect(area).Empty());
+    };
+    if (w->style & WS_CLIPCHILDREN)
+        for (HWND c : w->children)
+            if (Window* cw = W(c); cw && movesAlong(cw))
+                visible = visible.Union(Rgn(cw->rect).Intersect(ClientBounds(w)));
+    // Pixels move within the scrolled area, in place, and only where both ends
+    // can be seen; what arrives from outside the area or from a hidden part
+    // stays invalid.
+    Rgn source = Rgn(area).Intersect(visible);
+    Rgn moved = source;
+    moved.Offset(dx, dy);
+    Rgn dest = moved.Intersect(Rgn(area).Intersect(limit).Intersect(visible));
+    if (root && root->surface && IsVisibleChain(w) && !dest.Empty() && (dx || dy)) {
         win::Surface& s = *root->surface;
         POINT off = SurfaceOffset(w);
         int ox = off.x + w->client.l, oy = off.y + w->client.t;
-        win::Surface copy = s;
-        // Pixels move within the scrolled area, and only where both ends can be seen.
-        Rgn dest = Rgn(area.Offset(dx, dy)).Intersect(area).Intersect(limit).Intersect(visible);
-        for (const Rc& r : dest.Rects())
-            for (int y = r.t; y < r.b; ++y)
-                for (int x = r.l; x < r.r; ++x) {
-                    int sx = x - dx + ox, sy = y - dy + oy;
-                    if (!visible.Contains(x - dx, y - dy)) continue;
-                    if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
-                    if (x + ox < 0 || y + oy < 0 || x + ox >= s.width || y + oy >= s.height) continue;
-                    s.At(x + ox, y + oy) = copy.At(sx, sy);
-                }
+        Rc from = dest.Box().Offset(-dx, -dy);
+        from = from.Intersect(Rc{-ox, -oy, s.width - ox, s.height - oy});
+        if (!from.Empty()) {
+            // Only the rows and columns that move are read first.
+            int fw = from.r - from.l;
+            std::vector<uint32_t> band(size_t(fw) * size_t(from.b - from.t));
+            for (int y = from.t; y < from.b; ++y)
+                for (int x = from.l; x < from.r; ++x) band[size_t(y - from.t) * size_t(fw) + size_t(x - from.l)] = s.At(x + ox, y + oy);
+            for (const Rc& r : dest.Rects())
+                for (int y = r.t; y < r.b; ++y)
+                    for (int x = r.l; x < r.r; ++x) {
+                        int sx = x - dx, sy = y - dy;
+                        if (!from.Contains(sx, sy)) continue;
+                        if (x + ox < 0 || y + oy < 0 || x + ox >= s.width || y + oy >= s.height) continue;
+                        s.At(x + ox, y + oy) = band[size_t(sy - from.t) * size_t(fw) + size_t(sx - from.l)];
+                    }
+        }
     }
-    // What the move uncovered needs painting; a pending update moves along.
-    Rgn moved = w->update.Intersect(area);
-    moved.Offset(dx, dy);
-    w->update = w->update.Subtract(area).Union(moved.Intersect(area));
-    Rgn valid = Rgn(area).Intersect(visible);
-    valid.Offset(dx, dy);
-    Rgn uncovered = Rgn(area).Intersect(limit).Subtract(valid.Intersect(area));
-    InvalidateClientRgn(w, uncovered, true, false);
-    if (!scroll) {
+    // A pending update moves along with the pixels.
+    Rgn pending = w->update.Intersect(area);
+    pending.Offset(dx, dy);
+    w->update = w->update.Subtract(area).Union(pending.Intersect(area));
+    Rgn uncovered = Rgn(area).Intersect(limit).Subtract(dest);
+    if (flags & SW_INVALIDATE) InvalidateClientRgn(w, uncovered, (flags & SW_ERASE) != 0, false);
+    if (flags & SW_SCROLLCHILDREN) {
         std::vector<HWND> kids = w->children;
         for (HWND c : kids)
-            if (Window* cw = W(c)) {
+            if (Window* cw = W(c); cw && (!scroll || !cw->rect.Intersect(area).Empty())) {
+                Rc was = cw->rect;
                 cw->rect = cw->rect.Offset(dx, dy);
-                InvalidateAll(cw, true);
+                // A child whose pixels all came along needs no painting.
+                bool whole = (cw->style & WS_VISIBLE) && dest.Contains(cw->rect.l, cw->rect.t) &&
+                             Rgn(cw->rect).Subtract(dest).Empty() && Rgn(was).Subtract(source).Empty();
+                if (!whole) InvalidateAll(cw, true);
+                Send(c, WM_MOVE, 0,
+                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(cw->rect.l + cw->client.l), static_cast<WORD>(cw->rect.t + cw->client.t))));
             }
     }
-    if (U().caret.hwnd == hwnd) {
+    if (auto* r = updateRgn ? GdiGet<RegionObj>(updateRgn, GdiKind::Region) : nullptr) r->rgn = uncovered;
+    if (updateRect) *updateRect = uncovered.Box().ToRECT();
+    if (U().caret.hwnd == hwnd && area.Contains(U().caret.pos.x, U().caret.pos.y)) {
         U().caret.pos.x = static_cast<int16_t>(U().caret.pos.x + dx);
         U().caret.pos.y = static_cast<int16_t>(U().caret.pos.y + dy);
     }
-    if (root) DisplayWindowChanged(root->hwnd);
+    if ((w = W(hwnd)))
+        if (Window* top = RootOf(w)) DisplayWindowChanged(top->hwnd);
+    return uncovered.Kind();
+}
+
+// Windows 3.1 moved the children along only when the whole client area scrolled.
+void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+    ScrollWindowEx(hwnd, dx, dy, scroll, clip, 0, nullptr, SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN));
 }
 
 BOOL LockWindowUpdate(HWND) { return TRUE; }

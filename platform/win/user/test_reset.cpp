@@ -18,7 +18,9 @@ void ResetWindowSystem() {
     u.queues.clear();
     u.focus = u.active = u.capture = 0;
     u.caret = {};
+    u.scrollTrack = {};
     u.lastClick = {};
+    u.captionPress = {};
     u.cursorHistory.clear();
     u.cursor = 0;
     u.cursorPos = {0, 0};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../gdi/gdi_internal.h"
+#include "scroll_track.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -119,6 +120,13 @@ struct UserState {
         int hidden = 1;
         UINT blink = 530;
     } caret;
+    // A minimize or maximize box held down with the mouse.
+    struct {
+        HWND hwnd = 0;
+        int hit = 0;
+        bool down = false;  // the pointer is over the box
+    } captionPress;
+    ScrollTrack scrollTrack;
     int interTaskSends = 0;
     IdleHandler idle = nullptr;
     std::map<std::string, UINT, bool (*)(const std::string&, const std::string&)> messageNames{
@@ -139,6 +147,8 @@ void EnsureDesktop();
 TaskQueue& QueueOf(HTASK task);
 bool EqualNoCase(const std::string& a, const char* b);
 WndClass* FindClass(LPCSTR name, HINSTANCE instance);
+// Drops the classes a module registered, when the module goes away.
+void ForgetModuleClasses(HINSTANCE module);
 
 // Geometry.
 Rc NcInsets(DWORD style, DWORD exStyle, bool menu);
@@ -153,9 +163,20 @@ Rgn VisibleArea(Window* w, bool client);
 void RecalcClient(Window* w);
 // Marks the whole window (client and frame) for painting, and its children.
 void InvalidateAll(Window* w, bool erase);
+// Marks for painting what of the children (at any depth) lies under `rgn`
+// (client coordinates of w), which w is about to paint over.
+void RepaintCovered(Window* w, const Rgn& rgn);
+// Marks for painting the part `rgn` (window coordinates) of w that came into
+// view, frame and client, and what of its children lies there.
+void ExposeWindow(Window* w, const Rgn& rgn);
+// What of each visible child of a window shows (the parent's client
+// coordinates), the siblings above it taken away.
+using Coverage = std::vector<std::pair<HWND, Rgn>>;
+Coverage ChildCoverage(Window* parent);
+// After children moved, were shown, hidden or reordered: paints what each
+// child gained and the parent's area that no child covers any more.
+void ExposeChanges(Window* parent, const Coverage& before);
 void InvalidateClientRgn(Window* w, const Rgn& rgn, bool erase, bool children);
-// The parent's client area under a child's rectangle (after a move or hide).
-void InvalidateUnder(Window* w, const Rc& rectInParent);
 int HitTestDefault(Window* w, POINT screen);
 // The window under a screen point, with its hit-test code.
 HWND HitTest(POINT screen, int* code);
@@ -188,12 +209,18 @@ void ActivateNext(HWND leaving);
 
 // Painting.
 void PaintFrame(Window* w);
+// Greys the commands of a window's system menu that its state does not allow.
+void UpdateSystemMenu(HWND hwnd);
 
 // Display driver (display_x11.cpp); all calls are no-ops when headless.
 void DisplayWindowChanged(HWND top);
 void DisplayWindowDestroyed(HWND top);
 void DisplayFlush();
 bool DisplayActive();
+// The pointer shows `cursor` over the program's windows (0: none); the X
+// pointer moves to a screen point.
+void DisplaySetCursor(HCURSOR cursor);
+void DisplayWarpPointer(POINT screen);
 // Delivers pending display events as input; waits up to `timeoutMs` (-1:
 // for ever) when `wait` is set. True when something arrived.
 bool DisplayPoll(bool wait, int timeoutMs);

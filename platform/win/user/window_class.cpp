@@ -1,5 +1,6 @@
 // Window classes: local classes of an instance, global classes, and the
 // system's own classes; class words, longs and extra bytes.
+#include <algorithm>
 #include <cstring>
 
 #include "user_internal.h"
@@ -73,6 +74,16 @@ bool ClassInUse(const WndClass* c) {
 }
 
 }  // namespace
+
+void ForgetModuleClasses(HINSTANCE module) {
+    if (!module) return;
+    auto& classes = U().classes;
+    classes.erase(std::remove_if(classes.begin(), classes.end(),
+                                 [&](const std::unique_ptr<WndClass>& c) {
+                                     return !c->system && c->wc.hInstance == module && !ClassInUse(c.get());
+                                 }),
+                  classes.end());
+}
 
 }  // namespace win::detail
 

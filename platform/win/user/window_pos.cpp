@@ -19,6 +19,8 @@ DWORD PackSize(const Rc& rc) {
 }  // namespace
 
 Rc NcInsets(DWORD style, DWORD exStyle, bool menu) {
+    // A minimized window is its icon, without frame or caption.
+    if (style & WS_MINIMIZE) return {0, 0, 0, 0};
     int f = 0;
     if (style & WS_THICKFRAME)
         f = kFrame;
@@ -83,17 +85,22 @@ Rgn VisibleArea(Window* w, bool client) {
     for (Window* a = w; a && (a->style & WS_CHILD);) {
         Window* p = W(a->parent);
         if (!p) break;
+        // The children of a minimized window do not show: it is its icon.
+        if (p->style & WS_MINIMIZE) return Rgn();
         if (p->style & WS_CHILD) clipSiblings(p);
         POINT po = SurfaceOffset(p);
         rgn = rgn.Intersect(p->client.Offset(po.x, po.y));
         a = p;
     }
     if (w->style & WS_CLIPCHILDREN) {
+        // Children show only inside the client area: the frame (scroll
+        // bars) stays the window's own even where a child reaches under it.
+        Rc inside = w->client.Offset(off.x, off.y);
         for (HWND c : w->children) {
             Window* cw = W(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
             POINT co = SurfaceOffset(cw);
-            rgn = rgn.Subtract(Rc{co.x, co.y, co.x + cw->rect.r - cw->rect.l, co.y + cw->rect.b - cw->rect.t});
+            rgn = rgn.Subtract(Rc{co.x, co.y, co.x + cw->rect.r - cw->rect.l, co.y + cw->rect.b - cw->rect.t}.Intersect(inside));
         }
     }
     // Back to the window's or the client's own coordinates.
@@ -119,31 +126,33 @@ int HitTestDefault(Window* w, POINT pt) {
     if (w->client.Contains(x, y)) return HTCLIENT;
     if ((w->style & WS_VSCROLL) && x >= w->client.r && y >= w->client.t && y < w->client.b) return HTVSCROLL;
     if ((w->style & WS_HSCROLL) && y >= w->client.b && x >= w->client.l && x < w->client.r) return HTHSCROLL;
+    if (w->style & WS_MINIMIZE) return HTCAPTION;
     Rc in = NcInsets(w->style, w->exStyle, false);
     if (w->style & WS_THICKFRAME) {
+        // The corners' zones reach along the edges as far as the marks drawn there.
+        int corner = kCaption + kFrame - 1;
         bool left = x < kFrame, right = x >= width - kFrame, top = y < kFrame, bottom = y >= height - kFrame;
-        if (top && left) return HTTOPLEFT;
-        if (top && right) return HTTOPRIGHT;
-        if (bottom && left) return HTBOTTOMLEFT;
-        if (bottom && right) return HTBOTTOMRIGHT;
+        bool nearLeft = x < corner, nearRight = x >= width - corner, nearTop = y < corner, nearBottom = y >= height - corner;
+        if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+        if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+        if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+        if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
         if (left) return HTLEFT;
         if (right) return HTRIGHT;
         if (top) return HTTOP;
         if (bottom) return HTBOTTOM;
     }
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        int f = in.l;
-        int captionTop = f, captionBottom = f + kCaption - 1;
-        if (y >= captionTop && y < captionBottom) {
-            int box = kCaption - 1;
-            if ((w->style & WS_SYSMENU) && x < f + box) return HTSYSMENU;
+        int f = in.l, box = kCaption - 2;
+        if (y >= f && y < f + kCaption - 1) {
+            if ((w->style & WS_SYSMENU) && x <= f + box) return HTSYSMENU;
             int right = width - f;
             if ((w->style & WS_MAXIMIZEBOX) && x >= right - box) return HTMAXBUTTON;
             if (w->style & WS_MAXIMIZEBOX) right -= box;
             if ((w->style & WS_MINIMIZEBOX) && x >= right - box) return HTMINBUTTON;
             return HTCAPTION;
         }
-        if (y >= captionBottom && y < w->client.t) return HTMENU;
+        if (y >= f + kCaption - 1 && y < w->client.t) return HTMENU;
     }
     return HTBORDER;
 }
@@ -161,7 +170,7 @@ HWND HitTest(POINT pt, int* code) {
             Rc r{o.x, o.y, o.x + c->rect.r - c->rect.l, o.y + c->rect.b - c->rect.t};
             if (!r.Contains(pt.x, pt.y)) continue;
             if ((c->style & WS_CHILD) && (c->style & WS_DISABLED)) return 0;
-            if (c->client.Offset(o.x, o.y).Contains(pt.x, pt.y) && !(c->style & WS_DISABLED)) {
+            if (c->client.Offset(o.x, o.y).Contains(pt.x, pt.y) && !(c->style & (WS_DISABLED | WS_MINIMIZE))) {
                 HWND inner = search(c);
                 if (inner) return inner;
                 // A disabled child under the point: the point stays with c.
@@ -188,12 +197,33 @@ HWND HitTest(POINT pt, int* code) {
     return 0;
 }
 
-void InvalidateUnder(Window* w, const Rc& rectInParent) {
-    Window* p = W(w->parent);
-    if (!p) return;
-    if (p->hwnd == U().desktop) return;  // top-level windows have surfaces of their own
-    Rc inClient = rectInParent;
-    InvalidateClientRgn(p, Rgn(inClient), true, true);
+Coverage ChildCoverage(Window* parent) {
+    Coverage out;
+    Rgn above;
+    for (HWND h : parent->children) {
+        Window* c = W(h);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        out.push_back({h, Rgn(c->rect).Subtract(above)});
+        above = above.Union(Rgn(c->rect));
+    }
+    return out;
+}
+
+void ExposeChanges(Window* parent, const Coverage& before) {
+    Coverage after = ChildCoverage(parent);
+    Rgn was, now;
+    for (const auto& entry : before) was = was.Union(entry.second);
+    for (const auto& [h, shown] : after) {
+        now = now.Union(shown);
+        Rgn gained = shown;
+        for (const auto& [old, oldShown] : before)
+            if (old == h) gained = shown.Subtract(oldShown);
+        Window* c = W(h);
+        if (!c || gained.Empty()) continue;
+        gained.Offset(-c->rect.l, -c->rect.t);
+        ExposeWindow(c, gained);
+    }
+    InvalidateClientRgn(parent, was.Subtract(now), true, false);
 }
 
 }  // namespace win::detail
@@ -219,14 +249,23 @@ void Reorder(Window* w, HWND after) {
     }
 }
 
+// Children share their parent's surface; top-level windows have their own.
+Window* SharedParent(Window* w) {
+    if (!(w->style & WS_CHILD)) return nullptr;
+    return W(w->parent);
+}
+
 void ShowState(Window* w, bool show) {
     HWND hwnd = w->hwnd;
+    Window* parent = SharedParent(w);
+    Coverage before = parent ? ChildCoverage(parent) : Coverage{};
     if (show) {
         w->style |= WS_VISIBLE;
         InvalidateAll(w, true);
+        if (parent) ExposeChanges(parent, before);
     } else {
         w->style &= ~WS_VISIBLE;
-        if (w->style & WS_CHILD) InvalidateUnder(w, w->rect);
+        if (parent) ExposeChanges(parent, before);
         UserState& u = U();
         if (u.focus && (u.focus == hwnd || IsChild(hwnd, u.focus)))
             SetFocusInternal((w->style & WS_CHILD) ? w->parent : 0);
@@ -262,6 +301,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     flags = wp.flags;
     Rc old = w->rect, oldClient = w->client;
     bool wasVisible = (w->style & WS_VISIBLE) != 0;
+    Window* parent = SharedParent(w);
+    Coverage before = parent && wasVisible && !(flags & SWP_NOREDRAW) ? ChildCoverage(parent) : Coverage{};
     Rc next{wp.x, wp.y, wp.x + std::max<int>(0, wp.cx), wp.y + std::max<int>(0, wp.cy)};
     bool moved = next.l != old.l || next.t != old.t;
     bool sized = (next.r - next.l) != (old.r - old.l) || (next.b - next.t) != (old.b - old.t);
@@ -279,9 +320,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (flags & SWP_HIDEWINDOW && wasVisible) ShowState(w, false);
     if (!(w = W(hwnd))) return FALSE;
     bool visible = (w->style & WS_VISIBLE) != 0;
-    if (!(flags & SWP_NOREDRAW) && visible && wasVisible && (moved || sized || (flags & SWP_FRAMECHANGED))) {
-        if (w->style & WS_CHILD) InvalidateUnder(w, old);
-        if (sized || (w->style & WS_CHILD) || (flags & SWP_FRAMECHANGED)) InvalidateAll(w, true);
+    if (!(flags & SWP_NOREDRAW) && visible && wasVisible) {
+        // A child's pixels are not carried along: moved, it paints anew.
+        if (moved || sized || (flags & SWP_FRAMECHANGED))
+            if (sized || (w->style & WS_CHILD) || (flags & SWP_FRAMECHANGED)) InvalidateAll(w, true);
+        if (parent && W(w->parent) == parent) ExposeChanges(parent, before);
     }
     if ((moved || sized) && !(w->style & WS_CHILD)) DisplayWindowChanged(hwnd);
     wp.flags = flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE) | (clientSized ? 0 : kSwpNoClientSize) |

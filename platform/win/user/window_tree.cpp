@@ -76,9 +76,11 @@ void FreeWindow(HWND hwnd) {
     RemoveWindowMessages(hwnd);
     if (u.focus == hwnd) u.focus = 0;
     if (u.capture == hwnd) u.capture = 0;
+    ForgetScrollTrack(hwnd);
     if (u.active == hwnd) u.active = 0;
     if (u.caret.hwnd == hwnd) u.caret.hwnd = 0;
     if (u.lastClick.hwnd == hwnd) u.lastClick.hwnd = 0;
+    if (u.captionPress.hwnd == hwnd) u.captionPress = {};
     if (w->ownDc) FreeDeviceDc(w->ownDc);
     ForgetWindowRecording(hwnd);
     bool topLevel = w->parent == u.desktop;
@@ -163,6 +165,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR clsName, LPCSTR name, DWORD style, int
         if (!(style & WS_POPUP)) style |= WS_CAPTION | WS_CLIPSIBLINGS;
     }
     w->style = style & ~WS_VISIBLE;
+    // Window scroll bars start with the range 0..100, as does a SCROLLBAR
+    // control; a procedure that answers WM_NCCREATE itself keeps them.
+    if (w->cls && EqualNoCase(w->cls->name, "SCROLLBAR")) w->scroll[0] = {0, 100, 0};
+    for (int bar = 0; bar < 2; ++bar)
+        if (style & (bar ? WS_VSCROLL : WS_HSCROLL)) w->scroll[bar] = {0, 100, 0};
     bool overlapped = !child && !(style & WS_POPUP);
     if (x == CW_USEDEFAULT) {
         if (overlapped) {

@@ -19,6 +19,7 @@
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/menus.h"
+#include "win/pictures.h"
 #include "win/user.h"
 
 namespace {
@@ -42,43 +43,47 @@ std::map<HWND, CTraceWindow*>& Windows() {
 // The window being created, until its first message names its handle.
 CTraceWindow* gCreating = nullptr;
 
-// A 32 x 32 icon in .ICO layout: a white page with grey lines in a black frame.
-std::vector<uint8_t> MakeTraceIcon() {
-    constexpr int kSize = 32;
-    std::vector<uint8_t> ico;
-    auto le16 = [&](uint16_t v) {
-        ico.push_back(static_cast<uint8_t>(v));
-        ico.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto le32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) ico.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    const uint32_t xorBytes = kSize * kSize * 4, andBytes = kSize * 4;
-    const uint32_t imageBytes = 40 + xorBytes + andBytes;
-    le16(0), le16(1), le16(1);
-    ico.push_back(kSize), ico.push_back(kSize), ico.push_back(0), ico.push_back(0);
-    le16(1), le16(32), le32(imageBytes), le32(6 + 16);
-    le32(40), le32(kSize), le32(kSize * 2), le16(1), le16(32), le32(0), le32(xorBytes), le32(0), le32(0), le32(0),
-        le32(0);
-    for (int row = kSize - 1; row >= 0; --row) {
-        for (int x = 0; x < kSize; ++x) {
-            bool frame = x == 2 || x == kSize - 3 || row == 1 || row == kSize - 2;
-            bool inside = x > 2 && x < kSize - 3 && row > 1 && row < kSize - 2;
-            bool line = inside && row % 4 == 0 && x > 5 && x < kSize - 6;
-            uint32_t pixel = frame ? 0x000000 : line ? 0x808080 : inside ? 0xFFFFFF : 0xC0C0C0;
-            le32(pixel);
-        }
-    }
-    for (uint32_t i = 0; i < andBytes; ++i) ico.push_back(0);
-    return ico;
-}
+// The trace window's icon: a white page with grey lines in a black frame.
+const char* const kTraceIcon[] = {
+    "++#++++++++++++++++++++++++++#++",
+    "################################",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#...--------------------...#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#...--------------------...#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#...--------------------...#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#...--------------------...#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#...--------------------...#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#...--------------------...#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#..........................#++",
+    "++#...--------------------...#++",
+    "++#..........................#++",
+    "################################",
+    "++#++++++++++++++++++++++++++#++",
+};
 
 void RegisterTraceClass() {
     static bool registered = false;
     if (registered) return;
     HINSTANCE instance = LibModuleInstance();
-    static const std::vector<uint8_t> icon = MakeTraceIcon();
-    win::RegisterResource(instance, RT_ICON, MAKEINTRESOURCE(kTraceIconId), icon.data(), icon.size());
+    win::RegisterIconPicture(instance, MAKEINTRESOURCE(kTraceIconId), kTraceIcon);
     registered = true;
 }
 

@@ -15,6 +15,12 @@ public:
     explicit CWinApp(const char* appName = nullptr);
     ~CWinApp() override;
 
+    // An application object constructed in a library's image is the library's
+    // (m_bIsLibrary): the library registers under the object's name
+    // ("kvcmb30.dll", else the file's), and its start-up and exit are
+    // InitInstance and ExitInstance, run by LoadLibrary and the last
+    // FreeLibrary (a start-up answering false refuses the load).
+    //
     // Set before InitInstance: the instance, the program's name (the INI file
     // is "<exe name>.INI" in the settings directory unless the profile name
     // is set), the command line and how to show the main window.
@@ -90,6 +96,10 @@ public:
     // The object whose message filter modal loops call (the program's).
     static CWinApp* Current();
 
+    // Dialogs of the framework (CDialog) paint their background, static texts
+    // and buttons with this colour and text colour from now on.
+    void SetDialogBkColor(COLORREF back = RGB(192, 192, 192), COLORREF text = RGB(0, 0, 0));
+
 protected:
     std::vector<CDocTemplate*> m_templates;
     std::vector<std::string> m_recent;
@@ -108,5 +118,9 @@ AFX_API HINSTANCE AfxGetInstanceHandle();
 // The framework's message box: the application's name as caption.
 AFX_API int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 AFX_API int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = 0);
+// The dialog colours of SetDialogBkColor: the brush (0 when none is set) and
+// the text colour.
+AFX_API HBRUSH AfxDialogBrush();
+AFX_API COLORREF AfxDialogTextColor();
 // A string resource of the application, "" when absent.
 AFX_API std::string AfxLoadString(UINT id);

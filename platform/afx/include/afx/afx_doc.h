@@ -87,14 +87,40 @@ public:
 // A DC that draws a printer's page on the screen: output goes to the screen
 // DC, questions go to the printer DC, and the printer's page is scaled into
 // the preview rectangle.
+// A DC that draws a printer's page onto the screen: the attribute DC is the
+// printer (what measurements answer), the output DC the screen. Plain HDC
+// drawing on the output DC (m_hDC) is scaled from printer units: positions,
+// rectangles, fonts and bitmaps, through the output DC's mapping, which
+// mirrors the printer's at the scale ratio and moved by the top-left offset.
+// The DC is marked as printing. Releasing the output DC (or destroying the
+// object) gives it back with the state it had.
 class AFX_API CPreviewDC : public CDC {
     DECLARE_DYNAMIC(CPreviewDC)
 public:
+    CPreviewDC();
     CPreviewDC(HDC screen, HDC printer);
+    ~CPreviewDC() override;
+    CPreviewDC(const CPreviewDC&) = delete;
+    CPreviewDC& operator=(const CPreviewDC&) = delete;
     bool IsPreview() const override { return true; }
+
+    void SetAttribDC(HDC printer);
+    void SetOutputDC(HDC screen);
+    void ReleaseAttribDC();
+    void ReleaseOutputDC();
+    // Screen device units per printer device units: numerator / denominator.
+    void SetScaleRatio(int numerator, int denominator);
+    // Where the page's origin lies on the output DC, in its device units.
+    void SetTopLeftOffset(SIZE offset);
     // Scales the printer's page (its device units) onto `rc` of the screen.
     void SetPageRect(const RECT& rc);
     void LPtoDP(POINT* pts, int count) const { ::LPtoDP(m_hDC, pts, count); }
+
+private:
+    void MirrorMapping();
+    int m_nScaleNum = 1, m_nScaleDen = 1;
+    SIZE m_sizeTopLeft{0, 0};
+    int m_nSaveDC = 0;
 };
 
 // ---------------------------------------------------------------- views

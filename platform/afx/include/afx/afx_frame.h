@@ -91,21 +91,31 @@ class AFX_API CStatusBar : public CControlBar {
 public:
     struct Pane {
         UINT id = 0;
-        UINT style = 0;
-        int width = -1;  // -1: as wide as the indicator's text
+        UINT style = 0;   // SBPS_*
+        int width = 0;    // of the text, in pixels of the bar's font
         std::string text;
     };
+    ~CStatusBar() override;
     bool Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
-    // Pane 0 (ID_SEPARATOR) holds the messages; other panes show their
-    // indicator's string resource when enabled.
+    // Pane 0 (ID_SEPARATOR) holds the messages and stretches; other panes
+    // show their indicator's string resource when enabled and are as wide as
+    // that text in the bar's font.
     bool SetIndicators(const UINT* ids, int count);
     int GetCount() const { return static_cast<int>(m_panes.size()); }
     UINT GetItemID(int index) const;
     int CommandToIndex(UINT id) const;
     bool SetPaneText(int index, const std::string& text, bool update = true);
     std::string GetPaneText(int index) const;
+    // `width` is the room for the text; SBPS_STRETCH in `style` lets the pane
+    // take what the others leave.
     void SetPaneInfo(int index, UINT id, UINT style, int width);
+    void GetPaneInfo(int index, UINT* id, UINT* style, int* width) const;
     void GetItemRect(int index, RECT* rc) const;
+    // The font the panes are measured and drawn in; the bar's own by default.
+    void SetFont(HFONT font);
+    HFONT GetFont() const;
+    // The width of a text in the bar's font.
+    int TextWidth(const std::string& text) const;
 
     int CalcFixedHeight() const override;
     void OnUpdateCmdUI(CFrameWnd* target, bool disableIfNoHandler) override;
@@ -114,6 +124,8 @@ public:
 protected:
     void OnPaint() override;
     std::vector<Pane> m_panes;
+    HFONT m_hFont = 0;
+    HFONT m_hOwnFont = 0;
 };
 
 class AFX_API CDialogBar : public CControlBar {
@@ -235,5 +247,6 @@ public:
 protected:
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnSize(UINT type, int cx, int cy) override;
     virtual void OnMDIActivate(bool activate, CWnd* activated, CWnd* deactivated);
 };

@@ -54,3 +54,6 @@ constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 // Tool bar button styles.
 constexpr UINT TBBS_BUTTON = 0x00, TBBS_SEPARATOR = 0x01, TBBS_CHECKBOX = 0x02, TBBS_CHECKED = 0x0100,
                TBBS_INDETERMINATE = 0x0200, TBBS_DISABLED = 0x0400, TBBS_PRESSED = 0x0800;
+// Status-bar pane styles; a stretching pane takes the room the others leave.
+constexpr UINT SBPS_NORMAL = 0x0000, SBPS_NOBORDERS = 0x0100, SBPS_POPOUT = 0x0200, SBPS_DISABLED = 0x0400,
+               SBPS_STRETCH = 0x0800;

@@ -82,6 +82,15 @@ constexpr int LF_FACESIZE = 32;
 constexpr DWORD BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2;
 constexpr DWORD CBM_INIT = 4;
 constexpr UINT DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1;
+// The system's bitmaps for LoadBitmap(0, MAKEINTRESOURCE(OBM_...)): caption
+// buttons (18 x 18; D pressed), scroll arrows (17 x 17; D pressed, I inactive),
+// the system-menu boxes (OBM_CLOSE, 36 x 18: application, then document
+// window) and the combo box's arrow.
+constexpr WORD OBM_CLOSE = 32754, OBM_UPARROW = 32753, OBM_DNARROW = 32752, OBM_RGARROW = 32751,
+               OBM_LFARROW = 32750, OBM_REDUCE = 32749, OBM_ZOOM = 32748, OBM_RESTORE = 32747,
+               OBM_REDUCED = 32746, OBM_ZOOMD = 32745, OBM_RESTORED = 32744, OBM_UPARROWD = 32743,
+               OBM_DNARROWD = 32742, OBM_RGARROWD = 32741, OBM_LFARROWD = 32740, OBM_COMBO = 32738,
+               OBM_UPARROWI = 32737, OBM_DNARROWI = 32736, OBM_RGARROWI = 32735, OBM_LFARROWI = 32734;
 constexpr int OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_PAL = 5, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_REGION = 8;
 
 // ---------------------------------------------------------------- records
@@ -293,6 +302,9 @@ WINAPI_EXPORT int GetRgnBox(HRGN rgn, RECT* rc);
 WINAPI_EXPORT BOOL PtInRegion(HRGN rgn, int x, int y);
 WINAPI_EXPORT BOOL RectInRegion(HRGN rgn, const RECT* rc);
 WINAPI_EXPORT BOOL EqualRgn(HRGN a, HRGN b);
+// The pixels Polygon fills with the same points and fill mode (ALTERNATE or
+// WINDING); 0 for fewer than two points or another mode.
+WINAPI_EXPORT HRGN CreatePolygonRgn(const POINT* pts, int count, int mode);
 WINAPI_EXPORT BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
 WINAPI_EXPORT BOOL PaintRgn(HDC hdc, HRGN rgn);
 WINAPI_EXPORT BOOL InvertRgn(HDC hdc, HRGN rgn);
@@ -317,6 +329,7 @@ WINAPI_EXPORT int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, con
                             const BITMAPINFO* info, UINT usage);
 WINAPI_EXPORT LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
 WINAPI_EXPORT DWORD GetBitmapDimension(HBITMAP bitmap);
+// Instance 0 with an OBM_ number gives a new copy of that system bitmap.
 WINAPI_EXPORT HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 
 // Palettes: the surfaces hold true colours, so a palette only keeps its entries.

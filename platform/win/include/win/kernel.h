@@ -67,12 +67,17 @@ WINAPI_EXPORT std::string SettingsDirectory();
 // ---------------------------------------------------------------- modules
 extern "C" {
 // Win16 results: a handle >= 32 on success, an error number < 32 otherwise
-// (2: file not found, 11: the shared object would not load). A module already
-// loaded or registered under the name (compared case-insensitively, without
-// directory or extension) is counted once more.
+// (2: file not found, 11: the shared object would not load, 20: its start-up
+// refused). A module already loaded or registered under the name (compared
+// case-insensitively, without directory or extension) is counted once more.
+// A library's start-up (win::SetModuleEntry) runs once its static objects
+// exist; when it answers 0 the library is unloaded and nothing it registered
+// stays (ordinals, strings, resources, window classes). A linked library
+// starts on the first LoadLibrary that names it.
 WINAPI_EXPORT HINSTANCE LoadLibrary(LPCSTR name);
-// Counts one use less; the last use of a library that LoadLibrary opened
-// unloads it. A library linked into the process stays.
+// Counts one use less; the last use of a library that LoadLibrary opened runs
+// its exit and unloads it. A library linked into the process stays, and its
+// exit runs at process end.
 WINAPI_EXPORT void FreeLibrary(HINSTANCE module);
 // `name` is a symbol name (the module's own exports only; then, case-
 // insensitively, the names of its ordinal table) or MAKEINTRESOURCE(ordinal),
@@ -96,7 +101,18 @@ namespace win {
 // Names compare case-insensitively, without directory or extension. Tables
 // registered for a module (ordinals, strings, resources) go with it.
 WINAPI_EXPORT HINSTANCE RegisterModule(const char* name);
+// The same for the shared object that holds `address` (a framework registering
+// the library it was linked into).
+WINAPI_EXPORT HINSTANCE RegisterModuleAt(const char* name, const void* address);
 WINAPI_EXPORT void UnregisterModule(HINSTANCE module);
+// A library's LibMain and WEP: the start-up answers TRUE to let the library
+// load; the exit runs before the library unloads. `context` is passed to both.
+using ModuleStartup = BOOL (*)(HINSTANCE module, void* context);
+using ModuleExit = void (*)(HINSTANCE module, void* context);
+WINAPI_EXPORT void SetModuleEntry(HINSTANCE module, ModuleStartup startup, ModuleExit exit, void* context = nullptr);
+// The shared object whose image holds `address` (a library's static object),
+// or "" for the program's own image, the heap and the stack.
+WINAPI_EXPORT std::string LibraryImageOf(const void* address);
 // A library's export table: ordinal -> name -> function, kept under the
 // module's registered name (the table is copied). GetProcAddress with an
 // ordinal looks here. Ordinals and FindOrdinal take a module name.
@@ -108,6 +124,17 @@ WINAPI_EXPORT const KvOrdinal* FindOrdinal(const char* module, uint16_t ordinal)
 WINAPI_EXPORT std::string LibraryDirectory();
 }  // namespace win
 
+namespace win::test {
+// While hidden, LoadLibrary of the name fails as if the file were missing (2);
+// a module already loaded is not touched.
+WINAPI_EXPORT void HideLibrary(const char* name, bool hidden = true);
+}  // namespace win::test
+
+// Win16 thunks: a procedure instance is the procedure itself here.
+extern "C" {
+WINAPI_EXPORT FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+WINAPI_EXPORT void FreeProcInstance(FARPROC proc);
+}
 // ---------------------------------------------------------------- profiles
 // Windows semantics: sections and keys compare case-insensitively; values lose
 // their leading and trailing blanks and one pair of enclosing quotes; a null

@@ -81,6 +81,9 @@ WINAPI_EXPORT HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
 WINAPI_EXPORT BOOL DestroyAcceleratorTable(HACCEL accel);
 // The command that the next TrackPopupMenu chooses when no display is present.
 WINAPI_EXPORT void QueueMenuChoice(UINT id);
+// Shows `menu` at a screen point as TrackPopupMenu does and answers the
+// command chosen (0: none) without sending it; headless, the queued choice.
+WINAPI_EXPORT UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner);
 // Opens the menu bar's pop-up at `position` as a click on it would: sends
 // WM_INITMENU and WM_INITMENUPOPUP; headless a queued menu choice is taken
 // and sent as WM_COMMAND. Returns the command sent, or 0.

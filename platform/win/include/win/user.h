@@ -138,6 +138,7 @@ constexpr UINT PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001, PM_NOYIELD = 0x0002;
 constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
                  MK_MBUTTON = 0x0010;
 
+constexpr UINT SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004;
 constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3;
 constexpr WPARAM SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
                  SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6,
@@ -369,6 +370,15 @@ WINAPI_EXPORT void ValidateRgn(HWND hwnd, HRGN rgn);
 WINAPI_EXPORT BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase);
 WINAPI_EXPORT int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 WINAPI_EXPORT void UpdateWindow(HWND hwnd);
+// Moves the pixels of the scroll rectangle (null: the client area) by dx, dy
+// in place, within the clip rectangle; what the move uncovers is given back in
+// `updateRgn` and `updateRect` (either may be null) and, with SW_INVALIDATE,
+// invalidated (SW_ERASE: with erasing). SW_SCROLLCHILDREN moves the children
+// that meet the scroll rectangle along. Answers the uncovered region's kind.
+WINAPI_EXPORT int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn,
+                                 RECT* updateRect, UINT flags);
+// ScrollWindowEx with invalidation and erasing; the children move along when
+// the whole client area scrolls.
 WINAPI_EXPORT void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 WINAPI_EXPORT BOOL LockWindowUpdate(HWND hwnd);
 
@@ -448,6 +458,8 @@ namespace win {
 WINAPI_EXPORT ATOM RegisterSystemClass(const WNDCLASS& wc);
 // The name of a stock cursor ("IDC_WAIT"), or "" for another cursor.
 WINAPI_EXPORT std::string CursorName(HCURSOR cursor);
+// The hot spot of a cursor ((0, 0) for an unknown handle; an icon's centre).
+WINAPI_EXPORT POINT CursorHotSpot(HCURSOR cursor);
 // Destroys every window of `task` (the task ends).
 WINAPI_EXPORT void DestroyTaskWindows(HTASK task);
 // Called when the queue of the current task has nothing to deliver and no
@@ -462,6 +474,10 @@ WINAPI_EXPORT void SetIdleHandler(IdleHandler handler);
 // asks for it. DisplayConnected tells whether a display is in use.
 WINAPI_EXPORT void UseDisplay(bool on);
 WINAPI_EXPORT bool DisplayConnected();
+// What the display driver last made the X pointer show: "XC_watch" and the
+// like for stock cursors (the X cursor font's shapes), "image 32x32 hot 2,1"
+// for a cursor of a module; "" when headless or nothing was set.
+WINAPI_EXPORT std::string DisplayCursor();
 }  // namespace win
 
 // ---------------------------------------------------------------- test interface

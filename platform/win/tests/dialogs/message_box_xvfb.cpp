@@ -1,12 +1,12 @@
 // Shows a message box on an Xvfb display: while it waits for the user a timer
-// captures it (its text and buttons must be on it) and presses No. Without
-// xvfb-run it says so and succeeds.
-#include <unistd.h>
-
+// takes a screenshot of it (the question icon, its text and buttons must be on
+// it, as in the golden picture) and presses No. Without xvfb-run it says so
+// and succeeds.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "kvtest/golden.h"
+#include "kvtest/xvfb.h"
 #include "win/dialogs.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -14,12 +14,8 @@
 
 namespace {
 
-bool OnPath(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string g_png;
-bool g_captured = false, g_sawButtons = false;
+bool g_matched = false, g_sawButtons = false;
+std::string g_why;
 
 BOOL CollectButtons(HWND hwnd, LPARAM lParam) {
     char cls[16], text[32];
@@ -36,45 +32,34 @@ void OnTimer(HWND, UINT, UINT id, DWORD) {
     int buttons = 0;
     EnumChildWindows(box, CollectButtons, reinterpret_cast<LPARAM>(&buttons));
     g_sawButtons = buttons == 2;
-    g_captured = win::SaveWindowPng(box, g_png);
+    win::Surface screen;
+    if (kvtest::Screenshot(&screen)) {
+        RECT rc;
+        GetWindowRect(box, &rc);
+        win::Surface shot = kvtest::Crop(screen, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        ::testing::AssertionResult same = kvtest::MatchesGolden(shot, std::string(KV_DIALOG_FIXTURES) + "/message_box_question.png");
+        g_matched = same;
+        if (!same) g_why = same.message();
+    }
     SendMessage(box, WM_COMMAND, IDNO, 0);
 }
 
-int Child(const std::string& dir) {
+int Child(const std::string&) {
     win::UseDisplay(true);
     if (!win::DisplayConnected()) {
         std::printf("FAIL: no display under xvfb-run\n");
         return 1;
     }
-    g_png = dir + "/message_box.png";
     SetTimer(0, 1, 300, OnTimer);
     int r = MessageBox(0, "Save changes to the query?", "Narvel", MB_YESNO | MB_ICONQUESTION);
     const auto& shown = win::ShownBoxes();
     bool recorded = !shown.empty() && shown.back().text == "Save changes to the query?" && shown.back().answer == IDNO;
-    win::Surface shot;
-    bool read = win::ReadPng(g_png, &shot);
-    bool ok = r == IDNO && recorded && g_captured && g_sawButtons && read && shot.width > 100;
-    std::printf("%s: answer %d recorded %d captured %d buttons %d size %dx%d\n", ok ? "PASS" : "FAIL", r, recorded,
-                g_captured, g_sawButtons, shot.width, shot.height);
+    bool ok = r == IDNO && recorded && g_matched && g_sawButtons;
+    std::printf("%s: answer %d recorded %d buttons %d screenshot %s\n", ok ? "PASS" : "FAIL", r, recorded, g_sawButtons,
+                g_matched ? "matches" : g_why.c_str());
     return ok ? 0 : 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--child") return Child(argv[2]);
-    if (!OnPath("xvfb-run")) {
-        std::printf("SKIP: xvfb-run is not installed\n");
-        return 0;
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp ? tmp : "/tmp") + "/kv_msgbox_" + std::to_string(getpid());
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = 0;
-    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1024x768x24' '") + self + "' --child '" + dir + "'";
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 1;
-}
+int main(int argc, char** argv) { return kvtest::XvfbMain(argc, argv, &Child, {"xwd"}); }

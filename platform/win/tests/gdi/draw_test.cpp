@@ -252,4 +252,38 @@ TEST_F(GdiTest, ObjectsStillSelectedAreNotDeleted) {
     (void)before;
 }
 
+// A polygon region holds the pixels Polygon fills, by either fill mode.
+TEST_F(GdiTest, PolygonRegionsCoverWhatPolygonFills) {
+    const POINT hexagon[] = {{10, 2}, {30, 2}, {38, 16}, {30, 30}, {10, 30}, {2, 16}};
+    const POINT star[] = {{20, 1}, {31, 36}, {2, 13}, {38, 13}, {9, 36}};
+    struct Case {
+        const POINT* pts;
+        int count;
+        int mode;
+    };
+    for (Case c : {Case{hexagon, 6, ALTERNATE}, Case{hexagon, 6, WINDING}, Case{star, 5, ALTERNATE}, Case{star, 5, WINDING}}) {
+        SCOPED_TRACE(std::to_string(c.count) + " points, mode " + std::to_string(c.mode));
+        Canvas drawn(40, 40), filled(40, 40);
+        SelectObject(drawn.dc(), GetStockObject(NULL_PEN));
+        SelectObject(drawn.dc(), GetStockObject(BLACK_BRUSH));
+        SetPolyFillMode(drawn.dc(), c.mode);
+        Polygon(drawn.dc(), c.pts, c.count);
+        HRGN rgn = CreatePolygonRgn(c.pts, c.count, c.mode);
+        ASSERT_NE(rgn, 0);
+        FillRgn(filled.dc(), rgn, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EXPECT_EQ(filled.Map(), drawn.Map());
+        DeleteObject(rgn);
+    }
+    // The star's centre is outside by the alternate rule and inside by winding.
+    HRGN alternate = CreatePolygonRgn(star, 5, ALTERNATE), winding = CreatePolygonRgn(star, 5, WINDING);
+    EXPECT_FALSE(PtInRegion(alternate, 20, 20));
+    EXPECT_TRUE(PtInRegion(winding, 20, 20));
+    EXPECT_TRUE(PtInRegion(alternate, 20, 8)) << "a point of the star";
+    EXPECT_FALSE(EqualRgn(alternate, winding));
+    EXPECT_EQ(CreatePolygonRgn(star, 1, WINDING), 0);
+    EXPECT_EQ(CreatePolygonRgn(star, 5, 3), 0);
+    DeleteObject(alternate);
+    DeleteObject(winding);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "kvtest/env.h"
 #include "win/kernel.h"
+#include "win/user.h"
 
 namespace {
 
@@ -159,6 +160,93 @@ TEST_F(ModulesTest, TheProgramIsAModule) {
     char small[5];
     EXPECT_EQ(GetModuleFileName(program, small, sizeof small), 4);
     EXPECT_EQ(std::string(small), path.substr(0, 4));
+}
+
+// The start-up library counts its start-ups and exits in the environment.
+int Counted(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : 0;
+}
+
+class StartUpTest : public ModulesTest {
+protected:
+    kvtest::ScopedEnv starts_{"KVTESTBOOT_STARTS", std::nullopt};
+    kvtest::ScopedEnv exits_{"KVTESTBOOT_EXITS", std::nullopt};
+    kvtest::ScopedEnv load_{"KVTESTBOOT_LOAD", std::nullopt};
+    kvtest::ScopedEnv refuse_{"KVTESTBOOT_REFUSE", std::nullopt};
+};
+
+TEST_F(StartUpTest, TheLastFreeRunsTheExitOnce) {
+    HINSTANCE boot = LoadLibrary("KVTESTBOOT.DLL");
+    ASSERT_GE(boot, 32) << "error " << boot;
+    EXPECT_EQ(Counted("KVTESTBOOT_STARTS"), 1);
+    WNDCLASS wc;
+    EXPECT_TRUE(GetClassInfo(boot, "KvTestBootWindow", &wc));
+    EXPECT_EQ(LoadLibrary("kvtestboot.dll"), boot);
+    EXPECT_EQ(Counted("KVTESTBOOT_STARTS"), 1);
+    FreeLibrary(boot);
+    EXPECT_EQ(Counted("KVTESTBOOT_EXITS"), 0);
+    FreeLibrary(boot);
+    EXPECT_EQ(Counted("KVTESTBOOT_EXITS"), 1);
+    EXPECT_FALSE(SharedObjectLoaded("libkvtestboot.so"));
+    EXPECT_FALSE(GetClassInfo(boot, "KvTestBootWindow", &wc));
+    // Loaded again, it starts again.
+    boot = LoadLibrary("KVTESTBOOT.DLL");
+    ASSERT_GE(boot, 32);
+    EXPECT_EQ(Counted("KVTESTBOOT_STARTS"), 2);
+    FreeLibrary(boot);
+    EXPECT_EQ(Counted("KVTESTBOOT_EXITS"), 2);
+}
+
+TEST_F(StartUpTest, ARefusedStartUpLeavesNothing) {
+    setenv("KVTESTBOOT_REFUSE", "1", 1);
+    HINSTANCE boot = LoadLibrary("KVTESTBOOT.DLL");
+    EXPECT_LE(boot, 32);
+    EXPECT_EQ(Counted("KVTESTBOOT_STARTS"), 1);
+    EXPECT_EQ(Counted("KVTESTBOOT_EXITS"), 0);
+    EXPECT_EQ(GetModuleHandle("KVTESTBOOT"), 0);
+    EXPECT_FALSE(SharedObjectLoaded("libkvtestboot.so"));
+    WNDCLASS wc;
+    EXPECT_FALSE(GetClassInfo(boot, "KvTestBootWindow", &wc));
+    EXPECT_FALSE(GetClassInfo(0, "KvTestBootWindow", &wc));
+    EXPECT_TRUE(win::Ordinals("KVTESTBOOT").empty());
+}
+
+TEST_F(StartUpTest, ARefusingLibraryGivesBackWhatItLoaded) {
+    HINSTANCE mod = LoadLibrary("KVTESTMOD.DLL");
+    ASSERT_GE(mod, 32);
+    setenv("KVTESTBOOT_LOAD", "1", 1);
+    setenv("KVTESTBOOT_REFUSE", "1", 1);
+    EXPECT_LE(LoadLibrary("KVTESTBOOT.DLL"), 32);
+    EXPECT_EQ(GetModuleUsage(mod), 1);
+    FreeLibrary(mod);
+    EXPECT_FALSE(SharedObjectLoaded("libkvtestmod.so"));
+
+    // Without the refusal the second library is held until the exit.
+    unsetenv("KVTESTBOOT_REFUSE");
+    HINSTANCE boot = LoadLibrary("KVTESTBOOT.DLL");
+    ASSERT_GE(boot, 32);
+    mod = GetModuleHandle("KVTESTMOD");
+    ASSERT_GE(mod, 32);
+    EXPECT_EQ(GetModuleUsage(mod), 1);
+    FreeLibrary(boot);
+    EXPECT_EQ(GetModuleHandle("KVTESTMOD"), 0);
+}
+
+TEST_F(StartUpTest, AHiddenLibraryFailsAsMissing) {
+    win::test::HideLibrary("KVTESTBOOT.DLL");
+    EXPECT_EQ(LoadLibrary("kvtestboot.dll"), 2);
+    EXPECT_EQ(Counted("KVTESTBOOT_STARTS"), 0);
+    win::test::HideLibrary("kvtestboot", false);
+    HINSTANCE boot = LoadLibrary("KVTESTBOOT.DLL");
+    EXPECT_GE(boot, 32);
+    FreeLibrary(boot);
+}
+
+TEST_F(StartUpTest, ProcedureInstancesAreTheProceduresThemselves) {
+    FARPROC proc = reinterpret_cast<FARPROC>(&Counted);
+    EXPECT_EQ(MakeProcInstance(proc, GetModuleHandle(nullptr)), proc);
+    FreeProcInstance(proc);
 }
 
 }  // namespace

@@ -49,6 +49,17 @@ TEST_F(DebugWindow, TitleAndPlacementOnTheRightHalfOfTheScreen) {
     EXPECT_EQ(rc.bottom - rc.top, sy);
     EXPECT_TRUE(IsWindowVisible(w->Frame()));
     EXPECT_FALSE(w->DumpOnErrorChecked());
+    // Its icon: a white page with grey lines in a black frame.
+    HICON icon = static_cast<HICON>(GetClassWord(w->Frame(), GCW_HICON));
+    ASSERT_NE(icon, 0);
+    auto surface = std::make_shared<win::Surface>(32, 32, 0x123456);
+    HDC dc = win::CreateSurfaceDC(surface);
+    DrawIcon(dc, 0, 0, icon);
+    DeleteDC(dc);
+    EXPECT_EQ(surface->At(2, 10), 0x000000u);
+    EXPECT_EQ(surface->At(10, 8), 0x808080u);
+    EXPECT_EQ(surface->At(10, 9), 0xFFFFFFu);
+    EXPECT_EQ(surface->At(0, 0), 0xC0C0C0u);
 }
 
 TEST_F(DebugWindow, MenuDebugMenuCarriesTheCommandIds) {
