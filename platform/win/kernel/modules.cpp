@@ -50,6 +50,7 @@ struct ModuleTable {
     HINSTANCE registeredWhileLoading = 0;
     std::set<std::string, win::detail::NoCaseLess> hidden;  // win::test::HideLibrary
     bool exitAtProcessEnd = false;
+    std::map<std::string, std::string> redirects;  // lower-case module name -> target
 };
 
 // Never destroyed: libraries unregister from their destructors at exit, after
@@ -260,6 +261,15 @@ void UnregisterModule(HINSTANCE module) {
     t.modules.erase(it);
 }
 
+void RedirectLibrary(const char* name, const char* target) {
+    if (!name) return;
+    std::string key = detail::Lower(detail::ModuleBaseName(name));
+    if (target)
+        Table().redirects[key] = target;
+    else
+        Table().redirects.erase(key);
+}
+
 std::string LibraryDirectory() {
     static const std::string dir = [] {
         std::string path = ObjectPathOf(reinterpret_cast<const void*>(&LibraryDirectory));
@@ -290,6 +300,13 @@ HINSTANCE LoadLibrary(LPCSTR name) {
     if (base.empty()) return kLoadFileNotFound;
     ModuleTable& t = Table();
     if (t.hidden.count(base)) return kLoadFileNotFound;
+    std::string redirected;
+    if (auto r = t.redirects.find(win::detail::Lower(base)); r != t.redirects.end()) {
+        if (r->second.empty()) return kLoadFileNotFound;
+        redirected = r->second;
+        name = redirected.c_str();
+        base = win::detail::ModuleBaseName(redirected);
+    }
     if (Module* m = FindByName(base)) {
         // A linked library starts when it is first asked for.
         HINSTANCE handle = m->handle;

@@ -5,8 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kv/app_env.h"
+
+// SmallWrites: the first 16-bit word of AppEnvBlock.Reserved. Nonzero makes the
+// property-set library write its files in pieces of at most 255 bytes.
+inline constexpr size_t kAppEnvSmallWritesOffset = offsetof(AppEnvBlock, Reserved);
+inline uint16_t AppEnvSmallWrites(const AppEnvBlock& env) {
+    uint16_t value;
+    std::memcpy(&value, env.Reserved, sizeof value);
+    return value;
+}
+inline void SetAppEnvSmallWrites(AppEnvBlock& env, uint16_t value) { std::memcpy(env.Reserved, &value, sizeof value); }
+
 #include "kv/export.h"
 #include "kv/handles.h"
 

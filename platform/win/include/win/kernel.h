@@ -122,6 +122,11 @@ WINAPI_EXPORT const KvOrdinal* FindOrdinal(const char* module, uint16_t ordinal)
 // Where LoadLibrary looks for "name.DLL" -> libname.so (lower case): the
 // folder of the window system library itself, then $KV_LIBRARY_PATH.
 WINAPI_EXPORT std::string LibraryDirectory();
+// A redirect that a test sets: LoadLibrary of `name` (compared as module names)
+// opens the shared object `target` instead, known by that file's own module
+// name, or fails as a missing file when `target` is empty. A null target
+// removes the redirect.
+WINAPI_EXPORT void RedirectLibrary(const char* name, const char* target);
 }  // namespace win
 
 namespace win::test {

@@ -1,0 +1,106 @@
+// The exports of KVPRS30 (names beginning with PRS) as they are built so far.
+// Programs import them by ordinal; the ordinal table of the library lists
+// them (PrsOrdinals).
+#pragma once
+
+#include <cstdint>
+
+#include "kv/export.h"
+#include "kv/handles.h"
+#include "kv/prs_records.h"
+#include "kv/prs_values.h"
+
+using HPRS = int32_t;
+
+inline constexpr const char kPrsLibraryName[] = "KVPRS30.DLL";
+inline constexpr const char kPrsModuleName[] = "KVPRS30";
+
+// Allocates a property set named `name` under the KVLIB30 application `app`
+// and stores its handle in *handle (cleared first). The first set of an
+// application creates the dictionary that all its sets share. Returns 0, or
+// -17520 for a bad name, -16130 without memory, -16131 when the object table
+// is full.
+KV_EXPORT int16_t PRSALLOCHANDLE(RtHandle app, const char* name, HPRS* handle);
+// Frees a set; the last set of an application drops the clipboard set.
+// Returns 0, or -16615 for a bad handle.
+KV_EXPORT int16_t PRSFREEHANDLE(HPRS handle);
+// The n-th (from 0) set of `app` into *handle. 0, or -300 when there is none.
+KV_EXPORT int16_t PRSENUMHANDLE(RtHandle app, int16_t n, HPRS* handle);
+// Checks the handle. 0, or -16613.
+KV_EXPORT int16_t PRSISMENUENABLED(HPRS handle, int16_t value);
+// Writes the application's named timers to the trace. 0, or -16611.
+KV_EXPORT int16_t PRSPRINT(HPRS handle, int16_t reserved);
+// Shows "\n Unrecoverable Error - " and the code's text (98 characters at
+// most) in a system-modal box "Fatal Error" without an owner. Returns 0.
+KV_EXPORT int16_t PRSSHOWFATALERROR(int16_t code);
+
+// Class enumeration: selector 0 restarts and gives the first class, 1 the
+// next, anything else looks that class id up. Returns the base id, -300 past
+// the last class or for an unknown id, -16616 for a bad handle. `info` may be
+// null.
+KV_EXPORT int16_t PRSGETNEXTCLASS(HPRS handle, PrsClassInfo* info, int16_t selector);
+// The classes that may be created under `parentClass` (`next` 0 starts anew).
+// Fills the first 44 bytes of `info` (may be null). Returns the base id, -300
+// when none is left or the parent class does not exist, -16617 bad handle.
+KV_EXPORT int16_t PRSGETNEXTCHILD(HPRS handle, PrsClassInfo* info, uint16_t parentClass, int16_t next);
+// Finds a property of a class by *id (or by `name` when not null and not
+// empty): copies its definition (sizeof(PrsPropertyDef) bytes) into `def`,
+// writes the entry's SubID into *id, its Offset and Bits (pointers may be
+// null) and its dotted name into `fullName` (`size` bytes, may be null).
+// Returns 0, or -16410 with `def` zeroed. The handle is not checked: one that
+// does not resolve finds nothing.
+KV_EXPORT int16_t PRSGETPROPERTYDEF(HPRS handle, uint16_t classId, int16_t* id, const char* name, void* def,
+                                    int16_t* offset, int16_t* bits, char* fullName, int16_t size);
+// Copies the name of a data type into `buffer`. Returns 0.
+KV_EXPORT int16_t PRSGETDATATYPENAME(uint16_t type, char* buffer);
+
+// ---------------------------------------------------------------- objects
+// Every object export first checks its object: a pointer that names no live
+// object, an object of another type or one marked deleted is refused with the
+// export's own code, and nothing behind the pointer is read.
+using PrsObPtr = PrsOb*;
+
+// Loads the object (its children's headers and its data); with `subtree`
+// nonzero, every descendant but Extents. 0 or a code; -16621 bad object.
+KV_EXPORT int16_t PRSOPENOBJECT(PrsObPtr object, int16_t subtree);
+// Unloads the object's children; -17220 while it holds changes. -16628.
+KV_EXPORT int16_t PRSCLOSEOBJECT(PrsObPtr object, int16_t mode);
+// Creates a child of `parent` (or a copy of `source` and its subtree):
+// naming (-17530 bad name, -17110 a property's name, -17111 a name in use),
+// class rules (-16310, -16311, -16312), placement by `flags`, and `rect`
+// (16 bytes of Layout) replacing or, with 0x0400, shifting the Layout.
+// -16629 bad object.
+KV_EXPORT int16_t PRSCREATEOBJECT(PrsObPtr parent, const char* name, uint16_t classId, const PrsLayoutValue* rect,
+                                  uint16_t flags, PrsObPtr source, PrsObPtr* result);
+// Marks the object and its subtree deleted (a run-mode set destroys it at
+// once). Always 0 for a good object; -16630 bad object.
+KV_EXPORT int16_t PRSDELETEOBJECT(PrsObPtr object);
+// Moves the object under `newParent`. -16638 bad object.
+KV_EXPORT int16_t PRSSETPARENTOBJECT(PrsObPtr object, PrsObPtr newParent, const PrsLayoutValue* rect,
+                                     uint16_t flags);
+// Copies the 70-byte header and gives the run block's address. 0 or -16625.
+KV_EXPORT int16_t PRSDEREFHDR(PrsObPtr object, void* header, PrsRunBlock** runBlock);
+KV_EXPORT int16_t PRSSETEVENTHANDLER(PrsObPtr object, void* handler, void* userPointer, int32_t userValue);
+// To the engine (flag nonzero) or the class procedure; the receiver's result,
+// 0 when there is none; -16637 bad object.
+KV_EXPORT int32_t PRSSENDCONTROLMESSAGE(PrsObPtr object, uint16_t message, uint16_t wParam, intptr_t lParam,
+                                        int16_t toEngine);
+// Navigation: 0 first, 1 last, 2 next, 3 previous sibling, 4 parent, 5 first
+// child (-17330 when not opened). -16632 bad object.
+KV_EXPORT int16_t PRSGETOBJECT(PrsObPtr object, int16_t mode, PrsObPtr* result);
+// The next object in file order; -300 at the end; -16633 bad object.
+KV_EXPORT int16_t PRSGETNEXTFILEOBJECT(PrsObPtr object, PrsObPtr* result);
+// By a path of names ("/Project", "../Form2"); null whenever the code is
+// negative. -16626 bad object.
+KV_EXPORT int16_t PRSLOCATEOBJECT(PrsObPtr start, const char* path, PrsObPtr* result);
+// By a reference ("Form1!Text1.Caption"): the number of characters that named
+// objects. -16627 bad object.
+KV_EXPORT int16_t PRSEXLOCATEOBJECT(PrsObPtr start, const char* reference, PrsObPtr* result);
+// The class information of the object's class; the base id, -16619.
+KV_EXPORT int16_t PRSGETCLASSDEF(PrsObPtr object, PrsClassInfo* info);
+// As PRSGETPROPERTYDEF for the object's class; 0 or -300.
+KV_EXPORT int16_t PRSENUMPROPERTYDEF(PrsObPtr object, int16_t* id, const char* name, void* def, char* fullName,
+                                     int16_t size);
+// Turns the first header's "BJX" into "BJA" (backups on save). 0, the check's
+// code (nothing written), -17420, -16610 bad handle.
+KV_EXPORT int16_t PRSENABLEARCHIVE(HPRS handle, const char* projectFile);

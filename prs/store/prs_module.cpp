@@ -1,0 +1,79 @@
+// KVPRS30's module object, its export table by ordinal and the constants of
+// the common object framework as this library uses it.
+#include "prs_module.h"
+
+#include "error_texts.h"
+#include "kv/handles.h"
+#include "kvcommon/module.h"
+#include "kvprs/errors.h"
+#include "kvprs/prs.h"
+#include "kvlib/app.h"
+#include "kvlib/memory.h"
+#include "kvlib/trace.h"
+
+__attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
+    kPrsModuleName, 2011, kObjHandleBaseKvprs, kPrsErrorFirst, kPrsErrorLast,
+    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
+
+namespace {
+
+template <typename F>
+FARPROC Proc(F* f) {
+    return reinterpret_cast<FARPROC>(f);
+}
+
+// Ordinals are part of the interface: programs and the stand-alone programs
+// import by number. Each export joins this table when its worker is built;
+// 19-21, 34 and 47 are the property dialogs' and 38 the form import's.
+// Ordinal 1 (the Windows exit entry) carries nothing of the system.
+const KvOrdinal kOrdinals[] = {
+    {7, "PRSISMENUENABLED", Proc(&PRSISMENUENABLED)},
+    {9, "PRSDEREFHDR", Proc(&PRSDEREFHDR)},
+    {10, "PRSOPENOBJECT", Proc(&PRSOPENOBJECT)},
+    {11, "PRSCREATEOBJECT", Proc(&PRSCREATEOBJECT)},
+    {12, "PRSDELETEOBJECT", Proc(&PRSDELETEOBJECT)},
+    {13, "PRSALLOCHANDLE", Proc(&PRSALLOCHANDLE)},
+    {14, "PRSFREEHANDLE", Proc(&PRSFREEHANDLE)},
+    {15, "PRSGETPROPERTYDEF", Proc(&PRSGETPROPERTYDEF)},
+    {16, "PRSGETNEXTCLASS", Proc(&PRSGETNEXTCLASS)},
+    {17, "PRSGETNEXTCHILD", Proc(&PRSGETNEXTCHILD)},
+    {18, "PRSCLOSEOBJECT", Proc(&PRSCLOSEOBJECT)},
+    {22, "PRSGETDATATYPENAME", Proc(&PRSGETDATATYPENAME)},
+    {23, "PRSGETNEXTFILEOBJECT", Proc(&PRSGETNEXTFILEOBJECT)},
+    {24, "PRSGETOBJECT", Proc(&PRSGETOBJECT)},
+    {27, "PRSLOCATEOBJECT", Proc(&PRSLOCATEOBJECT)},
+    {29, "PRSSETEVENTHANDLER", Proc(&PRSSETEVENTHANDLER)},
+    {31, "PRSSENDCONTROLMESSAGE", Proc(&PRSSENDCONTROLMESSAGE)},
+    {35, "PRSENUMPROPERTYDEF", Proc(&PRSENUMPROPERTYDEF)},
+    {36, "PRSEXLOCATEOBJECT", Proc(&PRSEXLOCATEOBJECT)},
+    {39, "PRSSETPARENTOBJECT", Proc(&PRSSETPARENTOBJECT)},
+    {42, "PRSENUMHANDLE", Proc(&PRSENUMHANDLE)},
+    {43, "PRSGETCLASSDEF", Proc(&PRSGETCLASSDEF)},
+    {46, "PRSENABLEARCHIVE", Proc(&PRSENABLEARCHIVE)},
+    {48, "PRSPRINT", Proc(&PRSPRINT)},
+    {65, "PRSSHOWFATALERROR", Proc(&PRSSHOWFATALERROR)},
+};
+
+class CPrsModule {
+public:
+    CPrsModule() {
+        instance_ = win::RegisterModule(kPrsModuleName);
+        win::RegisterStringTable(instance_, PrsErrorTexts());
+        win::RegisterOrdinals(instance_, kOrdinals);
+    }
+    ~CPrsModule() { win::UnregisterModule(instance_); }
+    CPrsModule(const CPrsModule&) = delete;
+    CPrsModule& operator=(const CPrsModule&) = delete;
+
+    HINSTANCE instance() const { return instance_; }
+
+private:
+    HINSTANCE instance_ = 0;
+};
+
+CPrsModule gModule;
+
+}  // namespace
+
+HINSTANCE PrsModuleInstance() { return gModule.instance(); }
+std::span<const KvOrdinal> PrsOrdinals() { return kOrdinals; }

@@ -1,0 +1,11 @@
+// KVPRS30's module object: it registers the library with the window system
+// when it loads (instance handle, ordinal table, string table) and undoes it
+// when the library unloads.
+#pragma once
+
+#include <span>
+
+#include "win/kernel.h"
+
+HINSTANCE PrsModuleInstance();
+std::span<const KvOrdinal> PrsOrdinals();

@@ -1,0 +1,146 @@
+// PrsOb, an object of a property set: its record header and data block, its
+// place in the tree, its run block, and the operations that change the tree
+// (open and close, creation with naming and placement, deletion, moves,
+// order, roll back), the walks of a commit and the searches of the tree.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "data_block.h"
+#include "dictionary.h"
+#include "kv/prs_file.h"
+#include "kv/prs_records.h"
+#include "kvcommon/named_object.h"
+#include "prs_file.h"
+
+class PrsDb;
+
+inline constexpr const char kPrsObClassName[] = "PrsOb";
+inline constexpr int16_t kPrsObStateNew = 101;
+
+// Object flags.
+inline constexpr uint32_t kPrsObFormLoaded = 0x0200;
+inline constexpr uint32_t kPrsObLoading = 0x0400;
+inline constexpr uint32_t kPrsObChanged = 0x0800;
+inline constexpr uint32_t kPrsObOrderChanged = 0x1000;
+inline constexpr uint32_t kPrsObLoaded = 0x2000;
+inline constexpr uint32_t kPrsObModified = 0x4000;
+inline constexpr uint32_t kPrsObModifiedChanged = kPrsObModified | kPrsObChanged;
+
+// Creation flags.
+inline constexpr uint16_t kPrsCreateResetPlacement = 0x0002;
+inline constexpr uint16_t kPrsCreateScatter = 0x0004;
+inline constexpr uint16_t kPrsCreateSequence = 0x0008;
+inline constexpr uint16_t kPrsCreateSmallSize = 0x0010;
+inline constexpr uint16_t kPrsCreateNoNaming = 0x0100;
+inline constexpr uint16_t kPrsCreateNoSourceName = 0x0200;
+inline constexpr uint16_t kPrsCreateShift = 0x0400;
+inline constexpr uint16_t kPrsCreateNoChildren = 0x1000;
+inline constexpr int32_t kPrsSmallWidth = 300;
+inline constexpr int32_t kPrsSmallHeight = 140;
+inline constexpr int32_t kPrsScatterStep = 13013;
+inline constexpr int32_t kPrsScatterMask = 0x3FFFFFFF;
+
+// PrsNavigate.
+enum PrsNavigate : int16_t {
+    kPrsNavFirstSibling = 0,
+    kPrsNavLastSibling = 1,
+    kPrsNavNextSibling = 2,
+    kPrsNavPreviousSibling = 3,
+    kPrsNavParent = 4,
+    kPrsNavFirstChild = 5,
+};
+
+using PrsEventHandler = int32_t (*)(void* userPointer, int16_t event, void* arguments, int32_t userValue);
+
+class PrsOb : public CNamedObject {
+public:
+    // An object of `set` from its header, linked under `parent` (none for the
+    // root); it reads from its parent's file.
+    PrsOb(PrsDb* set, PrsOb* parent, const PrsRecordHeader& header);
+    ~PrsOb() override;
+    void Dump() override;
+
+    // Reads the children's headers and the object's own data; with `subtree`
+    // every descendant too (Extents are not descended into).
+    int16_t Open(bool subtree);
+    // Destroys the children; -17220 for an object holding changes.
+    int16_t Close();
+    int16_t CreateChild(const char* name, uint16_t classId, const PrsLayoutValue* rect, uint16_t flags,
+                        PrsOb* source, PrsOb** result);
+    int16_t MarkDeleted();
+    int16_t SetParentObject(PrsOb* newParent, const PrsLayoutValue* rect, uint16_t flags);
+    void MoveInSiblings(int16_t direction);
+    void MarkModified();
+    int16_t Rollback();
+
+    // Finding.
+    int16_t FindChildByName(const char* name, PrsOb** result, bool subtree);
+    int16_t FindChildInScope(const char* name, PrsOb** result);
+    int16_t Navigate(int16_t mode, PrsOb** result);
+    int16_t NextInFileOrder(PrsOb** result);
+    int16_t LocatePath(const char* path, PrsOb** result, std::string* missing);
+    int16_t LocateExPath(const char* reference, PrsOb** result);
+    PrsOb* FindFolder();
+    PrsOb* FindProject();
+    PrsOb* NearestForm();
+    PrsOb* Root();
+
+    // Values kept in the data block.
+    const void* LocateValue(const char* propertyName, uint8_t* inlineBuffer, const PrsPropertyDef** def = nullptr);
+    int16_t StoreValue(const char* propertyName, const void* value);
+    PrsLayoutValue Layout();
+    int16_t SetLayout(const PrsLayoutValue& layout);
+    // Brings the header's lengths and value count in line with the data.
+    void SyncHeader();
+
+    uint16_t BaseClass() const { return PrsBaseClassId(static_cast<uint16_t>(header.ClassId)); }
+    std::string Name() const;
+    bool IsDeleted() const { return deleted != 0; }
+
+    uint32_t flags = 0;
+    PrsRecordHeader header;
+    int32_t fileLength = 0;
+    PrsFile* file = nullptr;
+    std::list<PrsOb*> children;
+    PrsOb* parentOb = nullptr;
+    PrsDb* set = nullptr;
+    int16_t deleted = 0;
+    int16_t isNew = 0;
+    const PrsClassDef* classDef = nullptr;
+    uint16_t classId = 0;
+    const PrsPropertyIndex* index = nullptr;
+    const PrsPropertyDef* currentProperty = nullptr;
+    uint16_t hostWindow = 0;
+    void* dialogWindow = nullptr;
+    PrsRunBlock runBlock{};
+    const void* valuePointer = nullptr;
+    PrsDataBlock data;
+    bool hasData = false;
+    uint32_t loadFlags = 0;
+    int16_t state = kPrsObStateNew;
+    void* helpWindow = nullptr;
+    PrsEventHandler eventHandler = nullptr;
+    void* eventUserPointer = nullptr;
+    int32_t eventUserValue = 0;
+
+private:
+    void Link(PrsOb* newParent);
+    void Unlink();
+    void MarkChainModified();
+    void Place(uint16_t flags);
+    void DestroyChildren();
+};
+
+// The object behind a caller's pointer: a live object of type "PrsOb" that is
+// not marked deleted, else null. Nothing of a freed object is read.
+PrsOb* PrsObFromPointer(const void* pointer);
+// Whether the pointer names a live object (deleted ones too).
+bool PrsObIsLive(const void* pointer);
+
+// Clears the modified and changed marks of an object and its descendants.
+void PrsClearModifiedTree(PrsOb* object);
+// Sets the file of an object and its descendants.
+void PrsSetOwnerTree(PrsOb* object, PrsFile* file);

@@ -1,0 +1,151 @@
+// KVPRS30 as a program sees it: loaded by name, its exports reached by
+// ordinal, handles refused with each export's own code, and the fatal error
+// box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "kvlib/app.h"
+#include "kvtest/env.h"
+#include "win/kernel.h"
+
+namespace {
+
+using HPRS = int32_t;
+using AllocHandle = int16_t (*)(RtHandle, const char*, HPRS*);
+using OneHandle = int16_t (*)(HPRS);
+using HandleWord = int16_t (*)(HPRS, int16_t);
+using EnumHandle = int16_t (*)(RtHandle, int16_t, HPRS*);
+using NextClass = int16_t (*)(HPRS, void*, int16_t);
+using NextChild = int16_t (*)(HPRS, void*, uint16_t, int16_t);
+using FatalError = int16_t (*)(int16_t);
+
+class ApiTest : public kvtest::SandboxTest {
+protected:
+    void SetUp() override {
+        prs_ = LoadLibrary("KVPRS30.DLL");
+        ASSERT_GE(prs_, 32);
+        int32_t version = 0;
+        ASSERT_EQ(KVCONNECT(&app_, &version), 0);
+        win::ClearShownBoxes();
+    }
+    void TearDown() override {
+        KVDISCONNECT(app_);
+        FreeLibrary(prs_);
+    }
+    template <typename F>
+    F Ordinal(uint16_t n) {
+        return reinterpret_cast<F>(GetProcAddress(prs_, MAKEINTRESOURCE(n)));
+    }
+
+    HINSTANCE prs_ = 0;
+    RtHandle app_ = 0;
+};
+
+TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
+    struct Row {
+        uint16_t ordinal;
+        const char* name;
+    };
+    const Row kRows[] = {
+        {7, "PRSISMENUENABLED"},      {9, "PRSDEREFHDR"},        {10, "PRSOPENOBJECT"},
+        {11, "PRSCREATEOBJECT"},      {12, "PRSDELETEOBJECT"},   {13, "PRSALLOCHANDLE"},
+        {14, "PRSFREEHANDLE"},        {15, "PRSGETPROPERTYDEF"}, {16, "PRSGETNEXTCLASS"},
+        {17, "PRSGETNEXTCHILD"},      {18, "PRSCLOSEOBJECT"},    {22, "PRSGETDATATYPENAME"},
+        {23, "PRSGETNEXTFILEOBJECT"}, {24, "PRSGETOBJECT"},      {27, "PRSLOCATEOBJECT"},
+        {29, "PRSSETEVENTHANDLER"},   {31, "PRSSENDCONTROLMESSAGE"}, {35, "PRSENUMPROPERTYDEF"},
+        {36, "PRSEXLOCATEOBJECT"},    {39, "PRSSETPARENTOBJECT"}, {42, "PRSENUMHANDLE"},
+        {43, "PRSGETCLASSDEF"},       {46, "PRSENABLEARCHIVE"},  {48, "PRSPRINT"},
+        {65, "PRSSHOWFATALERROR"},
+    };
+    auto table = win::Ordinals("KVPRS30");
+    ASSERT_EQ(table.size(), std::size(kRows));
+    for (size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(kRows[i].name);
+        EXPECT_EQ(table[i].ordinal, kRows[i].ordinal);
+        EXPECT_STREQ(table[i].name, kRows[i].name);
+        FARPROC byOrdinal = GetProcAddress(prs_, MAKEINTRESOURCE(kRows[i].ordinal));
+        ASSERT_NE(byOrdinal, nullptr);
+        EXPECT_EQ(byOrdinal, GetProcAddress(prs_, kRows[i].name));
+    }
+    EXPECT_EQ(GetProcAddress(prs_, MAKEINTRESOURCE(1)), nullptr);
+}
+
+TEST_F(ApiTest, SetsAreAllocatedEnumeratedAndFreed) {
+    auto alloc = Ordinal<AllocHandle>(13);
+    auto enumerate = Ordinal<EnumHandle>(42);
+    auto release = Ordinal<OneHandle>(14);
+    HPRS a = 0, b = 0, found = -1;
+    ASSERT_EQ(alloc(app_, "KVDesign", &a), 0);
+    ASSERT_EQ(alloc(app_, "Other", &b), 0);
+    EXPECT_NE(a, b);
+    EXPECT_GE(static_cast<uint32_t>(a), 0x140000u);
+    EXPECT_EQ(enumerate(app_, 0, &found), 0);
+    EXPECT_EQ(found, a);
+    EXPECT_EQ(enumerate(app_, 1, &found), 0);
+    EXPECT_EQ(found, b);
+    EXPECT_EQ(enumerate(app_, 2, &found), -300);
+    EXPECT_EQ(release(a), 0);
+    EXPECT_EQ(enumerate(app_, 0, &found), 0);
+    EXPECT_EQ(found, b);
+    EXPECT_EQ(release(b), 0);
+    EXPECT_EQ(enumerate(app_, 0, &found), -300);
+}
+
+TEST_F(ApiTest, BadNamesAreRefused) {
+    auto alloc = Ordinal<AllocHandle>(13);
+    const char* kNames[] = {nullptr, "", "   ", "1abc", "a b", "a-b", "abcdefghijklmnopqrstuvwxyz0123456"};
+    for (const char* name : kNames) {
+        HPRS handle = 99;
+        EXPECT_EQ(alloc(app_, name, &handle), -17520) << (name ? name : "null");
+        EXPECT_EQ(handle, 0);
+    }
+}
+
+TEST_F(ApiTest, AFreedHandleIsRefusedWithEachExportsOwnCode) {
+    HPRS set = 0;
+    ASSERT_EQ(Ordinal<AllocHandle>(13)(app_, "Gone", &set), 0);
+    ASSERT_EQ(Ordinal<OneHandle>(14)(set), 0);
+    AppEnvBlock env{};
+    KVGETAPPENV(app_, &env);
+    env.Flags |= kAppFlagErrorBoxes;
+    KVSETAPPENV(app_, &env);
+    struct Case {
+        const char* name;
+        int16_t (*call)(HINSTANCE, HPRS);
+        int16_t code;
+    };
+    const Case kCases[] = {
+        {"PRSFREEHANDLE", [](HINSTANCE m, HPRS h) { return reinterpret_cast<OneHandle>(GetProcAddress(m, MAKEINTRESOURCE(14)))(h); }, -16615},
+        {"PRSISMENUENABLED", [](HINSTANCE m, HPRS h) { return reinterpret_cast<HandleWord>(GetProcAddress(m, MAKEINTRESOURCE(7)))(h, 0); }, -16613},
+        {"PRSPRINT", [](HINSTANCE m, HPRS h) { return reinterpret_cast<HandleWord>(GetProcAddress(m, MAKEINTRESOURCE(48)))(h, 0); }, -16611},
+        {"PRSGETNEXTCLASS", [](HINSTANCE m, HPRS h) { return reinterpret_cast<NextClass>(GetProcAddress(m, MAKEINTRESOURCE(16)))(h, nullptr, 0); }, -16616},
+        {"PRSGETNEXTCHILD", [](HINSTANCE m, HPRS h) { return reinterpret_cast<NextChild>(GetProcAddress(m, MAKEINTRESOURCE(17)))(h, nullptr, 0x2400, 0); }, -16617},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(c.call(prs_, set), c.code) << c.name;
+        EXPECT_EQ(c.call(prs_, 0), c.code) << c.name;
+    }
+    // A handle that names no set has no set to show a box on.
+    EXPECT_TRUE(win::ShownBoxes().empty());
+}
+
+TEST_F(ApiTest, TheFatalErrorBoxIsSystemModalWithoutOwner) {
+    EXPECT_EQ(Ordinal<FatalError>(65)(-16111), 0);
+    ASSERT_EQ(win::ShownBoxes().size(), 1u);
+    const win::ShownBox& box = win::ShownBoxes().back();
+    EXPECT_EQ(box.caption, "Fatal Error");
+    EXPECT_EQ(box.owner, 0);
+    EXPECT_EQ(box.style & MB_ICONMASK, MB_ICONHAND);
+    EXPECT_TRUE(box.style & MB_SYSTEMMODAL);
+    EXPECT_EQ(box.text, "\n Unrecoverable Error - No Memory or Resources available\n\rFailed to load KVRYX library\n\r");
+
+    // A long text is cut at 98 characters.
+    EXPECT_EQ(Ordinal<FatalError>(65)(-16211), 0);
+    const win::ShownBox& cut = win::ShownBoxes().back();
+    EXPECT_EQ(cut.text.size(), 98u);
+    EXPECT_EQ(cut.text.rfind("\n Unrecoverable Error - Bad Parameter\n\rSave needs", 0), 0u);
+}
+
+}  // namespace
