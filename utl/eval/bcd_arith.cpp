@@ -4,6 +4,7 @@
 
 #include "bcd_digits.h"
 #include "kvutl/bcd.h"
+#include "kvutl/testing.h"
 #include "kvutl/trace.h"
 
 using bcd::Digit;

@@ -40,8 +40,8 @@ const char* AutoDatePattern(const char* text, const char* yearFirst, const char*
     return nullptr;
 }
 
-DtTimestamp Join(const DtDate& d, const DtTime& t, uint32_t fraction) {
-    return DtTimestamp{d.year, d.month, d.day, t.hour, t.minute, t.second, fraction};
+EvlTimestampStruct Join(const EvlDateStruct& d, const EvlTimeStruct& t, uint32_t fraction) {
+    return EvlTimestampStruct{d.year, d.month, d.day, t.hour, t.minute, t.second, fraction};
 }
 
 bool EqualsNoCase(const char* a, const char* b) { return lstrcmpi(a, b) == 0; }
@@ -70,7 +70,7 @@ KV_EXPORT int16_t KV_CONVERTDATE(const void* source, int16_t sourceKind, void* d
                                  const char* pattern) {
     try {
         if (!ValidCall(source, sourceKind, dest, destKind, pattern)) return kFail;
-        DtDate date{};
+        EvlDateStruct date{};
         if (sourceKind == DTCNV_STRUCT) {
             std::memcpy(&date, source, sizeof date);
         } else {
@@ -108,8 +108,8 @@ KV_EXPORT int16_t KV_CONVERTTIME(const void* source, int16_t sourceKind, void* d
                 for (size_t at = own.find("%H"); at != std::string::npos; at = own.find("%H", at + 2)) own[at + 1] = 'I';
             }
         }
-        if (destKind == DTCNV_STRUCT) std::memset(dest, 0, sizeof(DtTime));
-        DtTime time{};
+        if (destKind == DTCNV_STRUCT) std::memset(dest, 0, sizeof(EvlTimeStruct));
+        EvlTimeStruct time{};
         if (sourceKind == DTCNV_STRUCT) {
             std::memcpy(&time, source, sizeof time);
         } else {
@@ -136,7 +136,7 @@ KV_EXPORT int16_t KV_CONVERTDATETIME(const void* source, int16_t sourceKind, voi
                                      const char* pattern) {
     try {
         if (!ValidCall(source, sourceKind, dest, destKind, pattern)) return kFail;
-        DtTimestamp stamp{};
+        EvlTimestampStruct stamp{};
         if (sourceKind == DTCNV_STRUCT) {
             std::memcpy(&stamp, source, sizeof stamp);
         } else {
@@ -146,8 +146,8 @@ KV_EXPORT int16_t KV_CONVERTDATETIME(const void* source, int16_t sourceKind, voi
                 use = AutoDatePattern(text, "%Y-%m-%d %H:%M", "%m-%d-%Y %H:%M", "%d-%m-%Y %H:%M");
                 if (!use) return kFail;
             }
-            DtDate date{};
-            DtTime time{};
+            EvlDateStruct date{};
+            EvlTimeStruct time{};
             int16_t rc = DtParsePattern(text, use, &date, &time);
             stamp = Join(date, time, 0);
             if (rc != kOk) {
@@ -159,8 +159,8 @@ KV_EXPORT int16_t KV_CONVERTDATETIME(const void* source, int16_t sourceKind, voi
             std::memcpy(dest, &stamp, sizeof stamp);
             return kOk;
         }
-        const DtDate date{stamp.year, stamp.month, stamp.day};
-        const DtTime time{stamp.hour, stamp.minute, stamp.second};
+        const EvlDateStruct date{stamp.year, stamp.month, stamp.day};
+        const EvlTimeStruct time{stamp.hour, stamp.minute, stamp.second};
         return DtFormatPattern(&date, &time, pattern, static_cast<char*>(dest)) == kOk ? kOk : kFail;
     } catch (...) {
         return kFail;

@@ -110,10 +110,10 @@ KV_EXPORT int16_t KV_CNVLONGTODT(int32_t julian, int16_t* year, int16_t* month, 
     return 0;
 }
 
-int16_t DtFormatPattern(const DtDate* date, const DtTime* time, const char* pattern, char* out) {
+int16_t DtFormatPattern(const EvlDateStruct* date, const EvlTimeStruct* time, const char* pattern, char* out) {
     if (!pattern || !out) return -1;
-    const DtDate d = date ? *date : DtDate{1900, 1, 1};
-    const DtTime t = time ? *time : DtTime{0, 0, 0};
+    const EvlDateStruct d = date ? *date : EvlDateStruct{1900, 1, 1};
+    const EvlTimeStruct t = time ? *time : EvlTimeStruct{0, 0, 0};
     if (d.month > 12 || d.day > 31) return -1;
     const int32_t julian = KV_CNVDTTOLONG(d.year, static_cast<int16_t>(d.month), static_cast<int16_t>(d.day));
     if (julian < 0) return -1;
@@ -152,9 +152,9 @@ int16_t DtFormatPattern(const DtDate* date, const DtTime* time, const char* patt
     return 0;
 }
 
-int16_t DtParsePattern(const char* text, const char* pattern, DtDate* date, DtTime* time) {
-    DtDate scratchDate{};
-    DtTime scratchTime{};
+int16_t DtParsePattern(const char* text, const char* pattern, EvlDateStruct* date, EvlTimeStruct* time) {
+    EvlDateStruct scratchDate{};
+    EvlTimeStruct scratchTime{};
     if (!date) date = &scratchDate;
     if (!time) time = &scratchTime;
     const std::tm now = win::LocalTime();

@@ -9,6 +9,7 @@
 #include "kv/ascii.h"
 #include "kvutl/evaluator.h"
 #include "kvutl/library.h"
+#include "kvutl/testing.h"
 #include "kvutl/trace.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "evl_internal.h"
 #include "kv/ascii.h"
 #include "kvutl/evaluator.h"
+#include "kvutl/testing.h"
 #include "kvutl/trace.h"
 
 EvlScanState g_evlScan;

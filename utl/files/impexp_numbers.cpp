@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "impexp_format.h"
+#include "kvutl/testing.h"
 
 int16_t ImpFormatLong(char* out, int32_t value, int16_t width) {
     if (width < 0) width = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvutl/testing.h"
 #include "kvutl/trace.h"
 #include "win/kernel.h"
 

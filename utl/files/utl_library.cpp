@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kvutl/library.h"
+#include "kvutl/testing.h"
 #include "utl_state.h"
 #include "win/kernel.h"
 

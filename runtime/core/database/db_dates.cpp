@@ -69,7 +69,7 @@ KV_EXPORT int16_t KVFORMATDATE(int16_t conversion, const char* input, char* outp
     if (!output) return kRtOk;
     const char* text = input ? input : "";
     char result[kDtMaxFormatted] = "";
-    DtDate date{};
+    EvlDateStruct date{};
     switch (conversion) {
     case kDbDateDisplayToIso:
     case kDbDateDriverToIso: {

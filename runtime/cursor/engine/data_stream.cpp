@@ -57,11 +57,11 @@ int16_t CCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t val
         };
         return same(mainConnection) || same(changeConnection);
     };
-    if (list == 1 && code == KVSIG_CONNECTION_CLOSING) {
+    if (list == kSignalListConnection && code == KVSIG_CONNECTION_CLOSING) {
         if (matches()) ResetCursor();
         return 0;
     }
-    if (list == 2 && code == KVSIG_STATEMENT_CLOSED) {
+    if (list == kSignalListData && code == KVSIG_STATEMENT_CLOSED) {
         if (!OneActiveStatement() || !matches()) return 0;
         if (IsOpen()) {
             RunAgain();

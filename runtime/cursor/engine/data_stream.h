@@ -110,9 +110,9 @@ public:
     int16_t Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) override;
 
     // The cursor's reactions to signals (reset, run again, unprepare).
-    virtual void ResetCursor() { ++resetCount; }
-    virtual void RunAgain() { ++rerunCount; }
-    virtual void Unprepare() { ++unprepareCount; }
+    virtual void ResetCursor() {}
+    virtual void RunAgain() {}
+    virtual void Unprepare() {}
     // Whether the cursor's connection allows only one active statement.
     virtual bool OneActiveStatement() const { return oneActiveStatement; }
     virtual bool IsOpen() const { return open; }
@@ -123,9 +123,6 @@ public:
     bool oneActiveStatement = false;
     bool open = false;
     bool prepared = false;
-    int resetCount = 0;
-    int rerunCount = 0;
-    int unprepareCount = 0;
 };
 
 // A new stream of `type`, or null with *error set (-10100, -10217).

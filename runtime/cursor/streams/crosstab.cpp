@@ -179,11 +179,11 @@ int16_t CCrosstabView::Notify(CRtObject* sender, int16_t list, void*, int32_t, i
     if (!sender || sender != parentLink) return 0;
     // The source is in the middle of its own reset: it is destroyed with the
     // crosstab's next build or reset, not under its feet.
-    if (list == 1 && code == KVSIG_RESET_OR_SHOWN) {
+    if (list == kSignalListConnection && code == KVSIG_RESET_OR_SHOWN) {
         parentLink = nullptr;
         return ForgetSource(0);
     }
-    if (list == 2 && code == KVSIG_OPENED && IsOpen() && !actingMark) {
+    if (list == kSignalListData && code == KVSIG_OPENED && IsOpen() && !actingMark) {
         auto* from = dynamic_cast<CRecordObject*>(sender);
         uint32_t saved = accessMode;
         if (from) accessMode = from->accessMode;

@@ -50,7 +50,7 @@ void CopyText(TextBuf* to, const TextBuf& from) { TextBufSet(to, from.c_str()); 
 // ---------------------------------------------------------------- the parent's side
 
 int16_t CSqlCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
-    if (source != this && list == 2 && code >= KVSIG_VIEW_DELETED && code <= KVSIG_VIEW_INSERTED) {
+    if (source != this && list == kSignalListData && code >= KVSIG_VIEW_DELETED && code <= KVSIG_VIEW_INSERTED) {
         auto* view = dynamic_cast<CCursorView*>(source);
         if (view && view->kindCode == kStreamCursorView && view->parent == this) CursorTakeViewChange(*this, *view, code);
         return 0;
@@ -597,7 +597,7 @@ int16_t CCursorView::DeleteRecord(const char* table, int32_t* result, int32_t lP
 
 int16_t CCursorView::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
     if (!source || source != parent) return 0;
-    if (list == 1) {
+    if (list == kSignalListConnection) {
         if (code == KVSIG_RESET_OR_SHOWN) Reset(0);
         return 0;
     }

@@ -75,12 +75,3 @@ int16_t EvlAbsBcd(const EvlBcd* src, int16_t precision, int16_t scale, EvlBcd* d
 int16_t EvlCmpBcdDigits(const uint8_t* a, const uint8_t* b, int16_t count);
 int16_t EvlAddBcdDigits(const uint8_t* a, const uint8_t* b, int16_t count, uint8_t* out);
 int16_t EvlSubBcdDigits(const uint8_t* a, const uint8_t* b, int16_t count, uint8_t* out);
-
-namespace kvutl::testing {
-// For tests only: the internal routines above, reachable from a test program.
-KV_EXPORT_CPP int16_t ExtendDec(const EvlBcd* src, int16_t p, int16_t s, EvlBcd* dst, int16_t dp, int16_t ds);
-KV_EXPORT_CPP int16_t CmpBcd(const EvlBcd* a, int16_t pa, int16_t sa, const EvlBcd* b, int16_t pb, int16_t sb,
-                             int16_t* result);
-KV_EXPORT_CPP int16_t MulBcd(const EvlBcd* a, int16_t pa, const EvlBcd* b, int16_t pb, EvlBcd* out, int16_t rp);
-KV_EXPORT_CPP int16_t AbsBcd(const EvlBcd* src, int16_t p, int16_t s, EvlBcd* dst, int16_t* op, int16_t* os);
-}  // namespace kvutl::testing

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kv/evl_types.h"
 #include "kv/export.h"
 
 // Source and destination kinds.
@@ -16,29 +17,9 @@ enum DtCnvKind : int16_t {
     DTCNV_STRUCT = 2,    // DATE_STRUCT, TIME_STRUCT or TIMESTAMP_STRUCT
 };
 
-// The ODBC date and time structures, laid out byte for byte as ODBC's
-// DATE_STRUCT, TIME_STRUCT and TIMESTAMP_STRUCT (pass those directly).
-struct DtDate {
-    int16_t year;
-    uint16_t month;
-    uint16_t day;
-};
-struct DtTime {
-    uint16_t hour;
-    uint16_t minute;
-    uint16_t second;
-};
-struct DtTimestamp {
-    int16_t year;
-    uint16_t month;
-    uint16_t day;
-    uint16_t hour;
-    uint16_t minute;
-    uint16_t second;
-    uint32_t fraction;
-};
-static_assert(sizeof(DtDate) == 6 && sizeof(DtTime) == 6 && sizeof(DtTimestamp) == 16);
-static_assert(offsetof(DtTimestamp, fraction) == 12);
+// The date and time structures are the evaluator's (EvlDateStruct,
+// EvlTimeStruct, EvlTimestampStruct of kv/evl_types.h), laid out byte for byte
+// as ODBC's DATE_STRUCT, TIME_STRUCT and TIMESTAMP_STRUCT.
 
 // A formatted text is shorter than this (so a 60-byte buffer holds any).
 constexpr int kDtMaxFormatted = 60;
@@ -80,8 +61,8 @@ bool DtIsMonthFirstText(const char* text);
 bool DtIsDayFirstText(const char* text);
 // Formats date and time (either may be null) into `out` (kDtMaxFormatted
 // bytes). 0 or -1.
-int16_t DtFormatPattern(const DtDate* date, const DtTime* time, const char* pattern, char* out);
+int16_t DtFormatPattern(const EvlDateStruct* date, const EvlTimeStruct* time, const char* pattern, char* out);
 // Parses `text` by `pattern` into date and time (both preset to now). 0 or -1.
-int16_t DtParsePattern(const char* text, const char* pattern, DtDate* date, DtTime* time);
+int16_t DtParsePattern(const char* text, const char* pattern, EvlDateStruct* date, EvlTimeStruct* time);
 // Days of `month` in `year` (proleptic Gregorian), 0 for a month outside 1-12.
 int DtMonthLength(int year, int month);

@@ -110,34 +110,3 @@ KV_EXPORT int16_t EVLGETTMSSTRLEN();
 // Reads the date and time settings from WIN.INI "Intl" (the library does so
 // once, before the first conversion). Returns 1.
 int16_t EvlGetDateTimeSettings();
-
-namespace kvutl::testing {
-// For tests only: reads the WIN.INI date and time settings again, as a fresh
-// load of the library would.
-KV_EXPORT_CPP void ReloadDateTimeSettings();
-// For tests only: the derived settings (date separator, the three normalised
-// short-date parts, time separator, clock 1 or 2, designators).
-struct DateTimeSettingsView {
-    char dateSep;
-    const char* parts[3];
-    char timeSep;
-    int16_t clock;
-    const char* am;
-    const char* pm;
-};
-KV_EXPORT_CPP DateTimeSettingsView DateTimeSettings();
-// For tests only: the tokenizer on its own. Reads the first token of `text`
-// and reports its class (or failure code), code and text.
-struct TokenView {
-    int16_t cls;
-    int16_t code;
-    int16_t length;
-    const char* text;
-};
-KV_EXPORT_CPP TokenView FirstToken(const char* text);
-// For tests only: the week of the year of a date (1 to 6 January are week 1).
-KV_EXPORT_CPP int16_t WeekOfYear(int32_t year, int16_t month, int16_t day);
-// For tests only: a twelve-hour hour and designator (0 none, 1 morning, 2
-// afternoon) to a twenty-four-hour hour. 0 or 21030.
-KV_EXPORT_CPP int16_t AddAmPm(uint16_t* hour, int16_t kind);
-}  // namespace kvutl::testing

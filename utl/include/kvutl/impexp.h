@@ -165,18 +165,3 @@ int16_t ImpParseLong(const char* text, int16_t length, int32_t* result);
 // the text are ignored. 0, or 30003 when the text has more decimals than the
 // scale or its integer part does not fit.
 int16_t ImpFormatDecimal(char* out, int32_t width, int16_t scale, const char* text, int32_t textLength);
-
-namespace kvutl::testing {
-// For tests only: the routines above, reachable from a test program.
-KV_EXPORT_CPP int16_t FormatLong(char* out, int32_t value, int16_t width);
-KV_EXPORT_CPP int16_t ParseLong(const char* text, int16_t length, int32_t* result);
-KV_EXPORT_CPP int16_t FormatDecimal(char* out, int32_t width, int16_t scale, const char* text, int32_t textLength);
-// The file name a format opens for `name` with the forced extension `ext`
-// (replaced in the last path component only).
-KV_EXPORT_CPP bool ReplaceExtension(const char* name, const char* ext, char* out, size_t outSize);
-// The calendar year of a DBF header's year byte (years since 1900, or the two
-// digits that some writers store).
-KV_EXPORT_CPP int DbfHeaderYear(uint8_t stored);
-// The WK1 day serial of a YYYY-MM-DD text.
-KV_EXPORT_CPP int32_t Wk1DaySerial(const char* text);
-}  // namespace kvutl::testing

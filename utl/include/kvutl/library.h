@@ -30,10 +30,3 @@ struct UtlIntlProfile {
 const UtlIntlProfile& UtlIntlSettings();
 // Reads the "Intl" section now into `out` (the load-time reading uses this).
 void ReadIntlProfile(UtlIntlProfile* out);
-
-namespace kvutl::testing {
-// For tests only: forgets the decisions of the trace and memory trace
-// switches and re-reads the international settings, as a fresh load of the
-// library would, so that one test process can try several "quvo.ini" files.
-KV_EXPORT_CPP void ReloadSettings();
-}  // namespace kvutl::testing

@@ -39,9 +39,3 @@ size_t TrcFormat(char* out, size_t size, const char* format, va_list args);
 // Writes one trace line with `tag` and `message` both unchanged: the message
 // is not a format ("%s" stays "%s"). Null texts write nothing in their place.
 KV_EXPORT void GLOGTRC(const char* tag, const char* message);
-
-namespace kvutl::testing {
-// For tests only: TrcFormat with a variable argument list.
-KV_EXPORT_CPP size_t FormatTrace(char* out, size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-}  // namespace kvutl::testing

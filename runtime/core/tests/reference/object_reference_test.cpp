@@ -3,7 +3,7 @@
 // marker that errors leave in the application's current-object text.
 #include <map>
 
-#include "cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 #include "kv/ascii.h"
 #include "object_reference.h"
 

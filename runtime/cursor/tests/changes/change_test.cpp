@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "control_services.h"
 #include "cursor_changes.h"
 #include "control_services.h"

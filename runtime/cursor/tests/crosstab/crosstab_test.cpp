@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "crosstab.h"
 #include "cursor_changes.h"
 #include "view_stream.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "kvlib/bindings.h"
 #include "kvlib/streams.h"
 #include "object_reference.h"

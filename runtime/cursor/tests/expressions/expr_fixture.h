@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "eval_object.h"
 #include "expr_column.h"
 

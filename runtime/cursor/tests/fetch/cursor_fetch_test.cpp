@@ -2,7 +2,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 
 namespace cursortest {
 namespace {

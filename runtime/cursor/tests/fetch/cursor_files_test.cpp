@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cursor_changes.h"
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "kvutl/impexp.h"
 
 namespace cursortest {

@@ -1,6 +1,6 @@
 // Statement kinds other than a plain select, query by form and parameter
 // substitution on SQLite through ODBC.
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 
 namespace cursortest {
 namespace {

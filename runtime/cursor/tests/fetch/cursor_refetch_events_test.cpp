@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cursor_changes.h"
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "db_global.h"
 #include "win/user.h"
 

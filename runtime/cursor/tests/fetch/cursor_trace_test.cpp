@@ -2,7 +2,7 @@
 // stream traces, whatever the application's level.
 #include <string>
 
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "kvlib/streams.h"
 #include "kvlib/trace.h"
 

@@ -3,7 +3,7 @@
 // result only as far as fetched once the lazy option is on.
 #include <memory>
 
-#include "cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"

@@ -2,7 +2,7 @@
 // record of action 44, value storage and value expressions.
 #include <ctime>
 
-#include "cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 
 namespace cursortest {
 namespace {

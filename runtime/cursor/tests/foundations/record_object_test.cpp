@@ -4,12 +4,27 @@
 
 #include "crosstab.h"
 #include "cursor.h"
-#include "cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 #include "signals.h"
 #include "view_stream.h"
 
 namespace cursortest {
 namespace {
+
+// The base cursor with its reactions to the signals counted.
+class CountingCursor : public CCursor {
+public:
+    void ResetCursor() override { ++resetCount; }
+    void RunAgain() override { ++rerunCount; }
+    void Unprepare() override {
+        ++unprepareCount;
+        CCursor::Unprepare();
+    }
+
+    int resetCount = 0;
+    int rerunCount = 0;
+    int unprepareCount = 0;
+};
 
 class RecordObjectTest : public CursorTest {
 protected:
@@ -17,7 +32,7 @@ protected:
     CDataStream* NewBaseCursor(const char* name) {
         auto saved = rttest::StreamMakerHook();
         rttest::StreamMakerHook() = [](CRtApplication&, int16_t type) -> CRtObject* {
-            auto* cursor = new CCursor();
+            auto* cursor = new CountingCursor();
             cursor->kindCode = type;
             return cursor;
         };
@@ -241,8 +256,8 @@ TEST_F(RecordObjectTest, ASignalNeverReachesItsSenderAndNestedSendsDoNotLoop) {
 TEST_F(RecordObjectTest, ClosingAConnectionResetsOnlyTheCursorsOnIt) {
     // The base cursor's reactions to the signals, with the hooks it counts:
     // the factory's SQL cursor does the real work in those hooks instead.
-    auto* one = dynamic_cast<CCursor*>(NewBaseCursor("one"));
-    auto* two = dynamic_cast<CCursor*>(NewBaseCursor("two"));
+    auto* one = dynamic_cast<CountingCursor*>(NewBaseCursor("one"));
+    auto* two = dynamic_cast<CountingCursor*>(NewBaseCursor("two"));
     ASSERT_TRUE(one && two);
     int first = 0, second = 0;
     one->mainConnection = &first;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 #include "kvtest/env.h"
 #include "row_files.h"
 

@@ -3,7 +3,7 @@
 // normalising and default values.
 #include <ctime>
 
-#include "literal_cases.h"
+#include "kvrttest/literal_cases.h"
 
 namespace cursortest {
 namespace {

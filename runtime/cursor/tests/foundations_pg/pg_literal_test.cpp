@@ -1,7 +1,7 @@
 // Literals written by result columns on PostgreSQL: quotes, a backslash with CR
 // and LF, NULLs, dates, numbers, a long TEXT value sent at execution, and the
 // refusal of values that are no literal of their type.
-#include "literal_cases.h"
+#include "kvrttest/literal_cases.h"
 
 namespace cursortest {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "cursor_changes.h"
 #include "expr_column.h"
 #include "kv/rt_errors.h"

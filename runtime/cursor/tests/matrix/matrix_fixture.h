@@ -11,7 +11,7 @@
 
 #include "cursor.h"
 #include "cursor_changes.h"
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "kvlib/database.h"
 #include "kvtest/odbc.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "cursor_changes.h"
 #include "control_services.h"
 #include "rt_testing.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../fetch/cursor_db.h"
+#include "kvrttest/cursor_db.h"
 #include "cursor_changes.h"
 #include "kvlib/streams.h"
 #include "signals.h"

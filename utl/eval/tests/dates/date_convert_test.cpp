@@ -30,12 +30,12 @@ protected:
     win::TestClock clock_{0, FixedNow()};
 };
 
-std::string DateText(const DtDate& d) {
+std::string DateText(const EvlDateStruct& d) {
     char b[32];
     std::snprintf(b, sizeof b, "%04d-%02u-%02u", d.year, d.month, d.day);
     return b;
 }
-std::string TimeText(const DtTime& t) {
+std::string TimeText(const EvlTimeStruct& t) {
     char b[32];
     std::snprintf(b, sizeof b, "%02u:%02u:%02u", t.hour, t.minute, t.second);
     return b;
@@ -84,7 +84,7 @@ TEST_F(DateConvert, TextToDate) {
     };
     for (const ParseDateCase& r : rows) {
         SCOPED_TRACE(r.text);
-        DtDate d{};
+        EvlDateStruct d{};
         ASSERT_EQ(KV_CONVERTDATE(r.text, r.kind, &d, DTCNV_STRUCT, r.pattern), r.rc);
         if (r.rc == 0) {
             EXPECT_EQ(DateText(d), r.date);
@@ -93,17 +93,17 @@ TEST_F(DateConvert, TextToDate) {
 }
 
 TEST_F(DateConvert, FailedPatternParseStillFillsTheStructure) {
-    DtDate d{1, 1, 1};
+    EvlDateStruct d{1, 1, 1};
     EXPECT_EQ(KV_CONVERTDATE("1994-13-05", DTCNV_TEXT, &d, DTCNV_STRUCT, "%Y-%m-%d"), -1);
     EXPECT_EQ(DateText(d), "1994-06-15");  // the year read, the rest of now
     // A recognised shape that fails writes nothing.
-    d = DtDate{1, 1, 1};
+    d = EvlDateStruct{1, 1, 1};
     EXPECT_EQ(KV_CONVERTDATE("13-13-1994", DTCNV_AUTOTEXT, &d, DTCNV_STRUCT, nullptr), -1);
     EXPECT_EQ(DateText(d), "0001-01-01");
 }
 
 struct FormatDateCase {
-    DtDate date;
+    EvlDateStruct date;
     const char* pattern;
     int16_t rc;
     const char* text;
@@ -133,7 +133,7 @@ TEST_F(DateConvert, DateToText) {
 }
 
 TEST_F(DateConvert, FormattedTextStaysBelowSixtyCharacters) {
-    const DtDate d{1994, 9, 5};
+    const EvlDateStruct d{1994, 9, 5};
     char out[kDtMaxFormatted];
     const std::string fiftyNine(59, 'x');
     ASSERT_EQ(KV_CONVERTDATE(&d, DTCNV_STRUCT, out, DTCNV_TEXT, fiftyNine.c_str()), 0);
@@ -146,7 +146,7 @@ TEST_F(DateConvert, FormattedTextStaysBelowSixtyCharacters) {
 }
 
 TEST_F(DateConvert, RefusedCallsWriteNothing) {
-    DtDate d{7, 7, 7};
+    EvlDateStruct d{7, 7, 7};
     char text[kDtMaxFormatted] = "keep";
     EXPECT_EQ(KV_CONVERTDATE(nullptr, DTCNV_AUTOTEXT, &d, DTCNV_STRUCT, nullptr), -1);
     EXPECT_EQ(KV_CONVERTDATE("1994-03-05", DTCNV_AUTOTEXT, nullptr, DTCNV_STRUCT, nullptr), -1);
@@ -185,7 +185,7 @@ TEST_F(DateConvert, TextToTime) {
     };
     for (const TimeCase& r : rows) {
         SCOPED_TRACE(r.text);
-        DtTime t{9, 9, 9};
+        EvlTimeStruct t{9, 9, 9};
         ASSERT_EQ(KV_CONVERTTIME(r.text, r.kind, &t, DTCNV_STRUCT, r.pattern), r.rc);
         EXPECT_EQ(TimeText(t), r.rc == 0 ? r.time : "00:00:00");  // a failure leaves the zeros
     }
@@ -193,7 +193,7 @@ TEST_F(DateConvert, TextToTime) {
 
 TEST_F(DateConvert, TimeToText) {
     struct Row {
-        DtTime time;
+        EvlTimeStruct time;
         const char* pattern;
         const char* text;
     } rows[] = {
@@ -214,7 +214,7 @@ TEST_F(DateConvert, TimeToText) {
 
 TEST_F(DateConvert, CallersPatternIsNeverWritten) {
     char pattern[] = "%H:%M %p";
-    DtTime t{};
+    EvlTimeStruct t{};
     ASSERT_EQ(KV_CONVERTTIME("1:15 pm", DTCNV_TEXT, &t, DTCNV_STRUCT, pattern), 0);
     EXPECT_STREQ(pattern, "%H:%M %p");
     EXPECT_EQ(TimeText(t), "13:15:56");
@@ -226,7 +226,7 @@ TEST_F(DateConvert, CallersPatternIsNeverWritten) {
 }
 
 TEST_F(DateConvert, Timestamps) {
-    DtTimestamp ts{};
+    EvlTimestampStruct ts{};
     ASSERT_EQ(KV_CONVERTDATETIME("1994-03-05 13:45", DTCNV_AUTOTEXT, &ts, DTCNV_STRUCT, nullptr), 0);
     EXPECT_EQ(DateText({ts.year, ts.month, ts.day}), "1994-03-05");
     EXPECT_EQ(TimeText({ts.hour, ts.minute, ts.second}), "13:45:56");  // seconds of now
@@ -234,15 +234,15 @@ TEST_F(DateConvert, Timestamps) {
     ASSERT_EQ(KV_CONVERTDATETIME("25-12-1994 08:05", DTCNV_AUTOTEXT, &ts, DTCNV_STRUCT, nullptr), 0);
     EXPECT_EQ(DateText({ts.year, ts.month, ts.day}), "1994-12-25");
 
-    const DtTimestamp in{1994, 3, 5, 13, 45, 10, 500000};
+    const EvlTimestampStruct in{1994, 3, 5, 13, 45, 10, 500000};
     char out[kDtMaxFormatted];
     ASSERT_EQ(KV_CONVERTDATETIME(&in, DTCNV_STRUCT, out, DTCNV_TEXT, "%d.%m.%Y %I:%M:%S%p"), 0);
     EXPECT_STREQ(out, "05.03.1994 01:45:10PM");
-    DtTimestamp copy{};
+    EvlTimestampStruct copy{};
     ASSERT_EQ(KV_CONVERTDATETIME(&in, DTCNV_STRUCT, &copy, DTCNV_STRUCT, nullptr), 0);
     EXPECT_EQ(copy.fraction, 500000u);  // a structure keeps its fraction
 
-    DtTimestamp partial{};
+    EvlTimestampStruct partial{};
     EXPECT_EQ(KV_CONVERTDATETIME("1994-02-30 10:00", DTCNV_TEXT, &partial, DTCNV_STRUCT, "%Y-%m-%d %H:%M"), -1);
     EXPECT_EQ(DateText({partial.year, partial.month, partial.day}), "1994-02-30");
     EXPECT_EQ(partial.hour, 10);

@@ -10,13 +10,13 @@
 namespace {
 
 TEST(DateLayout, MatchesTheOdbcStructures) {
-    static_assert(sizeof(DtDate) == sizeof(DATE_STRUCT));
-    static_assert(sizeof(DtTime) == sizeof(TIME_STRUCT));
-    static_assert(sizeof(DtTimestamp) == sizeof(TIMESTAMP_STRUCT));
-    static_assert(offsetof(DtDate, day) == offsetof(DATE_STRUCT, day));
-    static_assert(offsetof(DtTime, second) == offsetof(TIME_STRUCT, second));
-    static_assert(offsetof(DtTimestamp, second) == offsetof(TIMESTAMP_STRUCT, second));
-    static_assert(offsetof(DtTimestamp, fraction) == offsetof(TIMESTAMP_STRUCT, fraction));
+    static_assert(sizeof(EvlDateStruct) == sizeof(DATE_STRUCT));
+    static_assert(sizeof(EvlTimeStruct) == sizeof(TIME_STRUCT));
+    static_assert(sizeof(EvlTimestampStruct) == sizeof(TIMESTAMP_STRUCT));
+    static_assert(offsetof(EvlDateStruct, day) == offsetof(DATE_STRUCT, day));
+    static_assert(offsetof(EvlTimeStruct, second) == offsetof(TIME_STRUCT, second));
+    static_assert(offsetof(EvlTimestampStruct, second) == offsetof(TIMESTAMP_STRUCT, second));
+    static_assert(offsetof(EvlTimestampStruct, fraction) == offsetof(TIMESTAMP_STRUCT, fraction));
     // An ODBC structure passes straight through.
     DATE_STRUCT d{};
     ASSERT_EQ(KV_CONVERTDATE("1994-03-05", DTCNV_AUTOTEXT, &d, DTCNV_STRUCT, nullptr), 0);

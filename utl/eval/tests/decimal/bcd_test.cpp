@@ -9,6 +9,7 @@
 
 #include "bcd_support.h"
 #include "kvutl/bcd.h"
+#include "kvutl/testing.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "evl_host.h"
+#include "kvutl/testing.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "kvutl/bcd.h"
 #include "kvutl/evaluator.h"
 #include "kvutl/library.h"
+#include "kvutl/testing.h"
 
 namespace evltest {
 

@@ -10,6 +10,7 @@
 #include "kvutl/bcd.h"
 #include "kvutl/library.h"
 #include "kvutl/memory.h"
+#include "kvutl/testing.h"
 #include "kvutl/trace.h"
 #include "win/kernel.h"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kvutl/impexp.h"
+#include "kvutl/testing.h"
 
 namespace {
 

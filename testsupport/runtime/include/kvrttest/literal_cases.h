@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 #include "kvlib/database.h"
 #include "kvtest/odbc.h"
 

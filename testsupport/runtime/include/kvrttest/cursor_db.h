@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../foundations/cursor_fixture.h"
+#include "kvrttest/cursor_fixture.h"
 #include "cursor.h"
 #include "kvlib/database.h"
 #include "kvtest/odbc.h"
