@@ -22,7 +22,6 @@ namespace {
 constexpr char kAllColumns[] = ".1-*";
 constexpr char kCommaList[] = ",\0";
 constexpr int16_t kLexComma = 201;
-constexpr int16_t kActReadRecord = 12;
 
 constexpr int16_t kErrBindColumnParameter = -10207;  // "Bind column - bad parameter"
 constexpr int16_t kErrTriggerModes = -10206;         // "Bind Trigger - mode and modifier must be nulls"
@@ -211,7 +210,7 @@ KV_EXPORT int16_t KVREADCOLUMN(RtHandle handle, int32_t record, int16_t column, 
     // The caller's own binding of this column comes back after the read.
     CallerBinding earlier = BindingOf(*stream, column);
     if (int16_t rc = KVBINDCOLUMN(handle, column, type, buffer, length, indicator); rc < 0) return rc;
-    int16_t read = KVACTONDATASTREAM(handle, kActReadRecord, nullptr, nullptr, High(record), Low(record), 0);
+    int16_t read = KVACTONDATASTREAM(handle, KVACT_READ_RECORD, nullptr, nullptr, High(record), Low(record), 0);
     if (CDataStream* still = StreamOf(handle)) SetBinding(*still, column, earlier);
     return read;
 } catch (...) {

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "data_stream.h"
 #include "entry_layer.h"
 #include "kv/rt_errors.h"
@@ -29,20 +30,8 @@ constexpr char kAllColumns[] = ".1-*";
 constexpr char kCommaList[] = ",\0";
 constexpr int16_t kLexComma = 201;
 
-// The action codes the exports act with.
-enum : int16_t {
-    kActOpen = 1, kActQbf = 2, kActUpdate = 3, kActInsert = 4, kActDelete = 5, kActFetch = 6, kActClose = 7,
-    kActClear = 8, kActUpdateRecord = 9, kActInsertRecord = 10, kActDeleteRecord = 11, kActReadRecord = 12,
-    kActCursorInfo = 13, kActColumnInfo = 14, kActTopRow = 17, kActLogRecord = 18, kActPRecord = 19,
-    kActLRecord = 20, kActToMemory = 21, kActReadPhysical = 23, kActButton = 24, kActNewRecord = 25,
-    kActMaskEdit = 26, kActRowCellAttrib = 28, kActUpdateJoin = 29, kActDeleteJoin = 30, kActInsertJoin = 31,
-};
-
-// Physical-record state flags.
-constexpr int32_t kRecInserted = 0x2, kRecUpdated = 0x4, kRecDeleted = 0x8;
 // Access-mode bit: the stream keeps changed records until they are written back.
 constexpr uint32_t kAccKeepChanges = 0x20;
-constexpr uint32_t kAccSubstituteValues = 0x4000;
 
 constexpr int16_t kErrKeepsNoChanges = -12444;
 constexpr int16_t kErrBatchSyntax = -10209;  // "Batch Edit - Insert Update and Delete string syntax error "
@@ -78,7 +67,7 @@ const char* ConnectionOf(CDataStream& stream) {
 // Reads physical record n; its state flags land in *flags.
 int16_t ReadPhysical(CDataStream& stream, int32_t n, int32_t* flags) {
     *flags = 0;
-    return stream.Act(kActReadPhysical, nullptr, flags, n, 0);
+    return stream.Act(KVACT_READ_PHYSICAL, nullptr, flags, n, 0);
 }
 
 // A temporary stream beside `stream`: in its form, or at application level.
@@ -158,83 +147,83 @@ KV_EXPORT int16_t KVACTONDATASTREAM(RtHandle handle, int16_t code, const char* t
 // ---------------------------------------------------------------- record operations
 
 KV_EXPORT int16_t KVOPEN(RtHandle s, const char* text) {
-    return KVACTONDATASTREAM(s, kActOpen, text, nullptr, 0, 0, 0);
+    return KVACTONDATASTREAM(s, KVACT_OPEN, text, nullptr, 0, 0, 0);
 }
 KV_EXPORT int16_t KVQBF(RtHandle s, const char* text, int16_t mode) {
-    return KVACTONDATASTREAM(s, kActQbf, text, nullptr, 0, 0, mode);
+    return KVACTONDATASTREAM(s, KVACT_QBF, text, nullptr, 0, 0, mode);
 }
-KV_EXPORT int16_t KVUPDATE(RtHandle s) { return KVACTONDATASTREAM(s, kActUpdate, nullptr, nullptr, 0, 0, 0); }
-KV_EXPORT int16_t KVINSERT(RtHandle s) { return KVACTONDATASTREAM(s, kActInsert, nullptr, nullptr, 0, 0, 0); }
-KV_EXPORT int16_t KVDELETE(RtHandle s) { return KVACTONDATASTREAM(s, kActDelete, nullptr, nullptr, 0, 0, 0); }
+KV_EXPORT int16_t KVUPDATE(RtHandle s) { return KVACTONDATASTREAM(s, KVACT_UPDATE, nullptr, nullptr, 0, 0, 0); }
+KV_EXPORT int16_t KVINSERT(RtHandle s) { return KVACTONDATASTREAM(s, KVACT_INSERT, nullptr, nullptr, 0, 0, 0); }
+KV_EXPORT int16_t KVDELETE(RtHandle s) { return KVACTONDATASTREAM(s, KVACT_DELETE, nullptr, nullptr, 0, 0, 0); }
 KV_EXPORT int16_t KVFETCH(RtHandle s, void* buffer, int16_t a, int16_t b, int16_t mode) {
-    return KVACTONDATASTREAM(s, kActFetch, nullptr, buffer, a, b, mode);
+    return KVACTONDATASTREAM(s, KVACT_FETCH, nullptr, buffer, a, b, mode);
 }
-KV_EXPORT int16_t KVCLOSE(RtHandle s) { return KVACTONDATASTREAM(s, kActClose, nullptr, nullptr, 0, 0, 0); }
-KV_EXPORT int16_t KVCLOSEANDUNBIND(RtHandle s) { return KVACTONDATASTREAM(s, kActClose, nullptr, nullptr, 0, 0, 1); }
-KV_EXPORT int16_t KVCLEAR(RtHandle s) { return KVACTONDATASTREAM(s, kActClear, nullptr, nullptr, 0, 0, 0); }
+KV_EXPORT int16_t KVCLOSE(RtHandle s) { return KVACTONDATASTREAM(s, KVACT_CLOSE, nullptr, nullptr, 0, 0, 0); }
+KV_EXPORT int16_t KVCLOSEANDUNBIND(RtHandle s) { return KVACTONDATASTREAM(s, KVACT_CLOSE, nullptr, nullptr, 0, 0, 1); }
+KV_EXPORT int16_t KVCLEAR(RtHandle s) { return KVACTONDATASTREAM(s, KVACT_CLEAR, nullptr, nullptr, 0, 0, 0); }
 KV_EXPORT int16_t KVUPDATERECORD(RtHandle s, int16_t a, int16_t b) {
-    return KVACTONDATASTREAM(s, kActUpdateRecord, nullptr, nullptr, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_UPDATE_RECORD, nullptr, nullptr, a, b, 0);
 }
 KV_EXPORT int16_t KVINSERTRECORD(RtHandle s, void* buffer) {
-    return KVACTONDATASTREAM(s, kActInsertRecord, nullptr, buffer, 0, 0, 0);
+    return KVACTONDATASTREAM(s, KVACT_INSERT_RECORD, nullptr, buffer, 0, 0, 0);
 }
 KV_EXPORT int16_t KVDELETERECORD(RtHandle s, int16_t a, int16_t b) {
-    return KVACTONDATASTREAM(s, kActDeleteRecord, nullptr, nullptr, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_DELETE_RECORD, nullptr, nullptr, a, b, 0);
 }
 KV_EXPORT int16_t KVREADRECORD(RtHandle s, int16_t a, int16_t b) {
-    return KVACTONDATASTREAM(s, kActReadRecord, nullptr, nullptr, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_READ_RECORD, nullptr, nullptr, a, b, 0);
 }
 KV_EXPORT int16_t KVGETCURSORINFO(RtHandle s, KVCURSORINFO* info) {
-    return KVACTONDATASTREAM(s, kActCursorInfo, reinterpret_cast<const char*>(info), nullptr, 0, 0, 0);
+    return KVACTONDATASTREAM(s, KVACT_CURSOR_INFO, reinterpret_cast<const char*>(info), nullptr, 0, 0, 0);
 }
 KV_EXPORT int16_t KVSETCURSORINFO(RtHandle s, const KVCURSORINFO* info) {
-    return KVACTONDATASTREAM(s, kActCursorInfo, reinterpret_cast<const char*>(info), nullptr, 0, 1, 0);
+    return KVACTONDATASTREAM(s, KVACT_CURSOR_INFO, reinterpret_cast<const char*>(info), nullptr, 0, 1, 0);
 }
 KV_EXPORT int16_t KVGETCOLINFO(RtHandle s, KVCOLINFO* info, int16_t column) {
-    return KVACTONDATASTREAM(s, kActColumnInfo, reinterpret_cast<const char*>(info), nullptr, 0, 0, column);
+    return KVACTONDATASTREAM(s, KVACT_COLUMN_INFO, reinterpret_cast<const char*>(info), nullptr, 0, 0, column);
 }
 KV_EXPORT int16_t KVSETCOLINFO(RtHandle s, const KVCOLINFO* info, int16_t column) {
-    return KVACTONDATASTREAM(s, kActColumnInfo, reinterpret_cast<const char*>(info), nullptr, 0, 1, column);
+    return KVACTONDATASTREAM(s, KVACT_COLUMN_INFO, reinterpret_cast<const char*>(info), nullptr, 0, 1, column);
 }
 KV_EXPORT int16_t KVSETTOPROW(RtHandle s, int16_t a, int16_t b) {
-    return KVACTONDATASTREAM(s, kActTopRow, nullptr, nullptr, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_TOP_ROW, nullptr, nullptr, a, b, 0);
 }
 KV_EXPORT int16_t KVLOGRECORD(RtHandle s, int16_t a, int16_t b) {
-    return KVACTONDATASTREAM(s, kActLogRecord, nullptr, nullptr, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_LOG_RECORD, nullptr, nullptr, a, b, 0);
 }
 KV_EXPORT int16_t KVGETPRECORD(RtHandle s, void* buffer, int16_t a, int16_t b) {
-    return KVACTONDATASTREAM(s, kActPRecord, nullptr, buffer, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_PRECORD, nullptr, buffer, a, b, 0);
 }
 KV_EXPORT int16_t KVGETLRECORD(RtHandle s, void* buffer, int16_t a, int16_t b) {
-    return KVACTONDATASTREAM(s, kActLRecord, nullptr, buffer, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_LRECORD, nullptr, buffer, a, b, 0);
 }
 KV_EXPORT int16_t KVCONVERTTOMEMCURSOR(RtHandle s, void* buffer) {
-    return KVACTONDATASTREAM(s, kActToMemory, nullptr, buffer, 0, 0, 0);
+    return KVACTONDATASTREAM(s, KVACT_TO_MEMORY, nullptr, buffer, 0, 0, 0);
 }
 KV_EXPORT int16_t KVREADPHYSICALRECORD(RtHandle s, int16_t a, int16_t b, void* buffer) {
-    return KVACTONDATASTREAM(s, kActReadPhysical, nullptr, buffer, a, b, 0);
+    return KVACTONDATASTREAM(s, KVACT_READ_PHYSICAL, nullptr, buffer, a, b, 0);
 }
 KV_EXPORT int16_t KVBUTTONCONTROL(RtHandle s, int16_t a, int16_t b, int16_t c) {
-    return KVACTONDATASTREAM(s, kActButton, nullptr, nullptr, b, c, a);
+    return KVACTONDATASTREAM(s, KVACT_BUTTON, nullptr, nullptr, b, c, a);
 }
 KV_EXPORT int16_t KVNEWRECORD(RtHandle s, void* buffer, int16_t a, int16_t b, int16_t c) {
-    return KVACTONDATASTREAM(s, kActNewRecord, nullptr, buffer, a, b, c);
+    return KVACTONDATASTREAM(s, KVACT_NEW_RECORD, nullptr, buffer, a, b, c);
 }
 KV_EXPORT int16_t KVSETMASKEDITMODE(RtHandle s, int16_t a, int16_t b) {
     auto sign = static_cast<int16_t>(a < 0 ? -1 : 0);
-    return KVACTONDATASTREAM(s, kActMaskEdit, nullptr, nullptr, sign, a, b);
+    return KVACTONDATASTREAM(s, KVACT_MASK_EDIT, nullptr, nullptr, sign, a, b);
 }
 KV_EXPORT int16_t KVGETROWCELLATTRIB(RtHandle s, const char* text, int16_t c, int16_t d, int16_t e) {
-    return KVACTONDATASTREAM(s, kActRowCellAttrib, text, nullptr, c, d, e);
+    return KVACTONDATASTREAM(s, KVACT_CELL_ATTRIBUTES, text, nullptr, c, d, e);
 }
 KV_EXPORT int16_t KVUPDATEJOINTBL(RtHandle s, const char* table, int16_t c, int16_t d, int16_t e) {
-    return KVACTONDATASTREAM(s, kActUpdateJoin, table, nullptr, c, d, e);
+    return KVACTONDATASTREAM(s, KVACT_UPDATE_JOIN, table, nullptr, c, d, e);
 }
 KV_EXPORT int16_t KVDELETEJOINTBL(RtHandle s, const char* table, int16_t c, int16_t d, int16_t e) {
-    return KVACTONDATASTREAM(s, kActDeleteJoin, table, nullptr, c, d, e);
+    return KVACTONDATASTREAM(s, KVACT_DELETE_JOIN, table, nullptr, c, d, e);
 }
 KV_EXPORT int16_t KVINSERTJOINTBL(RtHandle s, const char* table, int16_t c) {
-    return KVACTONDATASTREAM(s, kActInsertJoin, table, nullptr, 0, 0, c);
+    return KVACTONDATASTREAM(s, KVACT_INSERT_JOIN, table, nullptr, 0, 0, c);
 }
 
 // ---------------------------------------------------------------- composite operations
@@ -343,15 +332,15 @@ KV_EXPORT int16_t KVBATCHEDIT(RtHandle handle, const char* statements, int16_t r
         // Only a changed record is written: an unchanged one, wherever it
         // stands, issues nothing.
         int chosen = -1;
-        if (flags & kRecDeleted) {
-            if (!(flags & kRecInserted)) chosen = 2;
-        } else if (flags & kRecInserted) {
+        if (flags & kRowFlagDeleted) {
+            if (!(flags & kRowFlagInserted)) chosen = 2;
+        } else if (flags & kRowFlagInserted) {
             chosen = 0;
-        } else if (flags & kRecUpdated) {
+        } else if (flags & kRowFlagUpdated) {
             chosen = 1;
         }
         if (chosen < 0 || !given[chosen]) continue;
-        r = temp->Build(texts[chosen].c_str(), kCursorGeneric, connection.c_str(), kAccSubstituteValues, nullptr,
+        r = temp->Build(texts[chosen].c_str(), kCursorGeneric, connection.c_str(), kAccSubstitute, nullptr,
                         nullptr);
         if (r < 0) break;
     }
@@ -374,12 +363,12 @@ KV_EXPORT int16_t KVCOMMITTODB(RtHandle handle, const char* table) try {
         r = ReadPhysical(*stream, n, &flags);
         if (r < 0) break;
         int16_t code = 0;
-        if (flags & kRecDeleted) {
-            if (!(flags & kRecInserted)) code = kActDeleteJoin;
-        } else if (flags & kRecInserted) {
-            code = kActInsertJoin;
-        } else if (flags & kRecUpdated) {
-            code = kActUpdateJoin;
+        if (flags & kRowFlagDeleted) {
+            if (!(flags & kRowFlagInserted)) code = KVACT_DELETE_JOIN;
+        } else if (flags & kRowFlagInserted) {
+            code = KVACT_INSERT_JOIN;
+        } else if (flags & kRowFlagUpdated) {
+            code = KVACT_UPDATE_JOIN;
         }
         if (code == 0) continue;
         // A failed write leaves the record flagged; the walk goes on so that

@@ -218,9 +218,11 @@ int16_t InsCons(EvlNode** sub, int16_t cls, const char* text) {
     }
     case kTokShortInt:
     case kTokLongInt: {
+        // At most the first 100 characters of the token count.
         char digits[101];
-        std::strncpy(digits, text, 100);
-        digits[100] = '\0';
+        size_t length = strnlen(text, sizeof digits - 1);
+        std::memcpy(digits, text, length);
+        digits[length] = '\0';
         node->value.lng = static_cast<int32_t>(std::strtol(digits, nullptr, 10));
         node->type = kEvlLong;
         node->precision = static_cast<int16_t>(std::strlen(digits));

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int16_t kEvAfterGroup = 7043;
 constexpr int16_t kEvBeforeGroup = 7044;
-constexpr int16_t kActFilterSort = 36;
 constexpr int32_t kRefreshAfterFetch = 2048;
 // Evaluation modes of the group passes.
 constexpr int32_t kPassOpen = 0x0880;
@@ -317,7 +316,7 @@ int16_t CSqlCursor::SortByGroups() {
     int32_t result = 0;
     int16_t action = runningAction;
     optionFlags &= ~kOptGroups;
-    int16_t rc = Act(kActFilterSort, text.c_str(), &result, 0, 0);
+    int16_t rc = Act(KVACT_FILTER_SORT, text.c_str(), &result, 0, 0);
     optionFlags |= kOptGroups;
     runningAction = action;
     return rc;

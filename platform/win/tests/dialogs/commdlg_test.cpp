@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "kvtest/env.h"
 #include "win/commdlg.h"
 #include "win/controls.h"
 #include "win/kernel.h"
@@ -21,13 +22,13 @@ namespace {
 constexpr HINSTANCE kInstance = 0x5678;
 const char kFilter[] = "Scripts (*.sql)\0*.sql\0All Files (*.*)\0*.*\0";
 
-class CommDlgTest : public ::testing::Test {
+class CommDlgTest : public kvtest::SandboxTest {
 protected:
     void SetUp() override {
         win::test::ResetWindowSystem();
         win::ClearAnswers();
         win::ClearShownBoxes();
-        dir_ = ::testing::TempDir() + "commdlg_" + std::to_string(::getpid());
+        dir_ = (tmp() / "commdlg").string();
         std::string cmd = "mkdir -p " + dir_;
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }

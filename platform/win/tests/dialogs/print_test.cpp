@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kvtest/env.h"
 #include "win/kernel.h"
 #include "win/print.h"
 #include "win/user.h"
@@ -27,10 +28,10 @@ std::string Capture(const std::string& cmd) {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public kvtest::SandboxTest {
 protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "print_" + std::to_string(::getpid());
+        dir_ = (tmp() / "print").string();
         ASSERT_EQ(std::system(("mkdir -p " + dir_).c_str()), 0);
     }
     void PrintTwoPages(HDC hdc) {

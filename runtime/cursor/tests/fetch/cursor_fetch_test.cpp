@@ -82,31 +82,6 @@ TEST_F(CursorFetchTest, BuildErrors) {
     }
 }
 
-TEST_F(CursorFetchTest, NextFetchesRunToTheEndOfData) {
-    MakeTable(100);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t order by id", kCursorSelect, "main", 0, nullptr, nullptr), 0);
-    int16_t result = -1;
-    ASSERT_EQ(c->Open(nullptr, &result), 0);
-    EXPECT_EQ(Value(c, 1), "1");
-    for (int i = 2; i <= 100; ++i) {
-        int32_t record = 0;
-        ASSERT_EQ(c->Fetch(nullptr, &record, 0, kFetchNext), 0) << i;
-        EXPECT_EQ(record, i);
-        EXPECT_EQ(Value(c, 1), std::to_string(i));
-    }
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
-    EXPECT_NE(c->stateWord & kStateAllFetched, 0u);
-    EXPECT_EQ(c->currentRecord, 100);
-    EXPECT_EQ(c->recordsRead, 100);
-    // A forward-only cursor cannot go back.
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchPrevious), kErrNonBrowse);
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), kErrNonBrowse);
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, 6), kErrFetchMode);
-    EXPECT_EQ(c->Fetch("x", nullptr, 0, kFetchNext), kErrFetchText);
-}
-
 TEST_F(CursorFetchTest, TheRowFilesAreWholeOnDiskOnceEveryRowIsRead) {
     const int rows = 2500;  // more row data than is held in memory at once
     MakeTable(rows);
@@ -139,42 +114,6 @@ TEST_F(CursorFetchTest, TheRowFilesAreWholeOnDiskOnceEveryRowIsRead) {
     ASSERT_EQ(c->Close(), 0);
     EXPECT_FALSE(std::filesystem::exists(dat));
     EXPECT_FALSE(std::filesystem::exists(idx));
-}
-
-TEST_F(CursorFetchTest, BrowseCursorMovesAnywhereThroughTheRowFiles) {
-    MakeTable(40);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    std::filesystem::path dat = c->rowFile.dataName, idx = c->rowFile.indexName;
-    EXPECT_TRUE(std::filesystem::exists(dat));
-    EXPECT_TRUE(std::filesystem::exists(idx));
-    struct Step {
-        int16_t mode;
-        int32_t n;
-        int16_t rc;
-        int32_t id;
-    };
-    const Step steps[] = {
-        {kFetchLast, 0, 0, 40},        {kFetchAbsolute, 17, 0, 17}, {kFetchPrevious, 0, 0, 16},
-        {kFetchRelative, 5, 0, 21},    {kFetchCurrent, 0, 0, 21},   {kFetchFirst, 0, 0, 1},
-        {kFetchPrevious, 0, kEndOfData, 1}, {kFetchAbsolute, 41, kEndOfData, 1},
-        // A failed positioning leaves the cursor unpositioned: next fetches the currency.
-        {kFetchNext, 0, 0, 1},      {kFetchNext, 0, 0, 2},
-    };
-    for (const Step& s : steps) {
-        EXPECT_EQ(c->Fetch(nullptr, nullptr, s.n, s.mode), s.rc) << s.mode << " " << s.n;
-        if (s.rc == 0) {
-            EXPECT_EQ(Value(c, 1), std::to_string(s.id)) << s.mode << " " << s.n;
-        }
-    }
-    ASSERT_EQ(c->Close(), 0);
-    EXPECT_FALSE(std::filesystem::exists(dat));
-    EXPECT_FALSE(std::filesystem::exists(idx));
-    // Closed, the cursor opens again at once.
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    EXPECT_EQ(c->Open(nullptr, nullptr), kErrAlreadyOpen);
 }
 
 struct ExtraCase {

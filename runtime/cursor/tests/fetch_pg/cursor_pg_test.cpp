@@ -129,27 +129,6 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     EXPECT_EQ(Value(c, 1), "1");
 }
 
-TEST_F(CursorPgTest, RefetchRereadsChangesAndReportsDeletedRows) {
-    MakeTable(5);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1 order by id", kCursorSelect, "main",
-                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
-              0);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
-    // Unlike SQLite, the server lets another connection write while the
-    // cursor's result is still being read.
-    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
-    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
-    EXPECT_EQ(Value(c, 2), "changed");
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
-    EXPECT_EQ(c->currentRecord, 3);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
-    EXPECT_EQ(Value(c, 1), "4");
-}
-
 // With parameters the key of the row to reread is bound to a marker.
 TEST_F(CursorPgTest, RefetchWithTheKeyBoundToAMarker) {
     MakeTable(3);

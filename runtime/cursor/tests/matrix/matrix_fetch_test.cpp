@@ -64,8 +64,11 @@ TEST_P(MatrixFetchTest, NextFetchesRunToTheEndOfData) {
     EXPECT_NE(c->stateWord & kStateAllFetched, 0u);
     EXPECT_EQ(c->currentRecord, 100);
     EXPECT_EQ(c->recordsRead, 100);
+    // A forward-only cursor cannot go back.
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchPrevious), kErrNonBrowse);
+    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), kErrNonBrowse);
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, 6), kErrFetchMode);
+    EXPECT_EQ(c->Fetch("x", nullptr, 0, kFetchNext), kErrFetchText);
 }
 
 TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
@@ -98,6 +101,9 @@ TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
     ASSERT_EQ(c->Close(), 0);
     EXPECT_FALSE(std::filesystem::exists(dat));
     EXPECT_FALSE(std::filesystem::exists(idx));
+    // Closed, the cursor opens again at once.
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(c->Open(nullptr, nullptr), kErrAlreadyOpen);
 }
 
 // The grid asks for the row 16 beyond the one it fills: the cursor reads
