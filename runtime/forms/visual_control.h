@@ -9,6 +9,7 @@
 #include "control_services.h"
 #include "kvcommon/textbuf.h"
 #include "record_object.h"
+#include "win/user.h"
 
 class CEval;
 class CRtFormBase;
@@ -52,6 +53,13 @@ public:
         return -1;
     }
 
+    // A message of the control's window, handed on by BVN_CALLBACK for a
+    // window entered in the hooked-window table; the answer is not used.
+    virtual int16_t OnWindowMessage(HWND w, uint16_t message, uint16_t wParam, intptr_t lParam) {
+        (void)w, (void)message, (void)wParam, (void)lParam;
+        return 0;
+    }
+
     HWND Window() const override { return window; }
     CRtFormBase* Form() const override { return form; }
     void SetForm(CRtFormBase* f) override { form = f; }
@@ -62,4 +70,7 @@ public:
     HWND window = 0;
     CEval* expression = nullptr;  // for controls whose value is an expression
     CVisualControl* owningFrame = nullptr;
+    // The window procedure that BVN_CALLBACK replaced; null while the window
+    // keeps its own (the control binding does not subclass).
+    WNDPROC savedWindowProc = nullptr;
 };
