@@ -6,7 +6,11 @@
 #include <ostream>
 #include <string>
 
+#include <cstdlib>
+
 #include "column.h"
+#include "host_interface.h"
+#include "kv/ascii.h"
 #include "control_services.h"
 #include "control_classes.h"
 #include "kvlib/memory.h"
@@ -17,6 +21,25 @@ namespace {
 constexpr int kClassNameRead = 100;
 constexpr char kTextBoxTitle[] = " ---------------- THUNDER TEXT BOX VISUAL CONTROL -- ";
 constexpr char kNoClass[] = "ThunderNone";
+constexpr char kDataTypeProperty[] = "DataType";
+constexpr char kInputMaskProperty[] = "InputMask";
+constexpr int16_t kApplyToVisualObjects = 0x40;  // the "A" letter of the column attributes
+constexpr int16_t kErrNoTextBoxMemory = -10128;  // "No memory available to write to Text Box"
+constexpr int16_t kSqlTimestamp = 11;
+constexpr int16_t kSqlTypeTimestamp = 93;
+
+bool IsTimestamp(int16_t sqlType) { return sqlType == kSqlTimestamp || sqlType == kSqlTypeTimestamp; }
+
+// The data type a text box tells its host for a column of `sqlType`.
+int16_t DataTypeOf(int16_t sqlType) {
+    switch (sqlType) {
+    case 1: case 12: case -1: case -7: case -5: case -4: return CTextBoxControl::kTextBoxText;
+    case 9: case 91: return CTextBoxControl::kTextBoxDate;
+    case 10: case 92: return CTextBoxControl::kTextBoxTime;
+    case 11: case 93: return CTextBoxControl::kTextBoxTimestamp;
+    default: return CTextBoxControl::kTextBoxOther;
+    }
+}
 
 }  // namespace
 
@@ -40,19 +63,70 @@ void CTextBoxControl::Dump(std::ostream* stream, int16_t mode) {
     if (stream && mode == 1) *stream << text;
 }
 
+int16_t CTextBoxControl::OnBind(CColumn* own, CColumn* partner) {
+    if (int16_t rc = CVisualControl::OnBind(own, partner); rc < 0) return rc;
+    if (HostGetModeOf(hostType, hostObject) == kHostModeDesign) return 0;
+    if (partner->attributes & kApplyToVisualObjects) {
+        dataType = DataTypeOf(partner->sqlType);
+        HostSetPropertyByName(hostObject, kDataTypeProperty, reinterpret_cast<intptr_t>(&dataType), hostType, true);
+        HostSetPropertyByName(hostObject, kInputMaskProperty, reinterpret_cast<intptr_t>(partner->inputMask.c_str()),
+                              hostType, true);
+        return 0;
+    }
+    intptr_t value = 0;
+    if (HostGetPropertyByName(hostObject, kDataTypeProperty, &value, hostType, false) == 0 && value) {
+        const char* text = HostDerefString(hostType, value);
+        auto type = static_cast<int16_t>(std::strtol(text ? text : "0", nullptr, 10));
+        dataType = type == 0 ? kTextBoxText : type;
+        if (hostType) {
+            void* block = reinterpret_cast<void*>(value);
+            KVFREEMEMORY(&block, 0);
+        } else {
+            HostFreeString(0, value);
+        }
+    }
+    return 0;
+}
+
 int16_t CTextBoxControl::ShowColumn(CColumn* column) {
-    const char* value = column ? column->GetValue(false) : nullptr;
-    ControlWindowSetText(controlWindow, value ? value : "");
+    if (!column) return 0;
+    ApplyInExpression(column);
+    const char* value = column->GetValue(false);
+    if (value) {
+        std::string shown = value;
+        if (column->alignment == kAlignRight) {
+            shown = kv::Trim(shown);
+            column->SetValue(shown.c_str(), 0);
+        } else if (IsTimestamp(column->sqlType) && dataType == kTextBoxTime) {
+            size_t blank = shown.find(' ');
+            if (blank != std::string::npos) shown = shown.substr(blank + 1);
+        }
+        ControlWindowSetText(controlWindow, shown.c_str());
+        ControlWindowUpdate(controlWindow);
+    }
     return 0;
 }
 
 int16_t CTextBoxControl::ReadColumn(CColumn* column) {
     if (!column) return 0;
+    bool timeOfTimestamp = IsTimestamp(column->sqlType) && dataType == kTextBoxTime;
+    std::string kept;
+    if (timeOfTimestamp) {
+        const char* old = column->GetValue(false);
+        kept = old ? old : "";
+    }
+    column->SetValue("", 0);
     char* text = nullptr;
-    int16_t rc = ControlWindowGetText(controlWindow, &text);
-    column->SetValue(rc == 0 && text ? text : "", 0);
+    if (ControlWindowGetText(controlWindow, &text) != 0 || !text) return kErrNoTextBoxMemory;
+    std::string value = text;
+    if (timeOfTimestamp) {
+        size_t blank = kept.find(' ');
+        value = (blank == std::string::npos ? kept : kept.substr(0, blank)) + " " + value;
+    }
+    column->SetValue(value.c_str(), 0);
     void* block = text;
-    if (block) KVFREEMEMORY(&block, 0);
+    KVFREEMEMORY(&block, 0);
+    ApplyOutExpression(column);
     return 0;
 }
 

@@ -51,6 +51,13 @@ public:
     // the saved window procedure, the queued steps, the name, the window, the
     // expression, then the record object's clean-up.
     void ReleaseWindow();
+    // The attribute take-over when a port is bound: the own column takes the
+    // partner's attributes. -12210 when the partner is no data stream's.
+    int16_t OnBind(CColumn* own, CColumn* partner) override;
+    // The in-expression on the way into the control, the out-expression on
+    // the way out: the result replaces the column's value. The evaluation's code.
+    int16_t ApplyInExpression(CColumn* column);
+    int16_t ApplyOutExpression(CColumn* column);
     // Parses the bind text as the control's expression and registers the
     // control with its form. 0 or the parse error.
     int16_t BindExpression();

@@ -1,0 +1,105 @@
+// Text boxes of a stand-in form bound to a SQLite table by their Tags: the
+// bind steps run by KVGO, a fetched row shown, typed text written back by the
+// update action and read through a second connection.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "application.h"
+#include "cursor.h"
+#include "entry_layer.h"
+#include "kvlib/app.h"
+#include "kvlib/database.h"
+#include "kvlib/forms.h"
+#include "kvlib/hostctl.h"
+#include "kvlib/streams.h"
+#include "kvtest/env.h"
+#include "kvtest/odbc.h"
+#include "rt_form.h"
+#include "rt_registry.h"
+#include "vbhost/vbhost.h"
+#include "win/user.h"
+
+namespace {
+
+class BoundTextBoxes : public kvtest::SandboxTest {
+protected:
+    void SetUp() override {
+        direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
+        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'one')"));
+        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'two')"));
+        int32_t version = 0;
+        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
+        app_ = RtAppFromHandle(appHandle_);
+        app_->env.DesignMode = 0;
+        app_->designMode = 0;
+        char completed[400] = "";
+        DbOdbcHandle hdbc = nullptr;
+        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
+                                   sizeof completed, &hdbc, 0),
+                  0);
+        window_ = vbhost::MakeForm("Orders", 0, 0, 300, 200);
+    }
+    void TearDown() override {
+        if (RtHandle app = KVGETAPPHAND()) KVDISCONNECT(app);
+        if (IsWindow(window_)) DestroyWindow(window_);
+        direct_.reset();
+    }
+    static std::string Text(HWND w) {
+        char text[64] = "";
+        GetWindowText(w, text, sizeof text);
+        return text;
+    }
+    // Types `text` into the edit window as keys, over what it holds.
+    static void Type(HWND w, const std::string& text) {
+        SendMessage(w, EM_SETSEL, 0, static_cast<LPARAM>(0xFFFF0000u));  // from 0 to the end
+        for (char c : text) SendMessage(w, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+    }
+    static int16_t Act(CSqlCursor* s, int16_t code, int32_t lParam = 0, int16_t wParam = 0) {
+        int32_t result = 0;
+        return s->Act(code, nullptr, &result, lParam, wParam);
+    }
+
+    kvtest::OdbcSetup setup_;
+    kvtest::SqliteDb db_;
+    std::unique_ptr<kvtest::OdbcConnection> direct_;
+    RtHandle appHandle_ = 0;
+    CRtApplication* app_ = nullptr;
+    HWND window_ = 0;
+};
+
+TEST_F(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
+    HWND id = vbhost::WindowOf(vbhost::AddControl(window_, "ThunderTextBox", "txtId,bind='q1.1'", 10, 10, 100, 24));
+    HWND name = vbhost::WindowOf(vbhost::AddControl(window_, "ThunderTextBox", "txtName,bind='q1.2'", 10, 40, 100, 24));
+    RtHandle form = 0;
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form, window_), 0);
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
+    auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr,
+                                  nullptr),
+              0);
+    // The bind steps of the Tags.
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(cursor->Open(nullptr, &result), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(Text(id), "1");
+    EXPECT_EQ(Text(name), "one");
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 2, kFetchAbsolute), 0);
+    EXPECT_EQ(Text(name), "two");
+
+    Type(name, "deux");
+    EXPECT_EQ(Text(name), "deux");
+    ASSERT_EQ(Act(cursor, KVACT_UPDATE), 0);
+    kvtest::OdbcConnection second(db_.ConnectString());
+    auto rows = second.Query("SELECT id, name FROM t ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "one");
+    EXPECT_EQ(rows[1][1], "deux");
+}
+
+}  // namespace
