@@ -311,7 +311,7 @@ struct BuiltInClasses {
                        Own("MaxLength", kVbLong)}));
         Register("ThunderCheckBox", "BUTTON", BS_AUTO3STATE | WS_TABSTOP,
                  with({Standard("Caption"), Standard("TabIndex"), Standard("Tag"), Own("Value", kVbShort)}));
-        Register("ThunderOptionButton", "BUTTON", BS_RADIOBUTTON | WS_TABSTOP,
+        Register("ThunderOptionButton", "BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP,
                  with({Standard("Caption"), Standard("TabIndex"), Standard("Tag"), Own("Value", kVbBool)}), true);
         Register("ThunderFrame", "BUTTON", BS_GROUPBOX, with({Standard("Caption"), Standard("Tag")}));
         Register("ThunderListBox", "LISTBOX", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP,

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "button_controls.h"
 #include "column.h"
 #include "host_interface.h"
 #include "kv/ascii.h"
@@ -146,6 +147,9 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
     CVisualControl* control = nullptr;
     switch (made) {
     case kVcTextBox: control = new CTextBoxControl(); break;
+    case kVcCheckBox: control = new CCheckBoxControl(); break;
+    case kVcOptionButton: control = new COptionButtonControl(); break;
+    case kVcFrame: control = new CFrameControl(); break;
     default: return nullptr;  // the other classes are not built yet
     }
     const char* normalised = VisualControlClassName(made);

@@ -27,9 +27,10 @@ class BoundTextBoxes : public kvtest::SandboxTest {
 protected:
     void SetUp() override {
         direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'one')"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'two')"));
+        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), paid BIT, "
+                                  "status CHAR(1))"));
+        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'one', 1, 'A')"));
+        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'two', 0, 'B')"));
         int32_t version = 0;
         ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
         app_ = RtAppFromHandle(appHandle_);
@@ -100,6 +101,48 @@ TEST_F(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "one");
     EXPECT_EQ(rows[1][1], "deux");
+}
+
+TEST_F(BoundTextBoxes, CheckBoxesAndOptionButtonsInAFrame) {
+    auto add = [&](const char* cls, const char* tag, int x, int y, int cx, int cy) {
+        return vbhost::WindowOf(vbhost::AddControl(window_, cls, tag, x, y, cx, cy));
+    };
+    HWND paid = add("ThunderCheckBox", "chkPaid,bind='q1.3'", 10, 10, 100, 24);
+    add("ThunderFrame", "fraStatus,bind='q1.4'", 10, 40, 200, 100);
+    HWND a = add("ThunderOptionButton", "optA,inexp={this = 'A'},outexp={'A'}", 20, 60, 80, 20);
+    HWND b = add("ThunderOptionButton", "optB,inexp={this = 'B'},outexp={'B'}", 20, 90, 80, 20);
+    RtHandle form = 0;
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form, window_), 0);
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
+    auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(cursor->BuildCursor("select id, name, paid, status from t order by id", kCursorSelect, "main",
+                                  kAccUpdate, nullptr, nullptr),
+              0);
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(cursor->Open(nullptr, &result), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(SendMessage(paid, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(a, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 2, kFetchAbsolute), 0);
+    EXPECT_EQ(SendMessage(paid, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(a, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 1);
+    // Clicks: the check box and the other option.
+    for (HWND w : {paid, a}) {
+        SendMessage(w, WM_LBUTTONDOWN, 0, 5 | (5 << 16));
+        SendMessage(w, WM_LBUTTONUP, 0, 5 | (5 << 16));
+    }
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 0);
+    ASSERT_EQ(Act(cursor, KVACT_UPDATE), 0);
+    kvtest::OdbcConnection second(db_.ConnectString());
+    auto rows = second.Query("SELECT paid, status FROM t WHERE id = 2");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_EQ(rows[0][1], "A");
 }
 
 }  // namespace
