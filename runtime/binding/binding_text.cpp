@@ -1,7 +1,9 @@
 // What every visual control does with its window and its binding text: the
 // host object of either road, the window object, the keyword=value pairs of
 // the text, the deferred bind and expression steps, and the teardown.
+#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "application.h"
@@ -228,4 +230,20 @@ void CVisualControl::ReleaseWindow() {
     delete expression;
     expression = nullptr;
     Cleanup();
+}
+
+void CVisualControl::DumpControl(std::ostream* stream, int16_t mode, const char* title) {
+    DumpRecordObject(stream, mode, title);
+    char id[16];
+    std::snprintf(id, sizeof id, "0X%08X", static_cast<unsigned>(window));
+    std::string text = std::string(" ctrl handle = ") + id + " \n classname =  " + className;
+    if (savedWindowProc) text += " \n Hooked to the WNDPROC ";
+    if (operation) text += "operation = " + std::to_string(operation);
+    if (trigger) text += "trigger = " + std::to_string(trigger);
+    if (cursorName[0]) text += std::string("cursor = ") + cursorName;
+    if (mode == 1) {
+        if (stream) *stream << text;
+    } else if (owner) {
+        RtTrace(*owner, 1, text.c_str());
+    }
 }

@@ -46,7 +46,7 @@ RECT ScreenClient(HWND window) {
 
 CCheckBoxControl::CCheckBoxControl() { Become(*this, kVcCheckBox); }
 
-void CCheckBoxControl::Dump(std::ostream* stream, int16_t mode) { DumpRecordObject(stream, mode, kCheckBoxTitle); }
+void CCheckBoxControl::Dump(std::ostream* stream, int16_t mode) { DumpControl(stream, mode, kCheckBoxTitle); }
 
 int16_t CCheckBoxControl::ShowColumn(CColumn* column) {
     if (!column) return 0;
@@ -107,7 +107,7 @@ void COptionButtonControl::Destroy() {
 }
 
 void COptionButtonControl::Dump(std::ostream* stream, int16_t mode) {
-    DumpRecordObject(stream, mode, kOptionTitle);
+    DumpControl(stream, mode, kOptionTitle);
     if (stream && mode == 1 && owningFrame) *stream << " \n parent Frame = " << owningFrame->name;
 }
 
@@ -125,7 +125,7 @@ void CFrameControl::Destroy() {
     CTextBoxControl::Destroy();
 }
 
-void CFrameControl::Dump(std::ostream* stream, int16_t mode) { DumpRecordObject(stream, mode, kFrameTitle); }
+void CFrameControl::Dump(std::ostream* stream, int16_t mode) { DumpControl(stream, mode, kFrameTitle); }
 
 int16_t CFrameControl::AdoptOptionButton(CVisualControl* button) {
     auto* option = dynamic_cast<COptionButtonControl*>(button);

@@ -56,13 +56,7 @@ void CTextBoxControl::Destroy() {
     delete this;
 }
 
-void CTextBoxControl::Dump(std::ostream* stream, int16_t mode) {
-    DumpRecordObject(stream, mode, kTextBoxTitle);
-    char id[16];
-    std::snprintf(id, sizeof id, "0X%08X", static_cast<unsigned>(window));
-    std::string text = std::string(" ctrl handle = ") + id + " \n classname =  " + className;
-    if (stream && mode == 1) *stream << text;
-}
+void CTextBoxControl::Dump(std::ostream* stream, int16_t mode) { DumpControl(stream, mode, kTextBoxTitle); }
 
 int16_t CTextBoxControl::OnBind(CColumn* own, CColumn* partner) {
     if (int16_t rc = CVisualControl::OnBind(own, partner); rc < 0) return rc;

@@ -58,6 +58,10 @@ public:
     // the way out: the result replaces the column's value. The evaluation's code.
     int16_t ApplyInExpression(CColumn* column);
     int16_t ApplyOutExpression(CColumn* column);
+    // The common dump: the record object's with `title`, then the window, the
+    // class name, the hook, the operation, trigger and cursor when set. Mode 1
+    // writes to `stream`, any other mode to the trace.
+    void DumpControl(std::ostream* stream, int16_t mode, const char* title);
     // Parses the bind text as the control's expression and registers the
     // control with its form. 0 or the parse error.
     int16_t BindExpression();

@@ -3,6 +3,8 @@
 // on a form of the Visual Basic host stand-in and through the test host.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,15 @@ TEST_F(BindingTexts, ValuesLandInTheirFields) {
     EXPECT_EQ(control->flags, 12);
     EXPECT_STREQ(control->bindText.c_str(), "Orders");
     EXPECT_EQ(control->expressionFlag, 0);
+    std::ostringstream dump;
+    control->Dump(&dump, 1);
+    char id[16];
+    std::snprintf(id, sizeof id, "0X%08X", static_cast<unsigned>(window));
+    EXPECT_EQ(dump.str().rfind(" ---------------- THUNDER TEXT BOX VISUAL CONTROL -- ", 0), 0u) << dump.str();
+    EXPECT_NE(dump.str().find(std::string(" ctrl handle = ") + id + " \n classname =  ThunderTextBox"
+                              "operation = 411trigger = 414cursor = QORDERS"),
+              std::string::npos)
+        << dump.str();
     control->Destroy();
 }
 
