@@ -12,7 +12,10 @@
 //                   which keep the whole result in memory).
 // The engine connects with the plain connection string and lets
 // KVATTACHDATABASE add the drivers' lazy-fetch options; the raw side is given
-// the same options. Each benchmark's label names the options.
+// the same options. Each benchmark's label names the options. The engine is
+// driven through the exports a program calls (KVCREATEDATASTREAM, KVBUILD,
+// KVOPEN, KVFETCH, KVACTONDATASTREAM for the values), so the figures include
+// that path.
 //
 //   bench_raw_odbc [benchmark flags]     (PostgreSQL cases need KV_PG_CONNECT)
 #include <benchmark/benchmark.h>
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "bench_engine.h"  // the ODBC headers beside the window system's types
+#include "kvlib/cursor_info.h"
 #include "kvtest/odbc.h"
 #include "refdata.h"
 
@@ -299,32 +303,54 @@ struct EngineSession {
     }
 };
 
-std::string Text(CSqlCursor* c, int16_t column) {
-    const char* v = c->GetColumn(column)->GetValue(false);
-    return v ? v : "";
+// The values of a record as a program reads them: column by column with the
+// value action of KVACTONDATASTREAM.
+struct HostRow {
+    static constexpr int kColumns = 5;
+    char values[kColumns][64] = {};
+};
+
+// Reads the first `count` columns of the stream's current record into `row`.
+void ReadRow(RtHandle stream, HostRow* row, int count = HostRow::kColumns) {
+    for (int i = 0; i < count; ++i) {
+        row->values[i][0] = '\0';
+        KVACTONDATASTREAM(stream, KVACT_GET_VALUE, row->values[i], nullptr, 0,
+                          static_cast<int16_t>(sizeof row->values[i]), static_cast<int16_t>(i + 1));
+    }
 }
 
-// Whether the cursor's current record is the generator's row of its id.
-bool CursorRowMatches(CSqlCursor* c, int32_t* idOut = nullptr) {
+std::string Text(const HostRow& row, int16_t column) { return row.values[column - 1]; }
+
+// Whether the host row is the generator's row of its id.
+bool HostRowMatches(const HostRow& row, int32_t* idOut = nullptr) {
     RawQuery::Row r{};
-    r.id = std::atoi(Text(c, 1).c_str());
-    std::snprintf(r.name, sizeof r.name, "%s", Text(c, 2).c_str());
-    std::snprintf(r.amount, sizeof r.amount, "%s", Text(c, 3).c_str());
-    r.qty = std::atoi(Text(c, 4).c_str());
-    std::snprintf(r.d, sizeof r.d, "%s", Text(c, 5).c_str());
+    r.id = std::atoi(Text(row, 1).c_str());
+    std::snprintf(r.name, sizeof r.name, "%s", Text(row, 2).c_str());
+    std::snprintf(r.amount, sizeof r.amount, "%s", Text(row, 3).c_str());
+    r.qty = std::atoi(Text(row, 4).c_str());
+    std::snprintf(r.d, sizeof r.d, "%s", Text(row, 5).c_str());
     if (idOut) *idOut = r.id;
     return RowMatches(r);
 }
 
+// The stream's current record number (KVGETCURSORINFO).
+int32_t Currency(RtHandle stream) {
+    KVCURSORINFO info{};
+    return KVGETCURSORINFO(stream, &info) >= 0 ? info.currency : -1;
+}
+
 std::string CursorError(const char* step, int16_t rc) { return std::string(step) + ": " + std::to_string(rc); }
 
-// Builds and opens a browse cursor over `sql`.
-int16_t OpenScan(kvbench::Engine& engine, CSqlCursor** out, const char* name, const char* sql = "select * from t") {
-    CSqlCursor* c = engine.NewCursor(name);
-    *out = c;
-    if (!c) return -1;
-    if (int16_t rc = c->BuildCursor(sql, kCursorSelect, "main", kAccBrowse, nullptr, nullptr); rc < 0) return rc;
-    return c->Open(nullptr, nullptr);
+// A record number as the two words of the record exports.
+int16_t High(int32_t record) { return static_cast<int16_t>(record >> 16); }
+int16_t Low(int32_t record) { return static_cast<int16_t>(record & 0xFFFF); }
+
+// Creates, builds and opens a browse stream over `sql`, through the exports.
+int16_t OpenScan(kvbench::Engine& engine, RtHandle* out, const char* name, const char* sql = "select * from t") {
+    *out = 0;
+    if (int16_t rc = KVCREATEDATASTREAM(engine.app(), name, kStreamCursor, 0, out); rc != 0) return rc;
+    if (int16_t rc = KVBUILD(*out, sql, kCursorSelect, "main", kAccBrowse, nullptr, nullptr); rc < 0) return rc;
+    return KVOPEN(*out, nullptr);
 }
 
 // Through the exports a program calls: KVBUILDBINDEXEC (with no binding list
@@ -340,17 +366,17 @@ void FirstScreenEngine(benchmark::State& state, Driver driver) {
     for (auto _ : state) {
         RtHandle stream = 0;
         std::string name = "fs" + std::to_string(++n);
-        if (KVCREATEDATASTREAM(s.engine.app(), name.c_str(), 0, 0, &stream) != 0) {
+        if (KVCREATEDATASTREAM(s.engine.app(), name.c_str(), kStreamCursor, 0, &stream) != 0) {
             return state.SkipWithError("KVCREATEDATASTREAM failed");
         }
+        HostRow row;
         auto start = std::chrono::steady_clock::now();
         int16_t rc = KVBUILDBINDEXEC(stream, "", "select * from t", kCursorSelect, kAccBrowse, "main");
         if (rc >= 0) rc = KVOPEN(stream, nullptr);
-        const auto high = static_cast<int16_t>(want >> 16), low = static_cast<int16_t>(want & 0xFFFF);
-        if (rc >= 0) rc = KVFETCH(stream, nullptr, high, low, kFetchAbsolute);
+        if (rc >= 0) rc = KVFETCH(stream, nullptr, High(want), Low(want), kFetchAbsolute);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        auto* c = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
-        bool matches = rc >= 0 && c && c->recordsRead == want && CursorRowMatches(c);
+        if (rc >= 0) ReadRow(stream, &row);
+        bool matches = rc >= 0 && Currency(stream) == want && HostRowMatches(row);
         KVDELETEDATASTREAM(stream);
         if (rc < 0) return state.SkipWithError(CursorError("first screen", rc).c_str());
         if (!matches) return state.SkipWithError("the first rows are not the data set's");
@@ -359,15 +385,16 @@ void FirstScreenEngine(benchmark::State& state, Driver driver) {
     Finish(state);
 }
 
-// Every row through the cursor: build, open, next fetches to the end of data.
+// Every row through the exports: build, open, next fetches to the end of data.
 void FullScanEngine(benchmark::State& state, Driver driver, bool forMemory) {
     EngineSession s(driver);
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
     const size_t n = Data().rows();
     int k = 0;
     for (auto _ : state) {
-        CSqlCursor* c = nullptr;
-        int16_t rc = OpenScan(s.engine, &c, ("scan" + std::to_string(++k)).c_str());
+        RtHandle stream = 0;
+        HostRow row;
+        int16_t rc = OpenScan(s.engine, &stream, ("scan" + std::to_string(++k)).c_str());
         size_t got = 0;
         uint64_t idSum = 0;
         bool matches = true;
@@ -375,20 +402,23 @@ void FullScanEngine(benchmark::State& state, Driver driver, bool forMemory) {
             ++got;
             int32_t id = 0;
             if (got % 997 == 1) {
-                matches = matches && CursorRowMatches(c, &id);
+                ReadRow(stream, &row);
+                matches = matches && HostRowMatches(row, &id);
             } else {
-                id = std::atoi(Text(c, 1).c_str());
+                ReadRow(stream, &row, 1);
+                id = std::atoi(row.values[0]);
             }
             idSum += static_cast<uint64_t>(id);
-            rc = c->Fetch(nullptr, nullptr, 0, kFetchNext);
+            rc = KVFETCH(stream, nullptr, 0, 0, kFetchNext);
         }
         if (forMemory && rc == kEndOfData) {
             // Back to the first row: the rows come from the row files.
-            rc = c->Fetch(nullptr, nullptr, 0, kFetchFirst);
-            if (rc >= 0 && !CursorRowMatches(c)) matches = false;
+            rc = KVFETCH(stream, nullptr, 0, 0, kFetchFirst);
+            if (rc >= 0) ReadRow(stream, &row);
+            if (rc >= 0 && !HostRowMatches(row)) matches = false;
             if (rc >= 0) rc = kEndOfData;
         }
-        s.engine.Delete(c);
+        if (stream) KVDELETEDATASTREAM(stream);
         if (rc != kEndOfData) return state.SkipWithError(CursorError("scan", rc).c_str());
         if (got != n || idSum != static_cast<uint64_t>(n) * (n + 1) / 2 || !matches)
             return state.SkipWithError("the scan did not return the data set");
@@ -398,43 +428,46 @@ void FullScanEngine(benchmark::State& state, Driver driver, bool forMemory) {
     Finish(state);
 }
 
-// A session with a cursor read to its end, kept for the process: the
+// A session with a stream read to its end, kept for the process: the
 // benchmark library calls a case several times while it settles the
 // iteration count, and the scan is outside the time.
-struct ScannedCursor {
+struct ScannedStream {
     EngineSession session;
-    CSqlCursor* cursor = nullptr;
+    RtHandle stream = 0;
+    HostRow row;
     std::string error;
-    explicit ScannedCursor(Driver d) : session(d) {
+    explicit ScannedStream(Driver d) : session(d) {
         if (!session.error.empty()) {
             error = session.error;
             return;
         }
         // In key order, so that record r is the row of id r on every server.
-        int16_t rc = OpenScan(session.engine, &cursor, "abs", "select * from t order by id");
-        if (rc >= 0) rc = cursor->Fetch(nullptr, nullptr, 0, kFetchLast);
+        int16_t rc = OpenScan(session.engine, &stream, "abs", "select * from t order by id");
+        if (rc >= 0) rc = KVFETCH(stream, nullptr, 0, 0, kFetchLast);
         if (rc < 0) error = CursorError("scan", rc);
     }
 };
 
 // After a scan (outside the time), absolute fetches at random rows.
 void AbsoluteFetchEngine(benchmark::State& state, Driver driver) {
-    static ScannedCursor* scanned[2] = {nullptr, nullptr};
-    ScannedCursor*& s = scanned[driver == Driver::kSqlite ? 0 : 1];
-    if (!s) s = new ScannedCursor(driver);  // lives until the process ends
+    static ScannedStream* scanned[2] = {nullptr, nullptr};
+    ScannedStream*& s = scanned[driver == Driver::kSqlite ? 0 : 1];
+    if (!s) s = new ScannedStream(driver);  // lives until the process ends
     if (!s->error.empty()) return state.SkipWithError(s->error.c_str());
-    CSqlCursor* c = s->cursor;
+    RtHandle stream = s->stream;
     const std::vector<int32_t> rows = RandomRows(kRandomFetches);
     for (auto _ : state) {
         for (int32_t r : rows) {
-            int16_t rc = c->Fetch(nullptr, nullptr, r, kFetchAbsolute);
-            if (rc < 0 || std::atoi(Text(c, 1).c_str()) != r) {
+            int16_t rc = KVFETCH(stream, nullptr, High(r), Low(r), kFetchAbsolute);
+            if (rc >= 0) ReadRow(stream, &s->row, 1);
+            if (rc < 0 || std::atoi(s->row.values[0]) != r) {
                 return state.SkipWithError(rc < 0 ? CursorError("absolute fetch", rc).c_str()
                                                   : "an absolute fetch gave another row");
             }
         }
     }
-    if (!CursorRowMatches(c)) return state.SkipWithError("the rows are not the data set's");
+    ReadRow(stream, &s->row);
+    if (!HostRowMatches(s->row)) return state.SkipWithError("the rows are not the data set's");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rows.size()));
     state.SetLabel(s->session.Label());
     Finish(state);

@@ -3,6 +3,7 @@
 // and bar updates, prompts in the status bar, titles and closing; and the
 // MDI frame and its children over the MDI client.
 #include <algorithm>
+#include <map>
 
 #include "afx/afx_app.h"
 #include "win/kernel.h"
@@ -15,6 +16,18 @@ namespace {
 std::string FirstPart(const std::string& s) {
     size_t nl = s.find('\n');
     return nl == std::string::npos ? s : s.substr(0, nl);
+}
+
+// A frame whose resource number has an icon gets a window class with that
+// icon, which it shows when minimized; an icon found is loaded only once.
+LPCSTR FrameClass(UINT resourceId) {
+    static std::map<std::pair<HINSTANCE, UINT>, HICON> icons;
+    HINSTANCE inst = AfxGetInstanceHandle();
+    HICON& icon = icons[{inst, resourceId}];
+    if (!icon) icon = LoadIcon(inst, MAKEINTRESOURCE(static_cast<WORD>(resourceId)));
+    if (!icon) return "AfxFrameOrView";
+    return CWnd::RegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, LoadCursor(0, IDC_ARROW),
+                                  static_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
 }
 }  // namespace
 
@@ -34,7 +47,7 @@ bool CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     m_hMenuDefault = menu;
     m_pCreateContext = ctx;
     RECT r{0, 0, 640, 480};
-    bool ok = CreateEx(0, "AfxFrameOrView", m_strTitle.c_str(), style & ~FWS_ADDTOTITLE, r, parent, menu, ctx);
+    bool ok = CreateEx(0, FrameClass(resourceId), m_strTitle.c_str(), style & ~FWS_ADDTOTITLE, r, parent, menu, ctx);
     m_pCreateContext = nullptr;
     if (ok && (style & FWS_ADDTOTITLE)) ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | FWS_ADDTOTITLE);
     return ok;
@@ -109,7 +122,13 @@ void CFrameWnd::OnUpdateViewBar(CCmdUI* ui) {
 }
 
 void CFrameWnd::RepositionBars(RECT* rest) {
-    for (CControlBar* b : m_bars) {
+    // Bars take their rows from the frame's edge inwards in Z order: a bar
+    // brought to the top sits outermost.
+    std::vector<CControlBar*> ordered;
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        for (CControlBar* b : m_bars)
+            if (b->m_hWnd == h) ordered.push_back(b);
+    for (CControlBar* b : ordered) {
         // The bar's own visibility: the frame may not be shown yet.
         if (!b->m_hWnd || !(b->GetStyle() & WS_VISIBLE)) continue;
         int h = b->CalcFixedHeight();
@@ -132,6 +151,12 @@ void CFrameWnd::RecalcLayout() {
     RepositionBars(&rc);
     if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
         ::MoveWindow(pane, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+}
+
+void CFrameWnd::OnSetFocus(HWND old) {
+    // Keys go to the active view.
+    if (m_pViewActive && m_pViewActive->m_hWnd) ::SetFocus(m_pViewActive->m_hWnd);
+    else CWnd::OnSetFocus(old);
 }
 
 void CFrameWnd::OnSize(UINT type, int, int) {
@@ -389,7 +414,7 @@ bool CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
         m_hAccelTable = LoadAccelerators(inst, MAKEINTRESOURCE(static_cast<WORD>(resourceId)));
     }
     RegisterFrameworkClasses();
-    MDICREATESTRUCT mcs{"AfxFrameOrView", m_strTitle.c_str(), inst, CW_USEDEFAULT, CW_USEDEFAULT,
+    MDICREATESTRUCT mcs{FrameClass(resourceId), m_strTitle.c_str(), inst, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, style & ~(WS_CHILD | FWS_ADDTOTITLE), 0};
     m_pCreateContext = ctx;
     CWnd* saved = ExpectCreation(this);

@@ -56,7 +56,13 @@ void CView::OnPaint() {
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(); }
-void CView::OnActivateView(bool, CView*, CView*) {}
+void CView::OnActivateView(bool activate, CView* activated, CView*) {
+    // The view made active takes the keys when its top-level frame is active.
+    if (!activate || activated != this || !m_hWnd) return;
+    HWND top = m_hWnd;
+    while (::GetWindowLong(top, GWL_STYLE) & WS_CHILD) top = ::GetParent(top);
+    if (::GetActiveWindow() == top && ::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+}
 
 void CView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
     // Without a known last page a view prints one page unless it says more.

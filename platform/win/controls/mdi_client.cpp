@@ -26,12 +26,13 @@ struct MdiState {
     HMENU windowMenu = 0;
     UINT firstChild = 0;
     std::vector<HWND> order;  // children in creation order
+    int created = 0;          // children ever created here: the next default place
     DWORD bars = 0;           // WS_HSCROLL, WS_VSCROLL: the bars it was created with
     bool recalcPosted = false;
     std::string frameTitle;   // the frame's own text while a child is maximized
     HMENU boxesIn = 0;        // the bar that shows the maximized child's boxes
     HMENU listedIn = 0;       // the menu that lists the children
-    int listed = 0;           // children listed there
+    std::vector<UINT> listed; // the ids of the lines there
     std::vector<std::pair<HWND, RECT>> titles;  // icon titles shown, client coordinates
     HFONT titleFont = 0;
 };
@@ -88,15 +89,15 @@ void ShowFrameTitle(HWND client, const MdiState& s) {
 // Children keep ids from the first child id on in creation order; the
 // Window menu ends with a separator and a numbered line per child, the
 // active one checked.
-void ListChildren(HWND client, MdiState& s) {
-    if (IsMenu(s.listedIn) && s.listed > 0) {
-        for (int i = 0; i < s.listed; ++i) RemoveMenu(s.listedIn, s.firstChild + static_cast<UINT>(i), MF_BYCOMMAND);
+void ListChildren(MdiState& s) {
+    if (IsMenu(s.listedIn) && !s.listed.empty()) {
+        for (UINT id : s.listed) RemoveMenu(s.listedIn, id, MF_BYCOMMAND);
         int n = GetMenuItemCount(s.listedIn);
         if (n > 0 && (GetMenuState(s.listedIn, static_cast<UINT>(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
             RemoveMenu(s.listedIn, static_cast<UINT>(n - 1), MF_BYPOSITION);
     }
     s.listedIn = 0;
-    s.listed = 0;
+    s.listed.clear();
     s.order.erase(std::remove_if(s.order.begin(), s.order.end(), [](HWND h) { return !IsWindow(h); }), s.order.end());
     for (size_t i = 0; i < s.order.size(); ++i) SetWindowWord(s.order[i], GWW_ID, static_cast<WORD>(s.firstChild + i));
     if (!IsMenu(s.windowMenu)) return;
@@ -106,13 +107,13 @@ void ListChildren(HWND client, MdiState& s) {
     if (shown.empty()) return;
     AppendMenu(s.windowMenu, MF_SEPARATOR, 0, nullptr);
     for (HWND h : shown) {
-        if (s.listed == kMaxListed) break;
-        std::string line = "&" + std::to_string(s.listed + 1) + " " + TextOf(h);
-        AppendMenu(s.windowMenu, MF_STRING | (h == s.active ? MF_CHECKED : 0), static_cast<UINT>(GetDlgCtrlID(h)), line.c_str());
-        ++s.listed;
+        if (static_cast<int>(s.listed.size()) == kMaxListed) break;
+        std::string line = "&" + std::to_string(s.listed.size() + 1) + " " + TextOf(h);
+        UINT id = static_cast<UINT>(GetDlgCtrlID(h));
+        AppendMenu(s.windowMenu, MF_STRING | (h == s.active ? MF_CHECKED : 0), id, line.c_str());
+        s.listed.push_back(id);
     }
     s.listedIn = s.windowMenu;
-    (void)client;
 }
 
 // ---------------------------------------------------------------- arranging
@@ -308,31 +309,58 @@ void ScrollChildren(HWND client, MdiState& s, bool vert, WPARAM code, int thumb)
     ScrollWindow(client, vert ? 0 : pos - next, vert ? pos - next : 0, nullptr, nullptr);
 }
 
-void Tile(HWND client, bool horizontal) {
+// The place of the n-th window of a cascade (and of a new child without a
+// place of its own): steps of a caption and a frame down and right, as many
+// as a third of the height holds, then back to the corner; every window as
+// large as the client less those steps.
+RECT CascadePlace(const RECT& area, int n) {
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 1;
+    int steps = std::max(0, static_cast<int>(area.bottom - area.top) / (3 * step));
+    int at = step * (n % (steps + 1));
+    int cx = std::max<int>(GetSystemMetrics(SM_CXMINTRACK), area.right - area.left - steps * step);
+    int cy = std::max<int>(GetSystemMetrics(SM_CYMINTRACK), area.bottom - area.top - steps * step);
+    return RECT{static_cast<int16_t>(area.left + at), static_cast<int16_t>(area.top + at), static_cast<int16_t>(area.left + at + cx),
+                static_cast<int16_t>(area.top + at + cy)};
+}
+
+// Tiling: columns of windows, about the square root of their number to a
+// column (across for horizontal tiling), the last column taking the rest.
+void Tile(HWND client, MdiState& s, UINT how) {
+    if (s.maximized) ShowWindow(s.maximized, SW_RESTORE);
+    bool horizontal = (how & MDITILE_HORIZONTAL) != 0, skipDisabled = (how & MDITILE_SKIPDISABLED) != 0;
     std::vector<HWND> kids = Children(client);
-    kids.erase(std::remove_if(kids.begin(), kids.end(), [](HWND h) { return IsIconic(h); }), kids.end());
+    kids.erase(std::remove_if(kids.begin(), kids.end(),
+                              [&](HWND h) { return IsIconic(h) || (skipDisabled && !IsWindowEnabled(h)); }),
+               kids.end());
     if (kids.empty()) return;
     RECT rc = ArrangeArea(client);
     int n = static_cast<int>(kids.size());
-    for (int i = 0; i < n; ++i) {
-        if (horizontal) {
-            int h = rc.bottom / n;
-            MoveWindow(kids[static_cast<size_t>(i)], 0, i * h, rc.right, i == n - 1 ? rc.bottom - i * h : h, TRUE);
-        } else {
-            int w = rc.right / n;
-            MoveWindow(kids[static_cast<size_t>(i)], i * w, 0, i == n - 1 ? rc.right - i * w : w, rc.bottom, TRUE);
-        }
+    int rows = 1;
+    while ((rows + 1) * (rows + 1) <= n) ++rows;
+    int columns = n / rows;
+    if (horizontal) std::swap(rows, columns);
+    int cx = rc.right / columns, x = 0;
+    size_t i = 0;
+    for (int c = 1; c <= columns && i < kids.size(); ++c, x += cx) {
+        if (c == columns) rows = n - static_cast<int>(i);
+        int cy = rc.bottom / rows, y = 0;
+        for (int r = 1; r <= rows && i < kids.size(); ++r, ++i, y += cy)
+            SetWindowPos(kids[i], 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
-void Cascade(HWND client) {
+// Cascading: from the bottom of the Z order up, so the active child ends
+// in front and farthest in.
+void Cascade(HWND client, MdiState& s) {
+    if (s.maximized) ShowWindow(s.maximized, SW_RESTORE);
     std::vector<HWND> kids = Children(client);
     kids.erase(std::remove_if(kids.begin(), kids.end(), [](HWND h) { return IsIconic(h); }), kids.end());
     RECT rc = ArrangeArea(client);
-    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    int i = 0;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++i)
-        MoveWindow(*it, i * step, i * step, std::max(100, rc.right * 3 / 4), std::max(60, rc.bottom * 3 / 4), TRUE);
+    int n = 0;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++n) {
+        RECT r = CascadePlace(rc, n);
+        SetWindowPos(*it, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void Activate(HWND client, MdiState& s, HWND child) {
@@ -350,12 +378,12 @@ void Activate(HWND client, MdiState& s, HWND child) {
     }
     if (child) {
         SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        SendMessage(child, WM_NCACTIVATE, TRUE, 0);
+        SendMessage(child, WM_NCACTIVATE, GetActiveWindow() == GetParent(client), 0);
         SendMessage(child, WM_MDIACTIVATE, TRUE, static_cast<LPARAM>(MAKELONG(child, old)));
         if (IsWindow(child) && GetFocus() != child && !IsChild(child, GetFocus())) SetFocus(child);
     }
     if (MdiState* now = StateOf<MdiState>(client)) {
-        ListChildren(client, *now);
+        ListChildren(*now);
         // The highlight moves to the active icon's title.
         for (const auto& [h, rc] : now->titles)
             if (h == old || h == child) InvalidateRect(client, &rc, TRUE);
@@ -373,7 +401,7 @@ void ChildSized(HWND client, MdiState& s, HWND child, UINT kind) {
         s.maximized = child;
         AddBoxes(client, s);
         ShowFrameTitle(client, s);
-        if (old && IsWindow(old) && IsZoomed(old)) ShowWindow(old, SW_SHOWNOACTIVATE);
+        if (old && IsWindow(old) && IsZoomed(old)) ShowWindow(old, SW_RESTORE);
         PostRecalc(client, s);
     } else if (kind != SIZE_MAXIMIZED && s.maximized == child) {
         RemoveBoxes(client, s);
@@ -407,7 +435,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // The bar and the Window menu may outlive the client.
             RemoveBoxes(hwnd, *s);
             s->order.clear();
-            ListChildren(hwnd, *s);
+            ListChildren(*s);
             if (s->titleFont) DeleteObject(s->titleFont);
         }
         return DestroyState(hwnd, s, wParam, lParam);
@@ -425,9 +453,10 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &rc);
         int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
         int n = static_cast<int>(s->order.size());
-        int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-        if (x == CW_USEDEFAULT) x = (n * step) % std::max(1, rc.right / 2), y = (n * step) % std::max(1, rc.bottom / 2);
-        if (cx == CW_USEDEFAULT) cx = std::max(100, rc.right * 3 / 4), cy = std::max(60, rc.bottom * 3 / 4);
+        // A child without a place of its own takes the next place of a cascade.
+        RECT place = CascadePlace(rc, s->created++);
+        if (x == CW_USEDEFAULT) x = place.left, y = place.top;
+        if (cx == CW_USEDEFAULT) cx = place.right - place.left, cy = place.bottom - place.top;
         UINT id = s->firstChild + static_cast<UINT>(n);
         HWND child = CreateWindow(mcs->szClass, mcs->szTitle, style, x, y, cx, cy, hwnd, static_cast<HMENU>(id),
                                   mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
@@ -455,7 +484,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->order.erase(std::remove(s->order.begin(), s->order.end(), child), s->order.end());
         DestroyWindow(child);
         if (!(s = StateOf<MdiState>(hwnd))) return 0;
-        ListChildren(hwnd, *s);
+        ListChildren(*s);
         RefreshTitles(hwnd, *s);
         PostRecalc(hwnd, *s);
         if (wasActive) {
@@ -488,8 +517,8 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_MDITILE: Tile(hwnd, (wParam & MDITILE_HORIZONTAL) != 0); return TRUE;
-    case WM_MDICASCADE: Cascade(hwnd); return TRUE;
+    case WM_MDITILE: Tile(hwnd, *s, static_cast<UINT>(wParam)); return TRUE;
+    case WM_MDICASCADE: Cascade(hwnd, *s); return TRUE;
     case WM_MDIICONARRANGE: ArrangeIcons(hwnd, *s); return 0;
     case WM_MDIMAXIMIZE: {
         HWND child = static_cast<HWND>(wParam);
@@ -510,7 +539,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (windowMenu) s->windowMenu = windowMenu;
         if (wParam == 0 && bar) SetMenu(frame, bar);
         AddBoxes(hwnd, *s);
-        ListChildren(hwnd, *s);
+        ListChildren(*s);
         return old;
     }
     case kRecalcScroll: RecalcScroll(hwnd, *s); return 0;
@@ -565,6 +594,10 @@ extern "C" {
 
 LRESULT DefFrameProc(HWND hwnd, HWND client, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
+    // The active child's caption shows active only while its frame is.
+    if (msg == WM_NCACTIVATE && client)
+        if (MdiState* s = StateOf<MdiState>(client); s && s->active && IsWindow(s->active))
+            SendMessage(s->active, WM_NCACTIVATE, wParam, 0);
     if (win::DefMenuBarProc(hwnd, msg, wParam, lParam, &result)) return result;
     if (client) {
         switch (msg) {
@@ -623,6 +656,9 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (MdiState* s = StateOf<MdiState>(client)) {
             PostRecalc(client, *s);
             RefreshTitles(client, *s);
+            // Shown or hidden, the child comes into the Window menu or leaves it.
+            auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (wp && (wp->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) ListChildren(*s);
         }
         break;
     case WM_SIZE:
@@ -631,7 +667,7 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
         if (MdiState* s = StateOf<MdiState>(client)) {
-            ListChildren(client, *s);
+            ListChildren(*s);
             if (s->maximized == hwnd) ShowFrameTitle(client, *s);
             if (IsIconic(hwnd)) RefreshTitles(client, *s);
         }

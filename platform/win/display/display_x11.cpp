@@ -316,7 +316,9 @@ void DisplayWindowChanged(HWND top) {
     if (!Open()) return;
     XState& x = X();
     WinWindow* w = W(top);
-    if (!w || (w->style & WS_CHILD)) return;
+    // The desktop is the screen itself, never a window of its own: a DC of it
+    // (GetDC(0), as controls take to measure text) must not map one.
+    if (!w || (w->style & WS_CHILD) || top == GetDesktopWindow()) return;
     bool visible = (w->style & WS_VISIBLE) != 0;
     auto it = x.wins.find(top);
     if (it == x.wins.end()) {

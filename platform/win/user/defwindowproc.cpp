@@ -15,6 +15,58 @@ LPARAM ClientSize(const Window* w) {
         MAKELONG(static_cast<WORD>(w->client.r - w->client.l), static_cast<WORD>(w->client.b - w->client.t)));
 }
 
+// Drops the window's system menu below its box; the choice is a system command.
+void OpenSystemMenu(HWND hwnd) {
+    HMENU sys = GetSystemMenu(hwnd, FALSE);
+    UpdateSystemMenu(hwnd);
+    Send(hwnd, WM_INITMENU, sys, 0);
+    Send(hwnd, WM_INITMENUPOPUP, sys, static_cast<LPARAM>(MAKELONG(0, 1)));
+    Window* w = W(hwnd);
+    if (!w) return;
+    Rc in = NcInsets(w->style, w->exStyle, false);
+    POINT at = WindowOrigin(w);
+    UINT id = win::ChooseFromMenu(sys, at.x + in.l, at.y + in.l + GetSystemMetrics(SM_CYCAPTION) - 1, hwnd);
+    if (id && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, id, 0);
+}
+
+// Alt with a key, from any window: Space the top-level window's system
+// menu, "-" that of the document window (MDI child) holding the window, a
+// letter the menu-bar item it underlines.
+void KeyMenu(Window* w, char key) {
+    if (key == ' ') {
+        if (w->style & WS_SYSMENU) OpenSystemMenu(w->hwnd);
+        return;
+    }
+    Window* root = RootOf(w);
+    if (key == '-') {
+        for (Window* c = w; c && (c->style & WS_CHILD); c = W(c->parent)) {
+            if ((c->style & WS_SYSMENU) && (c->style & WS_CAPTION) == WS_CAPTION) {
+                // A maximized child's system menu opens the frame's bar.
+                if ((c->style & WS_MAXIMIZE) && root && GetMenu(root->hwnd)) win::OpenMenuBarItem(root->hwnd, 0);
+                else OpenSystemMenu(c->hwnd);
+                return;
+            }
+        }
+        MessageBeep(0);
+        return;
+    }
+    HMENU bar = root ? GetMenu(root->hwnd) : 0;
+    char want = static_cast<char>(key | 0x20);
+    for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+        char text[64] = "";
+        GetMenuString(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        for (const char* p = text; p[0] && p[1]; ++p)
+            if (p[0] == '&' && p[1] != '&') {
+                if (static_cast<char>(p[1] | 0x20) == want) {
+                    win::OpenMenuBarItem(root->hwnd, i);
+                    return;
+                }
+                break;
+            }
+    }
+    MessageBeep(0);
+}
+
 }  // namespace
 
 namespace win::detail {
@@ -167,8 +219,25 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_KEYMENU: KeyMenu(w, static_cast<char>(lParam)); return 0;
+        case SC_MOVE:
+        case SC_SIZE: {
+            // From the mouse the low bits say where the window is held; from
+            // the keyboard there is nothing to do yet.
+            int where = static_cast<int>(wParam & 0x000F);
+            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+            if ((wParam & 0xFFF0) == SC_MOVE && where) StartMoveTrack(hwnd, pt);
+            if ((wParam & 0xFFF0) == SC_SIZE && where) StartSizeTrack(hwnd, HTLEFT + where - 1, pt);
+            return 0;
+        }
         default: return 0;
         }
+    case WM_SYSCHAR:
+        // Alt with a key opens a menu; Space goes up to the top-level window.
+        if (!(static_cast<DWORD>(lParam) & (1u << 29)) || wParam == '\t' || wParam == 27) return 0;
+        if (wParam == ' ' && (w->style & WS_CHILD)) return Send(w->parent, msg, wParam, lParam);
+        Send(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (static_cast<DWORD>(lParam) & (1u << 29))) {
             HWND top = RootOf(w)->hwnd;
@@ -180,52 +249,14 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
         if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) {
-            // The system menu drops from its box; the choice is a system command.
-            HMENU sys = GetSystemMenu(hwnd, FALSE);
-            UpdateSystemMenu(hwnd);
-            Send(hwnd, WM_INITMENU, sys, 0);
-            Send(hwnd, WM_INITMENUPOPUP, sys, static_cast<LPARAM>(MAKELONG(0, 1)));
-            if (!(w = W(hwnd))) return 0;
-            Rc in = NcInsets(w->style, w->exStyle, false);
-            POINT at = WindowOrigin(w);
-            UINT id = win::ChooseFromMenu(sys, at.x + in.l, at.y + in.l + GetSystemMetrics(SM_CYCAPTION) - 1, hwnd);
-            if (id && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, id, 0);
+            OpenSystemMenu(hwnd);
             return 0;
         }
-        if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
-            // The box shows pressed while the pointer stays on it; the
-            // command goes when the button is released there.
-            U().captionPress = {hwnd, hit, true};
-            SetCapture(hwnd);
-            PaintFrame(w);
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP: {
-        // A release queued with the press (before the capture took it)
-        // comes as WM_NCLBUTTONUP, in screen coordinates.
-        auto& press = U().captionPress;
-        if (press.hwnd != hwnd) return 0;
-        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-        if (msg != WM_NCLBUTTONUP) ClientToScreen(hwnd, &pt);
-        bool over = HitTestDefault(w, pt) == press.hit;
-        if (msg == WM_MOUSEMOVE) {
-            if (over != press.down) {
-                press.down = over;
-                PaintFrame(w);
-            }
-            return 0;
-        }
-        int hit = press.hit;
-        press = {};
-        if (GetCapture() == hwnd) ReleaseCapture();
-        PaintFrame(w);
-        if (over) {
-            WPARAM cmd = hit == HTMINBUTTON ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
-            Send(hwnd, WM_SYSCOMMAND, cmd, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
-        }
+        // A box acts when released on it; the caption moves the window, a
+        // border sizes it (SC_MOVE and SC_SIZE, which a program may refuse).
+        if (hit == HTMINBUTTON || hit == HTMAXBUTTON) StartBoxTrack(hwnd, hit);
+        if (hit == HTCAPTION) Send(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) Send(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;
     }
     case WM_NCLBUTTONDBLCLK: {
@@ -239,8 +270,8 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_CANCELMODE:
-        if (U().captionPress.hwnd == hwnd) {
-            U().captionPress = {};
+        if (U().frameTrack.hwnd == hwnd) {
+            ForgetFrameTrack(hwnd);
             PaintFrame(w);
         }
         if (GetCapture() == hwnd) ReleaseCapture();

@@ -300,6 +300,8 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!w) return 0;
     // A scroll bar held down takes its window's mouse messages.
     if (TrackScrollInput(*msg)) return 0;
+    // So does a frame held with the mouse (a caption box, a move, a size).
+    if (TrackFrameInput(*msg)) return 0;
     if (msg->message == WM_PAINT) {
         w->painting = false;
         HWND h = msg->hwnd;

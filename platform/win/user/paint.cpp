@@ -137,8 +137,7 @@ void PaintFrame(Window* w) {
             text.left = static_cast<int16_t>(b.right + 1);
         }
         int right = cap.right;
-        bool pressed = U().captionPress.hwnd == hwnd && U().captionPress.down;
-        int pressedHit = pressed ? U().captionPress.hit : 0;
+        int pressedHit = PressedBox(hwnd);
         if (w->style & WS_MAXIMIZEBOX) {
             bool zoomed = (w->style & WS_MAXIMIZE) != 0, down = pressedHit == HTMAXBUTTON;
             RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};
@@ -158,12 +157,15 @@ void PaintFrame(Window* w) {
         FillRect(hdc, &text, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // A title too long for its caption shows its beginning.
+        RECT room = text;
+        DrawText(hdc, w->text.c_str(), -1, &room, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        bool fits = room.right - room.left <= text.right - text.left;
+        DrawText(hdc, w->text.c_str(), -1, &text, (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
-        // The square where the two bars meet.
-        int s = GetSystemMetrics(SM_CXVSCROLL);
-        RECT corner = Rc{w->client.r, w->client.b, w->client.r + s, w->client.b + s}.ToRECT();
+        // The square where the two bars meet, inside the border.
+        RECT corner = Rc{w->client.r, w->client.b, width - f, height - f}.ToRECT();
         FillRect(hdc, &corner, GetSysColorBrush(COLOR_SCROLLBAR));
     }
     for (int bar : {SB_HORZ, SB_VERT}) {
@@ -377,18 +379,19 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         from = from.Intersect(Rc{-ox, -oy, s.width - ox, s.height - oy});
         if (!from.Empty()) {
             // Only the rows and columns that move are read first.
-            int fw = from.r - from.l;
-            std::vector<uint32_t> band(size_t(fw) * size_t(from.b - from.t));
+            // Whole rows at a time: a scroll moves large areas.
+            const size_t fw = size_t(from.r - from.l);
+            std::vector<uint32_t> band(fw * size_t(from.b - from.t));
             for (int y = from.t; y < from.b; ++y)
-                for (int x = from.l; x < from.r; ++x) band[size_t(y - from.t) * size_t(fw) + size_t(x - from.l)] = s.At(x + ox, y + oy);
-            for (const Rc& r : dest.Rects())
+                std::copy_n(&s.At(from.l + ox, y + oy), fw, &band[size_t(y - from.t) * fw]);
+            const Rc reach = from.Offset(dx, dy).Intersect(Rc{-ox, -oy, s.width - ox, s.height - oy});
+            for (const Rc& d : dest.Rects()) {
+                const Rc r = d.Intersect(reach);
+                if (r.Empty()) continue;
                 for (int y = r.t; y < r.b; ++y)
-                    for (int x = r.l; x < r.r; ++x) {
-                        int sx = x - dx, sy = y - dy;
-                        if (!from.Contains(sx, sy)) continue;
-                        if (x + ox < 0 || y + oy < 0 || x + ox >= s.width || y + oy >= s.height) continue;
-                        s.At(x + ox, y + oy) = band[size_t(sy - from.t) * size_t(fw) + size_t(sx - from.l)];
-                    }
+                    std::copy_n(&band[size_t(y - dy - from.t) * fw + size_t(r.l - dx - from.l)], size_t(r.r - r.l),
+                                &s.At(r.l + ox, y + oy));
+            }
         }
     }
     // A pending update moves along with the pixels.

@@ -20,7 +20,7 @@ void ResetWindowSystem() {
     u.caret = {};
     u.scrollTrack = {};
     u.lastClick = {};
-    u.captionPress = {};
+    u.frameTrack = {};
     u.cursorHistory.clear();
     u.cursor = 0;
     u.cursorPos = {0, 0};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../gdi/gdi_internal.h"
+#include "frame_track.h"
 #include "scroll_track.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -48,6 +49,7 @@ struct Window {
     Rc rect;                     // in the parent's client coordinates (top-level: screen)
     Rc client;                   // in window coordinates
     Rc restore;                  // the normal rectangle while minimized or maximized
+    bool restoreMaximized = false;  // minimized from maximized: restoring maximizes again
     std::vector<uint8_t> extra;
     std::map<int, LONG_PTR> longs;
     std::vector<std::pair<std::string, HANDLE>> props;
@@ -120,12 +122,7 @@ struct UserState {
         int hidden = 1;
         UINT blink = 530;
     } caret;
-    // A minimize or maximize box held down with the mouse.
-    struct {
-        HWND hwnd = 0;
-        int hit = 0;
-        bool down = false;  // the pointer is over the box
-    } captionPress;
+    FrameTrack frameTrack;
     ScrollTrack scrollTrack;
     int interTaskSends = 0;
     IdleHandler idle = nullptr;

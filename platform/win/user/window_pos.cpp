@@ -357,6 +357,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     Rc target = w->rect;
     bool reshape = false;
     UINT sizeType = SIZE_RESTORED;
+    // An icon of a maximized window comes back maximized.
+    if (cmd == SW_RESTORE && (w->style & WS_MINIMIZE) && w->restoreMaximized) cmd = SW_SHOWMAXIMIZED;
     switch (cmd) {
     case SW_HIDE:
         if (!wasVisible) return FALSE;
@@ -372,6 +374,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->restore = w->rect;
+        if (!(w->style & WS_MINIMIZE)) w->restoreMaximized = (w->style & WS_MAXIMIZE) != 0;
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
         target = {w->rect.l, w->rect.t, w->rect.l + GetSystemMetrics(SM_CXICON), w->rect.t + GetSystemMetrics(SM_CYICON)};
         reshape = true;
@@ -379,6 +382,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         activate = activate && cmd == SW_SHOWMINIMIZED;
         break;
     case SW_SHOWMAXIMIZED: {
+        w->restoreMaximized = false;
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->restore = w->rect;
         w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
         Rc in = NcInsets(w->style, w->exStyle, false);
@@ -395,6 +399,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     case SW_SHOWNORMAL:
     case SW_RESTORE:
+        w->restoreMaximized = false;
         if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
             w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
             target = w->restore;

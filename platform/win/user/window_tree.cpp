@@ -80,7 +80,7 @@ void FreeWindow(HWND hwnd) {
     if (u.active == hwnd) u.active = 0;
     if (u.caret.hwnd == hwnd) u.caret.hwnd = 0;
     if (u.lastClick.hwnd == hwnd) u.lastClick.hwnd = 0;
-    if (u.captionPress.hwnd == hwnd) u.captionPress = {};
+    ForgetFrameTrack(hwnd);
     if (w->ownDc) FreeDeviceDc(w->ownDc);
     ForgetWindowRecording(hwnd);
     bool topLevel = w->parent == u.desktop;

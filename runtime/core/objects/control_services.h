@@ -16,12 +16,15 @@
 #include "win/windef.h"
 
 class CRtApplication;
+class CRtFormBase;
 class CRtObject;
 class CVisualControl;
 
 // The control binding's services, filled by the control binding (issues V1
 // and V2).
 struct RtControlServices {
+    // The column a wildcard control reference binds for `control`.
+    int16_t (*defaultBindColumn)(CRtObject& control) = nullptr;
     // Sends a message to a control or hosted object (host type 0: the Visual
     // Basic control interface; other values: the host record's callback).
     intptr_t (*hostSendControlMessage)(int16_t hostType, void* target, uint16_t message, uint16_t wParam,
@@ -64,6 +67,9 @@ public:
 struct RtActionServices {
     // A new empty table of memory variables (an application's or a form's).
     std::unique_ptr<RtMemVarTable> (*newMemVarTable)() = nullptr;
+    // The variable `name` in the application's table (form null) or the form's;
+    // *table receives the table object. Null when there is none.
+    CRtObject* (*findVar)(CRtApplication& app, CRtFormBase* form, const char* name, CRtObject** table) = nullptr;
     // A new temporary action list, or null.
     std::unique_ptr<RtActionList> (*newActionList)() = nullptr;
     // The design-time request dispatcher behind KVMAPGO.

@@ -116,6 +116,10 @@ int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* au
     st.eventResult = 0;
     int32_t answer = 0;
     if (c.designMode == 1) return 0;
+    // Without a host and without a callback nobody can hear the event (its
+    // action list runs only for a hosted stream): every action of a plain
+    // program's stream passes here.
+    if (c.hostType == 0 && !c.eventCallback) return 0;
     c.stateWord |= kStateEvents;
     RtHandle handle = c.handle;
     KVGENEVENT record{};

@@ -7,13 +7,9 @@
 
 #include "application.h"
 #include "column.h"
+#include "control_services.h"
 #include "kvcommon/farstr.h"
 #include "record_object.h"
-
-ObjRefServices& ObjRefHooks() {
-    static ObjRefServices services;
-    return services;
-}
 
 namespace {
 
@@ -47,7 +43,7 @@ CRtObject* FindControl(CRtFormBase* form, const char* controlName) {
 }
 
 int16_t DefaultBindColumn(CRtObject& control) {
-    return ObjRefHooks().defaultBindColumn ? ObjRefHooks().defaultBindColumn(control) : 1;
+    return ControlServices().defaultBindColumn ? ControlServices().defaultBindColumn(control) : 1;
 }
 
 }  // namespace
@@ -210,14 +206,14 @@ int16_t ObjRefResolveNext(LexScanner* s, int32_t kind, const char* name) {
         if (rc == 0) {
             CRtObject* table = nullptr;
             CRtObject* var = nullptr;
-            if (!(s->flags & kRefFlagMemVar) || !ObjRefHooks().findVar || !s->application) {
+            if (!(s->flags & kRefFlagMemVar) || !ActionServices().findVar || !s->application) {
                 rc = kErrNoSuchColumn;
             } else if (s->objectName[0] == '$') {
-                var = ObjRefHooks().findVar(*s->application, nullptr, s->objectName, &table);
+                var = ActionServices().findVar(*s->application, nullptr, s->objectName, &table);
             } else if (!s->form) {
                 rc = kErrNoSuchColumn;
             } else {
-                var = ObjRefHooks().findVar(*s->application, s->form, s->objectName, &table);
+                var = ActionServices().findVar(*s->application, s->form, s->objectName, &table);
             }
             if (rc == 0 && !var) rc = kErrNoSuchColumn;
             if (rc == 0) {

@@ -37,15 +37,9 @@ inline constexpr int32_t kRefKindStream = 102;
 inline constexpr int32_t kRefKindColumnOwner = 106;
 inline constexpr int32_t kRefKindMemVar = 110;
 
-// What the parser needs of the memory variables and the control binding.
-struct ObjRefServices {
-    // The variable `name` in the application's table (form null) or the form's;
-    // *table receives the table object. Null when there is none.
-    CRtObject* (*findVar)(CRtApplication& app, CRtFormBase* form, const char* name, CRtObject** table) = nullptr;
-    // The column a wildcard control reference binds for `control`.
-    int16_t (*defaultBindColumn)(CRtObject& control) = nullptr;
-};
-ObjRefServices& ObjRefHooks();
+// What the parser needs of the memory variables (RtActionServices::findVar)
+// and of the control binding (RtControlServices::defaultBindColumn) comes
+// through their service tables.
 
 int16_t ObjRefScanTo(LexScanner* scanner, const char* stops);
 int16_t ObjRefTakePart(LexScanner* scanner, char* buffer, int16_t size, uint16_t partFlag);

@@ -185,6 +185,7 @@ public:
 protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(HWND old) override;
     void OnClose() override;
     void OnDestroy() override;
     void OnInitMenuPopup(HMENU popup, UINT index, bool sysMenu) override;

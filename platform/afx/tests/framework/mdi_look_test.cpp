@@ -2,12 +2,14 @@
 // tool bar, a status bar and two documents, pictured right after creation,
 // with a child maximised and restored, activated by a click on its caption,
 // and moved past the client area.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "framework_fixture.h"
 #include "kvtest/golden.h"
+#include "mdi_look_app.h"
 
 using namespace afxtest;
 
@@ -18,52 +20,6 @@ uint32_t SysPixel(int index) {
     COLORREF c = GetSysColor(index);
     return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
 }
-
-class LookDoc : public CDocument {
-    DECLARE_DYNCREATE(LookDoc)
-};
-IMPLEMENT_DYNCREATE(LookDoc, CDocument)
-
-class LookView : public CView {
-    DECLARE_DYNCREATE(LookView)
-public:
-    void OnDraw(CDC* dc) override { dc->TextOut(4, 4, "This is " + GetDocument()->GetTitle()); }
-};
-IMPLEMENT_DYNCREATE(LookView, CView)
-
-class LookFrame : public CMDIChildWnd {
-    DECLARE_DYNCREATE(LookFrame)
-};
-IMPLEMENT_DYNCREATE(LookFrame, CMDIChildWnd)
-
-class LookMain : public CMDIFrameWnd {
-public:
-    CToolBar toolBar;
-    CStatusBar statusBar;
-};
-
-class LookApp : public CWinApp {
-public:
-    LookApp() : CWinApp("Test Program") {
-        m_hInstance = kInstance;
-        MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
-    }
-    bool InitInstance() override {
-        AddDocTemplate(new CMultiDocTemplate(kDocResource, RUNTIME_CLASS(LookDoc), RUNTIME_CLASS(LookFrame),
-                                             RUNTIME_CLASS(LookView)));
-        frame = new LookMain;
-        if (!frame->LoadFrame(kMainResource)) return false;
-        m_pMainWnd = frame;
-        static const UINT buttons[] = {ID_FILE_NEW, ID_SEPARATOR, ID_FILE_PRINT};
-        static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS};
-        if (!frame->toolBar.Create(frame) || !frame->toolBar.SetButtons(buttons, 3)) return false;
-        if (!frame->statusBar.Create(frame) || !frame->statusBar.SetIndicators(indicators, 2)) return false;
-        frame->MoveWindow(RECT{0, 0, 640, 420});
-        frame->ShowWindow(SW_SHOW);
-        return true;
-    }
-    LookMain* frame = nullptr;
-};
 
 class MdiLookTest : public FrameworkTest {
 protected:
@@ -143,7 +99,63 @@ TEST_F(MdiLookTest, MaximizedChildJoinsTheFramesCaptionAndRestoresToTheFirstPict
     EXPECT_FALSE(IsZoomed(sheet2_->m_hWnd));
     EXPECT_EQ(frame_->GetWindowText(), "Test Program - Sheet2");
     EXPECT_EQ(GetMenuItemCount(bar), n - 2);
-    EXPECT_EQ(Picture().pixels, first.pixels) << "restored, the frame looks as it did";
+    EXPECT_TRUE(kvtest::SamePicture(Picture(), first)) << "restored, the frame looks as it did";
+}
+
+// While a child is maximized, a new document's child comes maximized and
+// the other is restored behind it; the menu bar keeps one pair of boxes, the
+// new child's; a child activated takes the maximized place, closing it
+// maximizes the next, minimizing that one ends the maximized state and
+// restoring its icon maximizes it again.
+TEST_F(MdiLookTest, NewChildOfAMaximizedOneComesMaximized) {
+    sheet2_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    win::test::PumpUntilIdle();
+    app_.OnFileNew();
+    win::test::PumpUntilIdle();
+    CMDIChildWnd* third = frame_->MDIGetActive();
+    ASSERT_NE(third, sheet2_);
+    EXPECT_EQ(third->GetWindowText(), "Sheet3");
+    EXPECT_TRUE(IsZoomed(third->m_hWnd));
+    EXPECT_FALSE(IsZoomed(sheet2_->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [Sheet3]");
+    HMENU bar = GetMenu(frame_->m_hWnd);
+    int bitmaps = 0;
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        if (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_BITMAP) ++bitmaps;
+    EXPECT_EQ(bitmaps, 2);
+    EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(third->m_hWnd, FALSE));
+    // Another child activated takes the maximized place.
+    frame_->MDIActivate(sheet1_);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(sheet1_->m_hWnd));
+    EXPECT_FALSE(IsZoomed(third->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [Sheet1]");
+    sheet1_->MDIDestroy();
+    win::test::PumpUntilIdle();
+    CMDIChildWnd* next = frame_->MDIGetActive();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(IsZoomed(next->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [" + next->GetWindowText() + "]");
+    EXPECT_EQ(GetSubMenu(GetMenu(frame_->m_hWnd), 0), GetSystemMenu(next->m_hWnd, FALSE));
+    // Minimized, it gives the frame back its bar and title.
+    next->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    win::test::PumpUntilIdle();
+    bar = GetMenu(frame_->m_hWnd);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        EXPECT_FALSE(GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_BITMAP) << i;
+    EXPECT_EQ(frame_->GetWindowText().find('['), std::string::npos) << frame_->GetWindowText();
+    // Its icon restored, it comes back maximized.
+    next->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(next->m_hWnd));
+    EXPECT_EQ(frame_->GetWindowText(), "Test Program - [" + next->GetWindowText() + "]");
+    // Restored once more, it takes its own place again.
+    next->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsZoomed(next->m_hWnd) || IsIconic(next->m_hWnd));
+    RECT r;
+    next->GetWindowRect(&r);
+    EXPECT_GT(r.right - r.left, GetSystemMetrics(SM_CXICON));
 }
 
 // A click on the caption of "Sheet1" (the part that "Sheet2" leaves
@@ -172,6 +184,92 @@ TEST_F(MdiLookTest, ClickOnACaptionActivatesThatChildAndBringsItToTheTop) {
     EXPECT_EQ(PixelAt(CaptionPoint(sheet1_)), SysPixel(COLOR_ACTIVECAPTION));
 }
 
+// The active child's caption is active only while its frame is: another
+// window activated greys both, the frame activated again lights both.
+TEST_F(MdiLookTest, ActiveChildsCaptionFollowsTheFrame) {
+    HWND other = CreateWindow("AfxFrameOrView", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 0, 200, 100, 0, 0, kInstance, nullptr);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet2_)), SysPixel(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(PixelAt(CaptionPoint(frame_)), SysPixel(COLOR_INACTIVECAPTION));
+    SetActiveWindow(frame_->m_hWnd);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(PixelAt(CaptionPoint(sheet2_)), SysPixel(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(PixelAt(CaptionPoint(frame_)), SysPixel(COLOR_ACTIVECAPTION));
+    DestroyWindow(other);
+}
+
+// Alt with a key, typed where the focus is (the active view): a letter
+// opens the frame's menu, "-" the active child's system menu, Space the
+// frame's system menu.
+TEST_F(MdiLookTest, AltKeysOpenTheMenusFromTheView) {
+    ASSERT_NE(sheet2_->GetActiveView(), nullptr);
+    EXPECT_EQ(GetFocus(), sheet2_->GetActiveView()->m_hWnd) << "the active child's frame passes the focus to its view";
+    auto alt = [](UINT vk) {
+        win::test::KeyDown(VK_MENU);
+        win::test::PressKey(vk);
+        win::test::KeyUp(VK_MENU);
+        win::test::PumpUntilIdle();
+    };
+    win::QueueMenuChoice(static_cast<UINT>(sheet1_->GetDlgCtrlID()));
+    alt('W');
+    EXPECT_EQ(frame_->MDIGetActive(), sheet1_) << "chosen from the Window menu";
+    win::QueueMenuChoice(SC_MINIMIZE);
+    alt(VK_SUBTRACT);
+    EXPECT_TRUE(IsIconic(sheet1_->m_hWnd));
+    win::QueueMenuChoice(SC_MAXIMIZE);
+    alt(VK_SPACE);
+    EXPECT_TRUE(IsZoomed(frame_->m_hWnd));
+}
+
+// Tiling puts about the square root of the children in a column (across,
+// for horizontal tiling), the last column taking the rest; cascading steps
+// them down from the corner, the active child in front.
+TEST_F(MdiLookTest, TileAndCascadeArrangeTheChildren) {
+    HWND client = frame_->m_hWndMDIClient;
+    RECT area;
+    ::GetClientRect(client, &area);
+    auto places = [&] {
+        std::vector<std::vector<int>> out;
+        for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(h, &r);
+            MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
+            out.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int w = area.right, h = area.bottom;
+    frame_->MDITile(MDITILE_VERTICAL);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(places(), (std::vector<std::vector<int>>{{0, 0, w / 2, h}, {w / 2, 0, w / 2, h}}));
+    frame_->MDITile(MDITILE_HORIZONTAL);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(places(), (std::vector<std::vector<int>>{{0, 0, w, h / 2}, {0, h / 2, w, h / 2}}));
+    for (int i = 0; i < 3; ++i) app_.OnFileNew();
+    win::test::PumpUntilIdle();
+    ::GetClientRect(client, &area);
+    w = area.right, h = area.bottom;
+    frame_->MDITile(MDITILE_VERTICAL);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(places(), (std::vector<std::vector<int>>{
+                            {0, 0, w / 2, h / 2}, {0, h / 2, w / 2, h / 2},
+                            {w / 2, 0, w / 2, h / 3}, {w / 2, h / 3, w / 2, h / 3}, {w / 2, 2 * (h / 3), w / 2, h / 3}}));
+    EXPECT_EQ(GetWindowLong(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    frame_->MDICascade();
+    win::test::PumpUntilIdle();
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 1, steps = h / (3 * step);
+    std::vector<std::vector<int>> cascade;
+    for (int i = 0; i < 5; ++i) cascade.push_back({step * (i % (steps + 1)), step * (i % (steps + 1)), w - steps * step, h - steps * step});
+    std::sort(cascade.begin(), cascade.end());
+    EXPECT_EQ(places(), cascade);
+    RECT active;
+    frame_->MDIGetActive()->GetWindowRect(&active);
+    MapWindowPoints(0, client, reinterpret_cast<POINT*>(&active), 2);
+    EXPECT_EQ(active.left, step * (4 % (steps + 1))) << "the active child is the last one placed";
+}
+
 // The Window menu lists the children in creation order, numbered, the
 // active one checked; choosing one activates it; a child closed leaves the list.
 TEST_F(MdiLookTest, WindowMenuListsTheChildrenAndActivatesTheOneChosen) {
@@ -194,6 +292,14 @@ TEST_F(MdiLookTest, WindowMenuListsTheChildrenAndActivatesTheOneChosen) {
     win::test::PumpUntilIdle();
     EXPECT_EQ(frame_->MDIGetActive(), sheet1_);
     EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet1 *", "&2 Sheet2"}));
+    // A hidden child is left out; the list follows a title that changes.
+    sheet2_->ShowWindow(SW_HIDE);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet1 *"}));
+    sheet1_->SetWindowText("Sales");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sales *"}));
+    sheet2_->ShowWindow(SW_SHOWNA);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sales *", "&2 Sheet2"}));
+    sheet1_->SetWindowText("Sheet1");
     sheet1_->MDIDestroy();
     win::test::PumpUntilIdle();
     EXPECT_EQ(lines(), (std::vector<std::string>{"&Cascade", "-", "&1 Sheet2 *"}));
@@ -236,6 +342,14 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
         return found;
     };
     EXPECT_EQ(frame_->MDIGetActive(), sheet2_) << "a minimized child stays active";
+    // Each icon is the documents' icon of the template's resources.
+    RECT r1, fr;
+    sheet1_->GetWindowRect(&r1);
+    frame_->GetWindowRect(&fr);
+    win::Surface picture = kvtest::Crop(Picture(), r1.left - fr.left, r1.top - fr.top, r1.right - r1.left, r1.bottom - r1.top);
+    EXPECT_EQ(picture.At(10, 8), 0x008000u) << "a green line of the sheet";
+    EXPECT_EQ(picture.At(6, 2), 0u);
+    EXPECT_EQ(picture.At(1, 1), SysPixel(COLOR_APPWORKSPACE)) << "the client's background around the icon";
     EXPECT_GT(under(sheet1_, 0), 10);
     EXPECT_EQ(under(sheet1_, SysPixel(COLOR_HIGHLIGHT)), 0);
     EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
@@ -245,6 +359,26 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
     win::test::PumpUntilIdle();
     place(sheet2_, &b);
     EXPECT_LE(b.bottom, area.bottom - GetSystemMetrics(SM_CYICONSPACING)) << "the icons' row stays free";
+}
+
+// Bars take their rows from the frame's edge inwards in Z order: a bar
+// brought to the top of the Z order sits above the others.
+TEST_F(MdiLookTest, BarsAreLaidOutInZOrder) {
+    CToolBar second;
+    ASSERT_TRUE(second.Create(frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR + 1));
+    auto top = [](CWnd* w) {
+        RECT r;
+        w->GetWindowRect(&r);
+        return static_cast<int>(r.top);
+    };
+    EXPECT_LT(top(&frame_->toolBar), top(&second)) << "created first, outermost";
+    ::BringWindowToTop(second.m_hWnd);
+    frame_->RecalcLayout();
+    EXPECT_LT(top(&second), top(&frame_->toolBar));
+    RECT client;
+    ::GetWindowRect(frame_->m_hWndMDIClient, &client);
+    EXPECT_EQ(client.top, top(&frame_->toolBar) + frame_->toolBar.CalcFixedHeight());
+    second.DestroyWindow();
 }
 
 // The status bar's panes are as wide as their texts in the bar's font, with
@@ -295,6 +429,64 @@ TEST_F(MdiLookTest, StatusPanesFitTheirTextsAndTheMessagePaneStretches) {
 
 // A child that reaches past the MDI client's right or bottom edge shows the
 // scroll bar of that side; back inside, the bar goes.
+// A child's caption dragged with the mouse past the client's right edge
+// brings the horizontal bar; dragged back, the bar goes.
+TEST_F(MdiLookTest, ChildDraggedPastTheEdgeBringsTheScrollBar) {
+    HWND client = frame_->m_hWndMDIClient;
+    POINT from = CaptionPoint(sheet2_), to{static_cast<int16_t>(from.x + 200), from.y};
+    auto drag = [](POINT a, POINT b) {
+        win::test::MouseDown(a);
+        win::test::PumpUntilIdle();
+        win::test::MouseMove(b);
+        win::test::PumpUntilIdle();
+        win::test::MouseUp(b);
+        win::test::PumpUntilIdle();
+    };
+    drag(from, to);
+    EXPECT_EQ(GetWindowLong(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL);
+    EXPECT_EQ(PixelAt(to), SysPixel(COLOR_ACTIVECAPTION)) << "the caption came along";
+    drag(to, from);
+    EXPECT_EQ(GetWindowLong(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    EXPECT_TRUE(kvtest::MatchesGolden(Picture(), Golden("mdi_two_documents.png")));
+}
+
+// The client's bar scrolls the children: a click on its right arrow moves
+// every child left by a tenth of the client, the thumb going to the end when
+// nothing lies further right.
+TEST_F(MdiLookTest, ClientScrollBarMovesTheChildren) {
+    HWND client = frame_->m_hWndMDIClient;
+    RECT area, r1, r2;
+    ::GetClientRect(client, &area);
+    auto place = [&](CWnd* w, RECT* r) {
+        w->GetWindowRect(r);
+        MapWindowPoints(0, client, reinterpret_cast<POINT*>(r), 2);
+    };
+    place(sheet2_, &r2);
+    int w = r2.right - r2.left, past = 30;
+    sheet2_->MoveWindow(RECT{static_cast<int16_t>(area.right - w + past), r2.top, static_cast<int16_t>(area.right + past), r2.bottom});
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(GetWindowLong(client, GWL_STYLE) & WS_HSCROLL, WS_HSCROLL);
+    int min = 0, max = 0;
+    GetScrollRange(client, SB_HORZ, &min, &max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, past + (GetWindowLong(client, GWL_STYLE) & WS_VSCROLL ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+    place(sheet1_, &r1);
+    place(sheet2_, &r2);
+    RECT cr;
+    ::GetWindowRect(client, &cr);
+    ::GetClientRect(client, &area);
+    int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    win::test::Click(POINT{static_cast<int16_t>(cr.left + area.right - arrow / 2), static_cast<int16_t>(cr.top + area.bottom + arrow / 2)});
+    win::test::PumpUntilIdle();
+    RECT n1, n2;
+    place(sheet1_, &n1);
+    place(sheet2_, &n2);
+    int step = std::min<int>(area.right / 10, max);
+    EXPECT_EQ(n1.left, r1.left - step);
+    EXPECT_EQ(n2.left, r2.left - step);
+    EXPECT_EQ(n2.top, r2.top);
+}
+
 TEST_F(MdiLookTest, ClientScrollBarsShowOnlyForChildrenReachingPast) {
     HWND client = frame_->m_hWndMDIClient;
     auto bars = [&] { return static_cast<DWORD>(GetWindowLong(client, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); };

@@ -222,4 +222,61 @@ TEST_F(FramePaintTest, SystemMenuBoxOffersTheCommandsTheStateAllows) {
     EXPECT_FALSE(IsWindow(top));
 }
 
+// The caption dragged moves the window, a border or corner dragged sizes it
+// (never below the minimum); the window's procedure sees none of the drag's
+// mouse messages, and a maximized window stays where it is.
+TEST_F(FramePaintTest, CaptionDragMovesAndBorderDragSizesTheWindow) {
+    HWND top = Top(50, 50, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    win::test::PumpUntilIdle();
+    auto drag = [](POINT from, POINT to) {
+        win::test::MouseDown(from);
+        win::test::PumpUntilIdle();
+        win::test::MouseMove(POINT{static_cast<int16_t>((from.x + to.x) / 2), static_cast<int16_t>((from.y + to.y) / 2)});
+        win::test::PumpUntilIdle();
+        win::test::MouseMove(to);
+        win::test::PumpUntilIdle();
+        win::test::MouseUp(to);
+        win::test::PumpUntilIdle();
+    };
+    auto rect = [&] {
+        RECT r;
+        GetWindowRect(top, &r);
+        return std::vector<int>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
+    Log().clear();
+    drag({150, 60}, {180, 90});
+    EXPECT_EQ(rect(), (std::vector<int>{80, 80, 300, 200}));
+    EXPECT_EQ(CountOf(top, WM_MOUSEMOVE) + CountOf(top, WM_LBUTTONUP), 0) << "the drag took the mouse messages";
+    EXPECT_GE(CountOf(top, WM_MOVE), 1);
+    EXPECT_EQ(GetCapture(), 0);
+    drag({379, 279}, {429, 309});  // the bottom-right corner
+    EXPECT_EQ(rect(), (std::vector<int>{80, 80, 350, 230}));
+    drag({80, 200}, {600, 200});  // the left border, far past the right one
+    EXPECT_EQ(rect(), (std::vector<int>{80 + 350 - GetSystemMetrics(SM_CXMINTRACK), 80, GetSystemMetrics(SM_CXMINTRACK), 230}));
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    std::vector<int> zoomed = rect();
+    drag({300, 10}, {350, 60});
+    EXPECT_EQ(rect(), zoomed);
+}
+
+// A title wider than its caption shows its beginning; one that fits is centred.
+TEST_F(FramePaintTest, LongTitlesShowTheirBeginning) {
+    HWND narrow = Top(0, 0, 120, 60, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Sheet1 - A Title Far Too Long For It");
+    HWND wide = Top(0, 100, 400, 60, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Sheet1");
+    win::test::PumpUntilIdle();
+    int f = GetSystemMetrics(SM_CXFRAME), box = GetSystemMetrics(SM_CXSIZE);
+    // The first column of ink in the caption between the system box and the others.
+    auto firstInk = [&](HWND hwnd) {
+        win::Surface s = win::CaptureWindow(hwnd);
+        for (int x = f + box + 1; x < s.width - f - 2 * box; ++x)
+            for (int y = f + 2; y < f + box - 2; ++y)
+                if (s.At(x, y) == SysPixel(COLOR_CAPTIONTEXT) || s.At(x, y) == SysPixel(COLOR_INACTIVECAPTIONTEXT))
+                    if (s.At(x, y) != s.At(f + box + 1, f + 1)) return x;
+        return -1;
+    };
+    EXPECT_GE(firstInk(narrow), f + box + 1);
+    EXPECT_LE(firstInk(narrow), f + box + 4) << "the beginning, not the middle";
+    EXPECT_GT(firstInk(wide), 150) << "centred";
+}
+
 }  // namespace

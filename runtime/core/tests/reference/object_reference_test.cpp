@@ -32,7 +32,7 @@ protected:
         total->SetName("$TOTAL");
         variables_->AddColumn(total);
         Vars()["$TOTAL"] = total;
-        ObjRefHooks().findVar = [](CRtApplication&, CRtFormBase* form, const char* name, CRtObject** table) {
+        ActionServices().findVar = [](CRtApplication&, CRtFormBase* form, const char* name, CRtObject** table) {
             std::string key = name;
             for (char& c : key) c = kv::ToUpperAscii(c);
             if (form) key = "FORM:" + key;
@@ -42,7 +42,6 @@ protected:
         };
     }
     void TearDown() override {
-        ObjRefHooks() = ObjRefServices{};
         variables_->Destroy();
         CursorTest::TearDown();
     }
@@ -117,7 +116,7 @@ TEST_F(ReferenceTest, MemoryVariablesAndWildcardControls) {
     ASSERT_EQ(ObjRefResolveNext(&w, kRefKindControl, "Name"), 0);
     EXPECT_EQ(w.object, ctl_);
     EXPECT_EQ(w.column, ctl_->GetColumn(1));
-    ObjRefHooks().defaultBindColumn = [](CRtObject&) -> int16_t { return 2; };
+    ControlServices().defaultBindColumn = [](CRtObject&) -> int16_t { return 2; };
     LexScanner w2 = Start("frmMain!ctl*");
     ASSERT_EQ(ObjRefResolveNext(&w2, kRefKindControl, "name"), 0);
     EXPECT_EQ(w2.column, ctl_->GetColumn(2));

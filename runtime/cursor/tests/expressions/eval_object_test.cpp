@@ -122,8 +122,7 @@ TEST_F(ExprTest, MemoryVariablesResolveThroughTheReferenceParser) {
     var.SetValue("41", 0);
     static CVisualColumn* found;
     found = &var;
-    auto saved = ObjRefHooks();
-    ObjRefHooks().findVar = [](CRtApplication&, CRtFormBase*, const char* name, CRtObject** table) -> CRtObject* {
+    ActionServices().findVar = [](CRtApplication&, CRtFormBase*, const char* name, CRtObject** table) -> CRtObject* {
         *table = nullptr;
         return std::strcmp(name, "$X") == 0 || std::strcmp(name, "$x") == 0 ? found : nullptr;
     };
@@ -131,7 +130,6 @@ TEST_F(ExprTest, MemoryVariablesResolveThroughTheReferenceParser) {
     CEval e;
     EXPECT_EQ(e.ParseForCursor(c, "$x + 1", false, nullptr), 0);
     EXPECT_EQ(Eval(e), "42");
-    ObjRefHooks() = saved;
 }
 
 struct HostLog {

@@ -1,0 +1,117 @@
+// The MDI program with two documents shown on an Xvfb display: the screen
+// shows the frame as its surface holds it (captions, borders, boxes, views,
+// status bar), and so does it after the active child is dragged by its
+// caption with the real pointer (xdotool) and after a real click on its
+// maximize box. Without xvfb-run, xwd or xdotool it says so and
+// succeeds.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kvtest/golden.h"
+#include "kvtest/xvfb.h"
+#include "mdi_look_app.h"
+
+using namespace afxtest;
+
+namespace {
+
+void Pump() {
+    for (int i = 0; i < 10; ++i) {
+        win::test::PumpUntilIdle();
+        usleep(20 * 1000);
+    }
+}
+
+// The frame's part of the screen against its surface; false (with the
+// screen's part saved to look at) when they differ.
+bool ScreenShowsSurface(HWND frame, const char* what) {
+    win::Surface screen;
+    if (!kvtest::Screenshot(&screen)) return false;
+    RECT r;
+    GetWindowRect(frame, &r);
+    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ::testing::AssertionResult same = kvtest::SamePicture(shown, win::CaptureWindow(frame));
+    if (same) return true;
+    win::SavePng(shown, std::string("mdi_xvfb_") + what + ".screen.png");
+    std::fprintf(stderr, "FAIL: %s: the screen does not show the surface: %s\n", what, same.message());
+    return false;
+}
+
+int Child(const std::string& dir) {
+    setenv("KV_HOME", dir.c_str(), 1);
+    win::UseDisplay(true);
+    if (!win::DisplayConnected()) {
+        std::fprintf(stderr, "FAIL: no X display\n");
+        return 1;
+    }
+    win::RegisterStringTable(kInstance, kStrings);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDocResource), kDocMenu, sizeof kDocMenu);
+    LookApp app;
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "FAIL: the program did not start\n");
+        return 1;
+    }
+    app.OnFileNew();
+    app.OnFileNew();
+    Pump();
+    HWND frame = app.frame->m_hWnd;
+    int failures = ScreenShowsSurface(frame, "created") ? 0 : 1;
+    // The same picture as headless, unless the display changed the activation.
+    if (GetActiveWindow() == frame && !kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
+        std::fprintf(stderr, "FAIL: the frame on the display does not look as it does headless\n");
+        ++failures;
+    }
+
+    CMDIChildWnd* child = app.frame->MDIGetActive();
+    RECT r;
+    child->GetWindowRect(&r);
+    int inset = GetSystemMetrics(SM_CXFRAME);
+    // Dragged by its caption with the real pointer, the child follows and
+    // the client's horizontal bar comes; dragged back, it goes.
+    auto drag = [&](int fromX, int toX, int y) {
+        bool ok = kvtest::Xdotool("mousemove " + std::to_string(fromX) + " " + std::to_string(y) + " mousedown 1");
+        Pump();
+        ok = ok && kvtest::Xdotool("mousemove " + std::to_string((fromX + toX) / 2) + " " + std::to_string(y));
+        Pump();
+        ok = ok && kvtest::Xdotool("mousemove " + std::to_string(toX) + " " + std::to_string(y) + " mouseup 1");
+        Pump();
+        return ok;
+    };
+    int captionY = r.top + inset + 8, grab = r.left + 40;
+    if (!drag(grab, grab + 150, captionY)) return 1;
+    RECT moved;
+    child->GetWindowRect(&moved);
+    DWORD bars = static_cast<DWORD>(GetWindowLong(app.frame->m_hWndMDIClient, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
+    if (moved.left != r.left + 150 || moved.top != r.top || bars != WS_HSCROLL) {
+        std::fprintf(stderr, "FAIL: the dragged child is at %d,%d (not %d,%d), bars %lx\n", moved.left, moved.top, r.left + 150, r.top,
+                     static_cast<unsigned long>(bars));
+        ++failures;
+    }
+    if (!ScreenShowsSurface(frame, "dragged")) ++failures;
+    if (!drag(grab + 150, grab, captionY)) return 1;
+    if (!kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
+        std::fprintf(stderr, "FAIL: dragged back, the frame does not look as it did\n");
+        ++failures;
+    }
+
+    std::string at = std::to_string(r.right - inset - 4) + " " + std::to_string(r.top + inset + 8);
+    if (!kvtest::Xdotool("mousemove " + at + " click 1")) return 1;
+    Pump();
+    if (!IsZoomed(child->m_hWnd)) {
+        std::fprintf(stderr, "FAIL: the click on the maximize box did not maximize the child\n");
+        ++failures;
+    }
+    if (!ScreenShowsSurface(frame, "maximized")) ++failures;
+    app.frame->DestroyWindow();
+    Pump();
+    if (failures == 0) std::printf("mdi_xvfb: the screen shows the MDI frame as its surface holds it\n");
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return kvtest::XvfbMain(argc, argv, &Child, {"xwd", "xdotool"}); }
