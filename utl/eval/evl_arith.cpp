@@ -184,7 +184,8 @@ int16_t StoreDate(double days, EvlResult* result) {
     }
     int16_t d = 0, m = 0, y = 0;
     int16_t rc = EVLCNVDBLTODATE(days, &d, &m, &y);
-    if (rc == 0 && m == 0) rc = kEvlErrInvalidDate;  // no date holds that day count
+    // No date holds that day count: an invalid date, as below day 1.
+    if ((rc == 0 && m == 0) || rc == kEvlErrBcdOverflow) rc = kEvlErrInvalidDate;
     if (rc != 0) {
         TrcWriteMessage(kTagDateTime, "EvlCnvDblToDate failed %d", rc);
         return rc;

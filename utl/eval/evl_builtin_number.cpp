@@ -1,6 +1,5 @@
-// Built-in functions over numbers: absolute value, e and logarithms,
-// rounding to a step, truncating to decimal places, bucket numbers, and
-// numbers read from text.
+// Built-in functions over numbers: absolute value, e and logarithms, bucket
+// numbers, and numbers read from text (rounding is in evl_builtin_rounding.cpp).
 #include <cmath>
 #include <cstdint>
 
@@ -13,26 +12,7 @@ using namespace evlbi;
 
 namespace {
 
-// The smallest step Round takes and the most places Truncate takes.
-constexpr double kMinRoundStep = 0.0001;
-constexpr int16_t kMaxTruncatePlaces = 4;
-
-// Decimals reach these functions as binary doubles that miss their decimal
-// value by a few units in the last place (1.15 becomes 1.1499999999999999):
-// counts of steps and places within this relative distance of a whole number
-// or of a half are taken as that number, so that 1.15 truncates to 1.15 and
-// 2.345 rounds to 2.35.
-constexpr double kDecimalSlack = 1e-9;
-
 bool IsDecimalType(int16_t t) { return t == kEvlDecimal || t == kEvlNumeric; }
-
-// The integer part of a count that may sit a hair below a whole number.
-double WholePart(double count) {
-    double nearest = std::round(count);
-    if (std::fabs(count - nearest) <= kDecimalSlack * (std::fabs(nearest) > 1 ? std::fabs(nearest) : 1))
-        return nearest;
-    return std::trunc(count);
-}
 
 int16_t ToDouble(const EvlResult& v, double* out) {
     return EVLCNVTODBL(v.type, v.precision, v.scale, &v.value, out);
@@ -93,43 +73,6 @@ int16_t EvlLog(EvlNode*, EvlNode* call, EvlResult* result) {
 int16_t EvlLog10(EvlNode*, EvlNode* call, EvlResult* result) {
     TrcWriteMessage("EvlLog10", nullptr);
     return MathOf(call, result, &Log10);
-}
-
-int16_t EvlRound(EvlNode*, EvlNode* call, EvlResult* result) {
-    TrcWriteMessage("EvlRound", nullptr);
-    if (ArgCount(call) != 2) return kEvlErrMissing;
-    const EvlResult& v = Arg(call, 0);
-    const EvlResult& s = Arg(call, 1);
-    if (IsNull(v) || IsNull(s)) return SetNull(result, kEvlDecimal);
-    double value = 0, step = 0;
-    if (int16_t rc = ToDouble(v, &value); rc != 0) return rc;
-    if (int16_t rc = ToDouble(s, &step); rc != 0) return rc;
-    step = std::fabs(step);
-    if (!(step >= kMinRoundStep)) return kEvlErrRounding;
-    bool negative = value < 0;
-    double size = std::fabs(value);
-    // The whole steps are counted in a double, not in 32 bits, so that large
-    // quotients still round to the nearest step.
-    double steps = WholePart(size / step);
-    if (size / step - steps >= 0.5 - kDecimalSlack) steps += 1;
-    double rounded = steps * step;
-    return SetDecimal(result, negative ? -rounded : rounded);
-}
-
-int16_t EvlTrunc(EvlNode*, EvlNode* call, EvlResult* result) {
-    TrcWriteMessage("EvlTrunc", nullptr);
-    if (ArgCount(call) != 2) return kEvlErrMissing;
-    const EvlResult& v = Arg(call, 0);
-    const EvlResult& p = Arg(call, 1);
-    if (IsNull(v) || IsNull(p)) return SetNull(result, kEvlDecimal);
-    double value = 0;
-    if (int16_t rc = ToDouble(v, &value); rc != 0) return rc;
-    int16_t places = 0;
-    if (int16_t rc = EVLCNVTOSHT(p.type, p.precision, p.scale, &p.value, &places); rc != 0) return rc;
-    if (places > kMaxTruncatePlaces || places < -kMaxTruncatePlaces) return kEvlErrRounding;
-    double scale = std::pow(10.0, places < 0 ? -places : places);
-    double cut = places >= 0 ? WholePart(value * scale) / scale : WholePart(value / scale) * scale;
-    return SetDecimal(result, cut);
 }
 
 int16_t EvlInterval(EvlNode*, EvlNode* call, EvlResult* result) {

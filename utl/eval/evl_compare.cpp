@@ -268,13 +268,14 @@ int16_t CompareLong(int32_t a, const EvlResult& b, int16_t* order) {
         double days = 0;
         EvlDateStruct d = b.type == kEvlDate ? b.value.date : DatePart(b.value.timestamp);
         if (int16_t rc = DayCount(d, &days); rc != 0) return rc;
-        y = static_cast<int32_t>(std::trunc(days));
+        if (!EvlWholeToInt32(days, &y)) return kEvlErrBcdOverflow;
         break;
     }
     case kEvlTime: {
         double ms = 0;
         if (int16_t rc = Millis(b.value.time, &ms); rc != 0) return rc;
-        y = static_cast<int32_t>(std::trunc(ms));
+        // An hour above 596 gives more milliseconds than 32 bits hold.
+        if (!EvlWholeToInt32(ms, &y)) return kEvlErrBcdOverflow;
         break;
     }
     case kEvlChar: {

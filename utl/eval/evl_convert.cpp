@@ -1,5 +1,6 @@
 // Conversions of any typed value to a 16-bit integer, a 32-bit integer or a
 // double, and the filling of a result record by callers.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,13 +135,25 @@ int16_t ToNumber(const char* tag, int16_t type, int16_t precision, int16_t scale
     }
 }
 
-// Integer forms keep the low 32 bits of the value truncated toward zero.
-int32_t Low32(double v) {
-    if (!(v > -9.2e18 && v < 9.2e18)) return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v)));
+// Integer forms keep the low 32 bits of the value truncated toward zero;
+// a value beyond 64 bits has no such bits and is an overflow.
+constexpr double kInt64Bound = 9223372036854775808.0;  // 2^63
+int16_t Low32(double v, int32_t* out) {
+    *out = 0;
+    if (!(v > -kInt64Bound && v < kInt64Bound)) return kEvlErrBcdOverflow;
+    *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v)));
+    return 0;
 }
 
 }  // namespace
+
+bool EvlWholeToInt32(double v, int32_t* out) {
+    *out = 0;
+    double whole = std::trunc(v);
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) return false;
+    *out = static_cast<int32_t>(whole);
+    return true;
+}
 
 int32_t EvlReadLong(const char* text, int* digits) {
     const char* p = text;
@@ -160,14 +173,18 @@ int32_t EvlReadLong(const char* text, int* digits) {
 int16_t EVLCNVTOSHT(int16_t type, int16_t precision, int16_t scale, const void* value, int16_t* out) {
     double v = 0;
     int16_t rc = ToNumber("EvlCnvToSht :", type, precision, scale, value, true, &v);
-    if (out) *out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(Low32(v)) & 0xFFFFu));
+    int32_t low = 0;
+    if (int16_t lrc = Low32(v, &low); rc == 0) rc = lrc;
+    if (out) *out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(low) & 0xFFFFu));
     return rc;
 }
 
 int16_t EVLCNVTOLNG(int16_t type, int16_t precision, int16_t scale, const void* value, int32_t* out) {
     double v = 0;
     int16_t rc = ToNumber("EvlCnvToLng :", type, precision, scale, value, true, &v);
-    if (out) *out = Low32(v);
+    int32_t low = 0;
+    if (int16_t lrc = Low32(v, &low); rc == 0) rc = lrc;
+    if (out) *out = low;
     return rc;
 }
 

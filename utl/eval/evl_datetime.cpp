@@ -24,6 +24,8 @@ constexpr int64_t kDaysPer400Years = 146097;
 constexpr int kCenturyPivot = 30;
 // The day count of 32767-12-31: no date structure holds a later day.
 constexpr double kLastDayCount = 11968266.0;
+// Hours beyond this do not fit the 16-bit hour of a split millisecond count.
+constexpr double kMaxHour = 32768.0;
 
 bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -237,7 +239,10 @@ int16_t EVLCNVDATETODBL(int16_t day, int16_t month, int16_t year, double* out) {
 int16_t EVLCNVDBLTODATE(double value, int16_t* day, int16_t* month, int16_t* year) {
     *day = *month = *year = 0;
     double whole = std::trunc(value);
-    if (!(whole >= 1.0 && whole <= kLastDayCount)) return 0;
+    if (whole == 0.0) return 0;
+    // A count that no date structure holds (NaN included) is an overflow, not
+    // the empty date: a comparison with it must not see a date.
+    if (!(whole >= 1.0 && whole <= kLastDayCount)) return kEvlErrBcdOverflow;
     int64_t n = static_cast<int64_t>(whole) - 1;
     int64_t y = 400 * (n / kDaysPer400Years);
     int64_t rest = n % kDaysPer400Years;
@@ -262,8 +267,12 @@ int16_t EVLCNVTIMETODBL(int16_t hour, int16_t minute, int16_t second, uint32_t f
 }
 
 int16_t EVLCNVDBLTOTIME(double value, int16_t* hour, int16_t* minute, int16_t* second, uint32_t* fraction) {
+    *hour = *minute = *second = 0;
+    *fraction = 0;
+    // The hour must fit its 16 bits: a count beyond that (or below 0, or NaN)
+    // is an overflow rather than some time of day.
     double secs = std::trunc(value / 1000.0);
-    if (!(secs > -2147483648.0 && secs < 2147483648.0)) secs = 0;
+    if (!(secs >= 0.0 && secs < kMaxHour * 3600.0)) return kEvlErrBcdOverflow;
     int32_t s = static_cast<int32_t>(secs);
     *hour = static_cast<int16_t>(s / 3600);
     *minute = static_cast<int16_t>((s / 60) % 60);

@@ -2,6 +2,7 @@
 // host's data callback, logical, relational, arithmetic, IF and built-in
 // operators with the evaluator's treatment of NULL, and one typed result.
 #include <cstring>
+#include <vector>
 
 #include "evl_internal.h"
 #include "kv/ascii.h"
@@ -27,6 +28,10 @@ constexpr const char* kTagLike = "EvlProcessLike :";
 constexpr const char* kTagSoundX = "EvlProcessSoundX :";
 
 char g_workBuffer[kEvlWorkBufferSize];
+// Evaluation steps in progress inside one another, and their limit: several
+// levels for each nesting level that the parser admits.
+int g_evalDepth = 0;
+constexpr int kEvlMaxEvalDepth = 8 * kEvlMaxNesting;
 bool g_ignoreCase = false;
 
 void SetLogical(EvlResult* r, int16_t value) {
@@ -132,14 +137,13 @@ int16_t GetColDataVal(EvlNode* node, EvlResult* result) {
     return 0;
 }
 
-int16_t LogicalEval(EvlNode* node, EvlResult* result) {
+// The logical operators once their first operand is known.
+int16_t LogicalApply(EvlNode* node, const EvlResult& first, EvlResult* result) {
     intptr_t code = node->code;
     if (code != kEvlOpAnd && code != kEvlOpOr && code != kEvlOpNot) {
         TrcWriteMessage(kTagLogical, "Control in unknown area");
         return kEvlErrMissing;
     }
-    EvlResult first;
-    if (int16_t rc = EvalOperand(node->value.op.left, &first, kTagLogical, "first"); rc != 0) return rc;
     bool firstTrue = false;
     bool firstNull = first.nullFlag == kEvlNull;
     if (!firstNull)
@@ -178,9 +182,8 @@ int16_t LogicalEval(EvlNode* node, EvlResult* result) {
     return 0;
 }
 
-int16_t RelEval(EvlNode* node, EvlResult* result) {
-    EvlResult first, second;
-    if (int16_t rc = EvalOperand(node->value.op.left, &first, kTagRel, "first"); rc != 0) return rc;
+int16_t RelApply(EvlNode* node, const EvlResult& first, EvlResult* result) {
+    EvlResult second;
     if (first.nullFlag == kEvlNull) return SetNullLogical(result), 0;
     if (int16_t rc = EvalOperand(node->value.op.right, &second, kTagRel, "second"); rc != 0) return rc;
     if (second.nullFlag == kEvlNull) return SetNullLogical(result), 0;
@@ -256,9 +259,8 @@ int16_t UnOp(const EvlResult& v, EvlResult* result, intptr_t code) {
     return 0;
 }
 
-int16_t ArithEval(EvlNode* node, EvlResult* result) {
-    EvlResult first, second;
-    if (int16_t rc = EvalOperand(node->value.op.left, &first, kTagArith, "first"); rc != 0) return rc;
+int16_t ArithApply(EvlNode* node, const EvlResult& first, EvlResult* result) {
+    EvlResult second;
     if (first.nullFlag == kEvlNull) return EvlSetNull(result, kEvlLong, 4, 4), 0;
     intptr_t code = node->code;
     if (code == kEvlOpNegate || code == kEvlOpUnaryPlus) return UnOp(first, result, code);
@@ -269,6 +271,60 @@ int16_t ArithEval(EvlNode* node, EvlResult* result) {
         return rc;
     }
     return 0;
+}
+
+// Logical, relational and arithmetic nodes evaluate their first (left)
+// operand before anything else; a chain of them down the left side (a + b +
+// c ..., --x, NOT NOT x) is evaluated bottom-up in a loop rather than by one
+// level of recursion per node, so that its length costs no stack.
+bool IsChainNode(const EvlNode* n) {
+    if (!n || n->kind != kEvlNodeOperator) return false;
+    intptr_t code = n->code;
+    return (code >= 1 && code <= 3) || (code >= 11 && code <= 18) || (code >= 21 && code <= 28);
+}
+
+const char* ChainTag(const EvlNode* n) {
+    if (n->code <= 3) return kTagLogical;
+    return n->code <= 18 ? kTagRel : kTagArith;
+}
+
+int16_t ChainApply(EvlNode* n, const EvlResult& first, EvlResult* result) {
+    if (n->code <= 3) return LogicalApply(n, first, result);
+    return n->code <= 18 ? RelApply(n, first, result) : ArithApply(n, first, result);
+}
+
+int16_t ChainEval(EvlNode* node, EvlResult* result) {
+    constexpr size_t kInline = 32;
+    EvlNode* inlineSpine[kInline];
+    std::vector<EvlNode*> longSpine;
+    size_t count = 0;
+    for (EvlNode* n = node; IsChainNode(n); n = n->value.op.left) ++count;
+    EvlNode** spine = inlineSpine;
+    if (count > kInline) {
+        longSpine.resize(count);
+        spine = longSpine.data();
+    }
+    size_t k = 0;
+    for (EvlNode* n = node; IsChainNode(n); n = n->value.op.left) spine[k++] = n;
+
+    // spine[0] is the node asked for, spine[count - 1] the deepest; each
+    // node's result is the first operand of the one above it.
+    size_t i = count - 1;
+    EvlResult first;
+    int16_t rc = EvalOperand(spine[i]->value.op.left, &first, ChainTag(spine[i]), "first");
+    while (rc == 0) {
+        EvlResult out;
+        EvlResult* target = i == 0 ? result : &out;
+        if (i != 0) EvlPresetNullLong(&out);
+        rc = ChainApply(spine[i], first, target);
+        if (rc != 0 || i == 0) break;
+        first = out;
+        --i;
+    }
+    // The nodes above the failing one each report their first operand's failure.
+    if (rc != 0)
+        for (size_t j = i; j-- > 0;) TrcWriteMessage(ChainTag(spine[j]), "EvlIntEval (%s) failed %d", "first", rc);
+    return rc;
 }
 
 int16_t IfEval(EvlNode* node, EvlResult* result) {
@@ -403,12 +459,20 @@ int16_t EvlIntEval(EvlNode* node, EvlResult* result) {
         TrcWriteMessage(kTagIntEval, "NULL root pointer");
         return kEvlErrNullOperand;
     }
+    // The parser bounds how deeply a tree nests; this bounds the recursion
+    // of evaluations started from callbacks of other evaluations as well.
+    struct Depth {
+        Depth() { ++g_evalDepth; }
+        ~Depth() { --g_evalDepth; }
+    } depth;
+    if (g_evalDepth > kEvlMaxEvalDepth) {
+        TrcWriteMessage(kTagIntEval, "Evaluation nested more than %d levels", kEvlMaxEvalDepth);
+        return kEvlErrTooComplex;
+    }
     switch (node->kind) {
     case kEvlNodeOperator: {
         intptr_t code = node->code;
-        if (code >= 1 && code <= 3) return LogicalEval(node, result);
-        if (code >= 11 && code <= 18) return RelEval(node, result);
-        if (code >= 21 && code <= 28) return ArithEval(node, result);
+        if (IsChainNode(node)) return ChainEval(node, result);
         if (code == kEvlOpIf) return IfEval(node, result);
         if (code >= kEvlOpFirstBuiltIn && code <= 200) return BuiltInEval(node, result);
         return 0;
@@ -547,32 +611,32 @@ int16_t EVLGENLIKE(const char* text, const char* pattern, int16_t n) {
     auto up = [](char c) {
         return g_ignoreCase ? kv::ToUpperAscii(c) : c;
     };
-    for (;;) {
-        if (*pattern == '\0') return n == 0 ? 1 : 0;
+    // One pass with a single point to come back to: after a "*" fails, it
+    // takes one more character and the rest of the pattern is tried again.
+    // Trying every split at every "*" instead costs time exponential in the
+    // number of stars ('aaa...a' LIKE '*a*a*a...*b').
+    const char* star = nullptr;  // the pattern after the last "*" met
+    const char* resume = nullptr;
+    int16_t resumeLeft = 0;
+    while (n > 0) {
         if (*pattern == '*') {
             while (*pattern == '*') ++pattern;
-            for (;;) {
-                while (n > 0 && *pattern != '?' && up(*text) != up(*pattern)) {
-                    ++text;
-                    --n;
-                }
-                if (EVLGENLIKE(text, pattern, n)) return 1;
-                if (n == 0) return 0;
-                if (n < 2) return 0;
-                ++text;
-                --n;
-            }
+            star = pattern;
+            resume = text;
+            resumeLeft = n;
+            continue;
         }
-        if (*pattern == '?') {
-            if (n < 1) return 0;
+        if (*pattern != '\0' && (*pattern == '?' || up(*text) == up(*pattern))) {
             ++text;
             ++pattern;
             --n;
             continue;
         }
-        if (n < 1 || up(*text) != up(*pattern)) return 0;
-        ++text;
-        ++pattern;
-        --n;
+        if (!star) return 0;
+        pattern = star;
+        text = ++resume;
+        n = --resumeLeft;
     }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0' ? 1 : 0;
 }

@@ -38,6 +38,14 @@ constexpr int kEvlMaxToken = 1024;
 constexpr int kEvlMaxQuotedText = 1023;
 constexpr int kEvlMaxNameKept = 128;
 
+// How deeply factors may nest in one another (brackets, calls, IF, NOT,
+// signs): each level costs stack in the parser and the evaluator, so an
+// expression nested deeper is refused as too complex, with the status of an
+// exhausted resource (21003). Chains of one operator (a + b + c ..., runs of
+// signs or of NOT) nest nothing and are not limited.
+constexpr int kEvlMaxNesting = 1000;
+constexpr int16_t kEvlErrTooComplex = kEvlErrNoMemory;
+
 // EvlScanState: the scanner state shared by tokenizer and parser, one per
 // library instance.
 struct EvlScanState {
@@ -115,6 +123,11 @@ int16_t EvlIntArithOpEval(const EvlResult* left, const EvlResult* right, int16_t
 // tabs, an optional sign, digits up to the first other character (0 when
 // none). `digits` (may be null) receives the number of digits read.
 int32_t EvlReadLong(const char* text, int* digits = nullptr);
+
+// The whole part of a double as a 32-bit integer; false (and 0) when it
+// lies outside the 32-bit range or is not a number, where a plain conversion
+// would be undefined. The evaluator reports such values as overflow (21026).
+bool EvlWholeToInt32(double v, int32_t* out);
 
 // Dates and times (the settings are read before the first use).
 int16_t EvlusrCnvCharToDT(int16_t type, const char* text, void* out);

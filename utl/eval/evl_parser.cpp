@@ -5,6 +5,7 @@
 // step below it, so that one failure leaves a chain of lines.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "evl_internal.h"
 #include "kvutl/bcd.h"
@@ -19,6 +20,7 @@ struct EvlParseState {
     intptr_t context = 0;
     int16_t aggregateCount = 0;
     bool insideAggregate = false;
+    int depth = 0;  // factors being parsed inside one another
 };
 EvlParseState g_parse;
 
@@ -71,6 +73,15 @@ int16_t RemakeRoot(EvlNode** sub, EvlNode* operand, int16_t code) {
     *sub = node;
     return 0;
 }
+
+// Counts a factor parsed inside another for as long as it is being parsed.
+struct NestingGuard {
+    NestingGuard() { ++g_parse.depth; }
+    ~NestingGuard() { --g_parse.depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool TooDeep() const { return g_parse.depth > kEvlMaxNesting; }
+};
 
 int16_t UnexpectedEnd(const char* tag, const char* text = "Unexpected End of buffer") {
     TrcWriteMessage(tag, "%s", text);
@@ -448,6 +459,13 @@ int16_t ProcessIf(EvlNode** sub) {
 }
 
 int16_t GetFactor(EvlNode** sub) {
+    // Brackets, calls, IFs and NOT nest factors in factors; each level costs
+    // stack here and in the evaluator, so the nesting has a limit.
+    NestingGuard nesting;
+    if (nesting.TooDeep()) {
+        TrcWriteMessage(kTagFactor, "Expression nested more than %d levels", kEvlMaxNesting);
+        return kEvlErrTooComplex;
+    }
     int16_t cls = S().cls;
     switch (cls) {
     case kTokText:
@@ -462,26 +480,50 @@ int16_t GetFactor(EvlNode** sub) {
         return 0;
     case kTokLogicalOp: {
         if (S().code != kEvlOpNot) return 0;  // AND, OR: no operand, no error
-        Next();
-        if (At(kTokEnd)) return UnexpectedEnd(kTagFactor);
+        // NOT NOT x is NOT (NOT x): a run of NOTs takes one relational
+        // expression and is wrapped without a level of recursion per NOT.
+        size_t run = 0;
+        while (At(kTokLogicalOp) && S().code == kEvlOpNot) {
+            ++run;
+            Next();
+            if (At(kTokEnd)) return UnexpectedEnd(kTagFactor);
+        }
         EvlNode* operand = nullptr;
         if (int16_t rc = GetRelExp(&operand); rc != 0) {
-            TrcWriteMessage(kTagFactor, "EvlGetRelExp failed %d", rc);
+            for (size_t i = 0; i < run; ++i) TrcWriteMessage(kTagFactor, "EvlGetRelExp failed %d", rc);
             return rc;
         }
-        return RemakeRoot(sub, operand, kEvlOpNot);
+        for (size_t i = 0; i < run; ++i) {
+            EvlNode* wrapped = nullptr;
+            if (int16_t rc = RemakeRoot(&wrapped, operand, kEvlOpNot); rc != 0) return rc;
+            operand = wrapped;
+        }
+        *sub = operand;
+        return 0;
     }
     case kTokArithOp: {
         int16_t code = S().code;
         if (code != kEvlOpSubtract && code != kEvlOpAdd) return 0;  // *, /, %, **: no operand, no error
-        Next();
-        if (At(kTokEnd)) return UnexpectedEnd(kTagFactor, "Unexpected end of buffer");
+        // A run of signs takes one factor; the signs are kept in order and
+        // wrapped from the innermost out.
+        std::vector<int16_t> signs;
+        while (AtArith(kEvlOpSubtract) || AtArith(kEvlOpAdd)) {
+            signs.push_back(S().code == kEvlOpSubtract ? kEvlOpNegate : kEvlOpUnaryPlus);
+            Next();
+            if (At(kTokEnd)) return UnexpectedEnd(kTagFactor, "Unexpected end of buffer");
+        }
         EvlNode* operand = nullptr;
         if (int16_t rc = GetFactor(&operand); rc != 0) {
-            TrcWriteMessage(kTagFactor, "EvlGetFactor failed %d", rc);
+            for (size_t i = 0; i < signs.size(); ++i) TrcWriteMessage(kTagFactor, "EvlGetFactor failed %d", rc);
             return rc;
         }
-        return RemakeRoot(sub, operand, code == kEvlOpSubtract ? kEvlOpNegate : kEvlOpUnaryPlus);
+        for (size_t i = signs.size(); i-- > 0;) {
+            EvlNode* wrapped = nullptr;
+            if (int16_t rc = RemakeRoot(&wrapped, operand, signs[i]); rc != 0) return rc;
+            operand = wrapped;
+        }
+        *sub = operand;
+        return 0;
     }
     case kTokName:
         if (int16_t rc = ProcessColName(sub); rc != 0) {
@@ -543,6 +585,7 @@ int16_t EVLPARSE(const char* text, int32_t* errorOffset, EvlTree** tree, int16_t
     try {
         g_parse.aggregateCount = 0;
         g_parse.insideAggregate = false;
+        g_parse.depth = 0;
         if (!text) {
             TrcWriteMessage(kTagParse, "NULL expression to parse");
             return kEvlErrNullExpression;

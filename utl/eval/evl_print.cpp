@@ -2,6 +2,7 @@
 // tree-to-text buffer, for display and for the trace.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "evl_internal.h"
 #include "kvutl/bcd.h"
@@ -85,31 +86,41 @@ int16_t BuiltIn(const EvlNode* node) {
     return 0;
 }
 
+// Binary operators, NOT and the signs write their left operand first (a
+// unary node has only that one); a chain of them down the left side is
+// written in a loop, so that its length costs no stack.
+bool IsChainNode(const EvlNode* n) {
+    if (!n || n->kind != kEvlNodeOperator) return false;
+    return BinaryOperatorText(n->code) || n->code == kEvlOpNot || n->code == kEvlOpNegate ||
+           n->code == kEvlOpUnaryPlus;
+}
+
+int16_t Chain(const EvlNode* node) {
+    std::vector<const EvlNode*> chain;
+    for (const EvlNode* n = node; IsChainNode(n); n = n->value.op.left) {
+        chain.push_back(n);
+        if (BinaryOperatorText(n->code)) Append("(");
+        else if (n->code == kEvlOpNot) Append("("), Append(" NOT ");
+        else Append(n->code == kEvlOpNegate ? " (-" : " (+");
+    }
+    if (int16_t rc = Traverse(chain.back()->value.op.left); rc != 0) return rc;
+    for (size_t i = chain.size(); i-- > 0;) {
+        const EvlNode* n = chain[i];
+        if (const char* op = BinaryOperatorText(n->code)) {
+            Append(op);
+            if (int16_t rc = Traverse(n->value.op.right); rc != 0) return rc;
+            Append(")");
+        } else {
+            Append(n->code == kEvlOpNot ? ")" : ") ");
+        }
+    }
+    return 0;
+}
+
 int16_t Operator(const EvlNode* node) {
     intptr_t code = node->code;
-    if (const char* op = BinaryOperatorText(code)) {
-        Append("(");
-        if (int16_t rc = Traverse(node->value.op.left); rc != 0) return rc;
-        Append(op);
-        if (int16_t rc = Traverse(node->value.op.right); rc != 0) return rc;
-        Append(")");
-        return 0;
-    }
+    if (IsChainNode(node)) return Chain(node);
     switch (code) {
-    case kEvlOpNot: {
-        Append("(");
-        Append(" NOT ");
-        int16_t rc = Traverse(node->value.op.left);
-        if (rc == 0) Append(")");
-        return rc;
-    }
-    case kEvlOpNegate:
-    case kEvlOpUnaryPlus: {
-        Append(code == kEvlOpNegate ? " (-" : " (+");
-        int16_t rc = Traverse(node->value.op.left);
-        if (rc == 0) Append(") ");
-        return rc;
-    }
     case kEvlOpIf: {
         Append("IF (");
         if (int16_t rc = Traverse(node->value.cond.condition); rc != 0) return rc;

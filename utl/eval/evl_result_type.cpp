@@ -1,5 +1,7 @@
 // Type inference: the EvlValueType an expression yields, worked out from the
 // tree alone (aggregates ask the host's aggregate callback).
+#include <vector>
+
 #include "evl_internal.h"
 #include "kvutl/evaluator.h"
 #include "kvutl/trace.h"
@@ -8,6 +10,9 @@ namespace {
 constexpr const char* kTag = "EvlIntFindResultType :";
 
 bool IsNumberType(int16_t t) { return t == kEvlLong || t == kEvlDecimal || t == kEvlNumeric; }
+bool IsAddition(const EvlNode* n) {
+    return n && n->kind == kEvlNodeOperator && (n->code == kEvlOpAdd || n->code == kEvlOpSubtract);
+}
 }  // namespace
 
 int16_t EvlIntFindResultType(EvlNode* node, int16_t* type) {
@@ -28,13 +33,21 @@ int16_t EvlIntFindResultType(EvlNode* node, int16_t* type) {
         *type = kEvlLogical;
         return 0;
     }
-    if (code == kEvlOpAdd || code == kEvlOpSubtract) {
-        int16_t t1 = 0, t2 = 0;
-        if (int16_t rc = EvlIntFindResultType(node->value.op.left, &t1); rc != 0) return rc;
-        if (int16_t rc = EvlIntFindResultType(node->value.op.right, &t2); rc != 0) return rc;
-        if (t1 == kEvlDate && t2 == kEvlDate) *type = kEvlLong;
-        else if (t1 == kEvlDate || t2 == kEvlDate) *type = kEvlDate;
-        else *type = kEvlDecimal;
+    if (IsAddition(node)) {
+        // a + b - c ...: the chain down the left side is walked in a loop, its
+        // deepest left operand first, so that its length costs no stack.
+        std::vector<EvlNode*> chain;
+        for (EvlNode* n = node; IsAddition(n); n = n->value.op.left) chain.push_back(n);
+        int16_t t1 = 0;
+        if (int16_t rc = EvlIntFindResultType(chain.back()->value.op.left, &t1); rc != 0) return rc;
+        for (size_t i = chain.size(); i-- > 0;) {
+            int16_t t2 = 0;
+            if (int16_t rc = EvlIntFindResultType(chain[i]->value.op.right, &t2); rc != 0) return rc;
+            if (t1 == kEvlDate && t2 == kEvlDate) t1 = kEvlLong;
+            else if (t1 == kEvlDate || t2 == kEvlDate) t1 = kEvlDate;
+            else t1 = kEvlDecimal;
+        }
+        *type = t1;
         return 0;
     }
     if (code >= kEvlOpMultiply && code <= kEvlOpUnaryPlus) {

@@ -48,6 +48,7 @@ int16_t CDbfFile::Open(const char* name, int16_t mode, const ImpExpOptions*) {
         date_[2] = static_cast<uint8_t>(now.tm_mday);
         buffer_.Attach(&dbf_);
     } else {
+        FindExistingCase(fileName_);
         if (int16_t rc = dbf_.Open(fileName_, OF_READ | OF_SHARE_DENY_WRITE); rc) return rc;
         buffer_.Attach(&dbf_);
         int16_t rc = ReadHeader();
@@ -300,7 +301,7 @@ int16_t CDbfFile::WriteHeader() {
     // The memo file first: when it cannot be made, nothing has been written.
     if (version == kDbfVersionMemo) {
         char dbtName[kImpMaxFileName + 1];
-        if (int16_t rc = MakeFileName(fileName_, "DBT", dbtName); rc) return rc;
+        if (int16_t rc = CompanionFileName(fileName_, "DBT", dbtName); rc) return rc;
         if (int16_t rc = dbt_.Open(dbtName, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE); rc) return rc;
         nextFreeBlock_ = 0;
         memoBytes_ = 0;

@@ -14,7 +14,8 @@ constexpr int32_t kDbtMemoFieldDigits = 10;
 
 int16_t CDbfFile::OpenMemoForRead() {
     char dbtName[kImpMaxFileName + 1];
-    if (MakeFileName(fileName_, "DBT", dbtName)) return IMPEXP_FILE_ERROR;
+    if (CompanionFileName(fileName_, "DBT", dbtName)) return IMPEXP_FILE_ERROR;
+    FindExistingCase(dbtName);
     if (dbt_.Open(dbtName, OF_READ | OF_SHARE_DENY_WRITE)) return IMPEXP_FILE_ERROR;
     uint8_t next[4];
     if (dbt_.Read(next, sizeof next) != sizeof next) return IMPEXP_FILE_ERROR;

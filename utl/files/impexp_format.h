@@ -26,9 +26,23 @@ char BitLetter(const char* data, size_t length);
 void ExpandDate(char* dst, const char* src);
 // YYYY-MM-DD at `src` as YYYYMMDD (8 bytes) at `dst`.
 void CompactDate(char* dst, const char* src);
-// Stores `name` with the forced extension `ext` (none: unchanged) into `out`;
-// 30003 for a null name or one longer than kImpMaxFileName characters.
+// File names on a case-sensitive file system (impexp_names.cpp).
+// `name` with the forced extension `ext` (none: unchanged): a name whose
+// extension is `ext` in any case keeps it; any other extension is replaced,
+// and a name without one gets `ext` appended.
+std::string ForcedName(const char* name, const char* ext);
+// Stores ForcedName into `out`; 30003 for a null name or one longer than
+// kImpMaxFileName characters.
 int16_t MakeFileName(const char* name, const char* ext, char (&out)[kImpMaxFileName + 1]);
+// The name of a file that belongs to `table` (a dBASE memo file): the same
+// name with the extension `ext`, each letter in the case of the table's
+// extension at that place (x.dbf gives x.dbt, X.DBF gives X.DBT). 30003 when
+// it does not fit.
+int16_t CompanionFileName(const char* table, const char* ext, char (&out)[kImpMaxFileName + 1]);
+// For reading: when `path` names no file but the directory holds one that
+// differs only in the case of its extension, `path` becomes that name (the
+// first in byte order when there are several).
+void FindExistingCase(char (&path)[kImpMaxFileName + 1]);
 
 // A file of the platform, closed when the object goes.
 class PlatformFile {

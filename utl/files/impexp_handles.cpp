@@ -3,9 +3,13 @@
 // segment was; one task runs at a time, so it needs no lock.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "impexp_format.h"
 
@@ -13,6 +17,40 @@ namespace kvutl::impexp {
 
 namespace {
 std::array<CFormatFile*, kImpExpMaxHandles> g_files{};
+
+// The files an export writes, and whether a write of it failed: an export that
+// could not be written whole is removed when it is closed, so that no file is
+// left that could be taken for the complete export.
+struct ExportFiles {
+    std::vector<std::string> names;
+    bool failed = false;
+};
+std::array<ExportFiles, kImpExpMaxHandles> g_exports{};
+
+void NoteExport(ImpExpHandle slot, const char* fileName, int16_t format) {
+    ExportFiles& e = g_exports[slot];
+    e = ExportFiles{};
+    char name[kImpMaxFileName + 1] = "";
+    switch (format) {
+    case IMPEXP_DBF:
+        if (MakeFileName(fileName, "DBF", name) == 0) e.names.push_back(name);
+        if (MakeFileName(fileName, "DBT", name) == 0) e.names.push_back(name);
+        break;
+    case IMPEXP_WK1:
+        if (MakeFileName(fileName, "WK1", name) == 0) e.names.push_back(name);
+        break;
+    default:
+        if (fileName) e.names.push_back(fileName);
+        break;
+    }
+}
+
+int16_t NoteOutcome(ImpExpHandle handle, int16_t rc) {
+    if (rc == IMPEXP_FILE_ERROR && handle < g_exports.size() && !g_exports[handle].names.empty()) {
+        g_exports[handle].failed = true;
+    }
+    return rc;
+}
 
 std::unique_ptr<CFormatFile> MakeFormat(int16_t format) {
     switch (format) {
@@ -49,6 +87,11 @@ int16_t OpenFile(const char* fileName, ImpExpHandle* handle, int16_t format, con
         ImpExpFreeHandle(slot);
         *handle = 0;
         return rc;
+    }
+    if (mode == kImpModeExport) {
+        NoteExport(slot, fileName, format);
+    } else {
+        g_exports[slot] = ExportFiles{};
     }
     *handle = slot;
     return IMPEXP_OK;
@@ -105,7 +148,18 @@ KV_EXPORT int16_t CIMPEXP_CLOSE(ImpExpHandle handle) {
     return Guarded([&]() -> int16_t {
         CFormatFile* file = nullptr;
         if (int16_t rc = ImpExpGetHandle(handle, &file); rc) return rc;
-        if (int16_t rc = file->Close(); rc) return rc;
+        int16_t rc = kvutl::impexp::NoteOutcome(handle, file->Close());
+        kvutl::impexp::ExportFiles& e = kvutl::impexp::g_exports[handle];
+        if (e.failed) {
+            // Only a file the export made: never a device such as /dev/full.
+            for (const std::string& name : e.names) {
+                std::error_code ec;
+                if (std::filesystem::is_regular_file(name, ec)) std::filesystem::remove(name, ec);
+            }
+            e.names.clear();
+        }
+        if (rc) return rc;
+        e = kvutl::impexp::ExportFiles{};
         return kvutl::impexp::ImpExpFreeHandle(handle);
     });
 }
@@ -184,7 +238,8 @@ KV_EXPORT int16_t CEXP_PUTDATA(ImpExpHandle handle, uint16_t column, const void*
         if (int16_t rc = ImpExpGetHandle(handle, &file); rc) return rc;
         // The completion of a record (null data, length 0) is Write's own request.
         if (!nullFlag && (!data || length == 0)) return IMPEXP_BAD_VALUE;
-        return file->PutData(column, static_cast<const char*>(data), length, reserved, nullFlag);
+        return kvutl::impexp::NoteOutcome(
+            handle, file->PutData(column, static_cast<const char*>(data), length, reserved, nullFlag));
     });
 }
 
@@ -192,6 +247,6 @@ KV_EXPORT int16_t CEXP_WRITE(ImpExpHandle handle) {
     return Guarded([&]() -> int16_t {
         CFormatFile* file = nullptr;
         if (int16_t rc = ImpExpGetHandle(handle, &file); rc) return rc;
-        return file->Write();
+        return kvutl::impexp::NoteOutcome(handle, file->Write());
     });
 }

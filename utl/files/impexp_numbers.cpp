@@ -1,6 +1,6 @@
 // Number and name routines that the import/export formats share with the
-// evaluator's date patterns: fixed-width integers, integer parsing, decimal
-// fields, and the forced extension of a file name.
+// evaluator's date patterns: fixed-width integers, integer parsing and
+// decimal fields.
 #include <cstring>
 
 #include "impexp_format.h"
@@ -112,35 +112,6 @@ void CompactDate(char* dst, const char* src) {
     std::memcpy(dst + 6, src + 8, 2);
 }
 
-namespace {
-// The extension belongs to the last path component: a "." in a directory
-// name must not send the file elsewhere.
-bool ReplaceExt(const char* name, const char* ext, std::string* out) {
-    std::string path(name);
-    if (ext) {
-        size_t slash = path.find_last_of('/');
-        size_t componentStart = slash == std::string::npos ? 0 : slash + 1;
-        size_t dot = path.find_last_of('.');
-        if (dot != std::string::npos && dot >= componentStart)
-            path.resize(dot + 1);
-        else
-            path += '.';
-        path += ext;
-    }
-    *out = std::move(path);
-    return true;
-}
-}  // namespace
-
-int16_t MakeFileName(const char* name, const char* ext, char (&out)[kImpMaxFileName + 1]) {
-    if (!name) return IMPEXP_BAD_ARGUMENT;
-    std::string path;
-    ReplaceExt(name, ext, &path);
-    if (path.empty() || path.size() > kImpMaxFileName) return IMPEXP_BAD_ARGUMENT;
-    std::memcpy(out, path.c_str(), path.size() + 1);
-    return IMPEXP_OK;
-}
-
 int DbfYear(uint8_t stored) {
     // Years since 1900 as dBASE writes them; writers that kept two digits
     // after 1999 wrote 0 to 79.
@@ -173,8 +144,9 @@ int16_t FormatDecimal(char* out, int32_t width, int16_t scale, const char* text,
     return ImpFormatDecimal(out, width, scale, text, textLength);
 }
 bool ReplaceExtension(const char* name, const char* ext, char* out, size_t outSize) {
-    std::string path;
-    if (!name || !impexp::ReplaceExt(name, ext, &path) || path.size() + 1 > outSize) return false;
+    if (!name) return false;
+    std::string path = impexp::ForcedName(name, ext);
+    if (path.size() + 1 > outSize) return false;
     std::memcpy(out, path.c_str(), path.size() + 1);
     return true;
 }

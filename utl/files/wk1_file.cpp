@@ -68,6 +68,7 @@ int16_t CWk1File::Open(const char* name, int16_t mode, const ImpExpOptions*) {
     if (!name) return IMPEXP_BAD_ARGUMENT;
     if (int16_t rc = MakeFileName(name, "WK1", fileName_); rc) return rc;
     mode_ = mode;
+    if (mode != kImpModeExport) FindExistingCase(fileName_);
     UINT style = mode == kImpModeExport ? OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE : OF_READ | OF_SHARE_DENY_WRITE;
     if (int16_t rc = file_.Open(fileName_, style); rc) return rc;
     buffer_.Attach(&file_);

@@ -8,6 +8,7 @@
 #include "kvcommon/named_timers.h"
 #include "kv/rt_errors.h"
 #include "kvlib/app.h"
+#include "trace_writer.h"
 #include "win/kernel.h"
 
 namespace {
@@ -48,6 +49,9 @@ KV_EXPORT int16_t KVCONNECT(RtHandle* handle, int32_t* version) try {
 KV_EXPORT int16_t KVDISCONNECT(RtHandle handle) try {
     CRtApplication* app = RtAppFromHandle(handle);
     if (!app) return kRtErrBadHandleDisconnect;
+    // The debug window's store goes with the application: the report is kept
+    // where the user can still read it.
+    KeepTimerReport(*app, NamedTimerLines());
     NamedTimerReport(nullptr);
     NamedTimerTableFree();
     DestroyApp(app);

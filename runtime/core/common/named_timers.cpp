@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework_hooks.h"
 #include "kv/ascii.h"
@@ -81,8 +82,9 @@ int16_t NamedTimerEnum(char* name, int16_t next, int32_t* milliseconds) {
     return 0;
 }
 
-void NamedTimerReport(CNamedObject* object) {
-    if (!gTable) return;
+std::vector<std::string> NamedTimerLines() {
+    std::vector<std::string> lines;
+    if (!gTable) return lines;
     for (int32_t i = 0; i < gTable->count; ++i) {
         const NamedTimerEntry& entry = gTable->entries[i];
         std::string line(entry.name, strnlen(entry.name, sizeof entry.name));
@@ -92,6 +94,14 @@ void NamedTimerReport(CNamedObject* object) {
         } else {
             line += std::to_string(entry.elapsed) + "  ms";
         }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void NamedTimerReport(CNamedObject* object) {
+    if (!gTable) return;
+    for (const std::string& line : NamedTimerLines()) {
         if (object) {
             object->Trace(kObjectTimerLabel, line.c_str(), kTimerTraceLevel);
         } else if (kCommonModule.services.traceShow) {

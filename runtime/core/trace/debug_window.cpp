@@ -190,6 +190,10 @@ LRESULT CTraceWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         OnPaint();
         return 0;
+    case WM_SHOWWINDOW:
+        // Lines written while hidden were not marked for painting.
+        if (wParam) InvalidateRect(hwnd, nullptr, TRUE);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_VSCROLL:
         OnVScroll(wParam, Thumb(lParam));
         return 0;
@@ -241,9 +245,9 @@ void CTraceWindow::Recompute() {
     horizontalMax = static_cast<int16_t>(std::max(0, kTraceColumns - clientWidth / charWidth));
 }
 
-void CTraceWindow::UpdateVerticalBar() {
+void CTraceWindow::UpdateVerticalBar(bool redraw) {
     SetScrollRange(frame_, SB_VERT, 0, static_cast<int>(verticalMax / verticalScale), FALSE);
-    SetScrollPos(frame_, SB_VERT, static_cast<int>(firstLine / verticalScale), TRUE);
+    SetScrollPos(frame_, SB_VERT, static_cast<int>(firstLine / verticalScale), redraw ? TRUE : FALSE);
 }
 
 void CTraceWindow::OnSize(int16_t width, int16_t height) {
@@ -365,23 +369,28 @@ void CTraceWindow::OnHScroll(WPARAM code, int16_t thumb) {
     UpdateWindow(frame_);
 }
 
+// A new record is only marked for painting; the paint comes with WM_PAINT,
+// so a burst of lines costs one paint of what changed. While the window is
+// hidden, or no display shows it, nothing is marked at all: showing the window
+// again paints it whole.
 void CTraceWindow::ShowLine(int32_t index) {
     if (!frame_) return;
+    bool showing = IsWindowVisible(frame_) && win::DisplayConnected();
     int32_t before = verticalMax;
     Recompute();
-    if (verticalMax != before) UpdateVerticalBar();
     int32_t page = std::max<int32_t>(1, WholeLines());
     if (index < firstLine + page - 1) {
+        if (verticalMax != before) UpdateVerticalBar(showing);
+        if (!showing) return;
         int top = static_cast<int>((index - firstLine) * lineHeight);
         RECT band{0, static_cast<int16_t>(std::max(0, top)), static_cast<int16_t>(kBandColumns * charWidth),
                   static_cast<int16_t>(std::max(0, top + kBandLines * lineHeight))};
         InvalidateRect(frame_, &band, TRUE);
-        UpdateWindow(frame_);
         return;
     }
     firstLine = std::clamp(index - page / 2, int32_t{0}, verticalMax);
-    UpdateVerticalBar();
-    InvalidateRect(frame_, nullptr, TRUE);
+    UpdateVerticalBar(showing);
+    if (showing) InvalidateRect(frame_, nullptr, TRUE);
 }
 
 void CTraceWindow::ClearAll() {

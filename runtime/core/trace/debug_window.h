@@ -105,7 +105,7 @@ private:
     void MemoryUsage();
     void ToggleDumpOnError();
     void Recompute();
-    void UpdateVerticalBar();
+    void UpdateVerticalBar(bool redraw = true);
     int32_t WholeLines() const;
     void Error(const char* text) const;
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "kvcommon/named_timers.h"
 #include "kvcommon/screen_dpi.h"
 #include "kvlib/trace.h"
+#include "kvutl/library.h"
+#include "kvutl/trace.h"
 #include "trace_record.h"
 #include "win/kernel.h"
 
@@ -47,7 +50,9 @@ void StoreRecord(CTraceWindow& window, int mark, const std::string& piece) {
     if (!window.Store().IsOpen()) return;
     TraceLineRecord record;
     TraceRecordMake(&record, mark, window.lineNumber, piece);
-    window.Store().Write(window.recordCount, record);
+    // A record the store could not take (a full disk) is not counted, so that
+    // painting never reads one that is not there.
+    if (!window.Store().Write(window.recordCount, record)) return;
     int32_t index = window.recordCount++;
     window.ShowLine(index);
 }
@@ -96,6 +101,27 @@ void TraceWrite(CRtApplication& app, const char* text, const char* text2, int16_
         app.Dump(nullptr, 0);
         if (AppTraceWindow(app) == window) window->dumping = 0;
     }
+}
+
+std::string KeepTimerReport(CRtApplication& app, const std::vector<std::string>& lines) {
+    if (lines.empty()) return "";
+    const std::string label = "timer--> ";
+    char traceFile[kTrcMaxFileName + 1] = "";
+    GetPrivateProfileString(kUtlSettingsSection, "TRACEFILE", "", traceFile, sizeof traceFile, kUtlSettingsFile);
+    std::string path = traceFile;
+    if (path.empty() && app.LogOpen()) {
+        for (const std::string& line : lines) app.WriteLog((label + line + "\r\n").c_str());
+        return app.projectFile.c_str();
+    }
+    if (path.empty()) {
+        path = (std::filesystem::path(win::SettingsDirectory()) / kTimerReportFile).string();
+        TraceWrite(app, "Timer report in", path.c_str(), 1);
+    }
+    std::ofstream out(path, std::ios::out | std::ios::app | std::ios::binary);
+    if (!out.is_open()) return "";
+    for (const std::string& line : lines) out << label << line << "\r\n";
+    out.flush();
+    return out ? path : "";
 }
 
 KV_EXPORT int16_t KVTRACESHOW(RtHandle handle, const char* text, const char* text2, int16_t level) try {

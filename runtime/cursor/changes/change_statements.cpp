@@ -104,16 +104,18 @@ bool Checked(CSqlCursor& c, SQLRETURN rc, SQLHSTMT h) {
     return c.owner ? DbCheckResult(*c.owner, rc, c.hdbc, h) >= 0 : SQL_SUCCEEDED(rc);
 }
 
-int16_t BindChangeParameters(CSqlCursor& c, SQLHSTMT h) {
+// Binds the markers from the `first` one (0-based) on as parameters 1, 2, ...;
+// each sends its value at execution under its own number in the statement.
+int16_t BindChangeParameters(CSqlCursor& c, SQLHSTMT h, size_t first = 0) {
     auto& params = ActionState(c).params;
-    for (size_t i = 0; i < params.size(); ++i) {
+    for (size_t i = first; i < params.size(); ++i) {
         ChangeParam& p = params[i];
         if (!p.column) continue;
         auto length = static_cast<SQLLEN>(p.value.size());
         p.indicator = p.null ? SQL_NULL_DATA : SQL_LEN_DATA_AT_EXEC(length);
         SQLULEN size = std::max<SQLULEN>({static_cast<SQLULEN>(length), p.column->precision, 1});
         SQLSMALLINT digits = (p.column->sqlType == SQL_DATE || p.column->sqlType == SQL_TIME) ? 0 : p.column->scale;
-        SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+        SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
                                         p.column->sqlType, size, digits,
                                         reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i + 1)), 0, &p.indicator);
         if (!Checked(c, rc, h)) return kErrSetParam;
@@ -152,6 +154,81 @@ void SetAutocommit(SQLHDBC hdbc, bool on) {
                       reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
                       0);
 }
+
+// Runs a statement of the engine's own on the cursor's connection, unreported.
+bool RunQuietly(CSqlCursor& c, const char* sql) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.hdbc, &h))) return false;
+    bool ok = SQL_SUCCEEDED(DbExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return ok;
+}
+
+constexpr const char* kSavepoint = "SAVEPOINT kv_change";
+constexpr const char* kSavepointUndo = "ROLLBACK TO SAVEPOINT kv_change";
+constexpr const char* kSavepointKeep = "RELEASE SAVEPOINT kv_change";
+
+// The byte offsets in `text` of `word` (upper case, between blanks) outside
+// quotes; the generated statements quote every name and text value.
+std::vector<size_t> WordsOutsideQuotes(const std::string& text, const std::string& word) {
+    std::vector<size_t> at;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char ch = text[i];
+        if (quote) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (text.compare(i, word.size(), word) == 0) {
+            at.push_back(i);
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
+// The rows that the generated UPDATE or DELETE in c.executed would change,
+// counted by its own WHERE text with its own markers; -1 when the text is not
+// one of those statements or the count cannot be read.
+int32_t CountRowsToChange(CSqlCursor& c) {
+    std::string text = c.executed.c_str();
+    std::string table;
+    size_t tableAt = 0;
+    if (text.compare(0, 7, "UPDATE ") == 0) {
+        tableAt = 7;
+        std::vector<size_t> set = WordsOutsideQuotes(text, " SET ");
+        if (set.empty()) return -1;
+        table = text.substr(tableAt, set[0] - tableAt);
+    } else if (text.compare(0, 12, "DELETE FROM ") == 0) {
+        tableAt = 12;
+    } else {
+        return -1;
+    }
+    std::vector<size_t> where = WordsOutsideQuotes(text, " WHERE ");
+    if (where.size() != 1) return -1;
+    if (table.empty()) table = text.substr(tableAt, where[0] - tableAt);
+    size_t markersBefore = WordsOutsideQuotes(text.substr(0, where[0]), "?").size();
+    std::string count = "SELECT COUNT(*) FROM " + table + text.substr(where[0]);
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.hdbc, &h))) return -1;
+    int32_t rows = -1;
+    SQLINTEGER n = 0;
+    SQLLEN got = 0;
+    if (SQL_SUCCEEDED(DbPrepare(h, reinterpret_cast<SQLCHAR*>(count.data()), SQL_NTS)) &&
+        BindChangeParameters(c, h, markersBefore) >= 0) {
+        SQLRETURN rc = SQLExecute(h);
+        if (rc == SQL_NEED_DATA) rc = PutParameterData(c, h, rc);
+        if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(DbFetch(h)) &&
+            SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_SLONG, &n, 0, &got)) && got != SQL_NULL_DATA) {
+            rows = n;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return rows;
+}
+
+namespace {
 
 // Reads the key the database gave the row just inserted into the one key
 // column left out of the insert; true when the row's key is then complete.
@@ -450,10 +527,29 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
     };
     if (int16_t rc = BindChangeParameters(c, h); rc < 0) return finish(rc);
     // An update or delete whose key matches several rows is undone: the key
-    // did not identify the row the user changed.
-    bool guard = mode != 10 && Autocommit(c.hdbc);
+    // did not identify the row the user changed. Under autocommit the engine
+    // runs it in a transaction of its own; inside the application's
+    // transaction only this statement may be undone, behind a savepoint, or,
+    // where the database has none, it is refused before it writes anything.
+    bool single = mode == kChangeKeyed;
+    bool guard = single && Autocommit(c.hdbc);
+    bool savepoint = single && !guard && RunQuietly(c, kSavepoint);
+    if (single && !guard && !savepoint) {
+        int32_t matching = CountRowsToChange(c);
+        if (matching > 1) {
+            c.Trace("Would affect more than one row, refused", 6, matching);
+            *count = matching;
+            return finish(kErrKeyNotUnique);
+        }
+        if (int16_t rc = BindChangeParameters(c, h); rc < 0) return finish(rc);
+    }
     if (guard) SetAutocommit(c.hdbc, false);
     auto endGuard = [&](bool commit) {
+        if (savepoint) {
+            if (!commit) RunQuietly(c, kSavepointUndo);
+            RunQuietly(c, kSavepointKeep);
+            savepoint = false;
+        }
         if (!guard) return;
         SQLEndTran(SQL_HANDLE_DBC, c.hdbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
         SetAutocommit(c.hdbc, true);
@@ -471,8 +567,8 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
         endGuard(false);
         return finish(kErrRowCount);
     }
-    if (rows > 1 && mode != 10) {
-        bool undone = guard;
+    if (rows > 1 && single) {
+        bool undone = guard || savepoint;
         endGuard(false);
         c.Trace(undone ? "Affected more than one row, undone" : "Affected more than one row", 6,
                 static_cast<int32_t>(rows));
@@ -556,7 +652,7 @@ int16_t UpdateRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
             return v;
         } else {
             TextBufAppend(&c.executed, where.c_str());
-            status = ExecuteChangeStatement(c, &res, 0);
+            status = ExecuteChangeStatement(c, &res, kChangeKeyed);
         }
     } else if (IsMemory(c) || (ChangeAnyway(c) && (RowFileKind(c.cursorKind) || c.cursorKind == kCursorSelect))) {
         KeepOriginal(c, RowNumber(c));
@@ -618,7 +714,7 @@ int16_t DeleteRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         int16_t n = KeyTerms(c, &c.executed, false);
         if (n < 0) return n;
         if (n == 0) return kErrNoPrimaryKey;
-        status = ExecuteChangeStatement(c, &res, 0);
+        status = ExecuteChangeStatement(c, &res, kChangeKeyed);
     } else if (IsMemory(c) || (ChangeAnyway(c) && (RowFileKind(c.cursorKind) || c.cursorKind == kCursorSelect))) {
         res = 1;
     } else {
@@ -733,7 +829,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         }
         if (taking.empty()) return kErrNoChange;
         if (int16_t rc = AppendInsertLiterals(c, taking, false); rc < 0) return rc;
-        status = ExecuteChangeStatement(c, &res, 10);
+        status = ExecuteChangeStatement(c, &res, kChangeInsert);
         if (status >= 0) keyKnown = ReadGeneratedKey(c);
     } else if (c.cursorKind == kCursorExport) {
         bool written = false;
@@ -809,7 +905,7 @@ int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     TextBufAppend(&c.executed, "  WHERE ");
     TextBufAppend(&c.executed, where.c_str());
     AppendMarkers(c, whereMarkers);
-    int16_t status = ExecuteChangeStatement(c, result, 0);
+    int16_t status = ExecuteChangeStatement(c, result, kChangeKeyed);
     if (status >= 0 && *result == 1) RefreshOriginal(c, cols);
     return status;
 }
@@ -828,7 +924,7 @@ int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     TextBufAppend(&c.executed, " WHERE ");
     TextBufAppend(&c.executed, where.c_str());
     AppendMarkers(c, whereMarkers);
-    return ExecuteChangeStatement(c, result, 0);
+    return ExecuteChangeStatement(c, result, kChangeKeyed);
 }
 
 int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam) {
@@ -873,5 +969,5 @@ int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
     }
     if (taking.empty()) return kErrNoChange;
     if (int16_t rc = AppendInsertLiterals(c, taking, true); rc < 0) return rc;
-    return ExecuteChangeStatement(c, result, 10);
+    return ExecuteChangeStatement(c, result, kChangeInsert);
 }

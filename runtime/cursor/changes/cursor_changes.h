@@ -146,7 +146,16 @@ int16_t DeleteRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
 int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t InsertJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
 int16_t DeleteJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32_t lParam, int16_t wParam);
+// Runs the statement in c.executed with the markers noted: prepared (-11091),
+// executed (-11092), its row count in *count. Mode kChangeKeyed: an update or
+// delete of one row by its key, refused (-12933) and undone when it changed
+// more; kChangeInsert: an insert; kChangeGeneric: a statement of the
+// application's own (kind 4), any number of rows.
+inline constexpr int16_t kChangeKeyed = 0, kChangeGeneric = 4, kChangeInsert = 10;
 int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode);
+// The rows the generated UPDATE or DELETE in c.executed would change (its
+// WHERE text counted with its markers' values); -1 when it cannot be told.
+int32_t CountRowsToChange(CSqlCursor& c);
 int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count);
 
 // Triggers.

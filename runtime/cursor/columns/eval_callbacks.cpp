@@ -253,22 +253,6 @@ int16_t CompareTypedText(int16_t sqlType, const char* first, const char* second)
 
 namespace {
 
-// The extreme of the kept values (minimum or maximum) by `sqlType`.
-void ChooseExtreme(CEval& e, int16_t kind, int16_t sqlType) {
-    if (e.extremeValues.empty()) {
-        TextBufSet(&e.extremeText, "");
-        e.extremeState = kExtremeEmpty;
-        return;
-    }
-    const std::string* best = &e.extremeValues.front();
-    for (const std::string& v : e.extremeValues) {
-        int16_t order = CompareTypedText(sqlType, v.c_str(), best->c_str());
-        if (kind == kEvlAggMinimum ? order < 0 && v != *best : order > 0) best = &v;
-    }
-    TextBufSet(&e.extremeText, best->c_str());
-    e.extremeState = kExtremeHeld;
-}
-
 int16_t AddBcd(EvlResult& running, const EvlBcd& value, bool subtract) {
     EvlBcd sum{};
     int16_t rc = subtract ? EVLSUBBCD(&running.value.bcd, kBcdPrecision, kBcdScale, &value, kBcdPrecision, kBcdScale,
@@ -378,45 +362,31 @@ KV_EXPORT int16_t EVLAGG(intptr_t context, int16_t kind, int16_t mode, EvlNode* 
         }
         case kEvlAggMinimum:
         case kEvlAggMaximum: {
-            int16_t sqlType = EvlTypeToSqlType(value.type);
             if (reset) {
-                e->extremeValues.clear();
+                e->extremeValues.Clear();
                 TextBufSet(&e->extremeText, "");
                 e->extremeState = kExtremeEmpty;
             }
-            TextBuf text;
-            if ((add || remove) && EvlResultAsText(value, &text)) {
-                if (add) {
-                    e->extremeValues.emplace_back(text.c_str());
-                } else {
-                    auto it = std::find(e->extremeValues.begin(), e->extremeValues.end(), std::string(text.c_str()));
-                    if (it != e->extremeValues.end()) e->extremeValues.erase(it);
-                }
-                ChooseExtreme(*e, kind, sqlType);
-            }
-            if (e->extremeState != kExtremeHeld) {
+            if (add && present) e->extremeValues.Add(value);
+            if (remove && present) e->extremeValues.Remove(value);
+            if (e->extremeValues.Empty()) {
+                if (reset || ((add || remove) && present)) e->extremeState = kExtremeEmpty;
                 int32_t zero = 0;
                 EVLASSIGNRESULT(result, kEvlLong, 4, 4, kEvlNull, &zero);
                 return 0;
             }
-            const char* kept = e->extremeText.c_str();
-            if (value.type == kEvlChar) {
+            e->extremeState = kExtremeHeld;
+            const std::string* text = nullptr;
+            const EvlResult& kept = e->extremeValues.Extreme(kind == kEvlAggMaximum, &text);
+            if (kept.type == kEvlChar) {
                 void* copy = nullptr;
-                size_t n = std::strlen(kept);
+                size_t n = text->size();
                 if (EVLALLOCMEM(static_cast<uint16_t>(n + 1), &copy) != 0 || !copy) return kEvlErrNoMemory;
-                std::memcpy(copy, kept, n + 1);
+                std::memcpy(copy, text->c_str(), n + 1);
                 EVLASSIGNRESULT(result, kEvlChar, static_cast<int16_t>(n), static_cast<int16_t>(n), kEvlPresent,
                                 copy);
-            } else if (value.type == kEvlDecimal || value.type == kEvlNumeric) {
-                EvlBcd b{};
-                int16_t p = 0, s = 0;
-                if (int16_t rc = EVLCNVSTRTOBCD(kept, &b, &p, &s); rc != 0) return rc;
-                EVLASSIGNRESULT(result, value.type, p, s, kEvlPresent, &b);
             } else {
-                EvlValue v{};
-                int16_t len = 0;
-                if (EvlValueFromText(value.type, kept, &v, &len) != 0) return kEvlErrUnsupported;
-                EVLASSIGNRESULT(result, value.type, value.precision, value.scale, kEvlPresent, &v);
+                *result = kept;
             }
             return 0;
         }
@@ -426,6 +396,65 @@ KV_EXPORT int16_t EVLAGG(intptr_t context, int16_t kind, int16_t mode, EvlNode* 
     } catch (const std::exception&) {
         return kEvlErrNoMemory;
     }
+}
+
+// ---------------------------------------------------------------- extremes
+
+bool ExtremeValues::MakeKey(const EvlResult& value, Key* key) {
+    TextBuf text;
+    if (!EvlResultAsText(value, &text)) return false;
+    key->value = value;
+    key->text = text.c_str();
+    switch (value.type) {
+    case kEvlLong:
+        key->numeric = true;
+        key->number = value.value.lng;
+        break;
+    case kEvlDecimal:
+    case kEvlNumeric:
+        // Eighteen digits fit a long double's mantissa: the order is exact.
+        key->numeric = true;
+        key->number = std::strtold(key->text.c_str(), nullptr);
+        break;
+    case kEvlChar:
+        // The text lives in the key; the result's pointer belongs to the evaluator.
+        key->value.value.text = nullptr;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool ExtremeValues::Less::operator()(const Key& a, const Key& b) const {
+    if (a.numeric && b.numeric) return a.number < b.number;
+    if (a.value.type == kEvlChar && b.value.type == kEvlChar) return CompareText(a.text.c_str(), b.text.c_str(), false) < 0;
+    return a.text < b.text;
+}
+
+void ExtremeValues::Add(const EvlResult& value) {
+    Key key;
+    if (MakeKey(value, &key)) values_.insert(std::move(key));
+}
+
+void ExtremeValues::Remove(const EvlResult& value) {
+    Key key;
+    if (!MakeKey(value, &key)) return;
+    // Among equal values the one with the same text goes ("1.50" and "1.5").
+    auto [first, last] = values_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (it->text == key.text) {
+            values_.erase(it);
+            return;
+        }
+    }
+    if (first != last) values_.erase(first);
+}
+
+const EvlResult& ExtremeValues::Extreme(bool highest, const std::string** text) const {
+    const Key& k = highest ? *values_.rbegin() : *values_.begin();
+    *text = &k.text;
+    return k.value;
 }
 
 void RegisterEvalCallbacks() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,36 @@ inline constexpr int16_t kExtremeNeverReset = -1;
 inline constexpr int16_t kExtremeEmpty = 2;
 inline constexpr int16_t kExtremeHeld = 1;
 
+// The values a Min or Max aggregate chooses from, ordered by their type
+// (numbers by value, texts byte by byte, dates and times by their ISO text),
+// each converted once when it is added. The extremes are the two ends, so
+// adding, removing and finding the extreme again after a removal take
+// logarithmic time.
+class ExtremeValues {
+public:
+    // Adds or removes the value (not NULL); a removal of a value never added does nothing.
+    void Add(const EvlResult& value);
+    void Remove(const EvlResult& value);
+    void Clear() { values_.clear(); }
+    bool Empty() const { return values_.empty(); }
+    size_t Size() const { return values_.size(); }
+    // The lowest or highest value as it was added, with its text (Empty() false).
+    const EvlResult& Extreme(bool highest, const std::string** text) const;
+
+private:
+    struct Key {
+        EvlResult value{};
+        long double number = 0;
+        bool numeric = false;
+        std::string text;
+    };
+    struct Less {
+        bool operator()(const Key& a, const Key& b) const;
+    };
+    static bool MakeKey(const EvlResult& value, Key* key);
+    std::multiset<Key, Less> values_;
+};
+
 class CEval {
 public:
     CEval();
@@ -111,7 +142,7 @@ public:
     int16_t extremeState = kExtremeNeverReset;
     // Every value the extreme was chosen from, so that removing the extreme
     // can choose again from what remains.
-    std::vector<std::string> extremeValues;
+    ExtremeValues extremeValues;
 
 private:
     int16_t ParseCommon(const char* text, int16_t* sqlType);

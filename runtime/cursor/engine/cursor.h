@@ -127,6 +127,8 @@ inline constexpr int16_t kErrFetchText = -10241;
 inline constexpr int16_t kErrInfoColumns = -10243;
 inline constexpr int16_t kErrColInfoNumber = -10244;
 inline constexpr int16_t kErrSubstBuild = -10310;
+// Also the answers of a query by form and of an open whose added text would
+// end the statement and start another (nothing is executed).
 inline constexpr int16_t kErrSubstQbf = -10311;
 inline constexpr int16_t kErrSubstOpen = -10312;
 inline constexpr int16_t kErrAllocStmt = -11020;
@@ -396,6 +398,8 @@ private:
 
 // Rewrites the colon-prefixed parameters of `statement` into `out` as SQL
 // literals (value_lists.cpp). The number substituted, or a negative code.
+// Whether `text` holds a ";" outside quotes and comments (cursor_open.cpp).
+bool HasStatementSeparator(const char* text);
 int16_t SubstituteParameters(const char* connectionName, const char* statement, TextBuf* out, CRtApplication* app);
 int16_t SubstituteParameter(const char* token, std::string* out, const char* connectionName, bool literal,
                             CRtApplication* app);

@@ -319,14 +319,13 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
     case kCursorGeneric:
         if (statement.length == 0 || designMode == 1) return 0;
         preparedFlag = 1;
-        // The change-statement executor: the statement runs once, at build.
-        App().ShowSqlStatement(executed.c_str());
-        if (DbCheckResult(App(), DbExecDirect(changeStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS),
-                          hdbc, changeStatement) < 0) {
-            return kErrExecute;
+        {
+            // The change-statement executor runs it once, at build, with no markers.
+            parameterCounter = 0;
+            ActionState(*this).params.clear();
+            int32_t affected = 0;
+            return ExecuteChangeStatement(*this, &affected, kChangeGeneric);
         }
-        SQLFreeStmt(changeStatement, SQL_CLOSE);
-        return 0;
     case kCursorProcedureCall:
         if (designMode == 1) return 0;
         rc = BuildProcedureCall();

@@ -27,6 +27,34 @@ bool IsGroupOrOrder(const char* text) {
 
 }  // namespace
 
+// Whether an added condition could end the statement and start another: a
+// ";" outside quotes and comments. Backslashes and "$" quote differently
+// from one server setting to the next (escape strings, dollar quoting), and a
+// quote or comment left open would end in the text joined behind it, so such
+// a text is judged by any ";" at all.
+bool HasStatementSeparator(const char* text) {
+    if (!text || !std::strchr(text, ';')) return false;
+    if (std::strchr(text, '\\') || std::strchr(text, '$')) return true;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\'' || *p == '"') {
+            // A quote left open would close in the text joined behind it.
+            const char* close = std::strchr(p + 1, *p);
+            if (!close) return true;
+            p = close;
+        } else if (p[0] == '-' && p[1] == '-') {
+            p = std::strchr(p, '\n');
+            if (!p) return false;
+        } else if (p[0] == '/' && p[1] == '*') {
+            p = std::strstr(p + 2, "*/");
+            if (!p) return true;
+            ++p;
+        } else if (*p == ';') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The evaluation mode of the computed columns on open.
 constexpr int32_t kEvalOpen = 0x0880;
 
@@ -58,19 +86,22 @@ int16_t CSqlCursor::SplitStatement(TextBuf* stop) {
     }
 }
 
-// Joins `condition` to the split statement. The statement's own condition is
-// put in parentheses first: appended to "a = 1 OR b = 2" without them the new
-// condition would bind to the last term only.
+// Joins `condition` to the split statement. Both the statement's own
+// condition and the one added go in parentheses when they meet: an OR on
+// either side would otherwise take the other's terms into its own.
 void CSqlCursor::JoinCondition(const char* condition, bool anyCondition) {
     if (!condition || !*condition || IsGroupOrOrder(condition)) {
         TextBufAppend(&executed, " ");
+        if (condition) TextBufAppend(&executed, condition);
     } else if ((stateWord & kStateHasWhere) || anyCondition) {
         WrapOwnCondition();
-        TextBufAppend(&executed, " AND ");
+        TextBufAppend(&executed, " AND ( ");
+        TextBufAppend(&executed, condition);
+        TextBufAppend(&executed, " )");
     } else {
         TextBufAppend(&executed, " WHERE ");
+        TextBufAppend(&executed, condition);
     }
-    if (condition) TextBufAppend(&executed, condition);
 }
 
 void CSqlCursor::WrapOwnCondition() {
@@ -128,6 +159,10 @@ int16_t CSqlCursor::Open(const char* extra, int16_t* outResult, int16_t r1, int1
             if (SubstituteInto(extra, &text) < 0) return kErrSubstOpen;
         } else {
             TextBufSet(&text, extra);
+        }
+        if (HasStatementSeparator(text.c_str())) {
+            Trace("Open - second statement refused", 5, 0, text.c_str());
+            return kErrSubstOpen;
         }
         TextBuf stop;
         int16_t code = SplitStatement(&stop);
@@ -189,6 +224,10 @@ int16_t CSqlCursor::QueryByForm(const char* text, uint16_t mode) {
         TextBuf condition;
         if (int16_t rc = c->AppendQueryCondition(&condition); rc < 0) return rc;
         if (condition.length == 0) continue;
+        if (HasStatementSeparator(condition.c_str())) {
+            Trace("QBF - second statement refused", 5, 0, condition.c_str());
+            return kErrSubstQbf;
+        }
         if (!any) {
             if (stateWord & kStateHasWhere) {
                 WrapOwnCondition();
@@ -216,12 +255,11 @@ int16_t CSqlCursor::QueryByForm(const char* text, uint16_t mode) {
         } else {
             TextBufSet(&extra, text);
         }
-        if (any && !IsGroupOrOrder(extra.c_str())) {
-            TextBufAppend(&executed, " AND ");
-            TextBufAppend(&executed, extra.c_str());
-        } else {
-            JoinCondition(extra.c_str(), false);
+        if (HasStatementSeparator(extra.c_str())) {
+            Trace("QBF - second statement refused", 5, 0, extra.c_str());
+            return kErrSubstQbf;
         }
+        JoinCondition(extra.c_str(), any);
         TextBufAppend(&executed, " ");
     }
     AppendRest(&scanner, stop);

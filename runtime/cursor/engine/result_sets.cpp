@@ -205,6 +205,24 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
     if (mode & kDbModeScopeSession) scope = SQL_SCOPE_SESSION, haveScope = true;
     char value[256];
     SQLLEN ind = 0;
+    // A view has no row of its own to change, whatever identifier the driver
+    // offers for it (SQLite names a row id for every table and view).
+    char viewType[] = "VIEW";
+    if (SQL_SUCCEEDED(SQLTables(h, arg(qualifier), SQL_NTS, arg(schema), SQL_NTS, arg(table), SQL_NTS,
+                                reinterpret_cast<SQLCHAR*>(viewType), SQL_NTS))) {
+        // The name is a pattern to the catalog ("_" matches any character).
+        bool view = false;
+        while (!view && SQL_SUCCEEDED(DbFetch(h))) {
+            view = SQL_SUCCEEDED(SQLGetData(h, 3, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0 &&
+                   StrCompareNoCase(value, table.c_str()) == 0;
+        }
+        SQLFreeStmt(h, SQL_CLOSE);
+        if (view) {
+            cursor.Trace("View: no keys", 6);
+            SQLFreeStmt(h, SQL_DROP);
+            return 0;
+        }
+    }
     if (haveScope && SQL_SUCCEEDED(SQLSpecialColumns(h, SQL_BEST_ROWID, arg(qualifier), SQL_NTS, arg(schema), SQL_NTS,
                                                       arg(table), SQL_NTS, scope, SQL_NULLABLE))) {
         for (int row = 0; row < kMaxSpecialColumnRows && SQL_SUCCEEDED(DbFetch(h)); ++row) {

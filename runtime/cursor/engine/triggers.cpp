@@ -104,7 +104,14 @@ int16_t ParseTrigger(CSqlCursor& c, const char* text, CSqlCursor** target, CColu
             out += pending + " ";
             pending.clear();
         }
-        out += t;
+        if (code == kLexString) {
+            // The scanner hands over a literal without its quotes.
+            out += '\'';
+            for (const char* p = t; *p; ++p) out += *p == '\'' ? std::string("''") : std::string(1, *p);
+            out += '\'';
+        } else {
+            out += t;
+        }
     }
     *condition = kv::Trim(out, kv::kSpaceOnly);
     return BVN_TRG_FETCH;

@@ -750,13 +750,15 @@ int16_t CCrosstabView::EvaluateCell(uint32_t flags, TextBuf* out) { return cellE
 // summed (a source group whose heading equals an earlier one but for case)
 // goes on from its running aggregate, any other starts from a reset.
 void CCrosstabView::StartCell(int16_t column) {
-    for (const CellState& s : keptCells) {
+    for (CellState& s : keptCells) {
         if (column <= 0 || s.column != column) continue;
         cellEval.count = s.count;
         cellEval.running = s.running;
         TextBufSet(&cellEval.extremeText, s.extremeText.c_str());
         cellEval.extremeState = s.extremeState;
-        cellEval.extremeValues = s.extremeValues;
+        // The values move between the cell and the evaluator, never copied.
+        cellEval.extremeValues = std::move(s.extremeValues);
+        s.extremeValues.Clear();
         return;
     }
     EvaluateCell(kCellReset, nullptr);
@@ -776,7 +778,8 @@ void CCrosstabView::KeepCell(int16_t column) {
     s->running = cellEval.running;
     s->extremeText = cellEval.extremeText.c_str();
     s->extremeState = cellEval.extremeState;
-    s->extremeValues = cellEval.extremeValues;
+    s->extremeValues = std::move(cellEval.extremeValues);
+    cellEval.extremeValues.Clear();
 }
 
 int16_t CCrosstabView::FindHeadingColumn(int16_t* position) {
@@ -891,7 +894,7 @@ void CCrosstabView::CloseRow(int16_t produced) {
         CEval acc;
         CellAggReset(acc, rowTotalKind);
         for (const auto& cell : rowCells) CellAggAdd(acc, rowTotalKind, cell.second.c_str());
-        if (rowCells.empty() && rowTotalKind != kEvlAggCount) return;
+        // A heading row without source rows shows the reset total's result too.
         TextBuf text;
         CellAggResult(acc, rowTotalKind, &text);
         total->SetValue(text.c_str(), 0);

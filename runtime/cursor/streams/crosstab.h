@@ -97,7 +97,7 @@ private:
         EvlResult running{};
         std::string extremeText;
         int16_t extremeState = kExtremeNeverReset;
-        std::vector<std::string> extremeValues;
+        ExtremeValues extremeValues;
     };
 
     int16_t StartRows();

@@ -83,11 +83,13 @@ KV_EXPORT int16_t EVLASSIGNRESULT(EvlResult* result, int16_t type, int16_t preci
 // ---------------------------------------------------------------- dates and times
 // Day count of a date: 1 January of year 0 is day 1 (proleptic Gregorian). 0.
 KV_EXPORT int16_t EVLCNVDATETODBL(int16_t day, int16_t month, int16_t year, double* out);
-// The date of the day count's integer part (0 gives 0, 0, 0). 0.
+// The date of the day count's integer part (0 gives 0, 0, 0). 0, or 21026
+// for a count that no date holds (below 0 or after 32767-12-31).
 KV_EXPORT int16_t EVLCNVDBLTODATE(double value, int16_t* day, int16_t* month, int16_t* year);
 // Milliseconds of a time: (h * 3600 + m * 60 + s) * 1000 + fraction / 1000. 0.
 KV_EXPORT int16_t EVLCNVTIMETODBL(int16_t hour, int16_t minute, int16_t second, uint32_t fraction, double* out);
-// Splits a millisecond count; the hour is not reduced modulo 24. 0.
+// Splits a millisecond count; the hour is not reduced modulo 24. 0, or 21026
+// for a negative count or one whose hour does not fit 16 bits.
 KV_EXPORT int16_t EVLCNVDBLTOTIME(double value, int16_t* hour, int16_t* minute, int16_t* second,
                                   uint32_t* fraction);
 // Reads text in the international settings into a date (type 1), time (7) or

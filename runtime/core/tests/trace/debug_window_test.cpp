@@ -190,6 +190,53 @@ TEST_F(DebugWindow, FirstPiecesPaintBlueOrRedAndContinuationsGrey) {
     }
 }
 
+// Whether a pixel of `colour` lies in the band of record `record`.
+bool BandShows(CTraceWindow* w, int32_t record, uint32_t colour) {
+    RECT client{};
+    GetClientRect(w->Frame(), &client);
+    HDC dc = GetDC(w->Frame());
+    int top = static_cast<int>((record - w->firstLine) * w->lineHeight);
+    bool seen = false;
+    for (int y = top; y < top + w->lineHeight && !seen; ++y)
+        for (int x = 0; x < client.right && !seen; ++x)
+            if (win::PixelFromColor(GetPixel(dc, x, y)) == colour) seen = true;
+    ReleaseDC(w->Frame(), dc);
+    return seen;
+}
+
+// Lines are painted at WM_PAINT only, and not at all while no display shows
+// the window; showing it again paints what came meanwhile.
+TEST_F(DebugWindow, LinesArePaintedWhenAPaintIsDueAndNotWhileUnseen) {
+    CTraceWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    win::test::PumpUntilIdle();
+    ASSERT_FALSE(win::DisplayConnected());
+    // The first page fills and the scroll bar appears (the client area shrinks once).
+    for (int i = 0; i < 200; ++i) KVTRACESHOW(handle_, ("line " + std::to_string(i)).c_str(), nullptr, 0);
+    win::test::PumpUntilIdle();
+    for (int i = 0; i < 100; ++i) KVTRACESHOW(handle_, ("more " + std::to_string(i)).c_str(), nullptr, 0);
+    EXPECT_EQ(w->recordCount, 302);
+    RECT dirty{};
+    EXPECT_FALSE(GetUpdateRect(w->Frame(), &dirty, FALSE)) << "nothing marked for painting";
+    KVTRACESHOW(handle_, "Error at the end", nullptr, 0);
+    int32_t last = w->recordCount - 1;
+    EXPECT_FALSE(BandShows(w, last, 0xFF0000));
+    ShowWindow(w->Frame(), SW_HIDE);
+    ShowWindow(w->Frame(), SW_SHOWNORMAL);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(BandShows(w, last, 0xFF0000)) << "shown again, the window paints the lines written meanwhile";
+    EXPECT_FALSE(GetUpdateRect(w->Frame(), &dirty, FALSE));
+}
+
+// The store keeps at most 32,000 records; later lines are dropped.
+TEST_F(DebugWindow, TheStoreKeepsAtMost32000Records) {
+    CTraceWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < kTraceMaxRecords + 10; ++i) KVTRACESHOW(handle_, "x", nullptr, 0);
+    EXPECT_EQ(w->recordCount, kTraceMaxRecords);
+    EXPECT_EQ(std::filesystem::file_size(w->Store().Path()), static_cast<uintmax_t>(kTraceMaxRecords) * kTraceRecordSize);
+}
+
 TEST_F(DebugWindow, SaveAsWritesTheStoreAndOpenLoadsItBack) {
     CTraceWindow* w = Open();
     ASSERT_NE(w, nullptr);

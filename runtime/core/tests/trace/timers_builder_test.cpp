@@ -1,6 +1,7 @@
 // Named timers and their report, and the builder library loaded with a use
 // count for the applications that ask for the query builder.
 #include <cstring>
+#include <filesystem>
 
 #include "kvcommon/builder_lib.h"
 #include "kvcommon/named_timers.h"
@@ -98,6 +99,36 @@ TEST_F(NamedTimers, ReportWritesEveryEntryToTheTraceAndEmptiesTheTable) {
     NamedTimerStart("Last", nullptr, &open);
     KVDISCONNECT(handle_);
     EXPECT_EQ(NamedTimerTableGet(), nullptr);
+}
+
+// The report that KVDISCONNECT writes outlives the application: in the trace
+// file when one is set, else in the project log, else in a file of the
+// settings folder whose path the trace names.
+TEST_F(NamedTimers, TheReportAtDisconnectCanBeReadAfterwards) {
+    enum class Place { SettingsFolder, ProjectLog, TraceFile };
+    for (Place place : {Place::SettingsFolder, Place::ProjectLog, Place::TraceFile}) {
+        SCOPED_TRACE(static_cast<int>(place));
+        std::filesystem::path expected = home() / kTimerReportFile;
+        if (place == Place::TraceFile) {
+            expected = tmp() / "kvutl.trc";
+            WriteSettingsFile("quvo.ini", "[SETTINGS]\nTRACEFILE=" + expected.string() + "\n");
+        }
+        CRtApplication* app = Connect(1);
+        ASSERT_NE(app, nullptr);
+        if (place == Place::ProjectLog) {
+            ASSERT_EQ(KVSETAPPMODE(handle_, (tmp() / "proj.kvp").string().c_str(), 0), 0);
+            expected = tmp() / "proj.log";
+        }
+        NamedTimer timer;
+        NamedTimerStart("Open", "Orders", &timer);
+        Advance(25);
+        NamedTimerStop(timer);
+        ASSERT_EQ(KVDISCONNECT(handle_), 0);
+        std::string kept = kvtest::ReadFile(expected);
+        EXPECT_NE(kept.find("timer--> Open-Orders  25  ms\r\n"), std::string::npos) << expected << ": " << kept;
+        std::filesystem::remove(expected);
+        std::filesystem::remove(home() / "quvo.ini");
+    }
 }
 
 using BuilderLibrary = TraceTest;

@@ -69,8 +69,8 @@ protected:
     }
 
     // Builds and opens a crosstab; null (with a test failure) when either fails.
-    CCrosstabView* Crosstab(const char* layout, const char* sql = kSalesSelect) {
-        CCrosstabView* x = NewCrosstab();
+    CCrosstabView* Crosstab(const char* layout, const char* sql = kSalesSelect, const char* name = "x") {
+        CCrosstabView* x = NewCrosstab(kStreamCrosstabQuery, name);
         if (!x) return nullptr;
         int16_t rc = x->Build(sql, kCursorSelect, "main", kAccBrowse, nullptr, layout);
         EXPECT_EQ(rc, 0) << layout;
@@ -350,12 +350,44 @@ TEST_F(CrosstabTest, FixedRowHeadingsKeepTheirRowsAndSkipOtherValues) {
     EXPECT_EQ(rows[0][0], "East");
     EXPECT_EQ(rows[1][0], "Nowhere");
     EXPECT_EQ(rows[2][0], "West");
-    for (size_t i = 1; i < rows[1].size(); ++i) EXPECT_EQ(rows[1][i], "") << i;
+    for (size_t i = 1; i + 1 < rows[1].size(); ++i) EXPECT_EQ(rows[1][i], "") << i;
+    EXPECT_EQ(rows[1].back(), "0.0000") << "the reset sum";
     EXPECT_EQ(Num(rows[0].back()), Num(Scalar("SELECT SUM(amount) FROM sales WHERE region = 'East'")));
     EXPECT_EQ(Num(rows[2].back()), Num(Scalar("SELECT SUM(amount) FROM sales WHERE region = 'West'")));
     // The totals count only the rows shown.
     EXPECT_EQ(Num(rows[3].back()),
               Num(Scalar("SELECT SUM(amount) FROM sales WHERE region IN ('East', 'West')")));
+}
+
+// A fixed heading that matches no source row shows what the reset row total
+// gives for each kind; the other rows' totals equal GROUP BY.
+TEST_F(CrosstabTest, AFixedHeadingWithoutRowsShowsTheResetRowTotal) {
+    MakeSales(60);
+    const struct {
+        const char* kind;
+        const char* sql;
+        const char* empty;
+    } cases[] = {
+        {"Sum", "SUM", "0.0000"},
+        {"Count", "COUNT", "0"},
+        {"Avg", "AVG", "0.0000"},
+        {"Min", "MIN", ""},
+        {"Max", "MAX", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kind);
+        // The cells hold the yearly sums; the row total takes its kind over them.
+        std::string layout = std::string("{{region,,{East,Nowhere}}},{{year}},{Sum(amount)},{") + k.kind + ",None,None}";
+        CCrosstabView* x = Crosstab(layout.c_str(), kSalesSelect, k.kind);
+        ASSERT_NE(x, nullptr);
+        Table rows = Rows(x);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][0], "Nowhere");
+        EXPECT_EQ(rows[1].back(), k.empty);
+        std::string perYear = "(SELECT SUM(amount) AS s FROM sales WHERE region = 'East' GROUP BY year)";
+        EXPECT_EQ(Num(rows[0].back()), Num(Scalar(std::string("SELECT ") + k.sql + "(s) FROM " + perYear + " q")));
+        ASSERT_EQ(x->Act(KVACT_CLOSE, "", nullptr, 0, 0), 0);
+    }
 }
 
 TEST_F(CrosstabTest, QueryEventsMarkOpenEndAndClose) {

@@ -1,11 +1,13 @@
 // Expression objects over cursor rows: names by column name and number,
 // memory variables, names the host resolves, aggregates with add and remove,
 // NULL values, and the type mapping.
+#include <algorithm>
 #include <cstring>
 
 #include "expr_fixture.h"
 #include "kvlib/eval_callbacks.h"
 #include "kvlib/memory.h"
+#include "kvutl/bcd.h"
 #include "kvutl/evaluator.h"
 #include "object_reference.h"
 
@@ -220,6 +222,91 @@ INSTANTIATE_TEST_SUITE_P(
                       AggCase{"Avg(amount)", "2.3333", 3, "1.5000"}, AggCase{"Min(amount)", "1.0", 1, "2.0"},
                       AggCase{"Max(amount)", "4.0", 3, "2.0"}, AggCase{"Max(amount)", "4.0", 1, "4.0"},
                       AggCase{"Min(region)", "east", 1, "east"}, AggCase{"Max(name)", "bob", 1, "ann"}));
+
+// The extremes of a Min or Max accumulator through adds and removes in a
+// fixed pseudo-random order, against the lowest and highest of the values
+// kept plainly, for integers, decimals and texts.
+TEST(ExtremeValuesTest, AddsAndRemovesKeepTheExtremesOfWhatRemains) {
+    uint32_t seed = 2024;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int16_t type : {kEvlLong, kEvlDecimal, kEvlChar}) {
+        SCOPED_TRACE(type);
+        ExtremeValues set;
+        std::vector<std::string> kept;  // as texts of their own kind
+        std::vector<std::string> texts;  // owners of the char values
+        auto value = [&](int n, std::string* text) {
+            EvlResult r{};
+            r.type = type;
+            r.nullFlag = kEvlPresent;
+            if (type == kEvlLong) {
+                r.value.lng = n - 500;
+                *text = std::to_string(r.value.lng);
+            } else if (type == kEvlDecimal) {
+                *text = std::to_string(n / 100 - 5) + "." + std::to_string(10 + n % 90);
+                int16_t p = 0, s = 0;
+                EVLCNVSTRTOBCD(text->c_str(), &r.value.bcd, &p, &s);
+                r.precision = p;
+                r.scale = s;
+                TextBuf shown;
+                EvlResultAsText(r, &shown);
+                *text = shown.c_str();
+            } else {
+                *text = "v" + std::to_string(n % 700);
+                texts.push_back(*text);
+                r.value.text = texts.back().data();
+            }
+            return r;
+        };
+        auto number = [&](const std::string& t) { return type == kEvlChar ? 0.0 : std::stod(t); };
+        auto less = [&](const std::string& a, const std::string& b) {
+            return type == kEvlChar ? a < b : number(a) < number(b);
+        };
+        for (int step = 0; step < 3000; ++step) {
+            std::string text;
+            if (kept.empty() || next() % 3 != 0) {
+                EvlResult r = value(static_cast<int>(next() % 1000), &text);
+                set.Add(r);
+                kept.push_back(text);
+            } else {
+                size_t at = next() % kept.size();
+                std::string gone = kept[at];
+                kept.erase(kept.begin() + static_cast<long>(at));
+                EvlResult r{};
+                r.type = type;
+                r.nullFlag = kEvlPresent;
+                if (type == kEvlChar) {
+                    texts.push_back(gone);
+                    r.value.text = texts.back().data();
+                } else if (type == kEvlLong) {
+                    r.value.lng = std::stoi(gone);
+                } else {
+                    int16_t p = 0, s = 0;
+                    EVLCNVSTRTOBCD(gone.c_str(), &r.value.bcd, &p, &s);
+                    r.precision = p;
+                    r.scale = s;
+                }
+                set.Remove(r);
+            }
+            ASSERT_EQ(set.Size(), kept.size()) << step;
+            if (kept.empty()) continue;
+            const std::string* low = nullptr;
+            const std::string* high = nullptr;
+            set.Extreme(false, &low);
+            set.Extreme(true, &high);
+            std::string lowest = *std::min_element(kept.begin(), kept.end(), less);
+            std::string highest = *std::max_element(kept.begin(), kept.end(), less);
+            ASSERT_EQ(number(*low), number(lowest)) << step;
+            ASSERT_EQ(number(*high), number(highest)) << step;
+            if (type == kEvlChar) {
+                ASSERT_EQ(*low, lowest) << step;
+                ASSERT_EQ(*high, highest) << step;
+            }
+        }
+    }
+}
 
 TEST(EvalCellAggregates, CrosstabCells) {
     struct Case { int16_t kind; const char* values[3]; const char* result; };

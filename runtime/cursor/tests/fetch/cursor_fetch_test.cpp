@@ -129,7 +129,7 @@ TEST_F(CursorFetchTest, ExtraOpenTextsJoinWithParentheses) {
     const ExtraCase cases[] = {
         {"select id from t", "id > 15", "select id from t WHERE id > 15", 5},
         {"select id from t where id < 3 or id > 18", "id <> 19",
-         "select id from t where ( id < 3 or id > 18 ) AND id <> 19", 3},
+         "select id from t where ( id < 3 or id > 18 ) AND ( id <> 19 )", 3},
         {"select id from t where id < 3 or id > 18", "order by id desc",
          "select id from t where id < 3 or id > 18 order by id desc", 4},
         {"select id, count(*) from t group by id", "id < 4", "select id, count(*) from t WHERE id < 4  group  by  id", 3},
@@ -144,6 +144,29 @@ TEST_F(CursorFetchTest, ExtraOpenTextsJoinWithParentheses) {
         while (c->Fetch(nullptr, nullptr, 0, kFetchNext) == 0) ++rows;
         EXPECT_EQ(rows, k.rows) << k.executed;
     }
+}
+
+TEST(StatementSeparator, OnlyASemicolonOutsideQuotesAndCommentsCounts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"id = 1", false},
+        {"1=1; DROP TABLE t; --", true},
+        {"name = 'a;b'", false},
+        {"name = 'it''s; fine'", false},
+        {"\"odd;name\" = 1", false},
+        {"id = 1 /* ; */", false},
+        {"id = 1 -- ;\n", false},
+        {"id = 1 -- x\n; DROP TABLE t", true},
+        {"name = 'x' ;", true},
+        // Quoting that differs between servers: escape strings, dollar quotes.
+        {"name = E'\\''; DROP TABLE t; --'", true},
+        {"name = $$'$$; DROP TABLE t; --'", true},
+        {"name = 'a\\'; DROP TABLE t; --'", true},
+        // A quote or comment left open.
+        {"name = 'open ; still", true},
+        {"id = 1 /* ; open", true},
+    };
+    for (const auto& [text, refused] : cases) EXPECT_EQ(HasStatementSeparator(text), refused) << text;
 }
 
 TEST_F(CursorFetchTest, CursorInfoByteForByte) {

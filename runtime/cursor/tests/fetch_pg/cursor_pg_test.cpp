@@ -125,7 +125,7 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     ASSERT_EQ(c->Close(), 0);
     // An extra condition joins the statement's own in parentheses.
     ASSERT_EQ(c->Open("id <= 2 OR id = 7", nullptr), 0);
-    EXPECT_STREQ(c->executed.c_str(), "select id, name from t where ( id > 0 ) AND id <= 2 OR id = 7  order  by  id");
+    EXPECT_STREQ(c->executed.c_str(), "select id, name from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id");
     EXPECT_EQ(Value(c, 1), "1");
 }
 

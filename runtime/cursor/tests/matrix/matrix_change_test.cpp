@@ -1,5 +1,8 @@
 // Generated UPDATE, INSERT and DELETE statements through a select cursor, the
 // same cases on each driver, every change checked through a second connection.
+#include <fstream>
+#include <sstream>
+
 #include "matrix_fixture.h"
 
 namespace cursortest {
@@ -131,6 +134,49 @@ TEST_P(MatrixChangeTest, AKeyMatchingSeveralRowsIsRefusedAndUndone) {
     box->screen[2] = "z";
     ASSERT_EQ(Act(c, KVACT_UPDATE, &result), 0) << c->executed.c_str();
     EXPECT_EQ(Names(), "1=z;2=b;");
+}
+
+// A generic statement (kind 4) runs once at build through the change
+// executor: its trace line, its "SQL string -> " line in the project log, and
+// the executor's codes for a statement the driver refuses at prepare or at
+// execution.
+TEST_P(MatrixChangeTest, AGenericStatementRunsThroughTheChangeExecutor) {
+    MakeTable(3);
+    Attach();
+    std::string project = (home() / "proj.kvp").string();
+    ASSERT_EQ(KVSETAPPMODE(appHandle_, project.c_str(), kAppModeLogStatements), 0);
+    TraceCapture trace;
+    app_->traceLevel = 6;
+    const std::string sql = "UPDATE t SET name = 'g' || id WHERE id > 1";
+    RtHandle h = 0;
+    ASSERT_EQ(KVCREATEDATASTREAM(appHandle_, "g1", 0, 0, &h), 0);
+    EXPECT_EQ(KVBUILD(h, sql.c_str(), kCursorGeneric, "main", 0, nullptr, nullptr), 0);
+    EXPECT_EQ(Names(), "1=n1;2=g2;3=g3;") << "several rows may change";
+    EXPECT_TRUE(TraceCapture::Has(sql));
+    bool labelled = false;
+    for (const std::string& line : TraceCapture::Lines()) {
+        labelled = labelled || (line.find("Insert/Update/Delete/Generic") != std::string::npos &&
+                                line.find(sql) != std::string::npos);
+    }
+    EXPECT_TRUE(labelled) << "the executor's trace line";
+    // A key that is taken already fails at execution on both drivers.
+    RtHandle e = 0;
+    ASSERT_EQ(KVCREATEDATASTREAM(appHandle_, "g2", 0, 0, &e), 0);
+    EXPECT_EQ(KVBUILD(e, "INSERT INTO t (id, name) VALUES (1, 'dup')", kCursorGeneric, "main", 0, nullptr, nullptr),
+              kErrExecuteChange);
+    if (facts().prepareFailure) {
+        RtHandle p = 0;
+        ASSERT_EQ(KVCREATEDATASTREAM(appHandle_, "g3", 0, 0, &p), 0);
+        EXPECT_EQ(KVBUILD(p, facts().prepareFailure, kCursorGeneric, "main", 0, nullptr, nullptr), kErrPrepareChange);
+    }
+    app_->traceLevel = 0;
+    trace.Stop();
+    EXPECT_EQ(Names(), "1=n1;2=g2;3=g3;");
+    app_->CloseLog();
+    std::ifstream log(home() / "proj.log");
+    std::stringstream all;
+    all << log.rdbuf();
+    EXPECT_NE(all.str().find("SQL string -> " + sql), std::string::npos) << all.str();
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_P(MatrixFetchTest, ExtraOpenTextsJoinTheOwnConditionInParentheses) {
     const Case cases[] = {
         {"select id from t", "id > 15", "select id from t WHERE id > 15", 5},
         {"select id from t where id < 3 or id > 18", "id <> 19",
-         "select id from t where ( id < 3 or id > 18 ) AND id <> 19", 3},
+         "select id from t where ( id < 3 or id > 18 ) AND ( id <> 19 )", 3},
     };
     int n = 0;
     for (const Case& k : cases) {

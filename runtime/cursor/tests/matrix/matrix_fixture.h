@@ -13,6 +13,7 @@
 #include "cursor_changes.h"
 #include "kvrttest/cursor_db.h"
 #include "kvlib/database.h"
+#include "kvlib/streams.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {
@@ -42,6 +43,9 @@ struct DriverFacts {
     // Whether a second connection may change a table while a cursor still
     // has unread rows of a result over it.
     bool writeWhileReading;
+    // A statement the driver refuses already at SQLPrepare; psqlodbc checks
+    // nothing there (every error comes at execution).
+    const char* prepareFailure;
 };
 
 inline const DriverFacts& Facts(MatrixDriver d) {
@@ -54,7 +58,8 @@ inline const DriverFacts& Facts(MatrixDriver d) {
                                     "StepAPI=1",
                                     "12.5",
                                     "2024-02-29",
-                                    false};
+                                    false,
+                                    "UPDATE t SET name = ?; SELECT ?"};
     static const DriverFacts pg{"PostgreSQL",
                                 "PostgreSQL",
                                 "select id, name from t",
@@ -64,7 +69,8 @@ inline const DriverFacts& Facts(MatrixDriver d) {
                                 "A7=100",
                                 "12.50",
                                 "2024-02-29",
-                                true};
+                                true,
+                                nullptr};
     return d == MatrixDriver::kSqlite ? sqlite : pg;
 }
 
@@ -121,5 +127,52 @@ protected:
 
 class MatrixFetchTest : public MatrixTest {};
 class MatrixChangeTest : public MatrixTest {};
+
+// Conditions added through the exports (matrix_conditions_test.cpp).
+class MatrixConditionTest : public MatrixTest {
+protected:
+    // Table t (id, grp, name): ids 1..8, group A for 1..4 and B for 5..8, names "n<id>".
+    void MakeGroups() {
+        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, grp VARCHAR(2), name VARCHAR(20))"));
+        ASSERT_TRUE(direct_->Exec("INSERT INTO t (id, grp, name) WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
+                                  "SELECT i + 1 FROM g WHERE i < 8) SELECT i, CASE WHEN i < 5 THEN 'A' ELSE 'B' "
+                                  "END, 'n' || i FROM g"));
+    }
+    RtHandle Stream(const std::string& name, const std::string& sql, uint32_t access) {
+        RtHandle h = 0;
+        EXPECT_EQ(KVCREATEDATASTREAM(appHandle_, name.c_str(), 0, 0, &h), 0);
+        EXPECT_EQ(KVBUILD(h, sql.c_str(), kCursorSelect, "main", static_cast<int32_t>(access), nullptr, nullptr), 0)
+            << sql;
+        return h;
+    }
+    static CSqlCursor* Cursor(RtHandle h) { return dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream)); }
+    // The first column of every row from the one the stream stands on, "1,2,".
+    static std::string Ids(RtHandle h, int16_t opened) {
+        std::string ids;
+        if (opened != 0) return ids;
+        CSqlCursor* c = Cursor(h);
+        do {
+            ids += Value(c, 1) + ",";
+        } while (KVFETCH(h, nullptr, 0, 0, kFetchNext) == 0);
+        return ids;
+    }
+    // The ids that SQL gives for the conditions, each in parentheses.
+    std::string Expected(const std::vector<std::string>& conditions) {
+        std::string sql = "SELECT id FROM t";
+        const char* join = " WHERE ";
+        for (const std::string& c : conditions) {
+            if (c.empty()) continue;
+            sql += join + ("(" + c + ")");
+            join = " AND ";
+        }
+        std::string ids;
+        for (auto& row : direct_->Query(sql + " ORDER BY id")) ids += row[0].value_or("NULL") + ",";
+        return ids;
+    }
+    static std::string Select(const std::string& own) {
+        return "select id, grp, name from t" + (own.empty() ? "" : " where " + own) + " order by id";
+    }
+};
+
 
 }  // namespace cursortest

@@ -195,6 +195,9 @@ const Golden kNumberRows[] = {
     {"Round(1, nl)", 'N', ""},
     {"Truncate(3.14159, 2)", 'D', "3.14"}, {"Truncate(-3.14159, 2)", 'D', "-3.14"},
     {"Truncate(1234, -2)", 'D', "1200"}, {"Truncate(1299, -4)", 'D', "0"}, {"Truncate(9.99, 0)", 'D', "9"},
+    // Texts are read exactly too; other types pass through their number.
+    {"Truncate('99999999.999', 2)", 'D', "99999999.99"}, {"Round(' -2.345', '0.01')", 'D', "-2.35"},
+    {"Truncate(true, 0)", 'D', "1"},  {"Round(a, 2)", 'D', "-4"},
     {"Truncate(1, 5)", 'E', "21035"}, {"Truncate(1, -5)", 'E', "21035"}, {"Truncate(nl, 1)", 'N', ""},
     {"Interval(10, 5)", 'L', "2"},    {"Interval(11, 5)", 'L', "3"},    {"Interval(1, 5)", 'L', "1"},
     {"Interval(0, 5)", 'L', "1"},     {"Interval(11, -5)", 'L', "-3"},  {"Interval(1, 0)", 'E', "21027"},

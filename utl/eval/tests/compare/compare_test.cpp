@@ -77,6 +77,13 @@ std::vector<CompareCase> Cases() {
         {"time against timestamp", Time(10, 0, 0), Stamp(1980, 1, 1, 10, 0, 0), 0, 0, nullptr},
         {"time against milliseconds", Time(10, 0, 0), Long(36000000), 0, 0, nullptr},
         {"time against decimal milliseconds", Time(10, 0, 0), Decimal("36001000"), 0, -1, nullptr},
+        // Numbers that no time or date holds are an overflow, not midnight or an empty date.
+        {"time against huge decimal", Time(0, 0, 0), Decimal("33333333333333.5"), 21026, 0,
+         "EvlCompare :EvlCnvDblToTime failed 21026"},
+        {"time against negative milliseconds", Time(0, 0, 0), Long(-5000), 21026, 0, nullptr},
+        {"date against huge day count", Date(1999, 12, 31), Decimal("99999999999.5"), 21026, 0,
+         "EvlCompare :EvlCnvDblToDate failed 21026"},
+        {"long against time of hour 30000", Long(1), Time(30000, 0, 0), 21026, 0, nullptr},
         {"time against date", Time(10, 0, 0), Date(1999, 12, 31), 21004, 0,
          "EvlCompVal :Date cannot be converted to time"},
         {"time against logical", Time(10, 0, 0), Logical(0), 21004, 0,

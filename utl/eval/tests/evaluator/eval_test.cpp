@@ -179,6 +179,50 @@ TEST_F(EvalTest, LikeAndSoundexWithoutHostFunctions) {
     EXPECT_TRUE(Traced("EvlProcessLike :Like allowed only on character fields"));
 }
 
+// The LIKE of the matching rules written as plainly as possible: every split
+// at every "*" is tried.
+bool ReferenceLike(const std::string& text, size_t t, const std::string& pattern, size_t p) {
+    if (p == pattern.size()) return t == text.size();
+    if (pattern[p] == '*') {
+        for (size_t k = t; k <= text.size(); ++k)
+            if (ReferenceLike(text, k, pattern, p + 1)) return true;
+        return false;
+    }
+    if (t == text.size()) return false;
+    return (pattern[p] == '?' || pattern[p] == text[t]) && ReferenceLike(text, t + 1, pattern, p + 1);
+}
+
+TEST_F(EvalTest, LikeAgreesWithEverySplitAtEveryStar) {
+    // Every text of up to 5 letters a and b against every pattern of up to 5
+    // of a, b, ? and *.
+    auto all = [](const std::string& alphabet, size_t maxLength) {
+        std::vector<std::string> out{""};
+        for (size_t start = 0; start < out.size(); ++start)
+            if (out[start].size() < maxLength)
+                for (char c : alphabet) out.push_back(out[start] + c);
+        return out;
+    };
+    const std::vector<std::string> texts = all("ab", 5), patterns = all("ab?*", 5);
+    for (const std::string& p : patterns)
+        for (const std::string& t : texts)
+            ASSERT_EQ(EVLGENLIKE(t.c_str(), p.c_str(), static_cast<int16_t>(t.size())), ReferenceLike(t, 0, p, 0) ? 1 : 0)
+                << "'" << t << "' LIKE '" << p << "'";
+}
+
+// Found by fuzzing: trying every split at every star took time exponential in
+// the number of stars; this one never ended.
+TEST_F(EvalTest, LikeWithManyStarsEnds) {
+    const std::string text(2000, 'a');
+    std::string pattern;
+    for (int i = 0; i < 500; ++i) pattern += "*a";
+    EXPECT_EQ(EVLGENLIKE(text.c_str(), (pattern + "*b").c_str(), static_cast<int16_t>(text.size())), 0);
+    EXPECT_EQ(EVLGENLIKE(text.c_str(), (pattern + "*").c_str(), static_cast<int16_t>(text.size())), 1);
+    Host host;
+    EvlResult r{};
+    ASSERT_EQ(host.Run("'" + std::string(72, 'a') + "' LIKE '*a*a*a*a*a*a*a*a*a*a*a*a*b'", &r), 0);
+    EXPECT_EQ(r.value.logical, 0);
+}
+
 int16_t LikeEverything(const char*, const char*) { return 1; }
 
 TEST_F(EvalTest, LikeUsesTheHostFunctionWhenSet) {

@@ -112,11 +112,14 @@ TEST(ImpFileName, ExtensionOfTheLastComponentOnly) {
         const char* out;
     } cases[] = {
         {"sales", "sales.DBF"},
-        {"sales.dbf", "sales.DBF"},
+        {"sales.dbf", "sales.dbf"},  // the format's extension in any case is kept
+        {"sales.Dbf", "sales.Dbf"},
+        {"sales.dbt", "sales.DBF"},
         {"data.d/sales", "data.d/sales.DBF"},  // a directory with a "." keeps its name
         {"data.d/sales.txt", "data.d/sales.DBF"},
         {"/tmp/a.b/c.d/out", "/tmp/a.b/c.d/out.DBF"},
-        {"my.table.dbf", "my.table.DBF"},
+        {"my.table.dbf", "my.table.dbf"},
+        {"my.table.txt", "my.table.DBF"},
     };
     for (const auto& c : cases) {
         char out[256];

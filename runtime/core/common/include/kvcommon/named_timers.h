@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CNamedObject;
 
@@ -54,6 +56,8 @@ int16_t NamedTimerEnum(char* name, int16_t next, int32_t* milliseconds);
 // <Open Timer>"), through the object's trace when one is given, else to the
 // calling task's application; then empties the table (its memory stays).
 void NamedTimerReport(CNamedObject* object);
+// The lines the report writes, one per entry, without their label.
+std::vector<std::string> NamedTimerLines();
 // Frees the table (tag 1000) and forgets it; the next start allocates anew.
 void NamedTimerTableFree();
 // The table as it stands, null before the first start (for tests).
