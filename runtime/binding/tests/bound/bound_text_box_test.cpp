@@ -14,6 +14,8 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kv/host_messages.h"
+#include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "rt_form.h"
@@ -101,6 +103,51 @@ TEST_F(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "one");
     EXPECT_EQ(rows[1][1], "deux");
+}
+
+TEST_F(BoundTextBoxes, AHostedTextBoxTellsItsHostTheDataTypeAndMask) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ZUBCTRLTextBox";
+    RegisterClass(&wc);
+    HWND zub = CreateWindow("ZUBCTRLTextBox", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, window_, 0, 0, nullptr);
+    kvtest::TestHost host("txt");
+    host.AddNumber("DataType", 0);
+    host.AddText("InputMask", "");
+    RtHandle form = 0;
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form, window_), 0);
+    ASSERT_EQ(KVATTACHCONTROL(form, "txtName,bind='q1.2'", 0, zub, reinterpret_cast<intptr_t>(host.Block()),
+                              kHostTypeHosted),
+              0);
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
+    auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr,
+                                  nullptr),
+              0);
+    // The "A" letter of the column attributes: apply to bound visual objects.
+    CColumn* name = cursor->GetColumn(2);
+    name->attributes |= 0x40;
+    TextBufSet(&name->inputMask, ">aaa");
+    host.ClearCalls();
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    std::vector<uint16_t> sets;
+    for (const kvtest::TestHost::Call& c : host.Calls()) {
+        if (c.message == KVHOSTMSG_SETPROPERTY) sets.push_back(c.wParam);
+    }
+    // Each port bound (IN and OUT) sets both, raw: the data type by pointer.
+    EXPECT_EQ(sets, (std::vector<uint16_t>{0, 1, 0, 1}));
+    ASSERT_NE(host.Number("DataType"), 0);
+    EXPECT_EQ(*reinterpret_cast<const int16_t*>(host.Number("DataType")), 2);
+    EXPECT_EQ(host.Text("InputMask"), ">aaa");
+    int16_t result = 0;
+    ASSERT_EQ(cursor->Open(nullptr, &result), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(Text(zub), "one");
+    // The control goes before its host record; the record's back pointer with it.
+    ASSERT_EQ(KVDETACHFORM(form), 0);
+    EXPECT_EQ(host.Block()->ObjectHandle, 0);
 }
 
 TEST_F(BoundTextBoxes, CheckBoxesAndOptionButtonsInAFrame) {
