@@ -1,6 +1,9 @@
-// Text boxes of a stand-in form bound to a SQLite table by their Tags: the
-// bind steps run by KVGO, a fetched row shown, typed text written back by the
-// update action and read through a second connection.
+// The cases of controls of a stand-in form bound to a table by their Tags, one
+// body for each driver: the bind steps run by KVGO, a fetched row shown, typed
+// text and clicks written back by the update action and read through a second
+// connection, a hosted text box told its data type and mask.
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,16 +26,28 @@
 #include "vbhost/vbhost.h"
 #include "win/user.h"
 
-namespace {
+namespace boundtest {
 
-class BoundTextBoxes : public kvtest::SandboxTest {
+enum class Driver { kSqlite, kPostgres };
+
+class BoundTextBoxes : public kvtest::SandboxTest, public ::testing::WithParamInterface<Driver> {
 protected:
     void SetUp() override {
-        direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), paid BIT, "
-                                  "status CHAR(1))"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'one', 1, 'A')"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'two', 0, 'B')"));
+        if (GetParam() == Driver::kPostgres) {
+            KVTEST_REQUIRE_POSTGRES();
+            pg_ = std::make_unique<kvtest::PgDatabase>();
+            connect_ = pg_->ConnectString();
+        } else {
+            connect_ = db_.ConnectString();
+        }
+        direct_ = std::make_unique<kvtest::OdbcConnection>(connect_);
+        const bool sqlite = GetParam() == Driver::kSqlite;
+        ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), paid ") +
+                                  (sqlite ? "BIT" : "BOOLEAN") + ", status CHAR(1))"));
+        ASSERT_TRUE(direct_->Exec(std::string("INSERT INTO t VALUES (1, 'one', ") + (sqlite ? "1" : "TRUE") +
+                                  ", 'A')"));
+        ASSERT_TRUE(direct_->Exec(std::string("INSERT INTO t VALUES (2, 'two', ") + (sqlite ? "0" : "FALSE") +
+                                  ", 'B')"));
         int32_t version = 0;
         ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
         app_ = RtAppFromHandle(appHandle_);
@@ -40,7 +55,7 @@ protected:
         app_->designMode = 0;
         char completed[400] = "";
         DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
+        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
                                    sizeof completed, &hdbc, 0),
                   0);
         window_ = vbhost::MakeForm("Orders", 0, 0, 300, 200);
@@ -67,13 +82,15 @@ protected:
 
     kvtest::OdbcSetup setup_;
     kvtest::SqliteDb db_;
+    std::unique_ptr<kvtest::PgDatabase> pg_;
+    std::string connect_;
     std::unique_ptr<kvtest::OdbcConnection> direct_;
     RtHandle appHandle_ = 0;
     CRtApplication* app_ = nullptr;
     HWND window_ = 0;
 };
 
-TEST_F(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
+TEST_P(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
     HWND id = vbhost::WindowOf(vbhost::AddControl(window_, "ThunderTextBox", "txtId,bind='q1.1'", 10, 10, 100, 24));
     HWND name = vbhost::WindowOf(vbhost::AddControl(window_, "ThunderTextBox", "txtName,bind='q1.2'", 10, 40, 100, 24));
     RtHandle form = 0;
@@ -98,14 +115,14 @@ TEST_F(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
     Type(name, "deux");
     EXPECT_EQ(Text(name), "deux");
     ASSERT_EQ(Act(cursor, KVACT_UPDATE), 0);
-    kvtest::OdbcConnection second(db_.ConnectString());
+    kvtest::OdbcConnection second(connect_);
     auto rows = second.Query("SELECT id, name FROM t ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "one");
     EXPECT_EQ(rows[1][1], "deux");
 }
 
-TEST_F(BoundTextBoxes, AHostedTextBoxTellsItsHostTheDataTypeAndMask) {
+TEST_P(BoundTextBoxes, AHostedTextBoxTellsItsHostTheDataTypeAndMask) {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ZUBCTRLTextBox";
@@ -150,11 +167,15 @@ TEST_F(BoundTextBoxes, AHostedTextBoxTellsItsHostTheDataTypeAndMask) {
     EXPECT_EQ(host.Block()->ObjectHandle, 0);
 }
 
-TEST_F(BoundTextBoxes, CheckBoxesAndOptionButtonsInAFrame) {
+TEST_P(BoundTextBoxes, CheckBoxesAndOptionButtonsInAFrame) {
+    // SQLite's BIT comes as a bit; PostgreSQL's boolean as the characters "1"
+    // and "0", which check the box through an in-expression of bit type.
+    const char* paidTag =
+        GetParam() == Driver::kSqlite ? "chkPaid,bind='q1.3'" : "chkPaid,bind='q1.3',inexp={this = '1'}";
     auto add = [&](const char* cls, const char* tag, int x, int y, int cx, int cy) {
         return vbhost::WindowOf(vbhost::AddControl(window_, cls, tag, x, y, cx, cy));
     };
-    HWND paid = add("ThunderCheckBox", "chkPaid,bind='q1.3'", 10, 10, 100, 24);
+    HWND paid = add("ThunderCheckBox", paidTag, 10, 10, 100, 24);
     add("ThunderFrame", "fraStatus,bind='q1.4'", 10, 40, 200, 100);
     HWND a = add("ThunderOptionButton", "optA,inexp={this = 'A'},outexp={'A'}", 20, 60, 80, 20);
     HWND b = add("ThunderOptionButton", "optB,inexp={this = 'B'},outexp={'B'}", 20, 90, 80, 20);
@@ -185,11 +206,15 @@ TEST_F(BoundTextBoxes, CheckBoxesAndOptionButtonsInAFrame) {
     }
     EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 0);
     ASSERT_EQ(Act(cursor, KVACT_UPDATE), 0);
-    kvtest::OdbcConnection second(db_.ConnectString());
+    kvtest::OdbcConnection second(connect_);
     auto rows = second.Query("SELECT paid, status FROM t WHERE id = 2");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "1");
     EXPECT_EQ(rows[0][1], "A");
 }
 
-}  // namespace
+inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {
+    return info.param == Driver::kSqlite ? "SQLite" : "PostgreSQL";
+}
+
+}  // namespace boundtest
