@@ -16,10 +16,10 @@
 #include "win/user.h"
 
 const char* const kVbStandardNames[kVbStandardCount] = {
-    "CtlName",  "Index",     "",          "BackColor",  "ForeColor", "Left",     "Top",      "Width",
-    "Height",   "Enabled",   "Visible",   "MousePointer", "Caption", "FontName", "FontBold", "FontItalic",
-    "FontStrike", "FontUnder", "FontSize", "TabIndex",  "Parent",    "DragMode", "DragIcon", "BorderStyle",
-    "TabStop",  "Tag",       "",          "Text",       "",          ""};
+    "CtlName",    "Index",     "",         "BackColor",    "ForeColor", "Left",     "Top",      "Width",
+    "Height",     "Enabled",   "Visible",  "MousePointer", "Caption",   "FontName", "FontBold", "FontItalic",
+    "FontStrike", "FontUnder", "FontSize", "TabIndex",     "Parent",    "DragMode", "DragIcon", "BorderStyle",
+    "TabStop",    "Tag",       "",         "Text",         "",          ""};
 
 namespace {
 
@@ -194,16 +194,39 @@ intptr_t GetProperty(Control& c, intptr_t index, intptr_t* out) {
         *out = NewString(value.c_str());
         return 0;
     }
-    case Reach::Tag: *out = NewString(c.tag.c_str()); return 0;
-    case Reach::Check: *out = SendMessage(c.window, BM_GETCHECK, 0, 0); return 0;
-    case Reach::ListIndex: *out = static_cast<int16_t>(SendMessage(c.window, ListMessage(c, true), 0, 0)); return 0;
-    case Reach::Enabled: *out = IsWindowEnabled(c.window) ? -1 : 0; return 0;
-    case Reach::Visible: *out = IsWindowVisible(c.window) ? -1 : 0; return 0;
-    case Reach::Left: r = WindowRectInParent(c.window); *out = r.left; return 0;
-    case Reach::Top: r = WindowRectInParent(c.window); *out = r.top; return 0;
-    case Reach::Width: r = WindowRectInParent(c.window); *out = r.right - r.left; return 0;
-    case Reach::Height: r = WindowRectInParent(c.window); *out = r.bottom - r.top; return 0;
-    case Reach::Stored: break;
+    case Reach::Tag:
+        *out = NewString(c.tag.c_str());
+        return 0;
+    case Reach::Check:
+        *out = SendMessage(c.window, BM_GETCHECK, 0, 0);
+        return 0;
+    case Reach::ListIndex:
+        *out = static_cast<int16_t>(SendMessage(c.window, ListMessage(c, true), 0, 0));
+        return 0;
+    case Reach::Enabled:
+        *out = IsWindowEnabled(c.window) ? -1 : 0;
+        return 0;
+    case Reach::Visible:
+        *out = IsWindowVisible(c.window) ? -1 : 0;
+        return 0;
+    case Reach::Left:
+        r = WindowRectInParent(c.window);
+        *out = r.left;
+        return 0;
+    case Reach::Top:
+        r = WindowRectInParent(c.window);
+        *out = r.top;
+        return 0;
+    case Reach::Width:
+        r = WindowRectInParent(c.window);
+        *out = r.right - r.left;
+        return 0;
+    case Reach::Height:
+        r = WindowRectInParent(c.window);
+        *out = r.bottom - r.top;
+        return 0;
+    case Reach::Stored:
+        break;
     }
     if (text) {
         *out = NewString(c.texts[static_cast<int>(index)].c_str());
@@ -222,19 +245,38 @@ intptr_t SetProperty(Control& c, intptr_t index, intptr_t value) {
     RECT r = WindowRectInParent(c.window);
     auto move = [&](int x, int y, int cx, int cy) { MoveWindow(c.window, x, y, cx, cy, TRUE); };
     switch (ReachOf(c, name)) {
-    case Reach::WindowText: SetWindowText(c.window, textValue); return 0;
-    case Reach::Tag: c.tag = textValue; return 0;
-    case Reach::Check: SendMessage(c.window, BM_SETCHECK, static_cast<WPARAM>(value), 0); return 0;
+    case Reach::WindowText:
+        SetWindowText(c.window, textValue);
+        return 0;
+    case Reach::Tag:
+        c.tag = textValue;
+        return 0;
+    case Reach::Check:
+        SendMessage(c.window, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+        return 0;
     case Reach::ListIndex:
         SendMessage(c.window, ListMessage(c, false), static_cast<WPARAM>(static_cast<int16_t>(value)), 0);
         return 0;
-    case Reach::Enabled: EnableWindow(c.window, value != 0); return 0;
-    case Reach::Visible: ShowWindow(c.window, value != 0 ? SW_SHOW : SW_HIDE); return 0;
-    case Reach::Left: move(static_cast<int>(value), r.top, r.right - r.left, r.bottom - r.top); return 0;
-    case Reach::Top: move(r.left, static_cast<int>(value), r.right - r.left, r.bottom - r.top); return 0;
-    case Reach::Width: move(r.left, r.top, static_cast<int>(value), r.bottom - r.top); return 0;
-    case Reach::Height: move(r.left, r.top, r.right - r.left, static_cast<int>(value)); return 0;
-    case Reach::Stored: break;
+    case Reach::Enabled:
+        EnableWindow(c.window, value != 0);
+        return 0;
+    case Reach::Visible:
+        ShowWindow(c.window, value != 0 ? SW_SHOW : SW_HIDE);
+        return 0;
+    case Reach::Left:
+        move(static_cast<int>(value), r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+    case Reach::Top:
+        move(r.left, static_cast<int>(value), r.right - r.left, r.bottom - r.top);
+        return 0;
+    case Reach::Width:
+        move(r.left, r.top, static_cast<int>(value), r.bottom - r.top);
+        return 0;
+    case Reach::Height:
+        move(r.left, r.top, r.right - r.left, static_cast<int>(value));
+        return 0;
+    case Reach::Stored:
+        break;
     }
     if (text) {
         c.texts[static_cast<int>(index)] = textValue;
@@ -251,7 +293,8 @@ intptr_t Answer(uint16_t function, intptr_t a1, intptr_t a2, intptr_t a3, intptr
         Control* c = Find(a1);
         return c ? reinterpret_cast<intptr_t>(c->instance) : 0;
     }
-    case kVbFireEvent: return Find(a1) ? 0 : kVbErrBadControl;
+    case kVbFireEvent:
+        return Find(a1) ? 0 : kVbErrBadControl;
     case kVbSetProperty: {
         Control* c = Find(a1);
         return c ? SetProperty(*c, a2, a3) : kVbErrBadControl;
@@ -260,14 +303,18 @@ intptr_t Answer(uint16_t function, intptr_t a1, intptr_t a2, intptr_t a3, intptr
         Control* c = Find(a1);
         return c ? GetProperty(*c, a2, reinterpret_cast<intptr_t*>(a3)) : kVbErrBadControl;
     }
-    case kVbCreateString: return NewString(reinterpret_cast<const char*>(a2));
-    case kVbFreeString: h.strings.erase(a1); return 0;
+    case kVbCreateString:
+        return NewString(reinterpret_cast<const char*>(a2));
+    case kVbFreeString:
+        h.strings.erase(a1);
+        return 0;
     case kVbDerefString:
     case kVbLockString: {
         auto it = h.strings.find(a1);
         return it == h.strings.end() ? 0 : reinterpret_cast<intptr_t>(it->second.c_str());
     }
-    case kVbUnlockString: return 0;
+    case kVbUnlockString:
+        return 0;
     case kVbControlModel: {
         Control* c = Find(a1);
         return c ? reinterpret_cast<intptr_t>(&c->cls->model) : 0;
@@ -277,13 +324,16 @@ intptr_t Answer(uint16_t function, intptr_t a1, intptr_t a2, intptr_t a3, intptr
         if (!c) return kVbErrBadControl;
         return SendMessage(c->window, static_cast<UINT>(a2), static_cast<WPARAM>(a3), a4);
     }
-    case kVbRunMode: return h.runMode;
+    case kVbRunMode:
+        return h.runMode;
     case kVbControlFromWindow: {
         auto it = h.byWindow.find(static_cast<HWND>(a1));
         return it == h.byWindow.end() ? 0 : it->second;
     }
-    case kVbPixelsToColWidth: return a1 * kTwipsPerPixel;
-    default: return kVbErrBadFunction;
+    case kVbPixelsToColWidth:
+        return a1 * kTwipsPerPixel;
+    default:
+        return kVbErrBadFunction;
     }
 }
 
@@ -392,8 +442,8 @@ bool RegisterControlClass(const char* className, const char* baseClass, uint32_t
 }
 
 HWND MakeForm(const char* caption, int x, int y, int cx, int cy) {
-    return CreateWindow(kFormClass, caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y, cx,
-                        cy, 0, 0, 0, nullptr);
+    return CreateWindow(kFormClass, caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y, cx, cy, 0,
+                        0, 0, nullptr);
 }
 
 intptr_t AddControl(HWND parent, const char* className, const char* tag, int x, int y, int cx, int cy,
@@ -401,8 +451,8 @@ intptr_t AddControl(HWND parent, const char* className, const char* tag, int x, 
     auto it = H().classes.find(className ? className : "");
     if (it == H().classes.end()) return 0;
     ClassEntry* cls = it->second.get();
-    HWND window = CreateWindow(className, text ? text : "", WS_CHILD | WS_VISIBLE | cls->style, x, y, cx, cy,
-                               parent, 0, 0, nullptr);
+    HWND window = CreateWindow(className, text ? text : "", WS_CHILD | WS_VISIBLE | cls->style, x, y, cx, cy, parent, 0,
+                               0, nullptr);
     if (!window) return 0;
     auto control = std::make_unique<Control>();
     control->window = window;

@@ -73,8 +73,8 @@ int16_t CVisualControl::ParseBinding(const char*, HWND w, intptr_t hostRecord) {
     if (hostType == kHostTypeVisualBasic) {
         char cls[kClassNameRead + 1] = "";
         if (w) GetClassName(w, cls, sizeof cls);
-        if (w && kv::CompareText(std::string(cls).substr(0, sizeof kThunderPrefix - 1).c_str(), kThunderPrefix,
-                                 true) == 0) {
+        if (w &&
+            kv::CompareText(std::string(cls).substr(0, sizeof kThunderPrefix - 1).c_str(), kThunderPrefix, true) == 0) {
             hostObject = HostControlFromWindow(*this, w);
             if (!hostObject) return kRtErrNoVbControl;
         }
@@ -147,7 +147,8 @@ int16_t CVisualControl::ParseBinding(const char*, HWND w, intptr_t hostRecord) {
             if (value < kKwFirstTrigger || value > kKwLastTrigger) return kRtErrBindTrigger;
             trigger = value;
             break;
-        case kKwColAttr: return kRtErrBindUnimplemented;
+        case kKwColAttr:
+            return kRtErrBindUnimplemented;
         case kKwFrame: {
             if (!IsLiteral(value) || kindCode != kControlKindOptionButton) return kRtErrBindFrame;
             auto* rtForm = dynamic_cast<CRtForm*>(form);
@@ -178,7 +179,8 @@ int16_t CVisualControl::ParseBinding(const char*, HWND w, intptr_t hostRecord) {
                                kHctlDeferredBind, hostType);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (value == kLexEnd) break;
         int16_t separator = LexNext(&scanner, &token);
@@ -198,8 +200,8 @@ int16_t CVisualControl::ParseBinding(const char*, HWND w, intptr_t hostRecord) {
 int16_t CVisualControl::OnDeferredMessage(uint16_t message) {
     if (message == KVHM_DEFERREDBIND) {
         if (!owner) return 0;
-        std::string reference = form ? std::string(form->name) + "!" + name + kWholeRange
-                                     : std::string(name) + kWholeRange;
+        std::string reference =
+            form ? std::string(form->name) + "!" + name + kWholeRange : std::string(name) + kWholeRange;
         if (form) owner->currentForm = form;
         return KVBINDINOUT(owner->handle, reference.c_str(), bindText.c_str());
     }

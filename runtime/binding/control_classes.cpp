@@ -6,16 +6,35 @@
 #include "kv/text_compare.h"
 
 const VisualControlClassRow kVisualControlClassTable[kVisualControlClassCount] = {
-    {"ThunderCheckBox", kVcCheckBox},      {"ZUBCTRLKVCheck", kVcCheckBox},     {"ThunderKVCombo", kVcComboBox},
-    {"ZUBCTRLKVCombo", kVcKvCombo},        {"ZUBCTRLKVFrame", kVcFrame},        {"ThunderKVFrame", kVcFrame},
-    {"ThunderKVGrid", kVcKvGrid},          {"ZUBCTRLKVGrid", kVcKvGrid},        {"ThunderKVList", kVcListBox},
-    {"ZUBCTRLKVList", kVcKvList},          {"ThunderKVRadio", kVcOptionButton}, {"ZUBCTRLKVRadio", kVcOptionButton},
-    {"ThunderKVText", kVcTextBox},         {"ZUBCTRLTextBox", kVcTextBox},      {"ThunderComboBox", kVcComboBox},
-    {"ZUBCTRLCommandButton", kVcGeneric},  {"ThunderFrame", kVcFrame},          {"ThunderGrid", kVcMsGrid},
-    {"ThunderListBox", kVcListBox},        {"ThunderMh3dCheck", kVcCheckBox},   {"ThunderMh3dFrame", kVcFrame},
-    {"ThunderMh3dOption", kVcOptionButton}, {"ThunderOptionButton", kVcOptionButton},
-    {"ThunderSSCheck", kVcCheckBox},       {"ThunderSSCombo", kVcComboBox},     {"ThunderSSFrame", kVcFrame},
-    {"ThunderSSList", kVcListBox},         {"ThunderSSOption", kVcOptionButton}, {"ThunderSSPanel", kVcTextBox},
+    {"ThunderCheckBox", kVcCheckBox},
+    {"ZUBCTRLKVCheck", kVcCheckBox},
+    {"ThunderKVCombo", kVcComboBox},
+    {"ZUBCTRLKVCombo", kVcKvCombo},
+    {"ZUBCTRLKVFrame", kVcFrame},
+    {"ThunderKVFrame", kVcFrame},
+    {"ThunderKVGrid", kVcKvGrid},
+    {"ZUBCTRLKVGrid", kVcKvGrid},
+    {"ThunderKVList", kVcListBox},
+    {"ZUBCTRLKVList", kVcKvList},
+    {"ThunderKVRadio", kVcOptionButton},
+    {"ZUBCTRLKVRadio", kVcOptionButton},
+    {"ThunderKVText", kVcTextBox},
+    {"ZUBCTRLTextBox", kVcTextBox},
+    {"ThunderComboBox", kVcComboBox},
+    {"ZUBCTRLCommandButton", kVcGeneric},
+    {"ThunderFrame", kVcFrame},
+    {"ThunderGrid", kVcMsGrid},
+    {"ThunderListBox", kVcListBox},
+    {"ThunderMh3dCheck", kVcCheckBox},
+    {"ThunderMh3dFrame", kVcFrame},
+    {"ThunderMh3dOption", kVcOptionButton},
+    {"ThunderOptionButton", kVcOptionButton},
+    {"ThunderSSCheck", kVcCheckBox},
+    {"ThunderSSCombo", kVcComboBox},
+    {"ThunderSSFrame", kVcFrame},
+    {"ThunderSSList", kVcListBox},
+    {"ThunderSSOption", kVcOptionButton},
+    {"ThunderSSPanel", kVcTextBox},
     {"ThunderTextBox", kVcTextBox},
 };
 
@@ -26,10 +45,12 @@ struct KindNames {
     const char* tag;
 };
 constexpr KindNames kKindNames[kVcLastKind - kVcFirstKind + 1] = {
-    {"ThunderTextBox", "OCtx"},       {"ThunderMGrid", "OCmg"},        {"ThunderKVGrid", "OCcg"},
-    {nullptr, "OCcb"},                {"ThunderKVList", "OClb"},       {"ThunderKVCombo", "OCcm"},
-    {"ThunderKVCheckBox", "OCck"},    {"ThunderKVRadioButton", "OCrb"}, {"ThunderKVFrame", "OCfr"},
-    {"Thunder3rdParty", "OC3P"},      {"ThunderKVCombo", "OCcc"},      {"ThunderKVList", "OCcg"},
+    {"ThunderTextBox", "OCtx"},    {"ThunderMGrid", "OCmg"},
+    {"ThunderKVGrid", "OCcg"},     {nullptr, "OCcb"},
+    {"ThunderKVList", "OClb"},     {"ThunderKVCombo", "OCcm"},
+    {"ThunderKVCheckBox", "OCck"}, {"ThunderKVRadioButton", "OCrb"},
+    {"ThunderKVFrame", "OCfr"},    {"Thunder3rdParty", "OC3P"},
+    {"ThunderKVCombo", "OCcc"},    {"ThunderKVList", "OCcg"},
     {"ThunderPictureBox", "OCpx"},
 };
 

@@ -10,10 +10,10 @@
 
 #include "button_controls.h"
 #include "column.h"
+#include "control_classes.h"
+#include "control_services.h"
 #include "host_interface.h"
 #include "kv/ascii.h"
-#include "control_services.h"
-#include "control_classes.h"
 #include "kvlib/memory.h"
 #include "win/user.h"
 
@@ -34,11 +34,24 @@ bool IsTimestamp(int16_t sqlType) { return sqlType == kSqlTimestamp || sqlType =
 // The data type a text box tells its host for a column of `sqlType`.
 int16_t DataTypeOf(int16_t sqlType) {
     switch (sqlType) {
-    case 1: case 12: case -1: case -7: case -5: case -4: return CTextBoxControl::kTextBoxText;
-    case 9: case 91: return CTextBoxControl::kTextBoxDate;
-    case 10: case 92: return CTextBoxControl::kTextBoxTime;
-    case 11: case 93: return CTextBoxControl::kTextBoxTimestamp;
-    default: return CTextBoxControl::kTextBoxOther;
+    case 1:
+    case 12:
+    case -1:
+    case -7:
+    case -5:
+    case -4:
+        return CTextBoxControl::kTextBoxText;
+    case 9:
+    case 91:
+        return CTextBoxControl::kTextBoxDate;
+    case 10:
+    case 92:
+        return CTextBoxControl::kTextBoxTime;
+    case 11:
+    case 93:
+        return CTextBoxControl::kTextBoxTimestamp;
+    default:
+        return CTextBoxControl::kTextBoxOther;
     }
 }
 
@@ -140,11 +153,20 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
     int16_t made = VisualControlKindFor(kind, cls.c_str());
     CVisualControl* control = nullptr;
     switch (made) {
-    case kVcTextBox: control = new CTextBoxControl(); break;
-    case kVcCheckBox: control = new CCheckBoxControl(); break;
-    case kVcOptionButton: control = new COptionButtonControl(); break;
-    case kVcFrame: control = new CFrameControl(); break;
-    default: return nullptr;  // the other classes are not built yet
+    case kVcTextBox:
+        control = new CTextBoxControl();
+        break;
+    case kVcCheckBox:
+        control = new CCheckBoxControl();
+        break;
+    case kVcOptionButton:
+        control = new COptionButtonControl();
+        break;
+    case kVcFrame:
+        control = new CFrameControl();
+        break;
+    default:
+        return nullptr;  // the other classes are not built yet
     }
     const char* normalised = VisualControlClassName(made);
     control->className = normalised ? normalised : cls;

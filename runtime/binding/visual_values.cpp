@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int16_t kErrBindToCursorOnly = -12210;  // "Control object can be bound to cursor only"
+constexpr int16_t kErrBindToCursorOnly = -12210;     // "Control object can be bound to cursor only"
 constexpr uint32_t kColumnAttributeLetters = 0x700;  // the I, U and Q letters
 constexpr int16_t kSqlBit = -7;
 

@@ -83,9 +83,7 @@ const TestHost::Property* TestHost::Find(const char* name) const {
     return nullptr;
 }
 
-TestHost::Property* TestHost::At(uint16_t index) {
-    return index < properties_.size() ? &properties_[index] : nullptr;
-}
+TestHost::Property* TestHost::At(uint16_t index) { return index < properties_.size() ? &properties_[index] : nullptr; }
 
 int32_t TestHost::ClassProc(PrsRunBlock* block, uint16_t, uint16_t message, uint16_t wParam, intptr_t lParam) {
     auto it = Hosts().find(block);
@@ -107,12 +105,16 @@ intptr_t TestHost::Answer(uint16_t message, uint16_t wParam, intptr_t lParam) {
     Property* p = At(wParam);
     switch (message) {
     case KVHOSTMSG_SETPROPERTY:
-        if (p && p->text) p->value = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        else if (p) p->number = lParam;
+        if (p && p->text)
+            p->value = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        else if (p)
+            p->number = lParam;
         return 0;
     case KVHOSTMSG_SETPROPERTYTEXT:
-        if (p && p->text) p->value = call.text;
-        else if (p) p->number = std::strtol(call.text.c_str(), nullptr, 10);
+        if (p && p->text)
+            p->value = call.text;
+        else if (p)
+            p->number = std::strtol(call.text.c_str(), nullptr, 10);
         return 0;
     case KVHOSTMSG_GETPROPERTY:
         if (p && lParam) {
@@ -137,11 +139,19 @@ intptr_t TestHost::Answer(uint16_t message, uint16_t wParam, intptr_t lParam) {
         if (!p || !lParam) return -1;
         std::snprintf(reinterpret_cast<char*>(lParam), kPrsNameSize + 1, "%s", p->name.c_str());
         return 0;
-    case KVHOSTMSG_GETMODE: return runMode;
-    case KVHOSTMSG_SETTEXT: windowText = call.text; return 0;
-    case KVHOSTMSG_GETTEXT: HandOut(lParam, windowText); return 0;
-    case KVHOSTMSG_GETCHECK: return checkState;
-    case KVHOSTMSG_SETCHECK: checkState = static_cast<int16_t>(wParam); return 0;
+    case KVHOSTMSG_GETMODE:
+        return runMode;
+    case KVHOSTMSG_SETTEXT:
+        windowText = call.text;
+        return 0;
+    case KVHOSTMSG_GETTEXT:
+        HandOut(lParam, windowText);
+        return 0;
+    case KVHOSTMSG_GETCHECK:
+        return checkState;
+    case KVHOSTMSG_SETCHECK:
+        checkState = static_cast<int16_t>(wParam);
+        return 0;
     case KVHOSTMSG_RESOURCEBITMAP: {
         auto r = resources_.find(call.text);
         if (r == resources_.end()) return 0;
@@ -152,8 +162,10 @@ intptr_t TestHost::Answer(uint16_t message, uint16_t wParam, intptr_t lParam) {
         if (r->second.uses > 0) --r->second.uses;
         return 0;
     }
-    case KVHOSTMSG_RELEASEPICTURE: return 0;
-    default: return answer;
+    case KVHOSTMSG_RELEASEPICTURE:
+        return 0;
+    default:
+        return answer;
     }
 }
 

@@ -15,20 +15,20 @@
 
 // The function numbers of the host's entry.
 enum VbControlApi : uint16_t {
-    kVbInstanceData = 4,        // (control) -> pointer to the control's own data block
-    kVbFireEvent = 12,          // (control, event, pointer to the event's parameters) -> 0
-    kVbSetProperty = 16,        // (control, index, value: a number, or a text pointer) -> 0 or an error
-    kVbGetProperty = 20,        // (control, index, pointer to an intptr_t) -> 0 or an error
-    kVbCreateString = 24,       // (control or 0, text) -> string handle
-    kVbFreeString = 28,         // (string handle) -> 0
-    kVbDerefString = 32,        // (string handle) -> text pointer
-    kVbLockString = 36,         // (string handle) -> text pointer
-    kVbUnlockString = 40,       // (string handle) -> 0
-    kVbControlModel = 52,       // (control) -> pointer to the VbModel
-    kVbSendMessage = 56,        // (control, message, wParam, lParam) -> the window's answer
-    kVbRunMode = 72,            // () -> 1 design, 2 run
-    kVbControlFromWindow = 100, // (window) -> control handle, 0 for no control of the host
-    kVbPixelsToColWidth = 104,  // (pixels) -> the width in the host's column-width unit (twips)
+    kVbInstanceData = 4,         // (control) -> pointer to the control's own data block
+    kVbFireEvent = 12,           // (control, event, pointer to the event's parameters) -> 0
+    kVbSetProperty = 16,         // (control, index, value: a number, or a text pointer) -> 0 or an error
+    kVbGetProperty = 20,         // (control, index, pointer to an intptr_t) -> 0 or an error
+    kVbCreateString = 24,        // (control or 0, text) -> string handle
+    kVbFreeString = 28,          // (string handle) -> 0
+    kVbDerefString = 32,         // (string handle) -> text pointer
+    kVbLockString = 36,          // (string handle) -> text pointer
+    kVbUnlockString = 40,        // (string handle) -> 0
+    kVbControlModel = 52,        // (control) -> pointer to the VbModel
+    kVbSendMessage = 56,         // (control, message, wParam, lParam) -> the window's answer
+    kVbRunMode = 72,             // () -> 1 design, 2 run
+    kVbControlFromWindow = 100,  // (window) -> control handle, 0 for no control of the host
+    kVbPixelsToColWidth = 104,   // (pixels) -> the width in the host's column-width unit (twips)
 };
 
 // Errors of the entry.
@@ -94,8 +94,8 @@ KV_EXPORT_CPP bool RegisterControlClass(const char* className, const char* baseC
 KV_EXPORT_CPP HWND MakeForm(const char* caption, int x, int y, int cx, int cy);
 // A control of `className` on `parent` with its Tag and window text; its
 // control handle, 0 when the class is none of the host's.
-KV_EXPORT_CPP intptr_t AddControl(HWND parent, const char* className, const char* tag, int x, int y, int cx,
-                                  int cy, const char* text = "");
+KV_EXPORT_CPP intptr_t AddControl(HWND parent, const char* className, const char* tag, int x, int y, int cx, int cy,
+                                  const char* text = "");
 // The control handle of a window, 0 when none.
 KV_EXPORT_CPP intptr_t ControlOf(HWND window);
 // The window of a control handle, 0 when none.

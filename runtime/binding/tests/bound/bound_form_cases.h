@@ -12,12 +12,12 @@
 #include "application.h"
 #include "cursor.h"
 #include "entry_layer.h"
+#include "kv/host_messages.h"
 #include "kvlib/app.h"
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
-#include "kv/host_messages.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -44,10 +44,10 @@ protected:
         const bool sqlite = GetParam() == Driver::kSqlite;
         ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), paid ") +
                                   (sqlite ? "BIT" : "BOOLEAN") + ", status CHAR(1))"));
-        ASSERT_TRUE(direct_->Exec(std::string("INSERT INTO t VALUES (1, 'one', ") + (sqlite ? "1" : "TRUE") +
-                                  ", 'A')"));
-        ASSERT_TRUE(direct_->Exec(std::string("INSERT INTO t VALUES (2, 'two', ") + (sqlite ? "0" : "FALSE") +
-                                  ", 'B')"));
+        ASSERT_TRUE(
+            direct_->Exec(std::string("INSERT INTO t VALUES (1, 'one', ") + (sqlite ? "1" : "TRUE") + ", 'A')"));
+        ASSERT_TRUE(
+            direct_->Exec(std::string("INSERT INTO t VALUES (2, 'two', ") + (sqlite ? "0" : "FALSE") + ", 'B')"));
         int32_t version = 0;
         ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
         app_ = RtAppFromHandle(appHandle_);
@@ -99,9 +99,9 @@ TEST_P(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
     ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
     auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
     ASSERT_NE(cursor, nullptr);
-    ASSERT_EQ(cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr,
-                                  nullptr),
-              0);
+    ASSERT_EQ(
+        cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
+        0);
     // The bind steps of the Tags.
     ASSERT_EQ(KVGO(appHandle_, 0), 0);
     int16_t result = 0;
@@ -133,16 +133,16 @@ TEST_P(BoundTextBoxes, AHostedTextBoxTellsItsHostTheDataTypeAndMask) {
     host.AddText("InputMask", "");
     RtHandle form = 0;
     ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form, window_), 0);
-    ASSERT_EQ(KVATTACHCONTROL(form, "txtName,bind='q1.2'", 0, zub, reinterpret_cast<intptr_t>(host.Block()),
-                              kHostTypeHosted),
-              0);
+    ASSERT_EQ(
+        KVATTACHCONTROL(form, "txtName,bind='q1.2'", 0, zub, reinterpret_cast<intptr_t>(host.Block()), kHostTypeHosted),
+        0);
     RtHandle stream = 0;
     ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
     auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
     ASSERT_NE(cursor, nullptr);
-    ASSERT_EQ(cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr,
-                                  nullptr),
-              0);
+    ASSERT_EQ(
+        cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
+        0);
     // The "A" letter of the column attributes: apply to bound visual objects.
     CColumn* name = cursor->GetColumn(2);
     name->attributes |= 0x40;
@@ -185,8 +185,8 @@ TEST_P(BoundTextBoxes, CheckBoxesAndOptionButtonsInAFrame) {
     ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
     auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
     ASSERT_NE(cursor, nullptr);
-    ASSERT_EQ(cursor->BuildCursor("select id, name, paid, status from t order by id", kCursorSelect, "main",
-                                  kAccUpdate, nullptr, nullptr),
+    ASSERT_EQ(cursor->BuildCursor("select id, name, paid, status from t order by id", kCursorSelect, "main", kAccUpdate,
+                                  nullptr, nullptr),
               0);
     ASSERT_EQ(KVGO(appHandle_, 0), 0);
     int16_t result = 0;

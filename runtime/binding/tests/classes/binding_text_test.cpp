@@ -13,12 +13,12 @@
 #include "entry_layer.h"
 #include "host_steps.h"
 #include "kvlib/app.h"
-#include "lex_scanner.h"
 #include "kvlib/controls.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
+#include "lex_scanner.h"
 #include "rt_form.h"
 #include "rt_registry.h"
 #include "text_box_control.h"
@@ -141,7 +141,8 @@ TEST_F(BindingTexts, ValuesLandInTheirFields) {
     char id[16];
     std::snprintf(id, sizeof id, "0X%08X", static_cast<unsigned>(window));
     EXPECT_EQ(dump.str().rfind(" ---------------- THUNDER TEXT BOX VISUAL CONTROL -- ", 0), 0u) << dump.str();
-    EXPECT_NE(dump.str().find(std::string(" ctrl handle = ") + id + " \n classname =  ThunderTextBox"
+    EXPECT_NE(dump.str().find(std::string(" ctrl handle = ") + id +
+                              " \n classname =  ThunderTextBox"
                               "operation = 411trigger = 414cursor = QORDERS"),
               std::string::npos)
         << dump.str();

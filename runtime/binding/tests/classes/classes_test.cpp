@@ -24,12 +24,20 @@ TEST(ControlClasses, WindowClassesGiveTheirKinds) {
         int16_t kind;
     };
     const Case cases[] = {
-        {0, "thundertextbox", kVcTextBox},  {-1, "THUNDERFRAME", kVcFrame},   {0, "ZUBCTRLKVCombo", kVcKvCombo},
-        {0, "ThunderKVCombo", kVcComboBox}, {0, "ZUBCTRLKVList", kVcKvList},  {0, "ThunderKVList", kVcListBox},
-        {0, "ThunderSSPanel", kVcTextBox},  {0, "ThunderGrid", kVcMsGrid},    {0, "ZUBCTRLCommandButton", kVcGeneric},
-        {0, "SomeVendorCtl", 0},            {-1, "SomeVendorCtl", kVcOtherVendor},
+        {0, "thundertextbox", kVcTextBox},
+        {-1, "THUNDERFRAME", kVcFrame},
+        {0, "ZUBCTRLKVCombo", kVcKvCombo},
+        {0, "ThunderKVCombo", kVcComboBox},
+        {0, "ZUBCTRLKVList", kVcKvList},
+        {0, "ThunderKVList", kVcListBox},
+        {0, "ThunderSSPanel", kVcTextBox},
+        {0, "ThunderGrid", kVcMsGrid},
+        {0, "ZUBCTRLCommandButton", kVcGeneric},
+        {0, "SomeVendorCtl", 0},
+        {-1, "SomeVendorCtl", kVcOtherVendor},
         // A positive kind is taken as it stands, whatever the class.
-        {22, "ThunderTextBox", kVcCheckBox}, {17, "SomeVendorCtl", kVcMsGrid},
+        {22, "ThunderTextBox", kVcCheckBox},
+        {17, "SomeVendorCtl", kVcMsGrid},
     };
     for (const Case& c : cases) EXPECT_EQ(VisualControlKindFor(c.asked, c.className), c.kind) << c.className;
     EXPECT_EQ(VisualControlKindFor(0, ""), 0);

@@ -84,9 +84,9 @@ TEST_F(ControlCases, ACheckBoxChecksForTrueOnlyWithABitType) {
         int16_t checked;
     };
     const Case cases[] = {
-        {1, "TRUE", "", 0},               // a character column: not checked
-        {-7, "TRUE", "", 1},              // a bit column
-        {-7, "1", "", 1},                 // as the driver gives a bit
+        {1, "TRUE", "", 0},   // a character column: not checked
+        {-7, "TRUE", "", 1},  // a bit column
+        {-7, "1", "", 1},     // as the driver gives a bit
         {-7, "false", "", 0},
         {1, "TRUE", "this = 'TRUE'", 1},  // the in-expression makes it a bit
         {1, "no", "this = 'TRUE'", 0},

@@ -95,7 +95,7 @@ TEST_F(ControlWindows, WithoutAWindowTheHostRecordAnswers) {
     ControlWindowUpdate(cw);
     EXPECT_EQ(ControlWindowDetach(cw), 0);
     EXPECT_EQ(host.Messages(), (std::vector<uint16_t>{KVHOSTMSG_GETTEXT, KVHOSTMSG_SETTEXT, KVHOSTMSG_GETTEXT,
-                                                       KVHOSTMSG_SETCHECK, KVHOSTMSG_GETCHECK}));
+                                                      KVHOSTMSG_SETCHECK, KVHOSTMSG_GETCHECK}));
     EXPECT_EQ(host.Calls()[1].text, "to host");
     // Nothing answers for a control with neither window nor host.
     ControlWindow none{};

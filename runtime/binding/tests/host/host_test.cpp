@@ -7,10 +7,10 @@
 
 #include "application.h"
 #include "control_services.h"
-#include "host_fixture.h"
-#include "kvlib/memory.h"
 #include "entry_layer.h"
+#include "host_fixture.h"
 #include "kvlib/hostctl.h"
+#include "kvlib/memory.h"
 #include "rt_registry.h"
 
 namespace hosttest {
@@ -24,9 +24,7 @@ struct Road {
 };
 
 // What one road recorded: the stand-in's function numbers or the host's messages.
-std::vector<uint16_t> Recorded(const Road& road) {
-    return road.hosted ? road.host->Messages() : VbFunctions();
-}
+std::vector<uint16_t> Recorded(const Road& road) { return road.hosted ? road.host->Messages() : VbFunctions(); }
 
 void ClearRecords(const Road& road) {
     vbhost::ClearCalls();
@@ -73,11 +71,20 @@ TEST_F(HostOperations, EveryOperationOnBothRoads) {
     };
     const uint16_t find = kVbControlModel;
     const std::vector<Row> rows = {
-        {"find ignores case", [](const Road& r) { return HostFindProperty(r.control, "tExT", nullptr, r.hosted); },
-         12, {find}, 0, {KVHOSTMSG_PROPERTYID}, nullptr},
+        {"find ignores case",
+         [](const Road& r) { return HostFindProperty(r.control, "tExT", nullptr, r.hosted); },
+         12,
+         {find},
+         0,
+         {KVHOSTMSG_PROPERTYID},
+         nullptr},
         {"set raw by name",
-         [](const Road& r) { return HostSetPropertyByName(r.control, "MaxLength", 40, r.hosted, true); }, 0,
-         {find, kVbSetProperty}, 0, {KVHOSTMSG_PROPERTYID, KVHOSTMSG_SETPROPERTY}, nullptr},
+         [](const Road& r) { return HostSetPropertyByName(r.control, "MaxLength", 40, r.hosted, true); },
+         0,
+         {find, kVbSetProperty},
+         0,
+         {KVHOSTMSG_PROPERTYID, KVHOSTMSG_SETPROPERTY},
+         nullptr},
         {"get raw by name",
          [](const Road& r) {
              intptr_t value = 0;
@@ -85,14 +92,21 @@ TEST_F(HostOperations, EveryOperationOnBothRoads) {
              EXPECT_EQ(value, 40);
              return rc;
          },
-         0, {find, kVbGetProperty}, 0, {KVHOSTMSG_PROPERTYID, KVHOSTMSG_GETPROPERTY}, nullptr},
+         0,
+         {find, kVbGetProperty},
+         0,
+         {KVHOSTMSG_PROPERTYID, KVHOSTMSG_GETPROPERTY},
+         nullptr},
         {"set text by index",
          [](const Road& r) {
              int16_t index = HostFindProperty(r.control, "Text", nullptr, r.hosted);
              ClearRecords(r);
              return HostSetProperty(r.control, index, reinterpret_cast<intptr_t>("typed"), r.hosted, false);
          },
-         0, {kVbSetProperty}, 0, {KVHOSTMSG_SETPROPERTYTEXT},
+         0,
+         {kVbSetProperty},
+         0,
+         {KVHOSTMSG_SETPROPERTYTEXT},
          [](const Road& r) {
              if (r.hosted) {
                  EXPECT_EQ(r.host->Text("Text"), "typed");
@@ -111,13 +125,20 @@ TEST_F(HostOperations, EveryOperationOnBothRoads) {
              EXPECT_EQ(TakeText(r, value), "typed");
              return rc;
          },
-         0, {kVbGetProperty, kVbDerefString, kVbFreeString}, 0, {KVHOSTMSG_GETPROPERTYTEXT}, nullptr},
+         0,
+         {kVbGetProperty, kVbDerefString, kVbFreeString},
+         0,
+         {KVHOSTMSG_GETPROPERTYTEXT},
+         nullptr},
         {"BindList",
          [](const Road& r) {
              return HostSetPropertyByName(r.control, "bindlist", reinterpret_cast<intptr_t>("bind='Parts'"), r.hosted,
                                           false);
          },
-         0, {find, kVbSetProperty}, 0, {KVHOSTMSG_PROPERTYID, KVHOSTMSG_SETPROPERTYTEXT},
+         0,
+         {find, kVbSetProperty},
+         0,
+         {KVHOSTMSG_PROPERTYID, KVHOSTMSG_SETPROPERTYTEXT},
          [](const Road& r) {
              if (r.hosted) {
                  EXPECT_EQ(r.host->Calls()[0].text, "bindlist");
@@ -133,10 +154,18 @@ TEST_F(HostOperations, EveryOperationOnBothRoads) {
              EXPECT_EQ(value, 77);
              return rc;
          },
-         -1, {find}, -1, {KVHOSTMSG_PROPERTYID}, nullptr},
+         -1,
+         {find},
+         -1,
+         {KVHOSTMSG_PROPERTYID},
+         nullptr},
         {"unknown name, set",
-         [](const Road& r) { return HostSetPropertyByName(r.control, "Nothing", 1, r.hosted, true); }, -1, {find},
-         -1, {KVHOSTMSG_PROPERTYID}, nullptr},
+         [](const Road& r) { return HostSetPropertyByName(r.control, "Nothing", 1, r.hosted, true); },
+         -1,
+         {find},
+         -1,
+         {KVHOSTMSG_PROPERTYID},
+         nullptr},
         {"property name",
          [](const Road& r) {
              char buffer[kHostNameBufferSize] = "untouched";
@@ -144,15 +173,28 @@ TEST_F(HostOperations, EveryOperationOnBothRoads) {
              EXPECT_STREQ(buffer, r.hosted ? "Text" : "untouched");
              return rc;
          },
-         0, {}, 0, {KVHOSTMSG_PROPERTYNAME}, nullptr},
+         0,
+         {},
+         0,
+         {KVHOSTMSG_PROPERTYNAME},
+         nullptr},
         {"message",
          [](const Road& r) {
              if (r.host) r.host->answer = 5;
              return static_cast<int16_t>(HostSendControlMessage(r.hosted, r.control, WM_GETTEXTLENGTH, 0, 0));
          },
-         5, {kVbSendMessage}, 5, {WM_GETTEXTLENGTH}, nullptr},
-        {"run mode 2", [](const Road& r) { return HostGetModeOf(r.hosted, r.control); }, kHostModeRun, {kVbRunMode},
-         kHostModeRun, {KVHOSTMSG_GETMODE}, nullptr},
+         5,
+         {kVbSendMessage},
+         5,
+         {WM_GETTEXTLENGTH},
+         nullptr},
+        {"run mode 2",
+         [](const Road& r) { return HostGetModeOf(r.hosted, r.control); },
+         kHostModeRun,
+         {kVbRunMode},
+         kHostModeRun,
+         {KVHOSTMSG_GETMODE},
+         nullptr},
         {"run mode 1",
          [](const Road& r) {
              vbhost::SetRunMode(kHostModeDesign);
@@ -160,7 +202,11 @@ TEST_F(HostOperations, EveryOperationOnBothRoads) {
              ClearRecords(r);
              return HostGetModeOf(r.hosted, r.control);
          },
-         kHostModeDesign, {kVbRunMode}, kHostModeDesign, {KVHOSTMSG_GETMODE}, nullptr},
+         kHostModeDesign,
+         {kVbRunMode},
+         kHostModeDesign,
+         {KVHOSTMSG_GETMODE},
+         nullptr},
     };
     for (const Road& road : roads) {
         for (const Row& row : rows) {

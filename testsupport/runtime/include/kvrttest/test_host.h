@@ -48,9 +48,9 @@ public:
     std::vector<uint16_t> Messages() const;
 
     int16_t runMode = 2;
-    std::string windowText;   // the text of a control without a window (12, 13)
-    int16_t checkState = 0;   // the check of a check box without a window (1024, 1025)
-    intptr_t answer = 0;      // the answer to every other message
+    std::string windowText;  // the text of a control without a window (12, 13)
+    int16_t checkState = 0;  // the check of a check box without a window (1024, 1025)
+    intptr_t answer = 0;     // the answer to every other message
     // Runs first for every message when set; its answer is the call's.
     std::function<intptr_t(uint16_t message, uint16_t wParam, intptr_t lParam)> onMessage;
     // Receives "host <label> <message> <wParam>" for every call when set.
@@ -67,8 +67,7 @@ private:
         uint16_t bitmap;
         int uses;
     };
-    static int32_t ClassProc(PrsRunBlock* block, uint16_t window, uint16_t message, uint16_t wParam,
-                             intptr_t lParam);
+    static int32_t ClassProc(PrsRunBlock* block, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
     intptr_t Answer(uint16_t message, uint16_t wParam, intptr_t lParam);
     const Property* Find(const char* name) const;
     Property* At(uint16_t index);
