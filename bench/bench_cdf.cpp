@@ -8,7 +8,7 @@
 //
 // The engine imports as a program would: an import cursor over the file and a
 // select cursor over the table with insert access whose columns read the
-// import cursor's (bound port to port), one generated INSERT per record, in
+// import cursor's (bound port to port), one generated INSERT per record (held back and sent in batches of many rows), in
 // one transaction. It exports with a select cursor over the table and an
 // export cursor over the file, one record written per row.
 //
@@ -288,9 +288,10 @@ void ImportEngine(benchmark::State& state, bool postgres) {
         auto engine = std::make_unique<kvbench::Engine>();
         std::string connect = postgres ? pg.OdbcConnect() : "DRIVER=" + std::string(kvtest::kSqliteDriver) +
                                                                   ";Database=" + db.string() + ";";
-        if (!engine->Attach(connect) || !engine->ManualCommit()) return state.SkipWithError(engine->error().c_str());
+        if (!engine->Attach(connect) || !engine->ManualCommit() || !engine->BatchInserts())
+            return state.SkipWithError(engine->error().empty() ? "KVSETDBMODE failed" : engine->error().c_str());
         label = "KVATTACHDATABASE added: " + (engine->addedOptions().empty() ? "nothing" : engine->addedOptions()) +
-                "; prepared INSERT";
+                "; prepared INSERT in batches (mode 0x800000)";
         auto start = std::chrono::steady_clock::now();
         e = EngineImportOnce(*engine, ++run, /*prepared=*/true);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

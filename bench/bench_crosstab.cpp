@@ -3,8 +3,10 @@
 // 8 regions, 10 years) turned into the cross table of amount sums by region
 // and year with row, column and grand totals, against
 //   select region, year, sum(amount) from sales group by region, year
-// executed and fetched with SQLGetData. One iteration builds, opens and reads
-// the whole crosstab, or executes and reads the whole grouped result.
+// executed and fetched with SQLGetData, and against a full scan of its source
+// through the engine (the floor of a crosstab, which reads every source row).
+// One iteration builds, opens and reads the whole crosstab, or executes and
+// reads the whole grouped result, or reads every source row.
 //
 //   bench_crosstab [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -116,6 +118,28 @@ void CrosstabEngine(benchmark::State& state) {
     Finish(state, outputRows);
 }
 
+// The crosstab's floor: its source read through the engine, every row fetched.
+void CrosstabSourceScan(benchmark::State& state) {
+    if (!Sales().error.empty()) return state.SkipWithError(Sales().error.c_str());
+    kvbench::Engine engine;
+    if (!engine.Attach(Sales().connect)) return state.SkipWithError(engine.error().c_str());
+    int64_t rows = 0;
+    int serial = 0;
+    for (auto _ : state) {
+        CSqlCursor* c = engine.NewCursor(("scan" + std::to_string(++serial)).c_str());
+        if (!c) return state.SkipWithError("no cursor");
+        int16_t rc = c->BuildCursor(kSelect, kCursorSelect, "main", kAccBrowse, nullptr, nullptr);
+        if (rc >= 0) rc = c->Open(nullptr, nullptr);
+        for (rows = 0; rc >= 0; rc = c->Fetch(nullptr, nullptr, 0, kFetchNext)) {
+            ++rows;
+            benchmark::DoNotOptimize(c->GetColumn(3)->GetValue(false));
+        }
+        engine.Delete(c);
+        if (rc != kEndOfData) return state.SkipWithError(("scan: " + std::to_string(rc)).c_str());
+    }
+    Finish(state, rows);
+}
+
 void CrosstabGroupBy(benchmark::State& state) {
     if (!Sales().error.empty()) return state.SkipWithError(Sales().error.c_str());
     SQLHENV env = nullptr;
@@ -161,5 +185,6 @@ void CrosstabGroupBy(benchmark::State& state) {
 
 BENCHMARK(CrosstabEngine)->Name("Crosstab/sqlite/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CrosstabGroupBy)->Name("Crosstab/sqlite/group_by")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CrosstabSourceScan)->Name("Crosstab/sqlite/scan")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

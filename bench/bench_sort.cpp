@@ -1,14 +1,17 @@
 // Sort files against GNU sort: N deterministic records "id,name,amount,qty,date"
 // sorted on the name through the SRT exports, then the same data sorted by
-// `LC_ALL=C sort -t, -k2,2 -S 32M --parallel=1`. Both orders are total (ties on
+// `LC_ALL=C sort -t, -k2,2 --parallel=1`, once with as much memory (-S) as the
+// sort package held at its peak and once with 32 MB. Both orders are total (ties on
 // the name fall back to the whole line, as GNU sort's last-resort compare does),
 // so the two outputs must match line for line.
 //
 //   bench_sort [--records=N] [benchmark flags]      (N defaults to KV_BENCH_ROWS, else 1000000)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +35,20 @@ struct Figures {
     uint64_t hash = 0;
 };
 Figures g_srt, g_gnu;
+
+// What the sort package holds at its peak: the heap in use, sampled from the
+// compare procedure during an untimed sort, less what was in use before it.
+long g_sortOwnKb = 0;
+bool g_sampling = false;
+size_t g_heapBase = 0, g_heapPeak = 0;
+unsigned g_compares = 0;
+size_t HeapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+void SampleHeap() {
+    if (g_sampling && (++g_compares & 1023) == 0) g_heapPeak = std::max(g_heapPeak, HeapInUse());
+}
 
 // One record, the same for the same i on every run.
 size_t MakeRecord(uint64_t i, char* out) {
@@ -70,6 +87,7 @@ const char* NameStart(const char* p, const char* end) {
 // Variable-length records: the pointers address the length word. The names are
 // compared as GNU sort compares -k2,2 in the C locale, then the whole lines.
 int16_t CompareNames(const void* a, const void* b, void*) {
+    SampleHeap();
     uint16_t la, lb;
     std::memcpy(&la, a, 2);
     std::memcpy(&lb, b, 2);
@@ -101,6 +119,8 @@ long PeakRssKb(int who) {
     return u.ru_maxrss;
 }
 
+
+
 void BM_GenerateOnly(benchmark::State& state) {
     char buf[128];
     for (auto _ : state) {
@@ -111,37 +131,41 @@ void BM_GenerateOnly(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * g_records));
 }
 
-void BM_SrtSortNames(benchmark::State& state) {
+// One sort of the records through the SRT exports: "" or what failed. Its
+// output's hash and the package's peak memory are kept.
+std::string SortOnce(uint64_t* hashOut, bool measure) {
     SRTASSIGN("");
-    char buf[kSrtMaxVariableRecord];
+    static char buf[kSrtMaxVariableRecord];
+    g_sampling = measure;
+    g_heapBase = g_heapPeak = HeapInUse();
+    SrtHandle h = nullptr;
+    SrtOpenDesc desc{nullptr, 0, 100, CompareNames};
+    if (SRTALLOC(&h) != kSrtOk || SRTOPEN(h, &desc, 0) != kSrtOk) return "SRTALLOC/SRTOPEN failed";
+    for (size_t i = 0; i < g_records; ++i) {
+        size_t n = MakeRecord(i, buf);
+        if (SRTWRITE(h, buf, static_cast<uint16_t>(n)) != kSrtOk) return "SRTWRITE failed";
+    }
+    if (SrtStatus rc = SRTREWIND(h, 0); rc != kSrtOk) return "SRTREWIND failed: " + std::to_string(rc);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    size_t got = 0;
+    uint16_t n = 0;
+    for (SrtStatus rc; (rc = SRTREAD(h, buf, sizeof buf, &n)) == kSrtOk; ++got) hash = HashLine(hash, {buf, n});
+    if (measure) {
+        g_heapPeak = std::max(g_heapPeak, HeapInUse());
+        g_sortOwnKb = std::max(1L, static_cast<long>((g_heapPeak - g_heapBase + 1023) / 1024));
+        g_sampling = false;
+    }
+    SRTFREE(h);
+    if (got != g_records) return "records lost";
+    *hashOut = hash;
+    return "";
+}
+
+void BM_SrtSortNames(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        SrtHandle h = nullptr;
-        SrtOpenDesc desc{nullptr, 0, 100, CompareNames};
-        if (SRTALLOC(&h) != kSrtOk || SRTOPEN(h, &desc, 0) != kSrtOk) {
-            state.SkipWithError("SRTALLOC/SRTOPEN failed");
-            return;
-        }
-        for (size_t i = 0; i < g_records; ++i) {
-            size_t n = MakeRecord(i, buf);
-            if (SRTWRITE(h, buf, static_cast<uint16_t>(n)) != kSrtOk) {
-                state.SkipWithError("SRTWRITE failed");
-                return;
-            }
-        }
-        if (SrtStatus rc = SRTREWIND(h, 0); rc != kSrtOk) {
-            state.SkipWithError(("SRTREWIND failed: " + std::to_string(rc)).c_str());
-            return;
-        }
-        uint64_t hash = 0xCBF29CE484222325ull;
-        size_t got = 0;
-        uint16_t n = 0;
-        for (SrtStatus rc; (rc = SRTREAD(h, buf, sizeof buf, &n)) == kSrtOk; ++got) hash = HashLine(hash, {buf, n});
-        SRTFREE(h);
-        if (got != g_records) {
-            state.SkipWithError("records lost");
-            return;
-        }
+        uint64_t hash = 0;
+        if (std::string e = SortOnce(&hash, false); !e.empty()) return state.SkipWithError(e.c_str());
         g_srt.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         g_srt.hash = hash;
     }
@@ -150,7 +174,18 @@ void BM_SrtSortNames(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(g_srt.peakKb);
 }
 
-void BM_GnuSortNames(benchmark::State& state) {
+// GNU sort with the memory (-S) given, or, when `memory` is empty, with what
+// the sort package held at its peak in the run before.
+void GnuSortNames(benchmark::State& state, std::string memory) {
+    if (memory.empty()) {
+        // Run alone (tools/bench runs each case in a process of its own), the
+        // package's memory is measured first with a sort of its own.
+        uint64_t hash = 0;
+        if (g_sortOwnKb == 0) {
+            if (std::string e = SortOnce(&hash, true); !e.empty()) return state.SkipWithError(e.c_str());
+        }
+        memory = std::to_string(g_sortOwnKb) + "K";
+    }
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("bench_sort_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -164,7 +199,7 @@ void BM_GnuSortNames(benchmark::State& state) {
             f.write(buf, static_cast<std::streamsize>(n + 1));
         }
     }
-    std::string cmd = "LC_ALL=C sort -t, -k2,2 -S 32M --parallel=1 -T '" + dir.string() + "' -o '" + out.string() +
+    std::string cmd = "LC_ALL=C sort -t, -k2,2 -S " + memory + " --parallel=1 -T '" + dir.string() + "' -o '" + out.string() +
                       "' '" + in.string() + "'";
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -182,12 +217,18 @@ void BM_GnuSortNames(benchmark::State& state) {
     fs::remove_all(dir);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * g_records));
     state.counters["peak_rss_kb"] = static_cast<double>(g_gnu.peakKb);
+    state.SetLabel("-S " + memory);
 }
+void BM_GnuSortNames(benchmark::State& state) { GnuSortNames(state, "32M"); }
+void BM_GnuSortNamesEqualMemory(benchmark::State& state) { GnuSortNames(state, ""); }
 
 }  // namespace
 
 // The sort runs first, so that its peak memory is not the file writer's.
 BENCHMARK(BM_SrtSortNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// GNU sort with the package's memory before the one with 32 MB, so that the
+// peak of the children is its own.
+BENCHMARK(BM_GnuSortNamesEqualMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GnuSortNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GenerateOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

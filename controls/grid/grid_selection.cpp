@@ -120,17 +120,42 @@ void CGridWindow::InvalidateBlockChange(const SelectionBlock& oldBlock, const Se
 }
 
 // ---------------------------------------------------------------- the current cell
-void CGridWindow::AddPendingRow() {
-    ++m_def.rowCount;
+int CGridWindow::AddPendingRow() {
+    if (m_newRowPending) return 0;
     m_newRowPending = 1;
+    ++m_def.rowCount;
+    RECT band{0, static_cast<int16_t>(m_def.visible.bottom - m_def.rowHeight), static_cast<int16_t>(m_clientW + 1),
+              static_cast<int16_t>(m_clientH + 1)};
+    ::InvalidateRect(m_hWnd, &band, TRUE);
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, nullptr);
+    return 1;
 }
 
 int CGridWindow::CommitNewRow() {
+    // Taking the empty new row itself into use makes a fresh one below it;
+    // the row being added already has one.
+    const bool extend = IsNewRow(m_current.row);
+    if (!extend && !IsPendingNewRow(m_current.row)) return 0;
     if (NotifyHost(KVGN_COMMITNEWROW, -1, -1) < 0) return 0;
-    m_newRowPending = 0;
+    if (IsCellNearVisible(m_current.row, m_def.visible.firstCol)) {
+        KVGRIDCELL cell = m_current;
+        cell.left = cell.top = cell.right = cell.bottom = -1;
+        if (!GetCellInfo(&cell, false, false)) {
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+            return 0;
+        }
+        RECT band{0, static_cast<int16_t>(cell.top - 1), static_cast<int16_t>(m_clientW + 1),
+                  static_cast<int16_t>(m_clientH + 1)};
+        ::InvalidateRect(m_hWnd, &band, TRUE);
+    }
     m_rowDirty = 0;
+    m_newRowPending = 0;
+    if (extend) {
+        ++m_def.rowCount;
+        ScrollPoint total = Totals();
+        SetScrollSizes(&total, nullptr, nullptr);
+    }
     return 1;
 }
 

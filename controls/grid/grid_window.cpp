@@ -3,6 +3,7 @@
 // the grid messages with their get and set sub-codes.
 #include <cstring>
 
+#include "grid_editors.h"
 #include "grid_window.h"
 #include "kv/combo.h"
 #include "win/controls.h"
@@ -93,6 +94,7 @@ int CGridWindow::OnCreateGrid(CREATESTRUCT* cs) {
         return -1;
     }
     m_activeEditor = m_editors[0];
+    AttachEditors();
     if (!(m_def.style & KVGS_NONEWROW) && m_endOfRowsKnown) ++m_def.rowCount;
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
@@ -121,6 +123,7 @@ void CGridWindow::OnSetFocusGrid(HWND old) {
 }
 
 void CGridWindow::OnKillFocusGrid(HWND next) {
+    if (m_mouseMode == kMouseResizeCol || m_mouseMode == kMouseResizeRow) DrawTrackLine(m_mouseMode == kMouseResizeCol);
     m_mouseMode = 0;
     if (m_capture) {
         m_capture = 0;
@@ -254,49 +257,47 @@ LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: OnKillFocusGrid(wParam); return 0;
     case WM_PAINT: OnPaintGrid(wParam, lParam); return 0;
     case WM_SETCURSOR:
-        if (LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) {
-            SetCursor(m_def.cursor ? m_def.cursor : Resources().gridCursor);
-            return 1;
-        }
+        if (LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) return OnSetCursorGrid();
         return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
     case WM_MOUSEACTIVATE:
         if (m_def.noActivate) return MA_NOACTIVATE;
         return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
+    case WM_KEYDOWN: OnKeyDownGrid(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), lParam); return 0;
+    case WM_KEYUP: OnKeyUpGrid(static_cast<UINT>(wParam), lParam); return 0;
+    case WM_CHAR: OnCharGrid(static_cast<UINT>(wParam), lParam); return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-    case WM_SYSCHAR: {
-        const uint16_t code = (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ? KVGN_KEYDOWN
-                              : (msg == WM_KEYUP || msg == WM_SYSKEYUP) ? KVGN_KEYUP
-                                                                        : KVGN_CHAR;
-        m_info.row1 = m_sel.firstRow;
-        m_info.col1 = m_sel.firstCol;
-        m_info.row2 = m_sel.lastRow;
-        m_info.col2 = m_sel.lastCol;
-        m_info.value = wParam;
-        m_info.value2 = static_cast<intptr_t>(static_cast<DWORD>(lParam));
-        NotifyHost(code, -1, -1);
-        if (msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_SYSCHAR)
-            return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
-        return 0;
-    }
+    case WM_SYSCHAR:
+        OnSysKey(msg == WM_SYSKEYDOWN ? KVGN_KEYDOWN : msg == WM_SYSKEYUP ? KVGN_KEYUP : KVGN_CHAR, wParam, lParam);
+        return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
     case WM_COMMAND: OnCommand(wParam, lParam); return 0;
     case WM_HSCROLL: OnScroll(SB_HORZ, wParam, LOWORD(static_cast<DWORD>(lParam))); return 0;
     case WM_VSCROLL: OnScroll(SB_VERT, wParam, LOWORD(static_cast<DWORD>(lParam))); return 0;
     case WM_ERASEBKGND: return 1;  // the painter covers everything
-    case WM_DRAWITEM:
-    case WM_TIMER:
+    case WM_DRAWITEM: OnDrawItemGrid(static_cast<UINT>(wParam), Record<DRAWITEMSTRUCT>(lParam)); return 0;
+    case WM_TIMER: OnTimerGrid(static_cast<UINT>(wParam)); return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK: {
+        const int x = static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)));
+        const int y = static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)));
+        const UINT flags = static_cast<UINT>(wParam);
+        switch (msg) {
+        case WM_MOUSEMOVE: OnMouseMoveGrid(flags, x, y); break;
+        case WM_LBUTTONDOWN: OnLButtonDownGrid(flags, x, y); break;
+        case WM_LBUTTONUP: OnLButtonUpGrid(x, y); break;
+        case WM_LBUTTONDBLCLK: OnLButtonDblClkGrid(x, y); break;
+        case WM_RBUTTONDOWN: OnRButton(KVGN_RBUTTONDOWN, x, y); break;
+        case WM_RBUTTONUP: OnRButton(KVGN_RBUTTONUP, x, y); break;
+        default: OnRButton(KVGN_RBUTTONDBLCLK, x, y); break;
+        }
         return 0;
+    }
 
     case KVGRIDMSG_DEFINE: return Define(Record<KVGRIDDEF>(lParam));
     case KVGRIDMSG_ADDCOLUMN: return AddColumn(Record<KVGRIDCOLUMN>(lParam));

@@ -9,9 +9,24 @@
 #include <vector>
 
 #include "afx/afx_wnd.h"
+#include "grid_format.h"
 #include "kv/grid.h"
+#include "win/controls.h"
 
 namespace kvgrid {
+
+class CCellFormatEdit;
+class CCellButton;
+
+// Mouse modes.
+inline constexpr uint32_t kMouseSelect = 0x1;
+inline constexpr uint32_t kMouseMoveRows = 0x20;
+inline constexpr uint32_t kMouseMoveCols = 0x40;
+inline constexpr uint32_t kMouseResizeRow = 0x80;
+inline constexpr uint32_t kMouseResizeCol = 0x100;
+inline constexpr uint32_t kMouseProbe = 0x200;
+inline constexpr UINT kAutoScrollTimer = 1001;
+inline constexpr UINT kAutoScrollInterval = 350;
 
 // A scroll position or total: columns in x, rows in y.
 struct ScrollPoint {
@@ -155,7 +170,7 @@ public:
     // ---- current cell and selection
     int SetCurrentCell(int32_t row, int32_t col, bool notify, bool select);
     int CommitNewRow();
-    void AddPendingRow();
+    int AddPendingRow();
     bool HasNoSelection() const { return m_sel.kind == kGridSelNone; }
     // In the block only (the row records' marks are not asked).
     bool IsInBlock(int32_t row, int32_t col) const;
@@ -174,6 +189,39 @@ public:
     int GetSelectionRange(KVGRIDINFO* info);
     bool GetBlockRect(const SelectionBlock& block, RECT* rc);
     void InvalidateBlockChange(const SelectionBlock& oldBlock, const SelectionBlock& newBlock);
+
+    // ---- mouse and keys
+    void ReleaseGridCapture();
+    void TakeGridCapture();
+    bool HoldsCapture() const;
+    void SetInfoSelection();
+    void SetInfoMouse(int x, int y);
+    void NotifySelected();
+    bool HitResizeZone(int x, int y, KVGRIDCELL* cell);
+    bool HitMoveZone(const KVGRIDCELL& cell);
+    // Drawn twice, the line is gone: NOT-XOR with the screen.
+    void DrawTrackLine(bool columns);
+    LRESULT OnSetCursorGrid();
+    void OnLButtonDownGrid(UINT flags, int x, int y);
+    void OnMouseMoveGrid(UINT flags, int x, int y);
+    void DragStep(UINT flags, int x, int y);
+    void OnTimerGrid(UINT id);
+    void OnLButtonUpGrid(int x, int y);
+    void OnLButtonDblClkGrid(int x, int y);
+    void OnRButton(uint16_t code, int x, int y);
+    // Also the entry of the keys the editors hand back.
+    void OnKeyDownGrid(UINT key, UINT repeat, LPARAM lParam);
+    void OnKeyUpGrid(UINT key, LPARAM lParam);
+    void OnCharGrid(UINT ch, LPARAM lParam);
+    void OnSysKey(uint16_t code, WPARAM wParam, LPARAM lParam);
+
+    // ---- editing
+    void AttachEditors();
+    void BeginEdit(UINT ch, bool comboOnly);
+    int SetupCellEdit(const KVGRIDCOLUMN& column);
+    int CancelPendingRow();
+    int RepaintRowMarker();
+    void OnDrawItemGrid(UINT id, const DRAWITEMSTRUCT* di);
 
     // ---- painting
     void FillEmptyArea(HDC hdc, const RECT& rc);
@@ -210,11 +258,24 @@ public:
     SelectionBlock m_sel;
     std::vector<GridRangeRecord> m_ranges;
     uint16_t m_multiSelection = 0;
+    // A gesture of the mouse.
+    uint16_t m_autoScrollReady = 0;
+    POINT m_storedPoint{0, 0};
+    UINT m_storedFlags = 0;
+    int m_resizeOffset = 0;
+    KVGRIDCELL m_hit{};
+    // The edit's format record: data type, length and display format.
+    int16_t m_editType = 1;
+    uint32_t m_editLength = 255;
+    std::string m_editFormat;
+    GridEditFormat m_format;
+    int16_t m_beginAlignment = 0;
+    std::unique_ptr<CCellFormatEdit> m_leftEdit;
+    std::unique_ptr<CCellFormatEdit> m_rightEdit;
+    std::unique_ptr<CCellButton> m_pushButton;
+    std::unique_ptr<CCellButton> m_twoState;
+    std::unique_ptr<CCellButton> m_checkBox;
 };
-
-// The text a cell shows in its column's display format; the formatting
-// engine of the edit masks lives beside it.
-const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text);
 
 // A column's letters: 1 "A", 26 "Z", 27 "AA".
 std::string ColumnLetters(int32_t n);

@@ -292,15 +292,18 @@ KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t 
         break;
     case kRyxMsgValueLive:
         if (PrsFlagsHead* head = ValueHead(lParam)) {
-            head->Resolved = e.nextId++;
-            e.live.insert(head->Resolved);
-            line += ",id=" + std::to_string(head->Resolved);
+            // The value is packed: its fields are copied, never bound by reference.
+            uint32_t id = e.nextId++;
+            head->Resolved = id;
+            e.live.insert(id);
+            line += ",id=" + std::to_string(id);
         }
         break;
     case kRyxMsgValueReleased:
         if (PrsFlagsHead* head = ValueHead(lParam)) {
-            line += ",id=" + std::to_string(head->Resolved);
-            if (e.live.erase(head->Resolved)) {
+            uint32_t id = head->Resolved;
+            line += ",id=" + std::to_string(id);
+            if (e.live.erase(id)) {
                 head->Resolved = 0;
             } else {
                 line += ",unknown";

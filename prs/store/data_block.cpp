@@ -24,6 +24,14 @@ int32_t PrsStoredSize(const void* value, const PrsPropertyDef* def) { return Prs
 bool PrsIsDefaultValue(const void* value, const PrsPropertyDef* def) {
     const void* dflt = PrsDefaultValue(def);
     if (!value || !dflt) return value == dflt;
+    if (def->type == kPrsTypeBoolean) {
+        // Raw Booleans are 0 or 1 and the text reader gives 32767: any nonzero
+        // value is true.
+        int16_t a, b;
+        std::memcpy(&a, value, sizeof a);
+        std::memcpy(&b, dflt, sizeof b);
+        return (a != 0) == (b != 0);
+    }
     int32_t n = std::min(PrsStoredSize(value, def), PrsStoredSize(dflt, def));
     return n > 0 && std::memcmp(value, dflt, static_cast<size_t>(n)) == 0;
 }

@@ -76,7 +76,7 @@ void ClearMarks(PrsOb* object) {
 
 }  // namespace
 
-PrsDb::PrsDb(RtHandle app) : CNamedObject(app, kPrsDbClassName, false), workFile(std::make_unique<PrsFile>(this)) {}
+PrsDb::PrsDb(RtHandle app) : CNamedObject(app, kPrsDbClassName, false), projectFile(std::make_unique<PrsFile>(this)), workFile(std::make_unique<PrsFile>(this)) {}
 
 PrsDb::~PrsDb() {
     CloseTree();
@@ -98,7 +98,7 @@ void PrsDb::CloseTree() {
     for (auto& [object, copy] : undo_) delete copy;
     undo_.clear();
     workFile->Close();
-    projectFile.Close();
+    projectFile->Close();
 }
 
 int16_t PrsDb::MakeRoot(const PrsRecordHeader& header) {
@@ -175,7 +175,14 @@ int16_t PrsDb::WriteTree(PrsFile* out) {
     return 0;
 }
 
-int16_t PrsDb::Commit() {
+int16_t PrsDb::Commit(bool acceptOnly) {
+    if (mode != kPrsModeDesign) return 0;
+    if (acceptOnly) {
+        for (auto& [object, copy] : undo_) delete copy;
+        undo_.clear();
+        Accept();
+        return 0;
+    }
     if (!root || !writable) return 0;
     auto fresh = std::make_unique<PrsFile>(this);
     AppEnvBlock* env = AppEnv();

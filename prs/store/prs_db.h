@@ -24,6 +24,23 @@ inline constexpr int16_t kPrsModeRun = 2;
 inline constexpr uint16_t kPrsModified = 0x4000;
 inline constexpr int32_t kPrsResyncWindow = 62;
 
+// PrsBuildFlags.
+inline constexpr uint16_t kPrsBuildEdit = 0x01;
+inline constexpr uint16_t kPrsBuildWorkingCopy = 0x02;
+inline constexpr uint16_t kPrsBuildRunOnly = 0x04;
+inline constexpr uint16_t kPrsBuildNoBitmaps = 0x08;
+inline constexpr uint16_t kPrsBuildCreate = 0x20;
+
+// PrsCloseCommand.
+inline constexpr uint16_t kPrsCloseCommit = 8820;
+inline constexpr uint16_t kPrsCloseCommitAndClose = 8821;
+inline constexpr uint16_t kPrsCloseClose = 8822;
+inline constexpr uint16_t kPrsCloseWorkFileName = 8823;
+inline constexpr uint16_t kPrsCloseSaveAs = 8824;
+inline constexpr uint16_t kPrsCloseExportText = 8825;
+inline constexpr uint16_t kPrsCloseSave = 8826;
+inline constexpr uint16_t kPrsCloseClearModified = 8830;
+
 // The enumeration cursor shared by PRSGETNEXTCLASS and PRSGETNEXTCHILD.
 struct PrsClassCursor {
     int16_t classIndex = 0;
@@ -55,8 +72,21 @@ public:
     // EndOfFile record last; deleted objects are purged first.
     int16_t WriteTree(PrsFile* out);
     // Writes the tree into a new work file, which replaces the old one (that
-    // goes with its close); a set that is not writable writes nothing.
-    int16_t Commit();
+    // goes with its close); only in design mode, and a set that is not
+    // writable writes nothing. With `acceptOnly` the tree only takes its state.
+    int16_t Commit(bool acceptOnly = false);
+    // PRSBUILD's work: opens `fileName` (or creates a new project with flag
+    // 0x20), loads the engine and gives the Project object.
+    int16_t Build(const char* fileName, uint16_t flags, uint16_t parent, uint16_t status, PrsOb** project);
+    // PRSCLOSE's work; `argument` is a file name or a buffer of
+    // `argumentSize` bytes.
+    int16_t Command(uint16_t command, char* argument, size_t argumentSize);
+    int16_t Rollback();
+    // Saves the working file as `name` (null: the project's name), with
+    // `versions` backups made on the first save of the set.
+    int16_t SaveTo(const char* name, const char* progress, int32_t versions);
+    int16_t VersionCount();
+    bool IsArchive() const;
     // Drops the tree and closes both files.
     void CloseTree();
     // Loads the engine for this set (the loader PRSBUILD calls).
@@ -86,11 +116,21 @@ public:
     uint16_t statusWindow = 0;
     PrsClassCursor classCursor;
     PrsOb* root = nullptr;
-    PrsFile projectFile{this};
+    std::unique_ptr<PrsFile> projectFile;
     std::unique_ptr<PrsFile> workFile;
+
+    int16_t backupsMade = 0;
+    std::string projectName;
 
 private:
     int16_t MakeRoot(const PrsRecordHeader& header);
+    int16_t OpenFile(const char* name, uint16_t flags);
+    int16_t ImportText(const char* path);
+    int16_t ExportText(const char* name);
+    int16_t CopyRecords(PrsFile* destination, PrsFile* source, const char* progress);
+    int16_t RotateVersions(const std::string& path, int32_t count);
+    int16_t Reset(bool force);
+    void Accept();
     std::map<PrsOb*, PrsUndoCopy*> undo_;
 };
 

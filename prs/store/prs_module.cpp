@@ -27,7 +27,12 @@ FARPROC Proc(F* f) {
 // 19-21, 34 and 47 are the property dialogs' and 38 the form import's.
 // Ordinal 1 (the Windows exit entry) carries nothing of the system.
 const KvOrdinal kOrdinals[] = {
+    {2, "PRSCLOSE", Proc(&PRSCLOSE)},
+    {3, "PRSCOMMIT", Proc(&PRSCOMMIT)},
+    {5, "PRSGETPROPERTY", Proc(&PRSGETPROPERTY)},
+    {6, "PRSSETPROPERTY", Proc(&PRSSETPROPERTY)},
     {7, "PRSISMENUENABLED", Proc(&PRSISMENUENABLED)},
+    {8, "PRSBUILD", Proc(&PRSBUILD)},
     {9, "PRSDEREFHDR", Proc(&PRSDEREFHDR)},
     {10, "PRSOPENOBJECT", Proc(&PRSOPENOBJECT)},
     {11, "PRSCREATEOBJECT", Proc(&PRSCREATEOBJECT)},
@@ -42,6 +47,7 @@ const KvOrdinal kOrdinals[] = {
     {23, "PRSGETNEXTFILEOBJECT", Proc(&PRSGETNEXTFILEOBJECT)},
     {24, "PRSGETOBJECT", Proc(&PRSGETOBJECT)},
     {27, "PRSLOCATEOBJECT", Proc(&PRSLOCATEOBJECT)},
+    {28, "PRSROLLBACK", Proc(&PRSROLLBACK)},
     {29, "PRSSETEVENTHANDLER", Proc(&PRSSETEVENTHANDLER)},
     {31, "PRSSENDCONTROLMESSAGE", Proc(&PRSSENDCONTROLMESSAGE)},
     {35, "PRSENUMPROPERTYDEF", Proc(&PRSENUMPROPERTYDEF)},

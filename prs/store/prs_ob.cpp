@@ -68,6 +68,7 @@ PrsOb::PrsOb(PrsDb* owningSet, PrsOb* parent, const PrsRecordHeader& h)
 }
 
 PrsOb::~PrsOb() {
+    FreeRunBlock();
     set->DropUndoCopy(this);
     DestroyChildren();
     Unlink();
@@ -135,6 +136,13 @@ PrsOb* PrsOb::NearestForm() {
     return nullptr;
 }
 
+int16_t PrsOb::LoadData() {
+    if (hasData || !file || isNew) return 0;
+    if (int16_t rc = PrsReadRecordData(&header, &data, file); rc < 0) return rc;
+    hasData = true;
+    return 0;
+}
+
 void PrsOb::SyncHeader() {
     header.RecordLength = kPrsHeaderSize + data.Length();
     header.ValueCount = data.Count();
@@ -194,7 +202,10 @@ int16_t PrsOb::Open(bool subtree) {
                 break;
             }
             child->fileLength = h.RecordLength;
-            if (subtree && child->BaseClass() != kPrsClassExtent) rc = child->Open(true);
+            uint16_t base = child->BaseClass();
+            if (base == kPrsClassProject || base == kPrsClassFolder || base == kPrsClassResource)
+                if ((rc = child->PrepareRunBlock()) < 0) break;
+            if (subtree && base != kPrsClassExtent) rc = child->Open(true);
             offset += h.BlockLength;
         }
         flags &= ~kPrsObLoading;
@@ -351,6 +362,9 @@ int16_t PrsOb::CreateChild(const char* nameIn, uint16_t newClassId, const PrsLay
         child->SetLayout(layout);
     }
     int16_t rc = 0;
+    uint16_t madeBase = PrsBaseClassId(newClassId);
+    if (madeBase == kPrsClassResource || madeBase == kPrsClassFolder)
+        if ((rc = child->PrepareRunBlock()) < 0) return rc;
     if (source && !(createFlags & kPrsCreateNoChildren)) {
         if (!(source->flags & kPrsObLoaded)) source->Open(false);
         for (PrsOb* c : std::list<PrsOb*>(source->children)) {
@@ -438,6 +452,10 @@ int16_t PrsOb::Rollback() {
         data.Assign(copy->data.data(), static_cast<int32_t>(copy->data.size()), copy->header.ValueCount);
         delete copy;
     }
+    if (IsPrepared()) ReloadRunValues();
+    // The engine gives the window back when the parent still has one.
+    if (IsPrepared() && set->engine && !runBlock.engineObject && parentOb && parentOb->runBlock.engineObject)
+        set->engine->RyxCreateChildWindow(&runBlock, &parentOb->runBlock);
     int16_t rc = 0;
     for (PrsOb* c : std::list<PrsOb*>(children))
         if (int16_t r = c->Rollback(); r < 0) rc = r;

@@ -13,6 +13,7 @@
 #include "kv/prs_file.h"
 #include "kv/prs_records.h"
 #include "kvcommon/named_object.h"
+#include "kvprs/prs.h"
 #include "prs_file.h"
 
 class PrsDb;
@@ -53,7 +54,6 @@ enum PrsNavigate : int16_t {
     kPrsNavFirstChild = 5,
 };
 
-using PrsEventHandler = int32_t (*)(void* userPointer, int16_t event, void* arguments, int32_t userValue);
 
 class PrsOb : public CNamedObject {
 public:
@@ -88,11 +88,36 @@ public:
     PrsOb* NearestForm();
     PrsOb* Root();
 
+    // Property access by id (a top-level id or a sub-property's 2000 on):
+    // the value in `format` (PrsValueFormat) into `buffer` of `size` bytes, or
+    // stored from `value`; the name (id 0) through SetName.
+    int16_t GetProperty(int16_t id, int16_t index, void* buffer, int32_t size, uint16_t format);
+    int16_t SetProperty(int16_t id, int16_t index, const void* value, uint16_t format);
+    // Renames the object (null: the run block's name), design mode only.
+    int16_t SetName(const char* newName);
+
+    // The run block: the values of the data block in their run slots, the
+    // head filled (object, base class, class procedure, application), the
+    // extra area with its reserved part for structured values.
+    int16_t PrepareRunBlock();
+    void FreeRunBlock();
+    // Loads every stored value into its run slot again (roll back).
+    void ReloadRunValues();
+    bool IsPrepared() const { return runBlock.object != nullptr; }
+    // Stores a top-level value into its run slot.
+    int16_t StoreRunValue(int16_t id, const PrsPropertyDef* def, const void* value);
+    // The value in the run slot of a top-level property, or null.
+    const void* RunValue(const PrsPropertyDef* def);
+    // Stores a top-level value where the object keeps it.
+    int16_t StoreMain(int16_t id, const PrsPropertyDef* def, const void* value);
+
     // Values kept in the data block.
     const void* LocateValue(const char* propertyName, uint8_t* inlineBuffer, const PrsPropertyDef** def = nullptr);
     int16_t StoreValue(const char* propertyName, const void* value);
     PrsLayoutValue Layout();
     int16_t SetLayout(const PrsLayoutValue& layout);
+    // Reads the object's data block when it is missing (children stay unread).
+    int16_t LoadData();
     // Brings the header's lengths and value count in line with the data.
     void SyncHeader();
 
@@ -139,6 +164,20 @@ private:
 PrsOb* PrsObFromPointer(const void* pointer);
 // Whether the pointer names a live object (deleted ones too).
 bool PrsObIsLive(const void* pointer);
+
+// Raises `event` for the object of `block`: the record is built, the action
+// text runs while the set is running outside design mode, and the first
+// handler up the owner chain is called. The record's result.
+int32_t PrsRaiseObjectEvent(PrsRunBlock* block, int16_t event, intptr_t argument1, intptr_t argument2,
+                            const char* action);
+
+// Inherited structured values of prepared objects.
+void PrsApplyFromRule(PrsOb* object, const PrsPropertyDef* def, void* value);
+bool PrsResolveValue(PrsOb* object, const PrsPropertyDef* def);
+void PrsReleaseValue(PrsOb* object, const PrsPropertyDef* def);
+// Resolves the value for the object itself (kind 0) or for a source kind
+// (1 Folder, 2 Form, 3 parent) and passes it on to the children with windows.
+void PrsPropagateInherited(PrsOb* object, const PrsPropertyDef* def, int16_t id, uint32_t kind);
 
 // Clears the modified and changed marks of an object and its descendants.
 void PrsClearModifiedTree(PrsOb* object);

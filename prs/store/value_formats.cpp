@@ -99,11 +99,11 @@ int16_t PrsGetValueAs(void* target, int32_t size, const void* value, const PrsPr
     }
 }
 
-int32_t PrsBitField(uint32_t word, const PrsPropertyDef* sub, int16_t spec, int32_t newValue, bool set) {
+int32_t PrsBitField(uint32_t word, const PrsPropertyDef* sub, int16_t bits, int32_t newValue, bool set) {
     if (!sub) return 0;
     uint16_t group = PrsTypeGroup(sub->type);
     if (group != 2 && group != 3) return 0;
-    int32_t position = spec % 100, width = spec / 100;
+    int32_t position = bits % 100, width = bits / 100;
     if (position > kBitPositionLimit || position + width > kWordBits || width <= 0) return 0;
     uint32_t mask = Mask(width);
     if (set) return static_cast<int32_t>((word & ~(mask << position)) | ((static_cast<uint32_t>(newValue) & mask) << position));

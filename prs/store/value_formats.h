@@ -35,11 +35,11 @@ int16_t PrsCheckStoreFormat(uint16_t format);
 int16_t PrsGetValueAs(void* target, int32_t size, const void* value, const PrsPropertyDef* def, uint16_t format,
                       int16_t* column, int16_t indent);
 
-// The bit field `spec` (width x 100 + position) of `word` as `sub` reads it
+// The bit field `bits` (width x 100 + position) of `word` as `sub` reads it
 // (Short and Long fields are signed), or, with `set`, the word with the field
 // replaced by `newValue`. 0 for fields outside 32 bits and for sub-properties
 // outside groups 2 and 3.
-int32_t PrsBitField(uint32_t word, const PrsPropertyDef* sub, int16_t spec, int32_t newValue, bool set);
+int32_t PrsBitField(uint32_t word, const PrsPropertyDef* sub, int16_t bits, int32_t newValue, bool set);
 
 // The effective flags word from the value's own (Color: from its colour);
 // the 16-bit copies of the type's fields from the effective word.

@@ -119,6 +119,7 @@ SrtStatus SrtSort::Rewind(uint16_t mode) {
     if (last.runs > blocks.size()) return kSrtErrTooManyRuns;
     while (blocks.size() > last.runs) blocks.pop_back();
     if (SrtStatus rc = merge.Start(*this, last); rc < 0) return rc;
+    if (SrtStatus rc = FlushPending(); rc < 0) return rc;
     state = readable ? kSrtStateReadMerge : kSrtStateRewoundMerge;
     return kSrtOk;
 }

@@ -1,5 +1,6 @@
 // The sort's temporary file: whole 1024-byte blocks at block positions, the
 // directory blocks written and read field by field, and the global memory blocks.
+#include <algorithm>
 #include <cstring>
 
 #include "sort_internal.h"
@@ -111,25 +112,86 @@ SrtStatus SrtSort::SeekTo(uint32_t pos) {
     return kSrtOk;
 }
 
+SrtStatus SrtSort::FlushPending() {
+    if (pendingBlocks == 0) return kSrtOk;
+    uint32_t pos = pendingPos;
+    UINT bytes = static_cast<UINT>(pendingBlocks) * kSrtBlockSize;
+    pendingBlocks = 0;
+    if (SrtStatus rc = SeekTo(pos); rc < 0) return rc;
+    filePos = kUnknownPos;
+    if (_lwrite(file, pending.data(), bytes) != bytes) return kSrtErrTransfer;
+    filePos = pos + bytes;
+    return kSrtOk;
+}
+
 SrtStatus SrtSort::WriteBlock(uint32_t pos, const uint8_t* data) {
     if (pos > kMaxPosition) return kSrtErrTransfer;
     if (SrtStatus rc = OpenTemp(); rc < 0) return rc;
-    if (SrtStatus rc = SeekTo(pos); rc < 0) return rc;
-    filePos = kUnknownPos;
-    if (_lwrite(file, data, kSrtBlockSize) != kSrtBlockSize) return kSrtErrTransfer;
-    filePos = pos + kSrtBlockSize;
-    if (filePos > fileEnd) fileEnd = filePos;
+    uint32_t pendingEnd = pendingPos + static_cast<uint32_t>(pendingBlocks) * kSrtBlockSize;
+    // A block read ahead may be the old content of this one.
+    for (AheadRun& a : ahead) {
+        if (a.blocks > 0 && pos >= a.pos && pos < a.pos + static_cast<uint32_t>(a.blocks) * kSrtBlockSize) a.blocks = 0;
+    }
+    if (pendingBlocks > 0 && pos >= pendingPos && pos < pendingEnd && (pos - pendingPos) % kSrtBlockSize == 0) {
+        std::memcpy(pending.data() + (pos - pendingPos), data, kSrtBlockSize);
+        return kSrtOk;
+    }
+    if (pendingBlocks == kWriteBehindBlocks || (pendingBlocks > 0 && pos != pendingEnd)) {
+        if (SrtStatus rc = FlushPending(); rc < 0) return rc;
+    }
+    if (pending.empty()) pending.resize(static_cast<size_t>(kWriteBehindBlocks) * kSrtBlockSize);
+    if (pendingBlocks == 0) pendingPos = pos;
+    std::memcpy(pending.data() + static_cast<size_t>(pendingBlocks) * kSrtBlockSize, data, kSrtBlockSize);
+    ++pendingBlocks;
+    if (pos + kSrtBlockSize > fileEnd) fileEnd = pos + kSrtBlockSize;
     return kSrtOk;
 }
 
 SrtStatus SrtSort::ReadBlock(uint32_t pos, uint8_t* data) {
     if (pos > kMaxPosition) return kSrtErrTransfer;
     if (SrtStatus rc = OpenTemp(); rc < 0) return rc;
+    uint32_t pendingEnd = pendingPos + static_cast<uint32_t>(pendingBlocks) * kSrtBlockSize;
+    if (pendingBlocks > 0 && pos >= pendingPos && pos < pendingEnd) {
+        if ((pos - pendingPos) % kSrtBlockSize != 0) return kSrtErrTransfer;
+        std::memcpy(data, pending.data() + (pos - pendingPos), kSrtBlockSize);
+        return kSrtOk;
+    }
     if (SrtStatus rc = SeekTo(pos); rc < 0) return rc;
     filePos = kUnknownPos;
     if (_lread(file, data, kSrtBlockSize) != kSrtBlockSize) return kSrtErrTransfer;
     filePos = pos + kSrtBlockSize;
     return kSrtOk;
+}
+
+SrtStatus SrtSort::ReadRunBlock(int run, uint32_t pos, uint32_t left, uint8_t* data) {
+    AheadRun& a = ahead[static_cast<size_t>(run)];
+    if (a.blocks > 0 && pos >= a.pos && pos < a.pos + static_cast<uint32_t>(a.blocks) * kSrtBlockSize &&
+        (pos - a.pos) % kSrtBlockSize == 0) {
+        std::memcpy(data, a.data.data() + (pos - a.pos), kSrtBlockSize);
+        return kSrtOk;
+    }
+    a.blocks = 0;
+    auto count = static_cast<uint16_t>(std::min<uint32_t>(left, kReadAheadBlocks));
+    uint32_t end = pos + static_cast<uint32_t>(count) * kSrtBlockSize;
+    uint32_t pendingEnd = pendingPos + static_cast<uint32_t>(pendingBlocks) * kSrtBlockSize;
+    // What waits to be written may be part of what is read.
+    if (count <= 1 || pos > kMaxPosition - count * kSrtBlockSize || (pendingBlocks > 0 && pos < pendingEnd && end > pendingPos))
+        return ReadBlock(pos, data);
+    if (SrtStatus rc = OpenTemp(); rc < 0) return rc;
+    if (a.data.empty()) a.data.resize(static_cast<size_t>(kReadAheadBlocks) * kSrtBlockSize);
+    if (SrtStatus rc = SeekTo(pos); rc < 0) return rc;
+    filePos = kUnknownPos;
+    UINT bytes = static_cast<UINT>(count) * kSrtBlockSize;
+    if (_lread(file, a.data.data(), bytes) != bytes) return kSrtErrTransfer;
+    filePos = end;
+    a.pos = pos;
+    a.blocks = count;
+    std::memcpy(data, a.data.data(), kSrtBlockSize);
+    return kSrtOk;
+}
+
+void SrtSort::ForgetReadAhead() {
+    for (AheadRun& a : ahead) a.blocks = 0;
 }
 
 SrtStatus SrtSort::WriteDirectory(uint32_t pos, const Directory& dir) {
@@ -143,6 +205,8 @@ SrtStatus SrtSort::ReadDirectory(uint32_t pos, Directory* dir, SrtStatus badChec
 }
 
 void SrtSort::CloseFile() {
+    pendingBlocks = 0;
+    ForgetReadAhead();
     if (file != HFILE_ERROR) {
         _lclose(file);
         file = HFILE_ERROR;

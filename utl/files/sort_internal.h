@@ -222,6 +222,21 @@ struct SrtSort {
     static constexpr uint32_t kUnknownPos = UINT32_MAX;
     uint32_t filePos = kUnknownPos;   // where the file stands
 
+    // Blocks written at consecutive positions wait here and go to the file in
+    // one write; blocks of a run being merged come from the file several at a
+    // time. Either way the file holds what the blocks say once Rewind returns.
+    static constexpr uint16_t kWriteBehindBlocks = 16;
+    static constexpr uint16_t kReadAheadBlocks = 8;
+    std::vector<uint8_t> pending;
+    uint32_t pendingPos = 0;
+    uint16_t pendingBlocks = 0;
+    struct AheadRun {
+        std::vector<uint8_t> data;
+        uint32_t pos = 0;      // file position of data's first block
+        uint16_t blocks = 0;   // blocks held
+    };
+    std::array<AheadRun, kvutl::srt::kRunEntries> ahead{};
+
     // Reading.
     kvutl::srt::MemoryOrder memory;
     kvutl::srt::GroupMerge merge;
@@ -240,6 +255,10 @@ struct SrtSort {
     SrtStatus SeekTo(uint32_t pos);
     SrtStatus WriteBlock(uint32_t pos, const uint8_t* data);
     SrtStatus ReadBlock(uint32_t pos, uint8_t* data);
+    // Block `pos` of merge input `run`, which has `left` blocks from there on.
+    SrtStatus ReadRunBlock(int run, uint32_t pos, uint32_t left, uint8_t* data);
+    void ForgetReadAhead();
+    SrtStatus FlushPending();
     SrtStatus WriteDirectory(uint32_t pos, const kvutl::srt::Directory& dir);
     SrtStatus ReadDirectory(uint32_t pos, kvutl::srt::Directory* dir, SrtStatus badCheck);
     void CloseFile();

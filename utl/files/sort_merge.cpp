@@ -10,6 +10,7 @@ namespace kvutl::srt {
 SrtStatus GroupMerge::Start(SrtSort& sort, const Directory& dir) {
     sort_ = &sort;
     heap_ = 0;
+    sort.ForgetReadAhead();
     if (dir.runs > sort.blocks.size() || dir.runs > kRunEntries) return kSrtErrTooManyRuns;
     for (int i = 0; i < dir.runs; ++i) {
         const RunEntry& e = dir.run[i];
@@ -36,7 +37,8 @@ SrtStatus GroupMerge::ReadNext(Run& run) {
     // A run ends after its record count; asking for more blocks than it has
     // means the file is not what was written.
     if (run.blocksLeft == 0) return kSrtErrTransfer;
-    if (SrtStatus rc = sort_->ReadBlock(run.nextPos, run.block); rc < 0) return rc;
+    int index = static_cast<int>(&run - runs_.data());
+    if (SrtStatus rc = sort_->ReadRunBlock(index, run.nextPos, run.blocksLeft, run.block); rc < 0) return rc;
     run.nextPos += kSrtBlockSize;
     --run.blocksLeft;
     run.pos = 0;

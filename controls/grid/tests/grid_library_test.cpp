@@ -226,6 +226,8 @@ TEST_F(GridWindows, TheLibrarysPicturesAreItsResources) {
     EXPECT_NE(LoadBitmap(combo, "CbnArrow"), 0);
     // Over its cells the grid shows its own cursor.
     HWND grid = MakeGrid();
+    const POINT inside = win::test::ClientPoint(grid, 200, 150);
+    SetCursorPos(inside.x, inside.y);
     win::test::ClearCursorHistory();
     EXPECT_EQ(SendMessage(grid, WM_SETCURSOR, grid, static_cast<LPARAM>(MAKELONG(HTCLIENT, WM_MOUSEMOVE))), 1);
     std::vector<HCURSOR> shown = win::test::CursorHistory();

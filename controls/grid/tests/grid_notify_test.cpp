@@ -101,12 +101,21 @@ TEST_F(GridNotify, ARefusedCellChangeLeavesTheCurrentCell) {
 TEST_F(GridNotify, DestroyingTheGridCallsTheHostOnceWithNoRecordAndThenNothing) {
     HWND grid = MakeGrid();
     Define(grid, host_.Definition(), {Column("a")});
-    // The edit holds the focus, so that its destruction moves the focus.
-    SetFocus(GetDlgItem(grid, kGridEditLeft));
+    // An open edit holds the focus, so that its destruction moves the focus:
+    // the host hears of the focus leaving, then of the end.
+    SetFocus(grid);
+    SendMessage(grid, WM_CHAR, '\r', 0);
+    ASSERT_EQ(GetFocus(), GetDlgItem(grid, kGridEditLeft));
     host_.Clear();
     DestroyWindow(grid);
-    ASSERT_EQ(host_.calls.size(), 1u);
-    const Call& c = host_.calls[0];
+    // (The rows and cells asked to repaint the edited row come before.)
+    std::vector<Call> told;
+    for (const Call& call : host_.calls)
+        if (call.code != KVGN_GETROW && call.code != KVGN_GETCELL) told.push_back(call);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].code, KVGN_KILLFOCUS);
+    EXPECT_EQ(host_.calls.back().code, KVGN_DESTROY);
+    const Call& c = told[1];
     EXPECT_EQ(c.code, KVGN_DESTROY);
     EXPECT_FALSE(c.hadRecord);
     EXPECT_EQ(c.row, -1);

@@ -406,20 +406,65 @@ TEST_F(GridPaintF1, ACheckedCellMayCarryTheValueOneForItsText) {
 
 TEST_F(GridPaintF1, AnEditorHoldingTheFocusFollowsTheCurrentCellInsideItsLines) {
     HWND edit = GetDlgItem(grid_, kGridEditLeft);
-    SetFocus(edit);
     KVGRIDCELL to{};
     to.row = 3;
     to.col = 2;
     ASSERT_EQ(SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to)), 1);
+    // Enter opens the edit, which the next picture lays over the cell.
+    SetFocus(grid_);
+    SendMessage(grid_, WM_CHAR, '\r', 0);
+    ASSERT_EQ(GetFocus(), edit);
+    UpdateWindow(grid_);
     const KVGRIDCELL c = Rect(3, 2);
     RECT rc = RectInParent(edit);
     EXPECT_EQ(rc.left, c.left + 2);
     EXPECT_EQ(rc.top, c.top + 2);
     EXPECT_EQ(rc.right, c.right - 2);
     EXPECT_EQ(rc.bottom, c.bottom - 2);
-    // Without the focus (and no edit open) the editor stays where it is.
-    SetFocus(grid_);
+    // Moving on ends the edit, and the editor is parked out of sight.
     to.row = 5;
     SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to));
-    EXPECT_EQ(RectInParent(edit).top, rc.top);
+    UpdateWindow(grid_);
+    EXPECT_EQ(RectInParent(edit).top, -1000);
+}
+
+// Numbers with a display format paint in it, right-aligned; a stored value the
+// format cannot hold paints as it is stored.
+TEST_F(GridTest, FormattedNumbersPaintInTheirFormatRightAligned) {
+    RecordingHost host;
+    host.rows = 3;
+    host.onCall = [](const Call& c, KVGRIDINFO* info) -> std::optional<int16_t> {
+        if (c.code != KVGN_GETCELL) return std::nullopt;
+        auto* cell = reinterpret_cast<KVGRIDCELL*>(info->value);
+        cell->text = const_cast<char*>(cell->row == 1 ? "1234.5" : cell->row == 2 ? "12345678901234.5" : "");
+        return std::nullopt;
+    };
+    HWND grid = MakeGrid(400, 200);
+    KVGRIDCOLUMN amount = Column("Amount");
+    amount.dataType = 3;
+    amount.alignment = 1;
+    amount.width = 120;
+    amount.text2 = const_cast<char*>("12,2,[,],$");
+    Define(grid, host.Definition(), {amount});
+    win::test::PumpUntilIdle();
+    win::RecordWindow(grid, true);
+    InvalidateRect(grid, nullptr, TRUE);
+    win::test::PumpUntilIdle();
+    const std::vector<std::string> calls = win::WindowRecording(grid);
+    win::RecordWindow(grid, false);
+    KVGRIDCELL c{};
+    c.row = 1;
+    c.col = 1;
+    SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&c));
+    auto drawn = [&](const std::string& text) {
+        for (const std::string& s : calls)
+            if (s.rfind("ExtTextOut(", 0) == 0 && s.find("\"" + text + "\"") != std::string::npos) return s;
+        return std::string();
+    };
+    const std::string one = drawn("$1,234.50");
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.rfind("ExtTextOut(" + std::to_string(c.right - 2) + ",", 0), 0u) << one;
+    EXPECT_FALSE(drawn("12345678901234.5").empty());
+    EXPECT_TRUE(drawn("$0.00").empty());
+    DestroyWindow(grid);  // before the host goes
 }

@@ -48,9 +48,9 @@ struct ModuleTable {
     HINSTANCE program = 0;
     std::string loadingPath;  // the shared object LoadLibrary is opening
     HINSTANCE registeredWhileLoading = 0;
+    std::map<std::string, std::string> redirects;  // lower-case module name -> target
     std::set<std::string, win::detail::NoCaseLess> hidden;  // win::test::HideLibrary
     bool exitAtProcessEnd = false;
-    std::map<std::string, std::string> redirects;  // lower-case module name -> target
 };
 
 // Never destroyed: libraries unregister from their destructors at exit, after

@@ -114,6 +114,15 @@ bool Retrieve(MSG* out, HWND hwnd, UINT first, UINT last, bool remove, bool keep
         return true;
     }
     for (size_t i = 0; i < q.input.size();) {
+        // Keys go to the window that has the focus when they are taken from
+        // the queue, not when they were typed: a key that moves the focus (a
+        // character opening an editor) sends the keys after it to the new
+        // focus.
+        if (IsKeyMessage(q.input[i].msg.message) && q.input[i].msg.message != WM_CHAR) {
+            HWND target = U().focus ? U().focus : U().active;
+            Window* tw = W(target);
+            if (tw && tw->task == task) q.input[i].msg.hwnd = target;
+        }
         InputEvent e = q.input[i];
         if (!Matches(e.msg, hwnd, first, last)) {
             ++i;

@@ -12,11 +12,15 @@ inline constexpr int16_t kPrsEndOfData = -300;
 inline constexpr int16_t kPrsCancelled = -500;
 
 // Memory and resources.
+inline constexpr int16_t kPrsErrRootNoMemory = -16110;
 inline constexpr int16_t kPrsErrEngineLoad = -16111;
 inline constexpr int16_t kPrsErrNoTempName = -16120;
 inline constexpr int16_t kPrsErrDataAlloc = -16121;
 inline constexpr int16_t kPrsErrNoMemory = -16130;
 inline constexpr int16_t kPrsErrNotRegistered = -16131;
+inline constexpr int16_t kPrsErrSubAlloc = -16140;
+inline constexpr int16_t kPrsErrRunValueAlloc = -16141;
+inline constexpr int16_t kPrsErrExtraAlloc = -16145;
 inline constexpr int16_t kPrsErrDataGrow = -16142;
 inline constexpr int16_t kPrsErrOpenNoMemory = -16143;
 inline constexpr int16_t kPrsErrCreateNoMemory = -16144;
@@ -28,7 +32,18 @@ inline constexpr int16_t kPrsErrValueTypeOrSize = -16412;
 inline constexpr int16_t kPrsErrUserBufferSize = -16413;
 inline constexpr int16_t kPrsErrGetAlloc = -16414;
 inline constexpr int16_t kPrsErrTimeStampBuffer = -16415;
+inline constexpr int16_t kPrsErrPropertyNotFound = -16420;
+inline constexpr int16_t kPrsErrGetNullBuffer = -16422;
+inline constexpr int16_t kPrsErrRenameAtRun = -16423;
+inline constexpr int16_t kPrsErrRenameInvalid = -16424;
+inline constexpr int16_t kPrsErrRenameProperty = -16425;
+inline constexpr int16_t kPrsErrRenameExists = -16426;
+inline constexpr int16_t kPrsErrSetNullValue = -16428;
+inline constexpr int16_t kPrsErrRunWrite = -16429;
 inline constexpr int16_t kPrsErrFormatConversion = -16430;
+inline constexpr int16_t kPrsErrSubType = -16431;
+inline constexpr int16_t kPrsErrRunSlotMissing = -16433;
+inline constexpr int16_t kPrsErrRunSlotType = -16434;
 inline constexpr int16_t kPrsErrPropertyRange = -16440;
 inline constexpr int16_t kPrsErrValuePresent = -16443;
 inline constexpr int16_t kPrsErrLoadElement = -16444;
@@ -97,6 +112,14 @@ inline constexpr int16_t kPrsErrBadRead = -17428;
 inline constexpr int16_t kPrsErrNothingRead = -17429;
 inline constexpr int16_t kPrsErrShortWindow = -17430;
 inline constexpr int16_t kPrsErrShortRead = -17431;
+inline constexpr int16_t kPrsErrExportCreate = -17410;
+inline constexpr int16_t kPrsErrCopyFirstFolder = -17411;
+inline constexpr int16_t kPrsErrCopyFirstRecord = -17412;
+inline constexpr int16_t kPrsErrSaveVersion = -17415;
+inline constexpr int16_t kPrsErrSaveVersionMissing = -17416;
+inline constexpr int16_t kPrsErrSaveVersionDelete = -17417;
+inline constexpr int16_t kPrsErrSaveVersionRename = -17418;
+inline constexpr int16_t kPrsErrSaveVersionMove = -17419;
 inline constexpr int16_t kPrsErrHeaderNoOffset = -17438;
 inline constexpr int16_t kPrsErrFlushClosed = -17439;
 inline constexpr int16_t kPrsErrSeek = -17440;
@@ -105,6 +128,15 @@ inline constexpr int16_t kPrsErrAppendNotStarted = -17441;
 // Object contents.
 inline constexpr int16_t kPrsErrRecordLength = -17320;
 inline constexpr int16_t kPrsErrAppendLength = -17323;
+
+// Parameters of sets.
+inline constexpr int16_t kPrsErrNoFileName = -16210;
+inline constexpr int16_t kPrsErrSaveParameter = -16211;
+inline constexpr int16_t kPrsErrSaveAsParameter = -16212;
+inline constexpr int16_t kPrsErrExportParameter = -16213;
+inline constexpr int16_t kPrsErrUnknownCommand = -16214;
+inline constexpr int16_t kPrsErrNoProject = -16810;
+inline constexpr int16_t kPrsErrSaveNoName = -16212;
 
 // Parameters and classes of objects.
 inline constexpr int16_t kPrsErrEmptyName = -16221;
@@ -120,7 +152,11 @@ inline constexpr int16_t kPrsErrBadHandleMenu = -16613;
 inline constexpr int16_t kPrsErrBadHandleFree = -16615;
 inline constexpr int16_t kPrsErrBadHandleNextClass = -16616;
 inline constexpr int16_t kPrsErrBadHandleNextChild = -16617;
+inline constexpr int16_t kPrsErrBadObjectCommit = -16618;
 inline constexpr int16_t kPrsErrBadObjectClassDef = -16619;
+inline constexpr int16_t kPrsErrBadObjectRollback = -16620;
+inline constexpr int16_t kPrsErrBadObjectSetProperty = -16623;
+inline constexpr int16_t kPrsErrBadObjectGetProperty = -16624;
 inline constexpr int16_t kPrsErrBadObjectOpen = -16621;
 inline constexpr int16_t kPrsErrBadObjectDeref = -16625;
 inline constexpr int16_t kPrsErrBadObjectLocate = -16626;

@@ -5,12 +5,20 @@
 
 #include <cstdint>
 
+#include "kv/events.h"
 #include "kv/export.h"
 #include "kv/handles.h"
 #include "kv/prs_records.h"
 #include "kv/prs_values.h"
 
 using HPRS = int32_t;
+
+// The event of a stored property (arguments: the property's id and refresh
+// code).
+inline constexpr int16_t kPrsEventPropChanged = 7205;
+// A program's event handler (PRSSETEVENTHANDLER): the event, the handler's
+// user pointer and value, and the event's record, whose result it may set.
+using PrsEventHandler = int32_t (*)(int16_t event, void* userPointer, int32_t userValue, KVGENEVENT* record);
 
 inline constexpr const char kPrsLibraryName[] = "KVPRS30.DLL";
 inline constexpr const char kPrsModuleName[] = "KVPRS30";
@@ -104,3 +112,39 @@ KV_EXPORT int16_t PRSENUMPROPERTYDEF(PrsObPtr object, int16_t* id, const char* n
 // Turns the first header's "BJX" into "BJA" (backups on save). 0, the check's
 // code (nothing written), -17420, -16610 bad handle.
 KV_EXPORT int16_t PRSENABLEARCHIVE(HPRS handle, const char* projectFile);
+
+// ---------------------------------------------------------------- sets
+// Builds the set: opens `fileName` for editing through a work file (flag
+// 0x01), read only (0x04), or creates a new project (0x20 without a name;
+// three bitmap Resources unless 0x08); loads the visual-object engine; gives
+// the Project object. -16210 without a name, -16111 without the engine,
+// -16810 without a Project, the file's own codes; -16610 bad handle.
+KV_EXPORT int16_t PRSBUILD(HPRS handle, const char* fileName, int16_t reserved1, int16_t reserved2, uint16_t flags,
+                           uint16_t parentWindow, uint16_t statusWindow, PrsObPtr* project);
+// Writes the tree into a new work file (design mode only). -16618 bad object.
+KV_EXPORT int16_t PRSCOMMIT(PrsObPtr object, int16_t flag);
+// Rolls the tree back to the last commit (design mode only). -16620.
+KV_EXPORT int16_t PRSROLLBACK(PrsObPtr object);
+// The close commands: 8820/8821 commit (and close), 8822 close, 8823 the work
+// file's name into `argument` (a buffer of win::kMaxPathName bytes; longer
+// names are cut) and -500 while modified, 8824 save as, 8826 save with
+// backups for an archive project, 8825 export the Project and everything
+// under it as text into the named file, 8830 clear the modified marks.
+// -16611 bad handle.
+KV_EXPORT int16_t PRSCLOSE(HPRS handle, uint16_t command, intptr_t argument);
+
+// ---------------------------------------------------------------- properties
+// Reads property `id` (or `name` when not null and not empty; a dotted name
+// reaches a sub-property) of the object in `format` (PrsValueFormat: 0 raw
+// into `buffer` of `size` bytes; 1, 2 and 4 a block of the run-time allocator
+// stored into the pointer variable `buffer`, freed by the caller with
+// KVFREEMEMORY). -16420 for no such property, -16422 for a null buffer,
+// -16624 bad object.
+KV_EXPORT int16_t PRSGETPROPERTY(PrsObPtr object, int16_t id, int16_t index, const char* name, uint16_t format,
+                                 void* buffer, int16_t size);
+// Stores a property from raw bytes (format 0) or text (2); id 0 renames
+// (-16424 for a name that is not an identifier of 1 to 31 characters,
+// -16425 a property's name, -16426 a name in use). -16428 for a null value,
+// -16430 for formats 1 and 4, -16623 bad object.
+KV_EXPORT int16_t PRSSETPROPERTY(PrsObPtr object, int16_t id, int16_t index, const char* name, uint16_t format,
+                                 const void* value);

@@ -49,11 +49,14 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         const char* name;
     };
     const Row kRows[] = {
-        {7, "PRSISMENUENABLED"},      {9, "PRSDEREFHDR"},        {10, "PRSOPENOBJECT"},
+        {2, "PRSCLOSE"},              {3, "PRSCOMMIT"},          {5, "PRSGETPROPERTY"},
+        {6, "PRSSETPROPERTY"},        {7, "PRSISMENUENABLED"},
+        {8, "PRSBUILD"},              {9, "PRSDEREFHDR"},        {10, "PRSOPENOBJECT"},
         {11, "PRSCREATEOBJECT"},      {12, "PRSDELETEOBJECT"},   {13, "PRSALLOCHANDLE"},
         {14, "PRSFREEHANDLE"},        {15, "PRSGETPROPERTYDEF"}, {16, "PRSGETNEXTCLASS"},
         {17, "PRSGETNEXTCHILD"},      {18, "PRSCLOSEOBJECT"},    {22, "PRSGETDATATYPENAME"},
         {23, "PRSGETNEXTFILEOBJECT"}, {24, "PRSGETOBJECT"},      {27, "PRSLOCATEOBJECT"},
+        {28, "PRSROLLBACK"},
         {29, "PRSSETEVENTHANDLER"},   {31, "PRSSENDCONTROLMESSAGE"}, {35, "PRSENUMPROPERTYDEF"},
         {36, "PRSEXLOCATEOBJECT"},    {39, "PRSSETPARENTOBJECT"}, {42, "PRSENUMHANDLE"},
         {43, "PRSGETCLASSDEF"},       {46, "PRSENABLEARCHIVE"},  {48, "PRSPRINT"},

@@ -33,15 +33,15 @@ TEST_F(FileTest, ANewProjectIsThreeRecordsOf70Bytes) {
         SCOPED_TRACE(row.name);
         PrsRecordHeader h = HeaderAt(bytes, static_cast<size_t>(row.offset));
         EXPECT_EQ(std::memcmp(h.Signature, "BJX", 4), 0);
-        EXPECT_EQ(h.RecordLength, 70);
-        EXPECT_EQ(h.BlockLength, row.blockLength);
-        EXPECT_EQ(h.ChildCount, row.childCount);
-        EXPECT_EQ(h.FileOffset, row.offset);
-        EXPECT_EQ(h.ValidityMark, 1);
-        EXPECT_EQ(h.UserId, kUid);
-        EXPECT_EQ(h.Created, static_cast<int32_t>(kCreated));
-        EXPECT_EQ(h.ValueCount, 0);
-        EXPECT_EQ(h.ClassId, row.classId);
+        EXPECT_EQ(+h.RecordLength, 70);
+        EXPECT_EQ(+h.BlockLength, row.blockLength);
+        EXPECT_EQ(+h.ChildCount, row.childCount);
+        EXPECT_EQ(+h.FileOffset, row.offset);
+        EXPECT_EQ(+h.ValidityMark, 1);
+        EXPECT_EQ(+h.UserId, kUid);
+        EXPECT_EQ(+h.Created, static_cast<int32_t>(kCreated));
+        EXPECT_EQ(+h.ValueCount, 0);
+        EXPECT_EQ(+h.ClassId, row.classId);
         EXPECT_STREQ(h.Name, row.name);
         EXPECT_EQ(std::memcmp(h.Trailer, "PD1", 4), 0);
         // Nothing but the name and its NUL in the name field.

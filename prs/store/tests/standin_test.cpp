@@ -170,13 +170,13 @@ TEST_F(StandInTest, LiveValuesBalance) {
     PrsColorValue a{}, b{};
     RyxSendMessage(&form_, kRyxMsgValueLive, kPrsTypeColor, reinterpret_cast<intptr_t>(&a));
     RyxSendMessage(&form_, kRyxMsgValueLive, kPrsTypeColor, reinterpret_cast<intptr_t>(&b));
-    EXPECT_NE(a.head.Resolved, 0u);
-    EXPECT_NE(a.head.Resolved, b.head.Resolved);
+    EXPECT_NE(+a.head.Resolved, 0u);
+    EXPECT_NE(+a.head.Resolved, +b.head.Resolved);
     EXPECT_EQ(ryx::LiveValueCount(), before + 2);
     RyxSendMessage(&form_, kRyxMsgValueReleased, kPrsTypeColor, reinterpret_cast<intptr_t>(&a));
     RyxSendMessage(&form_, kRyxMsgValueReleased, kPrsTypeColor, reinterpret_cast<intptr_t>(&b));
     EXPECT_EQ(ryx::LiveValueCount(), before);
-    EXPECT_EQ(a.head.Resolved, 0u);
+    EXPECT_EQ(+a.head.Resolved, 0u);
 
     PrsColorValue stranger{};
     stranger.head.Resolved = 0x7FFF0000;

@@ -71,7 +71,7 @@ TEST_F(TreeOpsTest, TheCommitWalkWritesPreOrderAndTheTreeReadsBack) {
     EXPECT_EQ(order, (std::vector<std::string>{"MasterBlock", "Project", "Res1", "Folder1", "Form1", "Text1", "Check1",
                                                "Frame1", "Text2", "Query1", "Form2", "Button1"}));
     for (const FileRecord& r : records) {
-        EXPECT_EQ(r.header.FileOffset, r.offset) << r.header.Name;
+        EXPECT_EQ(+r.header.FileOffset, r.offset) << r.header.Name;
         EXPECT_EQ(PrsCheckRecordHeader(&r.header, db_), 0) << r.header.Name;
     }
     const FileRecord& last = records.back();
@@ -80,7 +80,7 @@ TEST_F(TreeOpsTest, TheCommitWalkWritesPreOrderAndTheTreeReadsBack) {
     ASSERT_EQ(endAt + kPrsHeaderSize, bytes.size());
     std::memcpy(&end, bytes.data() + endAt, sizeof end);
     EXPECT_STREQ(end.Name, "EndofFile");
-    EXPECT_EQ(end.ClassId, 0x1001);
+    EXPECT_EQ(+end.ClassId, 0x1001);
     (void)last;
 
     HPRS other = 0;
@@ -266,20 +266,20 @@ TEST_F(TreeOpsTest, PlacementBySequenceAndScatter) {
     for (const Expect& x : kExpect) {
         SCOPED_TRACE(x.object->Name());
         PrsLayoutValue l = x.object->Layout();
-        EXPECT_EQ(l.Left, x.layout.Left);
-        EXPECT_EQ(l.Top, x.layout.Top);
-        EXPECT_EQ(l.Width, x.layout.Width);
-        EXPECT_EQ(l.Height, x.layout.Height);
+        EXPECT_EQ(+l.Left, +x.layout.Left);
+        EXPECT_EQ(+l.Top, +x.layout.Top);
+        EXPECT_EQ(+l.Width, +x.layout.Width);
+        EXPECT_EQ(+l.Height, +x.layout.Height);
     }
     // A rectangle replaces the Layout, or shifts it with 0x0400.
     PrsLayoutValue rect = {10, 20, 30, 40};
     PrsOb* f = nullptr;
     ASSERT_EQ(form->CreateChild(nullptr, kPrsClassTextBox, &rect, 0, nullptr, &f), 0);
-    EXPECT_EQ(f->Layout().Width, 30);
+    EXPECT_EQ(+f->Layout().Width, 30);
     PrsOb* g = nullptr;
     ASSERT_EQ(form->CreateChild(nullptr, kPrsClassTextBox, &rect, kPrsCreateShift, nullptr, &g), 0);
-    EXPECT_EQ(g->Layout().Left, 10);
-    EXPECT_EQ(g->Layout().Width, 1000);
+    EXPECT_EQ(+g->Layout().Left, 10);
+    EXPECT_EQ(+g->Layout().Width, 1000);
 }
 
 TEST_F(TreeOpsTest, CloseDeleteMoveOrderAndRollback) {
@@ -311,7 +311,7 @@ TEST_F(TreeOpsTest, CloseDeleteMoveOrderAndRollback) {
     ASSERT_EQ(text1_->StoreValue("Caption", "Changed"), 0);
     ASSERT_EQ(PRSSETPARENTOBJECT(text1_, form2_, nullptr, 0), 0);
     EXPECT_EQ(text1_->parentOb, form2_);
-    EXPECT_EQ(form2_->header.ChildCount, 2);
+    EXPECT_EQ(+form2_->header.ChildCount, 2);
     ASSERT_EQ(text1_->Rollback(), 0);
     EXPECT_EQ(text1_->parentOb, form1_);
     uint8_t scratch[kPrsInlineLimit];

@@ -148,24 +148,24 @@ TEST(ValueFormatTest, FlagFieldsUnpackFromTheEffectiveWord) {
     threeD.head.Flags = 1 | (2 << 3) | (5 << 7) | (1 << 15) | (9 << 16);
     PrsPackFlagFields(kPrsTypeThreeD, &threeD);
     PrsUnpackFlagFields(kPrsTypeThreeD, &threeD);
-    EXPECT_EQ(threeD.head.Effective, threeD.head.Flags);
-    EXPECT_EQ(threeD.Style3D, 2);
-    EXPECT_EQ(threeD.ShadowWidth3D, 5);
-    EXPECT_EQ(threeD.DropShadow, 1);
-    EXPECT_EQ(threeD.ShadowWidth, 9);
+    EXPECT_EQ(+threeD.head.Effective, +threeD.head.Flags);
+    EXPECT_EQ(+threeD.Style3D, 2);
+    EXPECT_EQ(+threeD.ShadowWidth3D, 5);
+    EXPECT_EQ(+threeD.DropShadow, 1);
+    EXPECT_EQ(+threeD.ShadowWidth, 9);
 
     PrsFontValue font{};
     font.head.Effective = (1 << 3) | (1 << 6) | (12 << 7);
     PrsUnpackFlagFields(kPrsTypeFont, &font);
-    EXPECT_EQ(font.FontBold, 1);
-    EXPECT_EQ(font.FontItalic, 1);
-    EXPECT_EQ(font.FontUnderline, 0);
-    EXPECT_EQ(font.FontSize, 12);
+    EXPECT_EQ(+font.FontBold, 1);
+    EXPECT_EQ(+font.FontItalic, 1);
+    EXPECT_EQ(+font.FontUnderline, 0);
+    EXPECT_EQ(+font.FontSize, 12);
 
     PrsColorValue color{};
     color.Color = 0x123456;
     PrsPackFlagFields(kPrsTypeColor, &color);
-    EXPECT_EQ(color.head.Effective, 0x123456u);
+    EXPECT_EQ(+color.head.Effective, 0x123456u);
 }
 
 TEST(ValueFormatTest, TheHexDumpOfTwentyBytes) {

@@ -340,8 +340,8 @@ TEST_F(ValueTextTest, ReadingNamedStructuresAndPositionalMasks) {
     void* value = nullptr;
     ASSERT_EQ(PrsTextToValue(back, &value, "BackColor=(Color){1,0X00FF8040}", 0), 0);
     auto* color = static_cast<PrsColorValue*>(value);
-    EXPECT_EQ(color->head.Flags, 1u);
-    EXPECT_EQ(color->Color, 0x00FF8040u);
+    EXPECT_EQ(+color->head.Flags, 1u);
+    EXPECT_EQ(+color->Color, 0x00FF8040u);
     KVFREEMEMORY(&value, kPrsTextValueTag);
 
     uint32_t word = 0;
@@ -351,8 +351,8 @@ TEST_F(ValueTextTest, ReadingNamedStructuresAndPositionalMasks) {
     EXPECT_EQ(word, 7u) << "named members change only themselves";
 
     ASSERT_EQ(PrsTextToValue(back, &value, "{Color=0X10,Flags={From=2}}", 0), 0);
-    EXPECT_EQ(static_cast<PrsColorValue*>(value)->head.Flags, 2u);
-    EXPECT_EQ(static_cast<PrsColorValue*>(value)->Color, 0x10u);
+    EXPECT_EQ(+static_cast<PrsColorValue*>(value)->head.Flags, 2u);
+    EXPECT_EQ(+static_cast<PrsColorValue*>(value)->Color, 0x10u);
     KVFREEMEMORY(&value, kPrsTextValueTag);
 
     // The String reader joins quoted pieces and undoes the quoting.
@@ -421,8 +421,8 @@ TEST_F(ValueTextTest, BadTextsFailAndLeaveTheTargetAlone) {
     PrsColorValue color{};
     color.Color = 0xABCDEF;
     EXPECT_EQ(PrsTextToValueInto(Def(kPrsClassForm, "BackColor"), &color, "{1,zz}", 0), kPrsErrReadULong);
-    EXPECT_EQ(color.Color, 0xABCDEFu);
-    EXPECT_EQ(color.head.Flags, 0u);
+    EXPECT_EQ(+color.Color, 0xABCDEFu);
+    EXPECT_EQ(+color.head.Flags, 0u);
 }
 
 TEST_F(ValueTextTest, WriterFailures) {

@@ -305,6 +305,13 @@ int16_t CDbGlobal::Connect(const char* name, const char* source, const char* use
     return kRtOk;
 }
 
+namespace {
+DbTransactionHook transactionHook = nullptr;
+int16_t BeforeTransactionEnd(SQLHDBC hdbc, bool commit) { return transactionHook ? transactionHook(hdbc, commit) : 0; }
+}  // namespace
+
+void DbSetTransactionHook(DbTransactionHook hook) { transactionHook = hook; }
+
 int16_t CDbGlobal::Disconnect(const char* name) {
     char key[kObjectKeySize];
     if (!name || MakeObjectName(key, name, "D") != 0) return kDbErrDetachBadName;
@@ -313,6 +320,7 @@ int16_t CDbGlobal::Disconnect(const char* name) {
     CDbConnection* connection = it->second.get();
     if (--connection->refCount > 0) return 1;
     SQLHDBC hdbc = connection->hdbc;
+    BeforeTransactionEnd(hdbc, false);
     if ((connection->enables & kDbModeAutocommitGiven) && !(connection->mode & kDbModeAutocommit))
         CheckResult(SQLTransact(SQL_NULL_HENV, hdbc, SQL_ROLLBACK), hdbc, SQL_NULL_HSTMT);
     SignalClosing(hdbc);
@@ -326,6 +334,7 @@ int16_t CDbGlobal::Disconnect(const char* name) {
 int16_t CDbGlobal::Commit(const char* name) {
     CDbConnection* connection = FindNamed(name);
     if (!connection) return kDbErrConnectionName;
+    if (int16_t waiting = BeforeTransactionEnd(connection->hdbc, true); waiting < 0) return waiting;
     SQLRETURN rc = SQLTransact(SQL_NULL_HENV, connection->hdbc, SQL_COMMIT);
     return CheckResult(rc, connection->hdbc, SQL_NULL_HSTMT) < 0 ? kDbErrTransact : int16_t{0};
 }
@@ -333,6 +342,7 @@ int16_t CDbGlobal::Commit(const char* name) {
 int16_t CDbGlobal::Rollback(const char* name) {
     CDbConnection* connection = FindNamed(name);
     if (!connection) return kDbErrConnectionName;
+    BeforeTransactionEnd(connection->hdbc, false);
     SQLRETURN rc = SQLTransact(SQL_NULL_HENV, connection->hdbc, SQL_ROLLBACK);
     return CheckResult(rc, connection->hdbc, SQL_NULL_HSTMT) < 0 ? kDbErrTransact : int16_t{0};
 }

@@ -182,5 +182,10 @@ private:
 CDbGlobal* DbGlobalOf(CRtApplication& app);
 // What the cursor engine calls for every ODBC return code.
 int16_t DbCheckResult(CRtApplication& app, SQLRETURN rc, SQLHDBC hdbc, SQLHSTMT hstmt);
+// What the cursor engine does before a connection's transaction ends (commit:
+// true) or the connection closes or rolls back (false): it sends, or drops,
+// the inserts it holds back. A negative answer stops the commit with that code.
+using DbTransactionHook = int16_t (*)(SQLHDBC hdbc, bool commit);
+void DbSetTransactionHook(DbTransactionHook hook);
 // Copies at most kDbDateFormatSize - 1 characters of `text` into `field`.
 void DbCopyDateFormat(char* field, const char* text);

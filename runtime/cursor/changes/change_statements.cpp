@@ -6,6 +6,7 @@
 // join, each row found by the values the database still holds.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "application.h"
 #include "cursor_changes.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr SQLLEN kPutChunk = 4096;
+// Values up to this length are bound in place rather than sent at execution.
+constexpr SQLLEN kBoundValueLimit = 32768;
 
 CResultColumn* Result(CColumn* c) { return dynamic_cast<CResultColumn*>(c); }
 
@@ -60,14 +63,14 @@ std::string ValueToSend(CSqlCursor& c, CResultColumn* r, bool own) {
 
 // Records the marker that the column just appended (its parameter number is
 // the counter's last value) with the text it will send.
-void NoteMarker(CSqlCursor& c, CResultColumn* r, const std::string& value) {
+void NoteMarker(CSqlCursor& c, CResultColumn* r, std::string value) {
     if (r->parameterNumber <= 0 || r->parameterNumber != c.parameterCounter) return;
     auto& params = ActionState(c).params;
     params.resize(static_cast<size_t>(c.parameterCounter));
     ChangeParam& p = params[static_cast<size_t>(r->parameterNumber - 1)];
     p.column = r;
-    p.value = value;
     p.null = value.empty() && (r->nullable == SQL_NULLABLE || (r->attributes & kAttrNullable));
+    p.value = std::move(value);
 }
 
 // A term "name = value" of the column, its marker noted.
@@ -105,19 +108,24 @@ bool Checked(CSqlCursor& c, SQLRETURN rc, SQLHSTMT h) {
 }
 
 // Binds the markers from the `first` one (0-based) on as parameters 1, 2, ...;
-// each sends its value at execution under its own number in the statement.
+// each sends its value under its own number in the statement.
 int16_t BindChangeParameters(CSqlCursor& c, SQLHSTMT h, size_t first = 0) {
     auto& params = ActionState(c).params;
     for (size_t i = first; i < params.size(); ++i) {
         ChangeParam& p = params[i];
         if (!p.column) continue;
         auto length = static_cast<SQLLEN>(p.value.size());
-        p.indicator = p.null ? SQL_NULL_DATA : SQL_LEN_DATA_AT_EXEC(length);
+        // A value that fits is bound where it lies; a longer one goes in
+        // pieces at execution.
+        bool inPieces = length > kBoundValueLimit;
+        p.indicator = p.null ? SQL_NULL_DATA : inPieces ? SQL_LEN_DATA_AT_EXEC(length) : length;
         SQLULEN size = std::max<SQLULEN>({static_cast<SQLULEN>(length), p.column->precision, 1});
         SQLSMALLINT digits = (p.column->sqlType == SQL_DATE || p.column->sqlType == SQL_TIME) ? 0 : p.column->scale;
+        SQLPOINTER where = inPieces ? reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i + 1))
+                                    : static_cast<SQLPOINTER>(p.value.data());
         SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                        p.column->sqlType, size, digits,
-                                        reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i + 1)), 0, &p.indicator);
+                                       p.column->sqlType, size, digits, where, inPieces ? 0 : length + 1,
+                                       &p.indicator);
         if (!Checked(c, rc, h)) return kErrSetParam;
     }
     return 0;
@@ -787,6 +795,7 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
     int32_t res = 0;
     int16_t status = 0;
     bool keyKnown = true;
+    bool queued = false;
     size_t visible = static_cast<size_t>(c.GetColumnCount());
     if (c.cursorKind == kCursorSelect && ChangeAnyway(c)) {
         int n = 0;
@@ -812,9 +821,20 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         }
         if (counted == 0 && !(c.stateWord & kStateHostBound)) return kErrNoChange;
         AppendInsertMarkers(c, taking, false);
-        status = ExecutePreparedInsert(c, &res);
+        int16_t queue = InsertMayWait(c, taking) ? QueueInsert(c, taking) : SendInsertBatch(c);
+        if (queue > 0) {
+            LogStatement(c);
+            c.Trace("Inserted", 6, 1);
+            res = 1;
+            queued = true;
+            keyKnown = ReadGeneratedKey(c);
+        } else if (queue == 0) {
+            status = ExecutePreparedInsert(c, &res);
+            if (status >= 0) keyKnown = ReadGeneratedKey(c);
+        }
         for (CResultColumn* r : taking) r->parameterNumber = 0;
-        if (status >= 0) keyKnown = ReadGeneratedKey(c);
+        // A record refused in the batch sent first: the cursor stands before it.
+        if (queue < 0) return queue;
     } else if (c.cursorKind == kCursorSelect) {
         TextBufSet(&c.executed, "INSERT INTO  ");
         AppendTable(c, &c.executed, table);
@@ -859,6 +879,10 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
             EvalExprCols(c, row, kEvalNewRow);
         }
         if (c.rowFilePtr->WriteRecord(row, c.recordBuffer) >= 0) ++c.recordsRead;
+        // A full batch goes now; a refused record puts the cursor back before it.
+        if (queued) {
+            if (int16_t rc = QueuedInsertStored(c, row); rc < 0) return rc;
+        }
     }
     if (res == 1) {
         c.currency = c.currentRecord = c.recordsRead;

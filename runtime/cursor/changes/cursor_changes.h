@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct ChangeParam {
     SQLLEN indicator = 0;
 };
 
+struct InsertBatch;
+
 // What the actions keep of a cursor between calls.
 struct CursorActionState {
     RtHandle handle = 0;
@@ -122,6 +125,10 @@ struct CursorActionState {
     bool broughtUnshown = false;
     // The physical row the last action read (action 23), 0 after any other.
     int32_t readPhysical = 0;
+    // Prepared inserts not yet sent (insert_batch.cpp), and the code of a
+    // record refused when a statement of another stream sent them.
+    std::shared_ptr<InsertBatch> batch;
+    int16_t batchRefusal = 0;
 };
 CursorActionState& ActionState(CSqlCursor& c);
 
@@ -157,6 +164,36 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode);
 // WHERE text counted with its markers' values); -1 when it cannot be told.
 int32_t CountRowsToChange(CSqlCursor& c);
 int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count);
+
+// Batched inserts (insert_batch.cpp). On a connection with kCapBatchInserts a
+// prepared insert whose outcome nothing watches (no query or pre-insert
+// events, no expression columns, no key to read back) and whose values fit
+// their columns waits in the cursor's batch; the batch goes to the database
+// as one INSERT of many rows when it is full, before any other action on the
+// cursor, before a statement of another stream on the connection, and before
+// a commit. A batch the database refuses is sent again row by row, so that
+// the rows before the refused record are stored, its error is reported as a
+// single insert reports it, and the rows after it are not stored; the cursor
+// is then put back as it stood before the refused record's insert, and the
+// call that sent the batch returns that record's code.
+//
+// Whether the insert now in c.executed and the cursor's markers may wait.
+bool InsertMayWait(CSqlCursor& c, const std::vector<CResultColumn*>& taking);
+// Queues that insert: 1, or 0 when it goes alone after all; first a batch of
+// another statement is sent (its refused record's code is returned).
+int16_t QueueInsert(CSqlCursor& c, const std::vector<CResultColumn*>& taking);
+// The queued insert was written to the row file at physical row `row`; a
+// full batch is sent (0 or the refused record's code).
+int16_t QueuedInsertStored(CSqlCursor& c, int32_t row);
+// Sends the cursor's waiting inserts: 0, or the refused record's code.
+int16_t SendInsertBatch(CSqlCursor& c);
+// The refusal left by a batch that a statement of another stream sent (0 when
+// none); taking it clears it.
+int16_t TakeBatchRefusal(CSqlCursor& c);
+// Sends (send) or drops the waiting inserts and forgets the batch.
+void EndInsertBatch(CSqlCursor& c, bool send);
+// A statement of another stream is about to run on `hdbc`.
+void SendInsertBatchesOf(SQLHDBC hdbc, const void* except);
 
 // Triggers.
 int16_t ParseTrigger(CSqlCursor& c, const char* text, CSqlCursor** target, CColumn** local, CColumn** other,

@@ -87,8 +87,9 @@ bool IsoDateComesBackUnchanged(const char* text, const char* pattern) {
 int16_t CColumn::ToDisplayFormat(int16_t mode, char* text, int16_t useIsoForTimestamp) {
     if (!text) return 0;
     if (sqlType != SQL_DATE && sqlType != SQL_TIME && sqlType != SQL_TIMESTAMP) return 0;
-    if (sqlType == SQL_DATE && (mode == kDateDriverToIso || mode == kDateDisplayToIso) &&
-        IsoDateComesBackUnchanged(text, mode == kDateDriverToIso ? driverDateFormat : displayDateFormat)) {
+    // Between ISO and the ISO pattern a whole valid date stays as it is, either way.
+    if (sqlType == SQL_DATE && (mode == kDateDriverToIso || mode == kDateDisplayToIso || mode == kDateIsoToDriver) &&
+        IsoDateComesBackUnchanged(text, mode == kDateDisplayToIso ? displayDateFormat : driverDateFormat)) {
         return 0;
     }
     std::string original = text;

@@ -71,6 +71,9 @@ inline constexpr uint32_t kCapQualifyStar = 0x00010000;
 inline constexpr uint32_t kCapRowId = 0x00020000;
 inline constexpr uint32_t kCapOneStatement = 0x00080000;
 inline constexpr uint32_t kCapParameters = 0x01000000;
+// Mode bit 0x800000 of the connection (a driver quirk bit that no statement
+// building reads): its prepared inserts may wait in batches of many rows.
+inline constexpr uint32_t kCapBatchInserts = 0x00800000;
 
 // BVN_FETCH modes.
 enum FetchMode : int16_t {

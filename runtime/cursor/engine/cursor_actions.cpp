@@ -532,6 +532,12 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
         return 0;
     }
     if (c.stateWord & kStateEvents) return kErrInEvent;
+    // Inserts held back go before any other action (which may read what they
+    // store); a record refused on the way is this action's answer.
+    if (int16_t rc = TakeBatchRefusal(c); rc < 0) return rc;
+    if (code != KVACT_INSERT && code != KVACT_INSERT_RECORD && code != KVACT_SAVE) {
+        if (int16_t rc = SendInsertBatch(c); rc < 0) return rc;
+    }
     if (code == KVACT_SAVE) code = c.newRecordPending ? KVACT_INSERT : KVACT_UPDATE;
     c.runningAction = code;
     if (code == KVACT_UPDATE_CURRENT || code == KVACT_INSERT_CURRENT) c.RunCursor();

@@ -34,6 +34,7 @@ CSqlCursor::CSqlCursor() {
 }
 
 CSqlCursor::~CSqlCursor() {
+    EndInsertBatch(*this, false);
     rowFile.Close(kRowFileBoth);
     if (mainStatement) SQLFreeStmt(mainStatement, SQL_DROP);
     if (changeStatement) SQLFreeStmt(changeStatement, SQL_DROP);
@@ -78,6 +79,7 @@ void CSqlCursor::Trace(const char* text, int16_t level, int32_t number, const ch
 
 int16_t CSqlCursor::Reset(int16_t) {
     Trace("Reset Cursor", 5);
+    EndInsertBatch(*this, true);
     if (owner) SignalSend(this, kSignalListConnection, nullptr, static_cast<int32_t>(handle), KVSIG_RESET_OR_SHOWN);
     if (mainStatement) SQLFreeStmt(mainStatement, SQL_DROP);
     if (changeStatement) SQLFreeStmt(changeStatement, SQL_DROP);

@@ -9,6 +9,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "db_global.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
@@ -391,6 +392,7 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
             if (DbCheckResult(App(), bound, hdbc, refetchStatement) < 0) return done(kErrReread);
         }
     }
+    SendInsertBatchesOf(hdbc, nullptr);
     SQLRETURN executed = withParameters
                              ? SQLExecute(refetchStatement)
                              : DbExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS);

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "db_global.h"
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
@@ -380,6 +381,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         if (DbCheckResult(App(), rc, hdbc, mainStatement) < 0) return kErrExecute;
         Trace("SQL statement prepared", 6);
     } else {
+        SendInsertBatchesOf(hdbc, nullptr);
         rc = DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS);
         if (DbCheckResult(App(), rc, hdbc, mainStatement) < 0) return kErrExecute;
         Trace("SQL statement prepared/executed", 6);

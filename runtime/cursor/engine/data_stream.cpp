@@ -16,7 +16,9 @@ CDataStream::~CDataStream() {
 }
 
 void CDataStream::AppendQuotedName(TextBuf* text, const char* identifier) const {
-    const std::string quote = dbLink ? dbLink->identifierQuote : std::string();
+    static const std::string kNone;
+    // Every name of every generated statement passes here: no copy of the quote.
+    const std::string& quote = dbLink ? dbLink->identifierQuote : kNone;
     if (quote.empty() || quote == " ") {
         TextBufAppend(text, identifier);
         return;

@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "cursor.h"
+#include "cursor_changes.h"
 #include "db_global.h"
 #include "kv/ascii.h"
 #include "kvcommon/farstr.h"
@@ -62,6 +63,8 @@ int16_t CSqlCursor::RunCatalogCall() {
     std::vector<std::string> a;
     SQLRETURN rc = SQL_SUCCESS;
     int16_t failure = kErrCatalog;
+    // Inserts held back on the connection go first: the call may read their rows.
+    SendInsertBatchesOf(hdbc, nullptr);
     switch (cursorKind) {
     case kCursorTables: {
         if (int16_t e = ParseCatalogArgs(4, &a); e < 0) return e;
@@ -373,6 +376,7 @@ int16_t CSqlCursor::BuildProcedureCall() {
         }
     }
     App().ShowSqlStatement(executed.c_str());
+    SendInsertBatchesOf(hdbc, nullptr);
     if (DbCheckResult(App(), DbExecDirect(mainStatement, reinterpret_cast<SQLCHAR*>(executed.text), SQL_NTS), hdbc,
                       mainStatement) < 0) {
         return kErrCatalog;
@@ -556,7 +560,9 @@ int16_t CSqlCursor::WriteExportRecord(bool* written) {
     if (written) *written = false;
     auto h = static_cast<ImpExpHandle>(impExpHandle);
     for (CColumn* c : columns) {
-        char value[kImpExpMaxColumnSize + 64] = "";
+        // Not cleared first: copied for every column of every record.
+        char value[kImpExpMaxColumnSize + 64];
+        value[0] = '\0';
         StrCopyN(value, c->valuePointer ? c->valuePointer : "", sizeof value);
         if (value[0]) c->ToDisplayFormat(kDateIsoToDriver, value, 0);
         size_t n = std::strlen(value);

@@ -38,11 +38,25 @@ int16_t SignalSend(CRtObject* source, int16_t list, void* info, int32_t value, i
     if (list < 0 || list >= kSignalLists) return 0;
     ++source->observerCounts[list];
     // A snapshot keeps the walk sound when a receiver subscribes or leaves; a
-    // receiver that left before its turn is skipped.
-    std::vector<CRtObject*> receivers;
+    // receiver that left before its turn is skipped. A short list's snapshot
+    // stays on the stack: a signal goes out for every row fetched and shown.
+    constexpr size_t kOnStack = 16;
+    CRtObject* few[kOnStack];
+    std::vector<CRtObject*> many;
+    size_t count = 0;
     size_t at = 0;
-    while (CRtObject* o = app->signalLists[list].NextAt(&at)) receivers.push_back(o);
-    for (CRtObject* receiver : receivers) {
+    while (CRtObject* o = app->signalLists[list].NextAt(&at)) {
+        if (count < kOnStack) {
+            few[count] = o;
+        } else {
+            if (many.empty()) many.assign(few, few + kOnStack);
+            many.push_back(o);
+        }
+        ++count;
+    }
+    CRtObject* const* receivers = many.empty() ? few : many.data();
+    for (size_t i = 0; i < count; ++i) {
+        CRtObject* receiver = receivers[i];
         if (!app->signalLists[list].Contains(receiver)) continue;
         if (receiver->observerCounts[list] < 1) receiver->Notify(source, list, info, value, code);
     }

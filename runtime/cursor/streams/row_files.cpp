@@ -31,6 +31,9 @@ constexpr int kSeekSet = 0, kSeekEnd = 2;
 // second index or a crosstab reading the parent's data file by its handle sees
 // every byte any owner of the handle has written, pending or not.
 constexpr size_t kWriteBehindSize = 64 * 1024;
+// Short reads of bytes on disk come from a window of the file read at once:
+// rows are read back in runs (a scan, a sorted walk, a crosstab's groups).
+constexpr int32_t kReadWindowSize = 32 * 1024;
 
 struct RowFileState {
     int32_t end = 0;        // the file's length, pending bytes included
@@ -38,6 +41,8 @@ struct RowFileState {
     int32_t at = 0;         // the position the next read or write starts from
     int32_t system = -1;    // the handle's own file pointer, -1 when not known
     std::vector<uint8_t> pending;
+    int32_t windowAt = 0;   // where the bytes of `window` lie in the file
+    std::vector<uint8_t> window;
 };
 
 // By handle: handles are small numbers.
@@ -77,6 +82,10 @@ bool SystemSeek(int16_t file, RowFileState& s, int32_t offset) {
 
 bool SystemWrite(int16_t file, RowFileState& s, int32_t offset, const void* buffer, uint32_t n) {
     if (n == 0) return true;  // a write of nothing would cut the file
+    if (!s.window.empty() && offset < s.windowAt + static_cast<int32_t>(s.window.size()) &&
+        offset + static_cast<int64_t>(n) > s.windowAt) {
+        s.window.clear();
+    }
     if (!SystemSeek(file, s, offset)) return false;
     if (_hwrite(file, buffer, static_cast<long>(n)) != static_cast<long>(n)) {
         s.system = -1;
@@ -129,6 +138,29 @@ bool ReadAll(int16_t file, void* buffer, uint32_t n) {
             return true;
         }
         if (!FlushState(file, *s)) return false;
+    }
+    if (!s->window.empty() && from >= s->windowAt && to <= s->windowAt + static_cast<int64_t>(s->window.size())) {
+        std::memcpy(buffer, s->window.data() + (from - s->windowAt), n);
+        s->at = static_cast<int32_t>(to);
+        return true;
+    }
+    if (n < static_cast<uint32_t>(kReadWindowSize / 2)) {
+        // The bytes from here on that are on disk, as far as the window goes.
+        int32_t length = std::min<int32_t>(kReadWindowSize, s->pendingAt - s->at);
+        if (length >= static_cast<int32_t>(n)) {
+            s->window.resize(static_cast<size_t>(length));
+            if (!SystemSeek(file, *s, s->at)) return false;
+            if (_hread(file, s->window.data(), length) != length) {
+                s->system = -1;
+                s->window.clear();
+                return false;
+            }
+            s->windowAt = s->at;
+            s->system = s->at + length;
+            std::memcpy(buffer, s->window.data(), n);
+            s->at = static_cast<int32_t>(to);
+            return true;
+        }
     }
     if (!SystemSeek(file, *s, s->at)) return false;
     if (_hread(file, buffer, static_cast<long>(n)) != static_cast<long>(n)) {

@@ -50,6 +50,8 @@ void CopyText(TextBuf* to, const TextBuf& from) { TextBufSet(to, from.c_str()); 
 // ---------------------------------------------------------------- the parent's side
 
 int16_t CSqlCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
+    // Another stream's statement may read or depend on the inserts held back.
+    if (list == kSignalListData && code == KVSIG_STATEMENT_CLOSED && info) SendInsertBatchesOf(static_cast<SQLHDBC>(info), source);
     if (source != this && list == kSignalListData && code >= KVSIG_VIEW_DELETED && code <= KVSIG_VIEW_INSERTED) {
         auto* view = dynamic_cast<CCursorView*>(source);
         if (view && view->kindCode == kStreamCursorView && view->parent == this) CursorTakeViewChange(*this, *view, code);

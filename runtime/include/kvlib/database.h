@@ -58,6 +58,10 @@ inline constexpr uint32_t kDbModeOneStatement = 0x80000;
 inline constexpr uint32_t kDbModeQuirk1 = 0x100000;
 inline constexpr uint32_t kDbModeOuterJoins = 0x400000;
 inline constexpr uint32_t kDbModeQuirk2 = 0x800000;
+// The same bit set by a program: the connection's prepared inserts may wait in
+// batches of many rows (a refused record is then reported by the call that
+// sends its batch).
+inline constexpr uint32_t kDbModeBatchInserts = kDbModeQuirk2;
 inline constexpr uint32_t kDbModeParameters = 0x1000000;
 inline constexpr uint32_t kDbModeQuoteNames = 0x2000000;
 inline constexpr uint32_t kDbModeDriverMask = 0x07D80000;

@@ -6,6 +6,7 @@
 
 #include "cursor_changes.h"
 #include "kvrttest/cursor_db.h"
+#include "kvrttest/import_batch_cases.h"
 #include "kvutl/impexp.h"
 
 namespace cursortest {
@@ -103,6 +104,68 @@ TEST_F(CursorFilesTest, ACdfImportGoesIntoATableWhateverItsLineEnds) {
             EXPECT_EQ(named[i][1].value_or(""), want[i][1]);
         }
     }
+}
+
+class CursorImportBatchTest : public ImportBatchTest<CursorDbTest> {};
+
+// The CHECK refuses long names in a column whose declared size holds them, so
+// that such a record waits in a batch like any other.
+TEST_F(CursorImportBatchTest, BatchedInsertsStoreAndRefuseWhatSingleInsertsDo) {
+    ASSERT_TRUE(direct_->Exec(
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40) CHECK (length(name) <= 12), amount NUMERIC(10,2), "
+        "d DATE)"));
+    Attach();
+    RunCases();
+}
+
+// Inserts held back go before another stream's statement on the connection
+// and before any other action of their own cursor, which answers a refusal.
+TEST_F(CursorImportBatchTest, WaitingInsertsGoBeforeOtherStatementsAndActions) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
+    Attach();
+    intptr_t caps = 0;
+    ASSERT_EQ(KVGETHANDLE(appHandle_, "main", &caps, kDbHandleCapabilities), 0);
+    ASSERT_EQ(KVSETDBMODE(appHandle_, "main",
+                          kDbModeDriverGiven | (static_cast<uint32_t>(caps) & kDbModeDriverMask) | kDbModeBatchInserts),
+              0);
+    CSqlCursor* c = Built("select id, name from t", kAccInsert | kAccBrowse, "w");
+    c->capabilities |= kCapParameters;
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData);
+    for (const char* id : {"1", "2", "1", "3"}) {
+        box->screen[1] = id;
+        box->screen[2] = std::string("n") + id;
+        ASSERT_EQ(CursorAct(*c, KVACT_INSERT, nullptr, nullptr, 0, 0), 0) << id;
+    }
+    EXPECT_EQ(c->recordsRead, 4);
+    EXPECT_EQ(Names(), "") << "nothing sent yet";
+    // Another cursor's statement sends them: the third record is refused.
+    CSqlCursor* other = Built("select count(*) from t", kAccBrowse, "o");
+    ASSERT_EQ(other->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(Value(other, 1), "2");
+    EXPECT_EQ(c->recordsRead, 2) << "the cursor stands before the refused record";
+    EXPECT_EQ(Value(c, 1), "2");
+    EXPECT_EQ(CursorAct(*c, KVACT_FETCH, nullptr, nullptr, 0, kFetchFirst), kErrExecuteChange);
+    EXPECT_EQ(CursorAct(*c, KVACT_FETCH, nullptr, nullptr, 0, kFetchFirst), 0);
+    EXPECT_EQ(Value(c, 2), "n1");
+    // A waiting insert goes before the cursor's own next action.
+    box->screen[1] = "4";
+    box->screen[2] = "n4";
+    ASSERT_EQ(CursorAct(*c, KVACT_INSERT, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(Names(), "1=n1;2=n2;");
+    int32_t result = 0;
+    EXPECT_EQ(CursorAct(*c, KVACT_READ_RECORD, nullptr, &result, 3, 0), 0);
+    EXPECT_EQ(Names(), "1=n1;2=n2;4=n4;");
+    EXPECT_EQ(Value(c, 2), "n4");
+    // A statement run at once by another stream's build comes after them.
+    box->screen[1] = "5";
+    box->screen[2] = "n5";
+    ASSERT_EQ(CursorAct(*c, KVACT_INSERT, nullptr, nullptr, 0, 0), 0);
+    CSqlCursor* generic = NewCursor("g");
+    ASSERT_EQ(generic->BuildCursor("update t set name = 'changed' where id = 5", kCursorGeneric, "main", 0, nullptr,
+                                   nullptr),
+              0);
+    EXPECT_EQ(Names(), "1=n1;2=n2;4=n4;5=changed;");
 }
 
 TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kvrttest/cursor_db.h"
+#include "kvrttest/import_batch_cases.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
@@ -56,6 +57,16 @@ protected:
 
     std::unique_ptr<kvtest::PgDatabase> db_;
 };
+
+class CursorPgImportBatchTest : public ImportBatchTest<CursorPgTest> {};
+
+// A failed statement aborts a PostgreSQL transaction unless the driver rolls
+// back to the statement: the rows before a refused record must survive both ways.
+TEST_F(CursorPgImportBatchTest, BatchedInsertsStoreAndRefuseWhatSingleInsertsDo) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(12), amount NUMERIC(10,2), d DATE)"));
+    Attach();
+    RunCases();
+}
 
 TEST_F(CursorPgTest, TheKeyComesFromTheStatisticsAndTheStatementStaysValid) {
     MakeTable(3);
