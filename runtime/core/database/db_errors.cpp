@@ -8,6 +8,7 @@
 #include "entry_layer.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/farstr.h"
+#include "rt_testing.h"
 #include "win/kernel.h"
 #include "window_calls.h"
 
@@ -30,11 +31,6 @@ DbCallCounts& DbCalls() {
     return counts;
 }
 
-DbDiagnosticReader& DbDiagnosticReaderSeam() {
-    static DbDiagnosticReader reader = &ReadWithSqlError;
-    return reader;
-}
-
 int16_t CDbGlobal::CheckResult(SQLRETURN rc, SQLHDBC hdbc, SQLHSTMT hstmt) {
     if (rc == SQL_SUCCESS) return kRtOk;
     if (rc == SQL_NEED_DATA) return kNeedData;
@@ -42,7 +38,8 @@ int16_t CDbGlobal::CheckResult(SQLRETURN rc, SQLHDBC hdbc, SQLHSTMT hstmt) {
     if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) ++errorCount;
     while (queue_.size() > kDbQueueLimit) queue_.pop_front();
 
-    DbDiagnosticReader read = DbDiagnosticReaderSeam();
+    rttest::DiagnosticReader read = rttest::DiagnosticReaderHook();
+    if (!read) read = &ReadWithSqlError;
     for (;;) {
         CDbErrorRecord record = NewRecord(rc, hdbc, hstmt);
         auto readInto = [&](SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt) {

@@ -31,13 +31,6 @@ inline constexpr int kDbLiteralTypeBase = 8;
 // pointer carries the HDBC (a pointer, too wide for the 32-bit value).
 inline constexpr int16_t kDbSignalConnectionClosing = 100;
 
-// The driver-manager call that reads one diagnostic; tests put a reader of
-// their own here to produce states no real driver gives.
-using DbDiagnosticReader = SQLRETURN (*)(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* state,
-                                         SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT size,
-                                         SQLSMALLINT* length);
-DbDiagnosticReader& DbDiagnosticReaderSeam();
-
 // Takes the oldest queued diagnostic of the application into *out; false when
 // there is none.
 bool DbPopDiagnostic(CRtApplication& app, RtDiagnostic* out);

@@ -18,10 +18,16 @@ DiagnosticSource& DiagnosticSourceHook() {
     return hook;
 }
 
+DiagnosticReader& DiagnosticReaderHook() {
+    static DiagnosticReader hook = nullptr;
+    return hook;
+}
+
 void ResetHooks() {
     TraceTapHook() = nullptr;
     StreamMakerHook() = nullptr;
     DiagnosticSourceHook() = nullptr;
+    DiagnosticReaderHook() = nullptr;
 }
 
 }  // namespace rttest

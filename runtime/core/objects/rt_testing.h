@@ -1,11 +1,14 @@
 // Hooks of the run-time that only its tests set, so that a test of one layer
 // can stand in for what another layer would produce: trace lines captured
 // instead of shown, streams of the test's own making, diagnostics that no
-// driver gives. Only tests include this header; the library never sets a hook,
-// and an empty hook leaves the built path in place.
+// driver gives. Tests set the hooks; the library only reads them where it
+// stands aside for one, never sets one, and an empty hook leaves the built
+// path in place. No program includes this header.
 #pragma once
 
 #include <cstdint>
+
+#include "db_sql.h"
 
 class CRtApplication;
 class CRtObject;
@@ -27,6 +30,13 @@ StreamMaker& StreamMakerHook();
 using DiagnosticSource = bool (*)(CRtApplication& app, RtDiagnostic* out);
 DiagnosticSource& DiagnosticSourceHook();
 
+// Reads one ODBC diagnostic in place of the driver manager's SQLError, to
+// produce states no real driver gives.
+using DiagnosticReader = SQLRETURN (*)(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* state,
+                                       SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT size,
+                                       SQLSMALLINT* length);
+DiagnosticReader& DiagnosticReaderHook();
+
 // Puts every hook back to empty.
 void ResetHooks();
 
@@ -46,13 +56,15 @@ public:
           action_(ActionServices()),
           trace_(TraceTapHook()),
           stream_(StreamMakerHook()),
-          diagnostic_(DiagnosticSourceHook()) {}
+          diagnostic_(DiagnosticSourceHook()),
+          reader_(DiagnosticReaderHook()) {}
     ~ServiceGuard() {
         ControlServices() = control_;
         ActionServices() = action_;
         TraceTapHook() = trace_;
         StreamMakerHook() = stream_;
         DiagnosticSourceHook() = diagnostic_;
+        DiagnosticReaderHook() = reader_;
     }
     ServiceGuard(const ServiceGuard&) = delete;
     ServiceGuard& operator=(const ServiceGuard&) = delete;
@@ -63,6 +75,7 @@ private:
     TraceTap trace_;
     StreamMaker stream_;
     DiagnosticSource diagnostic_;
+    DiagnosticReader reader_;
 };
 
 }  // namespace rttest

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "application.h"
+#include "control_services.h"
 #include "db_fixture.h"
 #include "db_global.h"
 #include "entry_layer.h"
-#include "control_services.h"
 #include "rt_testing.h"
 
 namespace dbtest {
@@ -30,7 +30,7 @@ protected:
         RtAppFromHandle(app_)->traceLevel = 1;
     }
     void TearDown() override {
-        DbDiagnosticReaderSeam() = savedReader_;
+        rttest::DiagnosticReaderHook() = savedReader_;
         DbTest::TearDown();
         rttest::TraceTapHook() = savedTrace_;
     }
@@ -41,7 +41,7 @@ protected:
     }
 
     kvtest::SqliteDb db_;
-    DbDiagnosticReader savedReader_ = DbDiagnosticReaderSeam();
+    rttest::DiagnosticReader savedReader_ = rttest::DiagnosticReaderHook();
     void (*savedTrace_)(CRtApplication&, const char*) = nullptr;
 };
 
@@ -183,7 +183,7 @@ TEST_P(DatabaseCommitPrompt, TheAnswerCommitsOrRollsBack) {
     ASSERT_TRUE(ExecOn(hdbc, "INSERT INTO t VALUES (1)"));
 
     g_rewrites = 1;
-    DbDiagnosticReaderSeam() = &InvalidTransactionState;
+    rttest::DiagnosticReaderHook() = &InvalidTransactionState;
     win::QueueAnswer(GetParam());
     EXPECT_EQ(KVSETCONNECTOPTION(app_, "main", kAccessMode, kBadAccessMode, nullptr), kDbErrOdbcCall);
     std::vector<win::ShownBox> prompts = BoxesCaptioned("Transaction State");
@@ -212,12 +212,12 @@ TEST_F(DatabaseDiagnostics, AFailedCommitIsReportedAfterThePromptAndByCommitWork
     ASSERT_EQ(reader.Query("SELECT COUNT(*) FROM t").size(), 1u);
 
     g_rewrites = 1;
-    DbDiagnosticReaderSeam() = &InvalidTransactionState;
+    rttest::DiagnosticReaderHook() = &InvalidTransactionState;
     win::QueueAnswer(IDYES);
     EXPECT_EQ(KVSETCONNECTOPTION(app_, "main", kAccessMode, kBadAccessMode, nullptr), kDbErrOdbcCall);
     EXPECT_EQ(BoxesCaptioned("Transaction State").size(), 1u);
     EXPECT_TRUE(Traced("Error No -11025 - Data Base Error"));
-    DbDiagnosticReaderSeam() = savedReader_;
+    rttest::DiagnosticReaderHook() = savedReader_;
     DrainErrors();
 
     EXPECT_EQ(KVCOMMITWORK(app_, "main"), kDbErrTransact);

@@ -3,8 +3,8 @@
 // marker that errors leave in the application's current-object text.
 #include <map>
 
-#include "kvrttest/cursor_fixture.h"
 #include "kv/ascii.h"
+#include "kvrttest/cursor_fixture.h"
 #include "object_reference.h"
 
 namespace cursortest {

@@ -3,11 +3,11 @@
 // result only as far as fetched once the lazy option is on.
 #include <memory>
 
-#include "kvrttest/cursor_db.h"
-#include "kvrttest/import_batch_cases.h"
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
+#include "kvrttest/cursor_db.h"
+#include "kvrttest/import_batch_cases.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {
