@@ -12,6 +12,7 @@
 #include "win/user.h"
 
 KV_EXPORT LRESULT KVCOMBOWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+KV_EXPORT LRESULT MOUSEHOOKPROC(int code, WPARAM wParam, LPARAM lParam);
 
 namespace kvcombo {
 
@@ -24,6 +25,7 @@ constexpr COLORREF kDarkGrey = RGB(128, 128, 128);
 const KvOrdinal kOrdinals[] = {
     {2, kvwrap::kComboCallbackName, reinterpret_cast<FARPROC>(&KVCOMBO::KVCOMBOCALLBACK)},
     {5, kvwrap::kGridCallbackName, reinterpret_cast<FARPROC>(&KVGRID::KVGRIDCALLBACK)},
+    {6, "MOUSEHOOKPROC", reinterpret_cast<FARPROC>(&MOUSEHOOKPROC)},
     {7, "KVCOMBOWNDPROC", reinterpret_cast<FARPROC>(&KVCOMBOWNDPROC)},
 };
 

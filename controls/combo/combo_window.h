@@ -16,12 +16,18 @@ class CComboButton : public CWnd {
 public:
     uint16_t m_pressed = 0;
     CComboWnd* m_combo = nullptr;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The raised or pressed face with the arrow, into any device context.
+    void DrawFace(HDC dc);
 };
 
 class CComboEdit : public CEdit {
 public:
     CComboWnd* m_combo = nullptr;
     uint16_t m_mouseActivated = 0;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 // The drop-down list: a grid wrapper that points back at its combo.
@@ -29,7 +35,22 @@ class CComboDropList : public KVGRID {
 public:
     CComboWnd* m_combo = nullptr;
     HHOOK m_hook = 0;
+
+    void ShowDropDown(bool show);
+    bool InstallMouseHook();
+    void RemoveMouseHook();
+    // A click while this list holds the hook: true lets it reach its window.
+    bool OnHookClick(HWND target);
+
+    void OnGridDestroy() override;
+    int16_t OnGetCell(KVGRIDINFO* info, KVGRIDCELL* cell) override;
+    int16_t OnGetRow(KVGRIDINFO* info, KVGRIDROW* row) override;
+    void OnSelChanged(KVGRIDINFO* info) override;
+    void OnGridLButtonUp(uint16_t flags, POINT pt) override;
 };
+
+// The list that holds the mouse hook, one for the whole library.
+CComboDropList*& HookOwner();
 
 class CComboWnd : public CWnd {
 public:
@@ -40,6 +61,29 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override { delete this; }
     void LayoutParts(int cx, int cy);
+
+    // The combo's own messages.
+    LRESULT Define(const KVCOMBODEF* def);
+    LRESULT SelectRow(int32_t row);
+    int32_t GetSelection();
+    LRESULT SetColors(const KVCOMBODEF* def);
+    // Calls the host with a copy of the record; the host's changes persist
+    // when it answers non-negatively. -1 without a host.
+    int16_t NotifyHost(uint16_t code);
+    // Moves the list below (or above) the combo, on screen.
+    void PlaceDropDown();
+    // Takes a list row into the combo text and tells the host.
+    void TakeRow(const KVGRIDINFO& gridInfo);
+    void OnButtonClicked();
+
+    // Keys and focus of the combo window; the edit part hands its keys here.
+    void OnComboKeyDown(UINT key, LPARAM keyData);
+    void OnComboKeyUp(UINT key, LPARAM keyData);
+    int16_t OnComboChar(UINT ch, LPARAM keyData);
+    // Draws the window text (style 0x0002, and printing).
+    void DrawComboText(HDC dc);
+    LRESULT Print(HDC dc, LPARAM attribute);
+    void CloseDropDown();
 
     CComboButton m_button;
     CComboEdit m_edit;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "grid_cellcombo.h"
 #include "grid_window.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -173,7 +174,7 @@ LRESULT CGridWindow::AddColumn(const KVGRIDCOLUMN* src) {
 void CGridWindow::CloseEditor() {
     if (!m_activeEditor) return;
     if (m_activeEditor == m_editors[5]) {
-        ::ShowWindow(m_activeEditor, SW_HIDE);
+        if (m_cellCombo) m_cellCombo->Hide();
     } else {
         bool hadFocus = ::GetFocus() == m_activeEditor;
         SetWindowPos(m_activeEditor, 0, kParkedPos, kParkedPos, kParkedSize, kParkedSize,

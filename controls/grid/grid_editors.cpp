@@ -3,6 +3,7 @@
 // it is typed into, and the keys and faces of the in-cell edits and buttons.
 #include <cstring>
 
+#include "grid_cellcombo.h"
 #include "grid_editors.h"
 #include "grid_window.h"
 #include "win/clipboard.h"
@@ -65,6 +66,19 @@ int CGridWindow::SetupCellEdit(const KVGRIDCOLUMN& column) {
     return 1;
 }
 
+void CGridWindow::InvalidateOrShowCurrentCell() {
+    if (IsCellVisible(m_current.row, m_current.col)) {
+        KVGRIDCELL at = m_current;
+        at.left = at.top = at.right = at.bottom = -1;
+        if (GetCellInfo(&at, false, false) && at.left != -1) {
+            RECT rc{at.left, at.top, static_cast<int16_t>(at.right + 1), static_cast<int16_t>(at.bottom + 1)};
+            ::InvalidateRect(m_hWnd, &rc, FALSE);
+        }
+    } else {
+        EnsureVisible(m_current.row, m_current.col);
+    }
+}
+
 void CGridWindow::BeginEdit(UINT ch, bool comboOnly) {
     m_activeEditor = m_editors[0];
     if (ch != 0 && ch != 8 && ch != 13 && ch < 32) return;
@@ -110,25 +124,21 @@ void CGridWindow::BeginEdit(UINT ch, bool comboOnly) {
         m_activeEditor = m_editors[4];
         break;
     default:
-        // The in-cell combo opens through its own object, which the combo
-        // library provides; until then the plain edit stays the editor.
-        m_activeEditor = m_editors[0];
+        m_activeEditor = m_editors[5];
+        ::SendMessage(m_activeEditor, WM_SETFONT, static_cast<WPARAM>(font), 0);
+        if (!m_cellCombo || !m_cellCombo->BeginEdit(cell)) {
+            m_activeEditor = m_editors[0];
+            return;
+        }
+        // The combo is laid over the cell by the painting of the current cell.
+        InvalidateOrShowCurrentCell();
         return;
     }
     if (kind != kGridCellText) ::SetWindowText(m_activeEditor, cell.text2 ? cell.text2 : "");
     m_beginAlignment = cell.alignment;
     ::SendMessage(m_activeEditor, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     ::SendMessage(m_activeEditor, kGridEditorBegin, ch, reinterpret_cast<LPARAM>(cell.text ? cell.text : text));
-    if (IsCellVisible(m_current.row, m_current.col)) {
-        KVGRIDCELL at = m_current;
-        at.left = at.top = at.right = at.bottom = -1;
-        if (GetCellInfo(&at, false, false) && at.left != -1) {
-            RECT rc{at.left, at.top, static_cast<int16_t>(at.right + 1), static_cast<int16_t>(at.bottom + 1)};
-            ::InvalidateRect(m_hWnd, &rc, FALSE);
-        }
-    } else {
-        EnsureVisible(m_current.row, m_current.col);
-    }
+    InvalidateOrShowCurrentCell();
     ::SetFocus(m_activeEditor);
     if (!m_rowDirty && kind != kGridCellPushButton)
         RepaintRowMarker();

@@ -510,9 +510,12 @@ void CGridWindow::PaintPreview(HDC screen, HDC printer) {
 // shown or holds the focus, inside the cell's lines except for the buttons.
 void CGridWindow::PlaceEditor(const KVGRIDCELL& cell) {
     const HWND editor = m_activeEditor;
-    if (!editor || editor == m_editors[5]) return;
+    if (!editor) return;
     if (!IsCellVisible(cell.row, cell.col)) return;  // stays hidden until the cell is in view
-    if (!m_editorShown && ::GetFocus() != editor) return;
+    // The in-cell combo holds the focus in itself or in its edit part.
+    const HWND focus = ::GetFocus();
+    const bool hasFocus = focus == editor || (editor == m_editors[5] && focus && ::IsChild(editor, focus));
+    if (!m_editorShown && !hasFocus) return;
     int l = cell.left, t = cell.top;
     int w = cell.right - cell.left + ((m_def.style & KVGS_NOVERTLINES) ? 1 : 0);
     int h = cell.bottom - cell.top + ((m_def.style & KVGS_NOHORZLINES) ? 1 : 0);

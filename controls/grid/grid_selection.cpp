@@ -3,6 +3,7 @@
 // column ranges of a multiple selection, and repainting only what changed.
 #include <algorithm>
 
+#include "grid_cellcombo.h"
 #include "grid_window.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -173,7 +174,11 @@ int CGridWindow::SetCurrentCell(int32_t row, int32_t col, bool notify, bool sele
             return 0;
         }
     }
-    if (m_rowDirty || m_newRowPending || m_editorShown) {
+    // The in-cell combo hands its value back itself; the other editors do as
+    // the focus leaves them.
+    const bool comboOpen = m_activeEditor && m_activeEditor == m_editors[5] && m_cellCombo;
+    if (comboOpen && (row != m_current.row || col != m_current.col) && !m_cellCombo->EndEdit()) return 0;
+    if (!comboOpen && (m_rowDirty || m_newRowPending || m_editorShown)) {
         // Taking the focus back ends an open edit.
         if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
         if (m_editorShown) return 0;
@@ -233,8 +238,8 @@ int CGridWindow::SetCurrentCell(int32_t row, int32_t col, bool notify, bool sele
         }
     }
     if (m_activeEditor && m_activeEditor == m_editors[5]) {
-        ::ShowWindow(m_activeEditor, SW_HIDE);
         m_editorShown = 0;
+        if (m_cellCombo) m_cellCombo->Hide();
     }
     const bool rowChanges = row != oldRow;
     if (HasNoSelection()) {

@@ -3,6 +3,7 @@
 // the grid messages with their get and set sub-codes.
 #include <cstring>
 
+#include "grid_cellcombo.h"
 #include "grid_editors.h"
 #include "grid_window.h"
 #include "kv/combo.h"
@@ -80,11 +81,11 @@ int CGridWindow::OnCreateGrid(CREATESTRUCT* cs) {
         }
         if (ok) {
             g_creatingCellCombo = true;
-            m_editors[5] = CreateWindow(kComboClassName, "", kCellComboStyle, kParkedPos, kParkedPos,
-                                        kParkedSize, kParkedSize, m_hWnd, static_cast<HMENU>(kGridComboEditor),
-                                        instance, nullptr);
+            m_cellCombo = std::make_unique<CCellCombo>();
+            const RECT parked{kParkedPos, kParkedPos, kParkedPos + kParkedSize, kParkedPos + kParkedSize};
+            ok = m_cellCombo->Create(kCellComboStyle, parked, this, kGridComboEditor, instance);
+            m_editors[5] = ok ? m_cellCombo->m_hWnd : 0;
             g_creatingCellCombo = false;
-            ok = m_editors[5] != 0;
             Park(m_editors[5]);
         }
     }
@@ -241,6 +242,10 @@ LRESULT CGridWindow::Set(WPARAM sub, LPARAM lParam) {
     case KVGRIDSET_DEFINITION: return SetHeader(Record<KVGRIDDEF>(lParam));
     case KVGRIDSET_COLUMN: return SetColumnDefinition(Record<KVGRIDCOLUMN>(lParam));
     case KVGRIDSET_ROWHEIGHT: return SetRowHeight(Record<KVGRIDROW>(lParam));
+    case KVGRIDSET_CELLCOMBOSELECT:
+        // Only while the combo is open over the cell.
+        if (!m_activeEditor || m_activeEditor != m_editors[5]) return 0;
+        return ::SendMessage(m_editors[5], KVCOMBOMSG_SELECTROW, 0, Record<KVGRIDCELL>(lParam)->row);
     default: return 0;
     }
 }

@@ -17,6 +17,7 @@ namespace kvgrid {
 
 class CCellFormatEdit;
 class CCellButton;
+class CCellCombo;
 
 // Mouse modes.
 inline constexpr uint32_t kMouseSelect = 0x1;
@@ -220,6 +221,8 @@ public:
     void BeginEdit(UINT ch, bool comboOnly);
     int SetupCellEdit(const KVGRIDCOLUMN& column);
     int CancelPendingRow();
+    // Invalidates the current cell when it is in view, else scrolls to it.
+    void InvalidateOrShowCurrentCell();
     int RepaintRowMarker();
     void OnDrawItemGrid(UINT id, const DRAWITEMSTRUCT* di);
 
@@ -275,6 +278,8 @@ public:
     std::unique_ptr<CCellButton> m_pushButton;
     std::unique_ptr<CCellButton> m_twoState;
     std::unique_ptr<CCellButton> m_checkBox;
+    // The host of the combo laid over cells of kinds 4 and 5.
+    std::unique_ptr<CCellCombo> m_cellCombo;
 };
 
 // A column's letters: 1 "A", 26 "Z", 27 "AA".

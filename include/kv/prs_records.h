@@ -166,7 +166,9 @@ struct PrsRunBlock {
     PrsOb* object;              // set when prepared; null: not prepared
     PrsOb* form;                // the Form or Report whose windows hold this window
     char Name[kPrsNameSize];
-    int32_t ObjectHandle;
+    // The run-time object's handle (KVSETHCTL), or the back pointer of the
+    // visual control attached to it: pointer-sized.
+    intptr_t ObjectHandle;
     int16_t baseClassId;
     int16_t ChildId;
     int16_t indexArgument;

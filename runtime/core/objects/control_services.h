@@ -63,7 +63,10 @@ public:
 };
 
 // The action lists' services, filled by the memory variables and action lists
-// (issue A1) and the design-time dispatcher (issue A2).
+// (issue A1, built in runtime/actions, which installs its entries when the
+// library loads) and the design-time dispatcher (issue A2). The core lies
+// beneath runtime/actions and cannot call it, so these entries stay a table
+// even now that their provider is built.
 struct RtActionServices {
     // A new empty table of memory variables (an application's or a form's).
     std::unique_ptr<RtMemVarTable> (*newMemVarTable)() = nullptr;

@@ -79,6 +79,14 @@ void GuardedFailNextAllocations(int count) { g_failNext = count; }
 
 const MemCounters& MemStats() { return g_counters; }
 
+int32_t GuardedBlocksWithTag(uint16_t tag) {
+    int32_t count = 0;
+    for (const auto& entry : LiveBlocks()) {
+        if (ReadGuard(HeaderOf(entry.first)).tag == tag) ++count;
+    }
+    return count;
+}
+
 void* GuardedAlloc(uint16_t size, uint16_t tag) {
     uint16_t rounded = static_cast<uint16_t>((size + 3u) & ~3u);
     if (rounded == 0) return nullptr;

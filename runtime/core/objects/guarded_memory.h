@@ -34,6 +34,9 @@ void MemStatsReport(TextBuf* buf, const MemCounters& counters);
 // The live counters, for the error report and tests.
 const MemCounters& MemStats();
 
+// The live blocks of one owner tag, found by a walk over the live blocks.
+int32_t GuardedBlocksWithTag(uint16_t tag);
+
 // Makes the next `count` allocations fail as if memory had run out, so that the
 // failure paths can be exercised.
 void GuardedFailNextAllocations(int count);

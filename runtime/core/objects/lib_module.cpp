@@ -7,6 +7,7 @@
 #include "kvcommon/module.h"
 #include "kvlib/app.h"
 #include "kvlib/bindings.h"
+#include "kvlib/controls.h"
 #include "kvlib/cursor_helpers.h"
 #include "kvlib/database.h"
 #include "kvlib/errors.h"
@@ -92,6 +93,7 @@ const KvOrdinal kOrdinals[] = {
     {53, "KVSETHCTL", Proc(&KVSETHCTL)},
     {54, "KVUPDATE", Proc(&KVUPDATE)},
     {55, "KVUPDATERECORD", Proc(&KVUPDATERECORD)},
+    {56, "BVN_CALLBACK", Proc(&BVN_CALLBACK)},
     {57, "KVCHECKVERSION", Proc(&KVCHECKVERSION)},
     {58, "KVCOMMITWORK", Proc(&KVCOMMITWORK)},
     {59, "KVGETCOLINFO", Proc(&KVGETCOLINFO)},
@@ -125,6 +127,7 @@ const KvOrdinal kOrdinals[] = {
     {87, "KVUPDATEJOINTBL", Proc(&KVUPDATEJOINTBL)},
     {88, "KVSETTRACELEVEL", Proc(&KVSETTRACELEVEL)},
     {89, "KVSETEVENTHANDLER", Proc(&KVSETEVENTHANDLER)},
+    {90, "KVCREATEOBJECT", Proc(&KVCREATEOBJECT)},
     {91, "KVDESTROYOBJECT", Proc(&KVDESTROYOBJECT)},
     {92, "KVALLOCMEMORY", Proc(&KVALLOCMEMORY)},
     {93, "KVREALLOCMEMORY", Proc(&KVREALLOCMEMORY)},

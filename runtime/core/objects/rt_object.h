@@ -81,6 +81,10 @@ public:
     int16_t FireEvent(int16_t event, KVGENEVENT* record, const char* actions);
     // Sends a message to the object's host through the control binding.
     intptr_t SendHostMessage(void* target, uint16_t message, uint16_t wParam, intptr_t lParam);
+    // Fires `event` with its parameters as an event of the object's control on
+    // a Visual Basic form (the host's function 12). 0, or -1 when the object is
+    // no such control.
+    int16_t PostEvent(int16_t event, void* parameters);
     // Marks a control object as live, so that its address is accepted where an
     // entry point takes a control; the destructor takes the mark away.
     void MarkLiveControl();

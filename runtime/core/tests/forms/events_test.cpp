@@ -11,11 +11,10 @@ protected:
     void SetUp() override {
         FormsTest::SetUp();
         RunMode();
-        host_.callback = &FakeHostCallback;
-        host_.label = "obj";
+        host_.journal = &Log();
         form_ = Attach("frm", MakeFormWindow(), &formHandle_);
         ASSERT_NE(form_, nullptr);
-        ASSERT_EQ(KVSETHCTL(formHandle_, &host_, kRtKindForm, kHostTypeHosted, 0), 0);
+        ASSERT_EQ(KVSETHCTL(formHandle_, host_.Block(), kRtKindForm, kHostTypeHosted, 0), 0);
         ASSERT_EQ(KVSETEVENTHANDLER(formHandle_, &Callback, 11, kRtKindForm), 0);
         Log().clear();
     }
@@ -33,7 +32,7 @@ protected:
         FormsTest::TearDown();
     }
 
-    FakeHost host_;
+    kvtest::TestHost host_{"obj"};
     CRtForm* form_ = nullptr;
     RtHandle formHandle_ = 0;
 };
@@ -58,21 +57,13 @@ TEST_F(Events, AnEventGoesToTheActionListTheHostAndTheCallbackInOrder) {
 }
 
 TEST_F(Events, TheHostMessageCarriesTheEventAndTheRecord) {
-    static std::vector<std::pair<uint16_t, intptr_t>> received;
-    received.clear();
-    ControlServices().hostSendControlMessage = [](int16_t hostType, void*, uint16_t message, uint16_t wParam,
-                                        intptr_t lParam) -> intptr_t {
-        received.push_back({message, lParam});
-        Log().push_back("send " + std::to_string(hostType) + " " + std::to_string(message) + " " +
-                        std::to_string(wParam));
-        return 0;
-    };
     KVGENEVENT record{};
     EXPECT_EQ(KVFIREEVENT(formHandle_, 7016, &record, nullptr, kRtKindForm), 0);
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].first, KVHOSTMSG_DISPATCHEVENT);
-    EXPECT_EQ(received[0].second, reinterpret_cast<intptr_t>(&record));
-    EXPECT_EQ(Log(), (std::vector<std::string>{"send 1 3903 7016", "callback 7016 11 100 record"}));
+    ASSERT_EQ(host_.Calls().size(), 1u);
+    EXPECT_EQ(host_.Calls()[0].message, KVHOSTMSG_DISPATCHEVENT);
+    EXPECT_EQ(host_.Calls()[0].wParam, 7016);
+    EXPECT_EQ(host_.Calls()[0].lParam, reinterpret_cast<intptr_t>(&record));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"host obj 3903 7016", "callback 7016 11 100 record"}));
 }
 
 TEST_F(Events, DesignModeDeliversNothing) {

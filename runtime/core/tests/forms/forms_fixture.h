@@ -1,8 +1,8 @@
 // The fixture of the form, host-step and event tests: the calling task
 // connected with the cursor engine, the events and the host steps installed,
-// and test doubles of what the control binding and the action lists provide:
-// a host record with a callback, Visual Basic control records over real
-// windows, visual controls over those windows made by a class table, and an
+// the control binding's host layer with the Visual Basic host stand-in and
+// the test host of hosted controls, and test doubles of what is not built
+// yet: visual controls over the windows made by a class table, and an
 // action-list runner.
 #pragma once
 
@@ -29,8 +29,11 @@
 #include "kvtest/env.h"
 #include "rt_form.h"
 #include "rt_registry.h"
-#include "control_services.h"
+#include "guarded_memory.h"
+#include "host_interface.h"
+#include "kvrttest/test_host.h"
 #include "rt_testing.h"
+#include "vbhost/vbhost.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -42,46 +45,18 @@ inline std::vector<std::string>& Log() {
     return lines;
 }
 
-// A host record: the host's callback and what it answers; `onMessage`, when
-// set, runs inside the callback (to act as a host that destroys objects).
-struct FakeHost {
-    intptr_t (*callback)(FakeHost* record, int16_t zero, uint16_t message, uint16_t wParam, intptr_t lParam);
-    std::string label;
-    intptr_t answer = 0;
-    intptr_t backReference = 0;
-    std::function<intptr_t(uint16_t message, uint16_t wParam, intptr_t lParam)> onMessage;
-};
-
-inline intptr_t FakeHostCallback(FakeHost* record, int16_t, uint16_t message, uint16_t wParam, intptr_t lParam) {
-    Log().push_back("host " + record->label + " " + std::to_string(message) + " " + std::to_string(wParam));
-    if (record->onMessage) return record->onMessage(message, wParam, lParam);
-    return record->answer;
-}
-
-inline intptr_t SendToHost(int16_t hostType, void* target, uint16_t message, uint16_t wParam, intptr_t) {
-    if (hostType == kHostTypeVisualBasic) {
-        Log().push_back("vb " + std::to_string(message) + " " + std::to_string(wParam));
-        return 0;
-    }
-    auto* record = static_cast<FakeHost*>(target);
-    if (!record || !record->callback) return -1;
-    return record->callback(record, 0, message, wParam, 0);
-}
-
-// Visual Basic control records by window: the "Tag" of each.
-struct VbControl {
-    std::string tag;
-};
-inline std::map<HWND, VbControl>& VbControls() {
-    static std::map<HWND, VbControl> controls;
-    return controls;
+// A host record of the test host whose calls go to the journal.
+inline std::unique_ptr<kvtest::TestHost> MakeHost(const std::string& label, intptr_t answer = 0) {
+    auto host = std::make_unique<kvtest::TestHost>(label);
+    host->journal = &Log();
+    host->answer = answer;
+    return host;
 }
 
 // Answers of the doubles that tests steer.
 struct Steering {
     int16_t parseResult = 0;
     std::function<void(HWND window)> onParse;
-    int16_t hostMode = 2;
     int16_t deferredAnswer = 0;
 };
 inline Steering& Steer() {
@@ -197,29 +172,14 @@ class FormsTest : public kvtest::SandboxTest {
 
 protected:
     void SetUp() override {
-        RtControlServices& services = ControlServices();
-        services = RtControlServices{};
-        services.hostSendControlMessage = &SendToHost;
-        services.createForClass = &CreateForClass;
-        services.hostControlRecord = [](HWND w) -> void* {
-            auto it = VbControls().find(w);
-            return it == VbControls().end() ? nullptr : &it->second;
-        };
-        services.hostGetTagText = [](void* record, TextBuf* out) -> int16_t {
-            const std::string& tag = static_cast<VbControl*>(record)->tag;
-            TextBufSet(out, tag.c_str());
-            return tag.empty() ? -1 : 0;
-        };
-        services.hostGetMode = [](CRtApplication&) { return Steer().hostMode; };
-        services.setHostBackReference = [](void* host, intptr_t value) {
-            static_cast<FakeHost*>(host)->backReference = value;
-        };
+        InstallHostServices();
+        ControlServices().createForClass = &CreateForClass;
+        vbhost::SetRunMode(kHostModeRun);
         ActionServices() = RtActionServices{};
         ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> {
             return std::make_unique<FakeActionList>();
         };
         Log().clear();
-        VbControls().clear();
         Steer() = Steering{};
         ActionHook() = nullptr;
         ControlsDestroyed() = 0;
@@ -236,10 +196,13 @@ protected:
         for (HWND w : windows_) {
             if (IsWindow(w)) DestroyWindow(w);
         }
-        ControlServices() = RtControlServices{};
         ActionServices() = RtActionServices{};
-        VbControls().clear();
         ActionHook() = nullptr;
+        vbhost::SetRunMode(kHostModeRun);
+        // The host layer leaves no string handle and no text block behind.
+        EXPECT_EQ(vbhost::LiveStrings(), 0);
+        EXPECT_EQ(GuardedBlocksWithTag(kMemTagHostString), 0);
+        EXPECT_EQ(GuardedBlocksWithTag(kMemTagWindowText), 0);
         Steer() = Steering{};
         win::ClearAnswers();
     }
@@ -254,12 +217,15 @@ protected:
         static bool done = false;
         if (done) return;
         done = true;
-        for (const char* name : {"FormWindow", "ThunderTextBox", "ThunderFrame", "ThunderOptionButton", "ThunderGrid",
-                                 "PlainChild", "SomeVendorCtl"}) {
+        for (const char* name : {"FormWindow", "PlainChild"}) {
             WNDCLASS wc{};
             wc.lpfnWndProc = DefWindowProc;
             wc.lpszClassName = name;
             RegisterClass(&wc);
+        }
+        // Controls of the Visual Basic host beside its own classes.
+        for (const char* name : {"ThunderGrid", "SomeVendorCtl"}) {
+            vbhost::RegisterControlClass(name, nullptr, 0, {vbhost::Standard("CtlName"), vbhost::Standard("Tag")});
         }
     }
 
@@ -272,9 +238,8 @@ protected:
     // control with `tag` unless `vb` is false.
     HWND MakeChild(HWND parent, const char* cls, const char* tag, int x = 0, int y = 0, int cx = 50, int cy = 20,
                    bool vb = true) {
-        HWND w = CreateWindow(cls, "", WS_CHILD | WS_VISIBLE, x, y, cx, cy, parent, 0, 0, nullptr);
-        if (vb) VbControls()[w].tag = tag ? tag : "";
-        return w;
+        if (vb) return vbhost::WindowOf(vbhost::AddControl(parent, cls, tag, x, y, cx, cy));
+        return CreateWindow(cls, "", WS_CHILD | WS_VISIBLE, x, y, cx, cy, parent, 0, 0, nullptr);
     }
 
     CRtForm* Attach(const char* name, HWND window, RtHandle* out = nullptr) {

@@ -168,6 +168,41 @@ TEST_F(FormScan, ScanAllNamesUnboundWindowsFromTheirClass) {
     EXPECT_NE(form->FindControl("GRID0002"), nullptr);
 }
 
+TEST_F(FormScan, EveryTagIsReadThroughTheHostsStringHandles) {
+    HWND w = MakeFormWindow();
+    MakeChild(w, "ThunderTextBox", "txtA,x");
+    MakeChild(w, "ThunderTextBox", "");
+    HWND panel = MakeChild(w, "PlainChild", "", 0, 100, 200, 100, false);
+    MakeChild(panel, "ThunderOptionButton", "optB,x");
+    vbhost::ClearCalls();
+    CRtForm* form = Attach("frm", w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->controls.Size(), 2u);
+    // Each control of the host: its handle, its model, the Tag as a string
+    // handle, dereferenced and freed; the plain windows are no controls.
+    std::vector<uint16_t> perControl = {kVbControlFromWindow, kVbControlModel, kVbGetProperty, kVbDerefString,
+                                        kVbFreeString};
+    std::vector<uint16_t> expected;
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), perControl.begin(), perControl.end());
+    std::vector<uint16_t> seen;
+    for (const vbhost::Call& c : vbhost::Calls()) {
+        if (c.function != kVbControlFromWindow || vbhost::ControlOf(static_cast<HWND>(c.args[0]))) {
+            seen.push_back(c.function);
+        }
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(vbhost::LiveStrings(), 0);
+    // The scan for Visual Basic controls reads them the same way.
+    vbhost::ClearCalls();
+    HWND more = MakeChild(w, "PlainChild", "", 200, 0, 100, 100, false);
+    MakeChild(more, "ThunderTextBox", "txtC,x");
+    EXPECT_EQ(KVSCANFORMFORVBX(form->handle, more), 0);
+    EXPECT_EQ(vbhost::CallsOf(kVbGetProperty).size(), 1u);
+    EXPECT_EQ(vbhost::CallsOf(kVbFreeString).size(), 1u);
+    ASSERT_NE(form->FindControl("txtC"), nullptr);
+    EXPECT_EQ(form->FindControl("txtC")->hostType, kHostTypeVisualBasic);
+}
+
 TEST_F(FormScan, KnownClassesOnlyLeavesUnlistedWindowsOut) {
     HWND w = MakeFormWindow();
     MakeChild(w, "SomeVendorCtl", "vendor,x");
@@ -492,14 +527,12 @@ TEST_F(FormAttach, TheExportsHaveTheirOrdinals) {
 TEST_F(FormAttach, AHostThatEndsTheApplicationWhenItsFormGoes) {
     RtHandle h = 0;
     ASSERT_NE(Attach("frm", MakeFormWindow(), &h), nullptr);
-    FakeHost host{};
-    host.callback = &FakeHostCallback;
-    host.label = "form";
-    host.onMessage = [](uint16_t, uint16_t wParam, intptr_t) -> intptr_t {
+    std::unique_ptr<kvtest::TestHost> host = MakeHost("form");
+    host->onMessage = [](uint16_t, uint16_t wParam, intptr_t) -> intptr_t {
         if (wParam == KVEVENT_OBJECTUNHOSTED) KVDISCONNECT(KVGETAPPHAND());
         return 0;
     };
-    ASSERT_EQ(KVSETHCTL(h, &host, kRtKindForm, kHostTypeHosted, 0), 0);
+    ASSERT_EQ(KVSETHCTL(h, host->Block(), kRtKindForm, kHostTypeHosted, 0), 0);
     EXPECT_EQ(KVDETACHFORM(h), 0);
     EXPECT_EQ(KVGETAPPHAND(), 0);
     EXPECT_EQ(Log(), (std::vector<std::string>{"host form 3903 7061"}));

@@ -14,18 +14,14 @@ namespace {
 class HostSteps : public FormsTest {
 protected:
     // A host record per step label, answering `answer`.
-    FakeHost* Host(const std::string& label, intptr_t answer = 0) {
-        auto host = std::make_unique<FakeHost>();
-        host->callback = &FakeHostCallback;
-        host->label = label;
-        host->answer = answer;
-        hosts_.push_back(std::move(host));
+    kvtest::TestHost* Host(const std::string& label, intptr_t answer = 0) {
+        hosts_.push_back(MakeHost(label, answer));
         return hosts_.back().get();
     }
-    int16_t Queue(FakeHost* host, int16_t type, int16_t message = 3000) {
-        return KVADDHCTL(appHandle_, reinterpret_cast<intptr_t>(host), message, type, kHostTypeHosted);
+    int16_t Queue(kvtest::TestHost* host, int16_t type, int16_t message = 3000) {
+        return KVADDHCTL(appHandle_, reinterpret_cast<intptr_t>(host->Block()), message, type, kHostTypeHosted);
     }
-    std::vector<std::unique_ptr<FakeHost>> hosts_;
+    std::vector<std::unique_ptr<kvtest::TestHost>> hosts_;
 };
 
 TEST_F(HostSteps, HigherTypesRunFirstAndEqualTypesInQueueOrder) {
@@ -61,7 +57,7 @@ TEST_F(HostSteps, DesignModeRunsOnlyTypesAboveTheMinimumAndKeepsEverything) {
     EXPECT_TRUE(app_->pendingSteps.Empty());
     EXPECT_EQ(app_->keptSteps.Size(), 4u);
     // Deleting the objects without the flag puts the kept steps back: a rerun.
-    Steer().hostMode = 1;
+    vbhost::SetRunMode(kHostModeDesign);
     Log().clear();
     EXPECT_EQ(KVDELETEOBJECTS(appHandle_, 0), 0);
     EXPECT_EQ(app_->pendingSteps.Size(), 4u);
@@ -110,12 +106,12 @@ TEST_F(HostSteps, TheApplicationsCallbackHearsOnceWhenStartUpPassesNinety) {
 }
 
 TEST_F(HostSteps, RemoveTakesTheTargetsStepsFromBothQueues) {
-    FakeHost* a = Host("a");
+    kvtest::TestHost* a = Host("a");
     ASSERT_EQ(Queue(a, 90), 0);
     ASSERT_EQ(Queue(Host("b"), 40), 0);
     ASSERT_EQ(KVGO(appHandle_, 50), 0);  // design mode: a ran and is kept, b is kept unrun
     ASSERT_EQ(Queue(a, 70), 0);
-    EXPECT_EQ(KVREMOVEHCTL(appHandle_, reinterpret_cast<intptr_t>(a)), 0);
+    EXPECT_EQ(KVREMOVEHCTL(appHandle_, reinterpret_cast<intptr_t>(a->Block())), 0);
     EXPECT_EQ(app_->pendingSteps.Size(), 0u);
     EXPECT_EQ(app_->keptSteps.Size(), 1u);
     EXPECT_EQ(KVREMOVEHCTL(appHandle_, 12345), 0);
@@ -134,11 +130,11 @@ TEST_F(HostSteps, DeleteObjectsActsOnlyInDesignMode) {
     ASSERT_NE(Attach("frm", w), nullptr);
     RtHandle stream = 0;
     ASSERT_EQ(DataStreamCreate(*app_, "$q", 0, 0, &stream), 0);
-    Steer().hostMode = 2;
+    vbhost::SetRunMode(kHostModeRun);
     EXPECT_EQ(KVDELETEOBJECTS(appHandle_, 1), 0);
     EXPECT_EQ(app_->forms.Size(), 1u);
     EXPECT_EQ(app_->pendingSteps.Size(), 1u);
-    Steer().hostMode = 1;
+    vbhost::SetRunMode(kHostModeDesign);
     EXPECT_EQ(KVDELETEOBJECTS(appHandle_, 1), 0);
     EXPECT_TRUE(app_->forms.Empty());
     EXPECT_TRUE(app_->streams.Empty());
@@ -178,7 +174,7 @@ TEST_F(HostSteps, StepsOnDetachedTargetsDoNothing) {
 
 TEST_F(HostSteps, AHostThatDisconnectsDuringAStepEndsTheRun) {
     RunMode();
-    FakeHost* a = Host("a90");
+    kvtest::TestHost* a = Host("a90");
     a->onMessage = [](uint16_t, uint16_t, intptr_t) -> intptr_t {
         KVDISCONNECT(KVGETAPPHAND());
         return 0;
@@ -195,25 +191,25 @@ TEST_F(HostSteps, SetHctlBindsAnObjectToItsHost) {
     RtHandle h = 0;
     CRtForm* form = Attach("frm", w, &h);
     ASSERT_NE(form, nullptr);
-    FakeHost* host = Host("form");
+    kvtest::TestHost* host = Host("form");
     // The application is in design mode: the form follows the given flag.
-    EXPECT_EQ(KVSETHCTL(h, host, kRtKindForm, kHostTypeHosted, 1), 0);
-    EXPECT_EQ(form->hostObject, host);
+    EXPECT_EQ(KVSETHCTL(h, host->Block(), kRtKindForm, kHostTypeHosted, 1), 0);
+    EXPECT_EQ(form->hostObject, host->Block());
     EXPECT_EQ(form->hostType, kHostTypeHosted);
     EXPECT_EQ(form->designMode, 1);
-    EXPECT_EQ(host->backReference, h);
-    EXPECT_EQ(KVSETHCTL(h, host, kRtKindForm, kHostTypeHosted, 0), 0);
+    EXPECT_EQ(host->Block()->ObjectHandle, h);
+    EXPECT_EQ(KVSETHCTL(h, host->Block(), kRtKindForm, kHostTypeHosted, 0), 0);
     EXPECT_EQ(form->designMode, 0);
     RunMode();
-    EXPECT_EQ(KVSETHCTL(h, host, kRtKindForm, kHostTypeHosted, 1), 0);
+    EXPECT_EQ(KVSETHCTL(h, host->Block(), kRtKindForm, kHostTypeHosted, 1), 0);
     EXPECT_EQ(form->designMode, 0);
     // The application itself takes the flag as given.
     EXPECT_EQ(KVSETHCTL(appHandle_, nullptr, kRtKindApplication, 0, 1), 0);
     EXPECT_EQ(app_->designMode, 1);
-    EXPECT_EQ(KVSETHCTL(h, host, kRtKindStream, kHostTypeHosted, 1), kRtErrBadHandleSetHctl);
+    EXPECT_EQ(KVSETHCTL(h, host->Block(), kRtKindStream, kHostTypeHosted, 1), kRtErrBadHandleSetHctl);
     // Unregistration tells the host and clears the back reference.
     EXPECT_EQ(KVDETACHFORM(h), 0);
-    EXPECT_EQ(host->backReference, 0);
+    EXPECT_EQ(host->Block()->ObjectHandle, 0);
     EXPECT_EQ(Log(), (std::vector<std::string>{"host form 3903 7061"}));
 }
 

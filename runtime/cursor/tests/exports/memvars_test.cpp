@@ -197,7 +197,22 @@ TEST_F(MemVarExportTest, HandlesAndNamesAreChecked) {
     EXPECT_EQ(KVSETMEMVAR(0, 0, "$x", &v, kBindLong, sizeof v), kRtErrBadAppHandle);
 }
 
-TEST_F(ExportTest, MemVarsWithoutAVariableTableAreUnimplemented) {
+// Without the action lists' tables in the seam, the exports have nowhere to work.
+class NoMemVarTableTest : public ExportTest {
+protected:
+    void SetUp() override {
+        saved_ = ActionServices().newMemVarTable;
+        ActionServices().newMemVarTable = nullptr;
+        ExportTest::SetUp();
+    }
+    void TearDown() override {
+        ExportTest::TearDown();
+        ActionServices().newMemVarTable = saved_;
+    }
+    std::unique_ptr<RtMemVarTable> (*saved_)() = nullptr;
+};
+
+TEST_F(NoMemVarTableTest, MemVarsWithoutAVariableTableAreUnimplemented) {
     ASSERT_EQ(app_->memVars, nullptr);
     int32_t v = 1;
     EXPECT_EQ(KVSETMEMVAR(appHandle_, 0, "$x", &v, kBindLong, sizeof v), kRtErrUnimplemented);

@@ -1,0 +1,513 @@
+// The stand-in Visual Basic control host: its classes of controls over the
+// window system's standard controls, the control records with their property
+// values, the string handles, the entry by function number and its call
+// record.
+#include "vbhost/vbhost.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "kv/text_compare.h"
+#include "win/controls.h"
+#include "win/gdi.h"
+#include "win/user.h"
+
+const char* const kVbStandardNames[kVbStandardCount] = {
+    "CtlName",    "Index",     "",         "BackColor",    "ForeColor", "Left",     "Top",      "Width",
+    "Height",     "Enabled",   "Visible",  "MousePointer", "Caption",   "FontName", "FontBold", "FontItalic",
+    "FontStrike", "FontUnder", "FontSize", "TabIndex",     "Parent",    "DragMode", "DragIcon", "BorderStyle",
+    "TabStop",    "Tag",       "",         "Text",         "",          ""};
+
+namespace {
+
+constexpr size_t kInstanceDataSize = 64;
+constexpr int kTwipsPerPixel = 15;  // 1440 twips per inch on a 96-dot screen
+constexpr int kNameSize = 64;
+constexpr char kFormClass[] = "ThunderForm";
+constexpr intptr_t kFirstStringHandle = 0x10000;
+
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return kv::CompareText(a.c_str(), b.c_str(), true) < 0;
+    }
+};
+
+// What a property does with the window behind it.
+enum class Reach { Stored, WindowText, Tag, Check, ListIndex, Enabled, Visible, Left, Top, Width, Height };
+
+struct ClassEntry {
+    std::string name;
+    WNDPROC baseProc = DefWindowProc;
+    uint32_t style = 0;
+    bool optionGroup = false;  // option buttons of one parent exclude each other
+    std::vector<std::unique_ptr<VbPropertyRecord>> records;
+    std::vector<std::string> recordNames;
+    std::vector<VbPropertyEntry> entries;  // 0-ended
+    VbModel model{};
+};
+
+struct Control {
+    HWND window = 0;
+    ClassEntry* cls = nullptr;
+    std::string tag;
+    std::map<int, intptr_t> numbers;
+    std::map<int, std::string> texts;
+    unsigned char instance[kInstanceDataSize] = {};
+};
+
+struct Host {
+    std::map<std::string, std::unique_ptr<ClassEntry>, NoCaseLess> classes;
+    std::map<intptr_t, std::unique_ptr<Control>> controls;
+    std::map<HWND, intptr_t> byWindow;
+    std::map<intptr_t, std::string> strings;
+    intptr_t nextString = kFirstStringHandle;
+    int16_t runMode = 2;
+    std::vector<vbhost::Call> calls;
+};
+
+// Never destroyed: windows may go after the host's static data at exit.
+Host& H() {
+    static auto* host = new Host;
+    return *host;
+}
+
+Control* Find(intptr_t handle) {
+    auto it = H().controls.find(handle);
+    return it == H().controls.end() ? nullptr : it->second.get();
+}
+
+ClassEntry* ClassOfWindow(HWND window) {
+    char name[kNameSize] = "";
+    if (GetClassName(window, name, sizeof name) <= 0) return nullptr;
+    auto it = H().classes.find(name);
+    return it == H().classes.end() ? nullptr : it->second.get();
+}
+
+LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ClassEntry* cls = ClassOfWindow(hwnd);
+    WNDPROC base = cls ? cls->baseProc : DefWindowProc;
+    LRESULT result = CallWindowProc(base, hwnd, message, wParam, lParam);
+    if (message == BM_SETCHECK && wParam != 0 && cls && cls->optionGroup) {
+        // Option buttons of one container exclude each other.
+        for (HWND h = GetWindow(GetParent(hwnd), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h != hwnd && ClassOfWindow(h) == cls && SendMessage(h, BM_GETCHECK, 0, 0)) {
+                CallWindowProc(base, h, BM_SETCHECK, 0, 0);
+            }
+        }
+    }
+    if (message == WM_NCDESTROY) {
+        auto it = H().byWindow.find(hwnd);
+        if (it != H().byWindow.end()) {
+            H().controls.erase(it->second);
+            H().byWindow.erase(it);
+        }
+    }
+    return result;
+}
+
+std::string NameOfEntry(VbPropertyEntry entry, uint32_t* flags) {
+    if (entry >= kVbStandardFirst && entry <= kVbStandardLast) {
+        if (flags) *flags = 1;
+        return kVbStandardNames[kVbStandardLast - entry];
+    }
+    if (entry >= kVbUnnamedFirst && entry <= kVbStandardLast) return "";
+    const auto* record = reinterpret_cast<const VbPropertyRecord*>(entry);
+    if (flags) *flags = record->flags;
+    return record->name ? record->name : "";
+}
+
+bool IsTextEntry(VbPropertyEntry entry) {
+    uint32_t flags = 0;
+    std::string name = NameOfEntry(entry, &flags);
+    if (entry >= kVbUnnamedFirst && entry <= kVbStandardLast) {
+        for (const char* text : {"CtlName", "Caption", "FontName", "Tag", "Text"}) {
+            if (name == text) return true;
+        }
+        return false;
+    }
+    return (flags & 0xFF) == kVbText;
+}
+
+Reach ReachOf(const Control& c, const std::string& name) {
+    auto is = [&](const char* n) { return kv::CompareText(name.c_str(), n, true) == 0; };
+    if (is("Text") || is("Caption")) return Reach::WindowText;
+    if (is("Tag")) return Reach::Tag;
+    if (is("Value") && c.cls->baseProc != DefWindowProc) return Reach::Check;
+    if (is("ListIndex")) return Reach::ListIndex;
+    if (is("Enabled")) return Reach::Enabled;
+    if (is("Visible")) return Reach::Visible;
+    if (is("Left")) return Reach::Left;
+    if (is("Top")) return Reach::Top;
+    if (is("Width")) return Reach::Width;
+    if (is("Height")) return Reach::Height;
+    return Reach::Stored;
+}
+
+// The property list's entry at `index`, 0 when out of range.
+VbPropertyEntry EntryAt(const Control& c, intptr_t index) {
+    if (index < 0) return 0;
+    for (intptr_t i = 0; c.cls->entries[static_cast<size_t>(i)] != 0; ++i) {
+        if (i == index) return c.cls->entries[static_cast<size_t>(i)];
+    }
+    return 0;
+}
+
+intptr_t NewString(const char* text) {
+    intptr_t handle = H().nextString++;
+    H().strings[handle] = text ? text : "";
+    return handle;
+}
+
+RECT WindowRectInParent(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    POINT corner{r.left, r.top};
+    if (HWND parent = GetParent(window)) ScreenToClient(parent, &corner);
+    RECT out{};
+    SetRect(&out, corner.x, corner.y, corner.x + (r.right - r.left), corner.y + (r.bottom - r.top));
+    return out;
+}
+
+UINT ListMessage(const Control& c, bool get) {
+    char base[kNameSize] = "";
+    GetClassName(c.window, base, sizeof base);
+    bool combo = std::strstr(base, "Combo") != nullptr;
+    if (combo) return get ? CB_GETCURSEL : CB_SETCURSEL;
+    return get ? LB_GETCURSEL : LB_SETCURSEL;
+}
+
+intptr_t GetProperty(Control& c, intptr_t index, intptr_t* out) {
+    VbPropertyEntry entry = EntryAt(c, index);
+    if (entry == 0 || !out) return kVbErrBadIndex;
+    std::string name = NameOfEntry(entry, nullptr);
+    bool text = IsTextEntry(entry);
+    RECT r{};
+    switch (ReachOf(c, name)) {
+    case Reach::WindowText: {
+        int length = GetWindowTextLength(c.window);
+        std::string value(static_cast<size_t>(length) + 1, '\0');
+        GetWindowText(c.window, value.data(), length + 1);
+        value.resize(static_cast<size_t>(length));
+        *out = NewString(value.c_str());
+        return 0;
+    }
+    case Reach::Tag:
+        *out = NewString(c.tag.c_str());
+        return 0;
+    case Reach::Check:
+        *out = SendMessage(c.window, BM_GETCHECK, 0, 0);
+        return 0;
+    case Reach::ListIndex:
+        *out = static_cast<int16_t>(SendMessage(c.window, ListMessage(c, true), 0, 0));
+        return 0;
+    case Reach::Enabled:
+        *out = IsWindowEnabled(c.window) ? -1 : 0;
+        return 0;
+    case Reach::Visible:
+        *out = IsWindowVisible(c.window) ? -1 : 0;
+        return 0;
+    case Reach::Left:
+        r = WindowRectInParent(c.window);
+        *out = r.left;
+        return 0;
+    case Reach::Top:
+        r = WindowRectInParent(c.window);
+        *out = r.top;
+        return 0;
+    case Reach::Width:
+        r = WindowRectInParent(c.window);
+        *out = r.right - r.left;
+        return 0;
+    case Reach::Height:
+        r = WindowRectInParent(c.window);
+        *out = r.bottom - r.top;
+        return 0;
+    case Reach::Stored:
+        break;
+    }
+    if (text) {
+        *out = NewString(c.texts[static_cast<int>(index)].c_str());
+    } else {
+        *out = c.numbers[static_cast<int>(index)];
+    }
+    return 0;
+}
+
+intptr_t SetProperty(Control& c, intptr_t index, intptr_t value) {
+    VbPropertyEntry entry = EntryAt(c, index);
+    if (entry == 0) return kVbErrBadIndex;
+    std::string name = NameOfEntry(entry, nullptr);
+    bool text = IsTextEntry(entry);
+    const char* textValue = text && value ? reinterpret_cast<const char*>(value) : "";
+    RECT r = WindowRectInParent(c.window);
+    auto move = [&](int x, int y, int cx, int cy) { MoveWindow(c.window, x, y, cx, cy, TRUE); };
+    switch (ReachOf(c, name)) {
+    case Reach::WindowText:
+        SetWindowText(c.window, textValue);
+        return 0;
+    case Reach::Tag:
+        c.tag = textValue;
+        return 0;
+    case Reach::Check:
+        SendMessage(c.window, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+        return 0;
+    case Reach::ListIndex:
+        SendMessage(c.window, ListMessage(c, false), static_cast<WPARAM>(static_cast<int16_t>(value)), 0);
+        return 0;
+    case Reach::Enabled:
+        EnableWindow(c.window, value != 0);
+        return 0;
+    case Reach::Visible:
+        ShowWindow(c.window, value != 0 ? SW_SHOW : SW_HIDE);
+        return 0;
+    case Reach::Left:
+        move(static_cast<int>(value), r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+    case Reach::Top:
+        move(r.left, static_cast<int>(value), r.right - r.left, r.bottom - r.top);
+        return 0;
+    case Reach::Width:
+        move(r.left, r.top, static_cast<int>(value), r.bottom - r.top);
+        return 0;
+    case Reach::Height:
+        move(r.left, r.top, r.right - r.left, static_cast<int>(value));
+        return 0;
+    case Reach::Stored:
+        break;
+    }
+    if (text) {
+        c.texts[static_cast<int>(index)] = textValue;
+    } else {
+        c.numbers[static_cast<int>(index)] = value;
+    }
+    return 0;
+}
+
+intptr_t Answer(uint16_t function, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4) {
+    Host& h = H();
+    switch (function) {
+    case kVbInstanceData: {
+        Control* c = Find(a1);
+        return c ? reinterpret_cast<intptr_t>(c->instance) : 0;
+    }
+    case kVbFireEvent:
+        return Find(a1) ? 0 : kVbErrBadControl;
+    case kVbSetProperty: {
+        Control* c = Find(a1);
+        return c ? SetProperty(*c, a2, a3) : kVbErrBadControl;
+    }
+    case kVbGetProperty: {
+        Control* c = Find(a1);
+        return c ? GetProperty(*c, a2, reinterpret_cast<intptr_t*>(a3)) : kVbErrBadControl;
+    }
+    case kVbCreateString:
+        return NewString(reinterpret_cast<const char*>(a2));
+    case kVbFreeString:
+        h.strings.erase(a1);
+        return 0;
+    case kVbDerefString:
+    case kVbLockString: {
+        auto it = h.strings.find(a1);
+        return it == h.strings.end() ? 0 : reinterpret_cast<intptr_t>(it->second.c_str());
+    }
+    case kVbUnlockString:
+        return 0;
+    case kVbControlModel: {
+        Control* c = Find(a1);
+        return c ? reinterpret_cast<intptr_t>(&c->cls->model) : 0;
+    }
+    case kVbSendMessage: {
+        Control* c = Find(a1);
+        if (!c) return kVbErrBadControl;
+        return SendMessage(c->window, static_cast<UINT>(a2), static_cast<WPARAM>(a3), a4);
+    }
+    case kVbRunMode:
+        return h.runMode;
+    case kVbControlFromWindow: {
+        auto it = h.byWindow.find(static_cast<HWND>(a1));
+        return it == h.byWindow.end() ? 0 : it->second;
+    }
+    case kVbPixelsToColWidth:
+        return a1 * kTwipsPerPixel;
+    default:
+        return kVbErrBadFunction;
+    }
+}
+
+// The host's own classes.
+struct BuiltInClasses {
+    BuiltInClasses() {
+        using vbhost::Own;
+        using vbhost::Standard;
+        WNDCLASS form{};
+        form.style = CS_GLOBALCLASS;
+        form.lpfnWndProc = DefWindowProc;
+        form.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        form.lpszClassName = kFormClass;
+        RegisterClass(&form);
+        const auto common = {Standard("CtlName"), Standard("Index"),  Standard("BackColor"), Standard("ForeColor"),
+                             Standard("Left"),    Standard("Top"),    Standard("Width"),     Standard("Height"),
+                             Standard("Enabled"), Standard("Visible")};
+        auto with = [&](std::initializer_list<vbhost::PropertyDef> more) {
+            std::vector<vbhost::PropertyDef> all(common);
+            all.insert(all.end(), more);
+            return all;
+        };
+        Register("ThunderTextBox", "EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                 with({Standard("TabIndex"), Standard("Tag"), Standard("Text"), Own("MultiLine", kVbBool),
+                       Own("MaxLength", kVbLong)}));
+        Register("ThunderCheckBox", "BUTTON", BS_AUTO3STATE | WS_TABSTOP,
+                 with({Standard("Caption"), Standard("TabIndex"), Standard("Tag"), Own("Value", kVbShort)}));
+        Register("ThunderOptionButton", "BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP,
+                 with({Standard("Caption"), Standard("TabIndex"), Standard("Tag"), Own("Value", kVbBool)}), true);
+        Register("ThunderFrame", "BUTTON", BS_GROUPBOX, with({Standard("Caption"), Standard("Tag")}));
+        Register("ThunderListBox", "LISTBOX", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP,
+                 with({Standard("TabIndex"), Standard("Tag"), Standard("Text"), Own("ListIndex", kVbShort),
+                       Own("Sorted", kVbBool)}));
+        Register("ThunderComboBox", "COMBOBOX", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP,
+                 with({Standard("TabIndex"), Standard("Tag"), Standard("Text"), Own("ListIndex", kVbShort),
+                       Own("Style", kVbEnum)}));
+        // The combo of this toolkit on Visual Basic forms: the binding reads
+        // its edit part (21) and its visible list rows (23) by index.
+        Register("ThunderKVCombo", "COMBOBOX", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP,
+                 with({Standard("TabIndex"), Standard("Tag"), Standard("Text"), Own("ListIndex", kVbShort),
+                       Standard("MousePointer"), Standard("FontName"), Standard("FontSize"), Own("Style", kVbEnum),
+                       Own("EditPart", kVbBool), Own("Sorted", kVbBool), Own("ListRows", kVbShort)}));
+    }
+    static void Register(const char* name, const char* base, uint32_t style,
+                         const std::vector<vbhost::PropertyDef>& properties, bool optionGroup = false);
+};
+
+}  // namespace
+
+namespace vbhost {
+
+namespace {
+
+bool RegisterClassEntry(const char* className, const char* baseClass, uint32_t style,
+                        const std::vector<PropertyDef>& properties, bool optionGroup) {
+    if (!className || H().classes.count(className)) return false;
+    WNDCLASS wc{};
+    WNDPROC baseProc = DefWindowProc;
+    if (baseClass) {
+        if (!GetClassInfo(0, baseClass, &wc)) return false;
+        baseProc = wc.lpfnWndProc;
+    }
+    wc.style |= CS_GLOBALCLASS;
+    wc.lpfnWndProc = ControlProc;
+    wc.lpszClassName = className;
+    wc.hInstance = 0;
+    if (!RegisterClass(&wc)) return false;
+    auto entry = std::make_unique<ClassEntry>();
+    entry->name = className;
+    entry->baseProc = baseProc;
+    entry->style = style;
+    entry->optionGroup = optionGroup;
+    for (const PropertyDef& p : properties) {
+        if (p.standard) continue;
+        entry->recordNames.emplace_back(p.name);
+        entry->records.push_back(std::make_unique<VbPropertyRecord>(VbPropertyRecord{nullptr, p.flags}));
+    }
+    // The names live in their own vector, filled completely before they are pointed at.
+    for (size_t r = 0; r < entry->records.size(); ++r) entry->records[r]->name = entry->recordNames[r].c_str();
+    // Keep the list in the order given: standard entries and records mixed.
+    size_t r = 0;
+    for (const PropertyDef& p : properties) {
+        if (!p.standard) {
+            entry->entries.push_back(reinterpret_cast<VbPropertyEntry>(entry->records[r++].get()));
+            continue;
+        }
+        for (int i = 0; i < kVbStandardCount; ++i) {
+            if (*kVbStandardNames[i] && std::strcmp(kVbStandardNames[i], p.name) == 0) {
+                entry->entries.push_back(kVbStandardLast - static_cast<VbPropertyEntry>(i));
+                break;
+            }
+        }
+    }
+    entry->entries.push_back(0);
+    entry->model.className = entry->name.c_str();
+    entry->model.properties = entry->entries.data();
+    H().classes[className] = std::move(entry);
+    return true;
+}
+
+}  // namespace
+
+bool RegisterControlClass(const char* className, const char* baseClass, uint32_t style,
+                          std::initializer_list<PropertyDef> properties) {
+    return RegisterClassEntry(className, baseClass, style, std::vector<PropertyDef>(properties), false);
+}
+
+HWND MakeForm(const char* caption, int x, int y, int cx, int cy) {
+    return CreateWindow(kFormClass, caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y, cx, cy, 0,
+                        0, 0, nullptr);
+}
+
+intptr_t AddControl(HWND parent, const char* className, const char* tag, int x, int y, int cx, int cy,
+                    const char* text) {
+    auto it = H().classes.find(className ? className : "");
+    if (it == H().classes.end()) return 0;
+    ClassEntry* cls = it->second.get();
+    HWND window = CreateWindow(className, text ? text : "", WS_CHILD | WS_VISIBLE | cls->style, x, y, cx, cy, parent, 0,
+                               0, nullptr);
+    if (!window) return 0;
+    auto control = std::make_unique<Control>();
+    control->window = window;
+    control->cls = cls;
+    control->tag = tag ? tag : "";
+    auto handle = reinterpret_cast<intptr_t>(control.get());
+    H().controls[handle] = std::move(control);
+    H().byWindow[window] = handle;
+    return handle;
+}
+
+intptr_t ControlOf(HWND window) {
+    auto it = H().byWindow.find(window);
+    return it == H().byWindow.end() ? 0 : it->second;
+}
+
+HWND WindowOf(intptr_t control) {
+    Control* c = Find(control);
+    return c ? c->window : 0;
+}
+
+std::string TagOf(intptr_t control) {
+    Control* c = Find(control);
+    return c ? c->tag : std::string();
+}
+
+void SetRunMode(int16_t mode) { H().runMode = mode; }
+int LiveStrings() { return static_cast<int>(H().strings.size()); }
+const std::vector<Call>& Calls() { return H().calls; }
+void ClearCalls() { H().calls.clear(); }
+
+std::vector<Call> CallsOf(uint16_t function) {
+    std::vector<Call> found;
+    for (const Call& c : H().calls) {
+        if (c.function == function) found.push_back(c);
+    }
+    return found;
+}
+
+}  // namespace vbhost
+
+void BuiltInClasses::Register(const char* name, const char* base, uint32_t style,
+                              const std::vector<vbhost::PropertyDef>& properties, bool optionGroup) {
+    vbhost::RegisterClassEntry(name, base, style, properties, optionGroup);
+}
+
+namespace {
+BuiltInClasses g_builtIn;
+}  // namespace
+
+intptr_t VbControlCall(uint16_t function, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4) {
+    // The call is recorded before it runs, so that calls it makes come after it.
+    size_t at = H().calls.size();
+    H().calls.push_back({function, {a1, a2, a3, a4}, 0});
+    intptr_t result = Answer(function, a1, a2, a3, a4);
+    H().calls[at].result = result;
+    return result;
+}

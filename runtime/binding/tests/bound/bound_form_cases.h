@@ -1,0 +1,220 @@
+// The cases of controls of a stand-in form bound to a table by their Tags, one
+// body for each driver: the bind steps run by KVGO, a fetched row shown, typed
+// text and clicks written back by the update action and read through a second
+// connection, a hosted text box told its data type and mask.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "application.h"
+#include "cursor.h"
+#include "entry_layer.h"
+#include "kv/host_messages.h"
+#include "kvlib/app.h"
+#include "kvlib/database.h"
+#include "kvlib/forms.h"
+#include "kvlib/hostctl.h"
+#include "kvlib/streams.h"
+#include "kvrttest/test_host.h"
+#include "kvtest/env.h"
+#include "kvtest/odbc.h"
+#include "rt_form.h"
+#include "rt_registry.h"
+#include "vbhost/vbhost.h"
+#include "win/user.h"
+
+namespace boundtest {
+
+enum class Driver { kSqlite, kPostgres };
+
+class BoundTextBoxes : public kvtest::SandboxTest, public ::testing::WithParamInterface<Driver> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Driver::kPostgres) {
+            KVTEST_REQUIRE_POSTGRES();
+            pg_ = std::make_unique<kvtest::PgDatabase>();
+            connect_ = pg_->ConnectString();
+        } else {
+            connect_ = db_.ConnectString();
+        }
+        direct_ = std::make_unique<kvtest::OdbcConnection>(connect_);
+        const bool sqlite = GetParam() == Driver::kSqlite;
+        ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), paid ") +
+                                  (sqlite ? "BIT" : "BOOLEAN") + ", status CHAR(1))"));
+        ASSERT_TRUE(
+            direct_->Exec(std::string("INSERT INTO t VALUES (1, 'one', ") + (sqlite ? "1" : "TRUE") + ", 'A')"));
+        ASSERT_TRUE(
+            direct_->Exec(std::string("INSERT INTO t VALUES (2, 'two', ") + (sqlite ? "0" : "FALSE") + ", 'B')"));
+        int32_t version = 0;
+        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
+        app_ = RtAppFromHandle(appHandle_);
+        app_->env.DesignMode = 0;
+        app_->designMode = 0;
+        char completed[400] = "";
+        DbOdbcHandle hdbc = nullptr;
+        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
+                                   sizeof completed, &hdbc, 0),
+                  0);
+        window_ = vbhost::MakeForm("Orders", 0, 0, 300, 200);
+    }
+    void TearDown() override {
+        if (RtHandle app = KVGETAPPHAND()) KVDISCONNECT(app);
+        if (IsWindow(window_)) DestroyWindow(window_);
+        direct_.reset();
+    }
+    static std::string Text(HWND w) {
+        char text[64] = "";
+        GetWindowText(w, text, sizeof text);
+        return text;
+    }
+    // Types `text` into the edit window as keys, over what it holds.
+    static void Type(HWND w, const std::string& text) {
+        SendMessage(w, EM_SETSEL, 0, static_cast<LPARAM>(0xFFFF0000u));  // from 0 to the end
+        for (char c : text) SendMessage(w, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+    }
+    static int16_t Act(CSqlCursor* s, int16_t code, int32_t lParam = 0, int16_t wParam = 0) {
+        int32_t result = 0;
+        return s->Act(code, nullptr, &result, lParam, wParam);
+    }
+
+    kvtest::OdbcSetup setup_;
+    kvtest::SqliteDb db_;
+    std::unique_ptr<kvtest::PgDatabase> pg_;
+    std::string connect_;
+    std::unique_ptr<kvtest::OdbcConnection> direct_;
+    RtHandle appHandle_ = 0;
+    CRtApplication* app_ = nullptr;
+    HWND window_ = 0;
+};
+
+TEST_P(BoundTextBoxes, AFetchedRowIsShownAndTypedTextIsWrittenBack) {
+    HWND id = vbhost::WindowOf(vbhost::AddControl(window_, "ThunderTextBox", "txtId,bind='q1.1'", 10, 10, 100, 24));
+    HWND name = vbhost::WindowOf(vbhost::AddControl(window_, "ThunderTextBox", "txtName,bind='q1.2'", 10, 40, 100, 24));
+    RtHandle form = 0;
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form, window_), 0);
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
+    auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(
+        cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
+        0);
+    // The bind steps of the Tags.
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(cursor->Open(nullptr, &result), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(Text(id), "1");
+    EXPECT_EQ(Text(name), "one");
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 2, kFetchAbsolute), 0);
+    EXPECT_EQ(Text(name), "two");
+
+    Type(name, "deux");
+    EXPECT_EQ(Text(name), "deux");
+    ASSERT_EQ(Act(cursor, KVACT_UPDATE), 0);
+    kvtest::OdbcConnection second(connect_);
+    auto rows = second.Query("SELECT id, name FROM t ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "one");
+    EXPECT_EQ(rows[1][1], "deux");
+}
+
+TEST_P(BoundTextBoxes, AHostedTextBoxTellsItsHostTheDataTypeAndMask) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ZUBCTRLTextBox";
+    RegisterClass(&wc);
+    HWND zub = CreateWindow("ZUBCTRLTextBox", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, window_, 0, 0, nullptr);
+    kvtest::TestHost host("txt");
+    host.AddNumber("DataType", 0);
+    host.AddText("InputMask", "");
+    RtHandle form = 0;
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form, window_), 0);
+    ASSERT_EQ(
+        KVATTACHCONTROL(form, "txtName,bind='q1.2'", 0, zub, reinterpret_cast<intptr_t>(host.Block()), kHostTypeHosted),
+        0);
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
+    auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(
+        cursor->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate, nullptr, nullptr),
+        0);
+    // The "A" letter of the column attributes: apply to bound visual objects.
+    CColumn* name = cursor->GetColumn(2);
+    name->attributes |= 0x40;
+    TextBufSet(&name->inputMask, ">aaa");
+    host.ClearCalls();
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    std::vector<uint16_t> sets;
+    for (const kvtest::TestHost::Call& c : host.Calls()) {
+        if (c.message == KVHOSTMSG_SETPROPERTY) sets.push_back(c.wParam);
+    }
+    // Each port bound (IN and OUT) sets both, raw: the data type by pointer.
+    EXPECT_EQ(sets, (std::vector<uint16_t>{0, 1, 0, 1}));
+    ASSERT_NE(host.Number("DataType"), 0);
+    EXPECT_EQ(*reinterpret_cast<const int16_t*>(host.Number("DataType")), 2);
+    EXPECT_EQ(host.Text("InputMask"), ">aaa");
+    int16_t result = 0;
+    ASSERT_EQ(cursor->Open(nullptr, &result), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(Text(zub), "one");
+    // The control goes before its host record; the record's back pointer with it.
+    ASSERT_EQ(KVDETACHFORM(form), 0);
+    EXPECT_EQ(host.Block()->ObjectHandle, 0);
+}
+
+TEST_P(BoundTextBoxes, CheckBoxesAndOptionButtonsInAFrame) {
+    // SQLite's BIT comes as a bit; PostgreSQL's boolean as the characters "1"
+    // and "0", which check the box through an in-expression of bit type.
+    const char* paidTag =
+        GetParam() == Driver::kSqlite ? "chkPaid,bind='q1.3'" : "chkPaid,bind='q1.3',inexp={this = '1'}";
+    auto add = [&](const char* cls, const char* tag, int x, int y, int cx, int cy) {
+        return vbhost::WindowOf(vbhost::AddControl(window_, cls, tag, x, y, cx, cy));
+    };
+    HWND paid = add("ThunderCheckBox", paidTag, 10, 10, 100, 24);
+    add("ThunderFrame", "fraStatus,bind='q1.4'", 10, 40, 200, 100);
+    HWND a = add("ThunderOptionButton", "optA,inexp={this = 'A'},outexp={'A'}", 20, 60, 80, 20);
+    HWND b = add("ThunderOptionButton", "optB,inexp={this = 'B'},outexp={'B'}", 20, 90, 80, 20);
+    RtHandle form = 0;
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form, window_), 0);
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, form, &stream), 0);
+    auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(cursor->BuildCursor("select id, name, paid, status from t order by id", kCursorSelect, "main", kAccUpdate,
+                                  nullptr, nullptr),
+              0);
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(cursor->Open(nullptr, &result), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(SendMessage(paid, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(a, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 0);
+    ASSERT_EQ(Act(cursor, KVACT_FETCH, 2, kFetchAbsolute), 0);
+    EXPECT_EQ(SendMessage(paid, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(a, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 1);
+    // Clicks: the check box and the other option.
+    for (HWND w : {paid, a}) {
+        SendMessage(w, WM_LBUTTONDOWN, 0, 5 | (5 << 16));
+        SendMessage(w, WM_LBUTTONUP, 0, 5 | (5 << 16));
+    }
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 0);
+    ASSERT_EQ(Act(cursor, KVACT_UPDATE), 0);
+    kvtest::OdbcConnection second(connect_);
+    auto rows = second.Query("SELECT paid, status FROM t WHERE id = 2");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_EQ(rows[0][1], "A");
+}
+
+inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {
+    return info.param == Driver::kSqlite ? "SQLite" : "PostgreSQL";
+}
+
+}  // namespace boundtest

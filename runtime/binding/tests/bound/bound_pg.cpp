@@ -1,0 +1,6 @@
+// The bound-form cases on PostgreSQL ODBC; skipped without the test server.
+#include "bound_form_cases.h"
+
+namespace boundtest {
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, BoundTextBoxes, ::testing::Values(Driver::kPostgres), DriverName);
+}  // namespace boundtest

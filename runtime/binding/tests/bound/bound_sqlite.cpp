@@ -1,0 +1,6 @@
+// The bound-form cases on the SQLite3 ODBC driver.
+#include "bound_form_cases.h"
+
+namespace boundtest {
+INSTANTIATE_TEST_SUITE_P(SQLite, BoundTextBoxes, ::testing::Values(Driver::kSqlite), DriverName);
+}  // namespace boundtest
