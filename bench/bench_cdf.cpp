@@ -8,9 +8,9 @@
 //
 // The engine imports as a program would: an import cursor over the file and a
 // select cursor over the table with insert access whose columns read the
-// import cursor's (bound port to port), one generated INSERT per record (held back and sent in batches of many rows), in
-// one transaction. It exports with a select cursor over the table and an
-// export cursor over the file, one record written per row.
+// import cursor's (bound port to port), one generated INSERT per record (held back and sent in batches of many rows),
+// in one transaction. It exports with a select cursor over the table and an export cursor over the file, one record
+// written per row.
 //
 //   bench_cdf [benchmark flags]     (PostgreSQL cases need KV_PG_CONNECT)
 #include <benchmark/benchmark.h>
@@ -18,10 +18,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "bench_engine.h"
@@ -72,8 +72,8 @@ size_t CountLines(const kvbench::fs::path& p) {
 }
 
 // One timed run of a tool per iteration; `setup` runs untimed before it.
-void TimeTool(benchmark::State& state, const std::function<std::string()>& setup,
-              const std::function<ToolRun()>& run, const std::function<std::string()>& check) {
+void TimeTool(benchmark::State& state, const std::function<std::string()>& setup, const std::function<ToolRun()>& run,
+              const std::function<std::string()>& check) {
     long peakKb = 0;
     for (auto _ : state) {
         if (std::string e = setup(); !e.empty()) return state.SkipWithError(e.c_str());
@@ -94,7 +94,8 @@ std::string ExpectRows(const ToolRun& count) {
     std::string got = count.output;
     while (!got.empty() && (got.back() == '\n' || got.back() == '\r')) got.pop_back();
     if (!count.ok) return count.error;
-    return got == std::to_string(Data().rows()) ? "" : "imported " + got + " rows, not " + std::to_string(Data().rows());
+    return got == std::to_string(Data().rows()) ? ""
+                                                : "imported " + got + " rows, not " + std::to_string(Data().rows());
 }
 
 void ImportSqlite(benchmark::State& state) {
@@ -120,8 +121,8 @@ void ImportPostgres(benchmark::State& state) {
     TimeTool(
         state,
         [&] {
-            ToolRun r = kvbench::PgExec(db, std::string("drop table if exists t_import; create table t_import ") +
-                                                kvbench::kTableColumns);
+            ToolRun r = kvbench::PgExec(
+                db, std::string("drop table if exists t_import; create table t_import ") + kvbench::kTableColumns);
             return r.ok ? std::string() : r.error;
         },
         [&] { return kvbench::PgCopyIn(db, "t_import", Data().csv()); },
@@ -286,8 +287,9 @@ void ImportEngine(benchmark::State& state, bool postgres) {
         }
         if (!e.empty()) return state.SkipWithError(e.c_str());
         auto engine = std::make_unique<kvbench::Engine>();
-        std::string connect = postgres ? pg.OdbcConnect() : "DRIVER=" + std::string(kvtest::kSqliteDriver) +
-                                                                  ";Database=" + db.string() + ";";
+        std::string connect = postgres
+                                  ? pg.OdbcConnect()
+                                  : "DRIVER=" + std::string(kvtest::kSqliteDriver) + ";Database=" + db.string() + ";";
         if (!engine->Attach(connect) || !engine->ManualCommit() || !engine->BatchInserts())
             return state.SkipWithError(engine->error().empty() ? "KVSETDBMODE failed" : engine->error().c_str());
         label = "KVATTACHDATABASE added: " + (engine->addedOptions().empty() ? "nothing" : engine->addedOptions()) +

@@ -49,8 +49,8 @@ public:
         while (!added_.empty() && added_.back() == ';') added_.pop_back();
         char completed[1024] = "";
         DbOdbcHandle hdbc = nullptr;
-        int16_t rc = KVATTACHDATABASE(app_, "main", source.c_str(), nullptr, nullptr, 0, completed, sizeof completed,
-                                      &hdbc, 0);
+        int16_t rc =
+            KVATTACHDATABASE(app_, "main", source.c_str(), nullptr, nullptr, 0, completed, sizeof completed, &hdbc, 0);
         if (rc < 0) {
             error_ = "KVATTACHDATABASE: " + std::to_string(rc);
             return false;

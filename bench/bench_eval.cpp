@@ -14,8 +14,8 @@ struct Row {
     const char* text[3];
 };
 
-int16_t ColumnCallback(const char* name, intptr_t* ref, int16_t* number, int16_t* type, int16_t* length,
-                       int16_t* scale, intptr_t) {
+int16_t ColumnCallback(const char* name, intptr_t* ref, int16_t* number, int16_t* type, int16_t* length, int16_t* scale,
+                       intptr_t) {
     if (name[1] != '\0' || name[0] < 'A' || name[0] > 'C') return -1;
     *ref = name[0] - 'A';
     *number = static_cast<int16_t>(*ref + 1);
@@ -25,8 +25,8 @@ int16_t ColumnCallback(const char* name, intptr_t* ref, int16_t* number, int16_t
     return 0;
 }
 
-int16_t DataCallback(intptr_t ref, int16_t, void* buffer, int16_t, int16_t* length, int16_t* scale,
-                     int16_t* nullFlag, intptr_t context) {
+int16_t DataCallback(intptr_t ref, int16_t, void* buffer, int16_t, int16_t* length, int16_t* scale, int16_t* nullFlag,
+                     intptr_t context) {
     const char* text = reinterpret_cast<const Row*>(context)->text[ref];
     std::strcpy(static_cast<char*>(buffer), text);
     *length = static_cast<int16_t>(std::strlen(text));

@@ -36,11 +36,21 @@ struct Host {
         const kvbench::RefRow r = kvbench::MakeRow(cell->row);
         char* out = texts[cell->row % 64][cell->col - 1];
         switch (cell->col) {
-        case 1: std::snprintf(out, 48, "%d", r.id); break;
-        case 2: std::snprintf(out, 48, "%s", r.name); break;
-        case 3: std::snprintf(out, 48, "%s", kvbench::AmountText(r.amountCents).c_str()); break;
-        case 4: std::snprintf(out, 48, "%d", r.qty); break;
-        default: std::snprintf(out, 48, "%04d-%02d-%02d", r.year, r.month, r.day); break;
+        case 1:
+            std::snprintf(out, 48, "%d", r.id);
+            break;
+        case 2:
+            std::snprintf(out, 48, "%s", r.name);
+            break;
+        case 3:
+            std::snprintf(out, 48, "%s", kvbench::AmountText(r.amountCents).c_str());
+            break;
+        case 4:
+            std::snprintf(out, 48, "%d", r.qty);
+            break;
+        default:
+            std::snprintf(out, 48, "%04d-%02d-%02d", r.year, r.month, r.day);
+            break;
         }
         cell->text = out;
     }
@@ -233,10 +243,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("GridPageRepaint/host/plain", PlainRepaint)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("GridLineScroll/host/engine", LineScroll)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("GridLineScroll/host/page_repaint", PageRepaint)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("GridPageDown/host/engine", [](benchmark::State& st) { PageDownAt(st, true); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("GridPageDown/host/at_row_1000", [](benchmark::State& st) { PageDownAt(st, false); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("GridPageDown/host/engine", [](benchmark::State& st) {
+        PageDownAt(st, true);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("GridPageDown/host/at_row_1000", [](benchmark::State& st) {
+        PageDownAt(st, false);
+    })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("GridHostFloor/host", HostFloor)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -65,8 +65,7 @@ size_t FileSize() { return static_cast<size_t>(fs::file_size(g_project)); }
 
 void ReadWhole(const std::string& path, std::vector<char>* buffer) {
     int fd = ::open(path.c_str(), O_RDONLY);
-    while (::read(fd, buffer->data(), kBlock) > 0) {
-    }
+    while (::read(fd, buffer->data(), kBlock) > 0) {}
     ::close(fd);
 }
 

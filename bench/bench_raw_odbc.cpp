@@ -69,7 +69,8 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     SQLINTEGER native;
     SQLSMALLINT len;
     for (SQLSMALLINT i = 1; SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len) == SQL_SUCCESS; ++i)
-        all += std::string(all.empty() ? "" : "; ") + reinterpret_cast<char*>(state) + ": " + reinterpret_cast<char*>(text);
+        all += std::string(all.empty() ? "" : "; ") + reinterpret_cast<char*>(state) + ": " +
+               reinterpret_cast<char*>(text);
     return all;
 }
 
@@ -298,8 +299,8 @@ struct EngineSession {
         }
     }
     std::string Label() const {
-        return "KVATTACHDATABASE added: " + (engine.addedOptions().empty() ? std::string("nothing")
-                                                                           : engine.addedOptions());
+        return "KVATTACHDATABASE added: " +
+               (engine.addedOptions().empty() ? std::string("nothing") : engine.addedOptions());
     }
 };
 
@@ -477,8 +478,10 @@ void Register(const std::string& name, std::function<void(benchmark::State&)> fn
               benchmark::TimeUnit unit) {
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); });
     b->Unit(unit);
-    if (manualTime) b->UseManualTime();
-    else b->UseRealTime();
+    if (manualTime)
+        b->UseManualTime();
+    else
+        b->UseRealTime();
 }
 
 }  // namespace
@@ -487,26 +490,35 @@ int main(int argc, char** argv) {
     kvtest::OdbcSetup odbc;  // the driver names "SQLite3" and "PostgreSQL"
     for (Driver d : {Driver::kSqlite, Driver::kPostgres}) {
         std::string drv = DriverName(d);
-        Register("FirstScreen/" + drv + "/engine", [d](benchmark::State& s) { FirstScreenEngine(s, d); }, true,
-                 benchmark::kMicrosecond);
-        Register("FirstScreen/" + drv + "/raw", [d](benchmark::State& s) { FirstScreenRaw(s, d, true); }, true,
-                 benchmark::kMicrosecond);
+        Register(
+            "FirstScreen/" + drv + "/engine", [d](benchmark::State& s) { FirstScreenEngine(s, d); }, true,
+            benchmark::kMicrosecond);
+        Register(
+            "FirstScreen/" + drv + "/raw", [d](benchmark::State& s) { FirstScreenRaw(s, d, true); }, true,
+            benchmark::kMicrosecond);
         // The same without the lazy-fetch options: the drivers read the whole
         // result first, which is why the engine sets them.
-        Register("FirstScreen/" + drv + "/raw_default", [d](benchmark::State& s) { FirstScreenRaw(s, d, false); },
-                 true, benchmark::kMillisecond);
-        Register("FullScan/" + drv + "/engine", [d](benchmark::State& s) { FullScanEngine(s, d, false); }, false,
-                 benchmark::kMillisecond);
-        Register("FullScan/" + drv + "/raw", [d](benchmark::State& s) { FullScanRaw(s, d); }, false,
-                 benchmark::kMillisecond);
-        Register("AbsoluteFetch/" + drv + "/engine", [d](benchmark::State& s) { AbsoluteFetchEngine(s, d); }, false,
-                 benchmark::kMicrosecond);
-        Register("AbsoluteFetch/" + drv + "/raw", [d](benchmark::State& s) { AbsoluteFetchRaw(s, d); }, false,
-                 benchmark::kMicrosecond);
-        Register("ScrollMemory/" + drv + "/engine", [d](benchmark::State& s) { FullScanEngine(s, d, true); }, false,
-                 benchmark::kMillisecond);
-        Register("ScrollMemory/" + drv + "/raw_default", [d](benchmark::State& s) { ScrollMemoryRaw(s, d); }, false,
-                 benchmark::kMillisecond);
+        Register(
+            "FirstScreen/" + drv + "/raw_default", [d](benchmark::State& s) { FirstScreenRaw(s, d, false); }, true,
+            benchmark::kMillisecond);
+        Register(
+            "FullScan/" + drv + "/engine", [d](benchmark::State& s) { FullScanEngine(s, d, false); }, false,
+            benchmark::kMillisecond);
+        Register(
+            "FullScan/" + drv + "/raw", [d](benchmark::State& s) { FullScanRaw(s, d); }, false,
+            benchmark::kMillisecond);
+        Register(
+            "AbsoluteFetch/" + drv + "/engine", [d](benchmark::State& s) { AbsoluteFetchEngine(s, d); }, false,
+            benchmark::kMicrosecond);
+        Register(
+            "AbsoluteFetch/" + drv + "/raw", [d](benchmark::State& s) { AbsoluteFetchRaw(s, d); }, false,
+            benchmark::kMicrosecond);
+        Register(
+            "ScrollMemory/" + drv + "/engine", [d](benchmark::State& s) { FullScanEngine(s, d, true); }, false,
+            benchmark::kMillisecond);
+        Register(
+            "ScrollMemory/" + drv + "/raw_default", [d](benchmark::State& s) { ScrollMemoryRaw(s, d); }, false,
+            benchmark::kMillisecond);
     }
 
     benchmark::Initialize(&argc, argv);

@@ -119,8 +119,6 @@ long PeakRssKb(int who) {
     return u.ru_maxrss;
 }
 
-
-
 void BM_GenerateOnly(benchmark::State& state) {
     char buf[128];
     for (auto _ : state) {
@@ -199,8 +197,8 @@ void GnuSortNames(benchmark::State& state, std::string memory) {
             f.write(buf, static_cast<std::streamsize>(n + 1));
         }
     }
-    std::string cmd = "LC_ALL=C sort -t, -k2,2 -S " + memory + " --parallel=1 -T '" + dir.string() + "' -o '" + out.string() +
-                      "' '" + in.string() + "'";
+    std::string cmd = "LC_ALL=C sort -t, -k2,2 -S " + memory + " --parallel=1 -T '" + dir.string() + "' -o '" +
+                      out.string() + "' '" + in.string() + "'";
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         if (std::system(cmd.c_str()) != 0) {
@@ -248,7 +246,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_srt.seconds > 0 && g_gnu.seconds > 0) {
-        double srt = static_cast<double>(g_records) / g_srt.seconds, gnu = static_cast<double>(g_records) / g_gnu.seconds;
+        double srt = static_cast<double>(g_records) / g_srt.seconds,
+               gnu = static_cast<double>(g_records) / g_gnu.seconds;
         std::printf("\nrecords: %zu\n", g_records);
         std::printf("SRT sort:  %10.0f records/s  peak RSS %ld KB (whole process)\n", srt, g_srt.peakKb);
         std::printf("GNU sort:  %10.0f records/s  peak RSS %ld KB (sort process)\n", gnu, g_gnu.peakKb);

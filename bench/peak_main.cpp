@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     if (std::FILE* f = std::fopen(argv[1], "w")) {
         std::fprintf(f, "%ld\n", usage.ru_maxrss);
         std::fclose(f);

@@ -60,9 +60,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-constexpr int64_t kFirstDay = 7305;        // 1990-01-01
-constexpr int64_t kDaySpan = 40 * 365;     // about forty years of dates
-constexpr int64_t kAmountSpan = 200000000; // cents: -200,000.00 .. 1,799,999.99
+constexpr int64_t kFirstDay = 7305;         // 1990-01-01
+constexpr int64_t kDaySpan = 40 * 365;      // about forty years of dates
+constexpr int64_t kAmountSpan = 200000000;  // cents: -200,000.00 .. 1,799,999.99
 
 char* PutAmount(char* p, int64_t cents) {
     if (cents < 0) *p++ = '-';
@@ -193,8 +193,7 @@ ToolRun RunTool(const std::vector<std::string>& argv, const std::vector<std::str
     }
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKb = usage.ru_maxrss;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -231,8 +230,13 @@ ToolRun SqliteExport(const fs::path& db, const std::string& query, const fs::pat
 }
 
 std::vector<std::string> PgServer::Env() const {
-    return {"PGHOST=" + host, "PGPORT=" + port, "PGUSER=" + user, "PGPASSWORD=" + password,
-            "PGDATABASE=" + database, "PGCONNECT_TIMEOUT=10", "PGOPTIONS=-c client_min_messages=warning"};
+    return {"PGHOST=" + host,
+            "PGPORT=" + port,
+            "PGUSER=" + user,
+            "PGPASSWORD=" + password,
+            "PGDATABASE=" + database,
+            "PGCONNECT_TIMEOUT=10",
+            "PGOPTIONS=-c client_min_messages=warning"};
 }
 
 std::string PgServer::OdbcConnect(const std::string& extra) const {
@@ -257,10 +261,14 @@ std::optional<PgServer> PgServerFromEnv() {
             server.database = value;
             continue;
         }
-        if (key == "server" || key == "servername") server.host = value;
-        else if (key == "port") server.port = value;
-        else if (key == "uid" || key == "username") server.user = value;
-        else if (key == "pwd" || key == "password") server.password = value;
+        if (key == "server" || key == "servername")
+            server.host = value;
+        else if (key == "port")
+            server.port = value;
+        else if (key == "uid" || key == "username")
+            server.user = value;
+        else if (key == "pwd" || key == "password")
+            server.password = value;
         server.odbcBase += item + ";";
     }
     if (server.host.empty() || server.user.empty()) return std::nullopt;
@@ -275,13 +283,15 @@ ToolRun PgExec(const PgServer& server, const std::string& sql, bool captureOutpu
 }
 
 ToolRun PgCopyIn(const PgServer& server, const std::string& table, const fs::path& csv) {
-    return RunTool({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-c", "copy " + table + " from stdin with (format csv)"},
-                   server.Env(), csv);
+    return RunTool(
+        {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-c", "copy " + table + " from stdin with (format csv)"},
+        server.Env(), csv);
 }
 
 ToolRun PgCopyOut(const PgServer& server, const std::string& query, const fs::path& csv) {
-    return RunTool({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-c", "copy (" + query + ") to stdout with (format csv)"},
-                   server.Env(), {}, false, csv);
+    return RunTool(
+        {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-c", "copy (" + query + ") to stdout with (format csv)"},
+        server.Env(), {}, false, csv);
 }
 
 RefData::RefData(size_t rows) : rows_(rows), pg_(PgServerFromEnv()) {
@@ -380,7 +390,8 @@ bool RefData::EnsurePostgres() {
     db.database = postgresDatabase();
     ToolRun run = PgExec(admin, "select count(*) from pg_database where datname = '" + db.database + "'", true);
     if (run.ok && Trimmed(run.output) == "0") run = PgExec(admin, "create database " + db.database);
-    if (run.ok) run = PgExec(db, "select count(*) from pg_tables where schemaname = 'public' and tablename = 't'", true);
+    if (run.ok)
+        run = PgExec(db, "select count(*) from pg_tables where schemaname = 'public' and tablename = 't'", true);
     if (run.ok && Trimmed(run.output) == "1") {
         run = PgExec(db, "select count(*) from t", true);
         if (run.ok && Trimmed(run.output) == std::to_string(rows_)) return true;

@@ -37,10 +37,14 @@ int main(int argc, char** argv) {
     bool postgres = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strncmp(a, "--dir=", 6) == 0) dir = a + 6;
-        else if (std::strncmp(a, "--rows=", 7) == 0) setenv(kvbench::kRowsVariable, a + 7, 1);
-        else if (std::strcmp(a, "--postgres") == 0) postgres = true;
-        else return Usage();
+        if (std::strncmp(a, "--dir=", 6) == 0)
+            dir = a + 6;
+        else if (std::strncmp(a, "--rows=", 7) == 0)
+            setenv(kvbench::kRowsVariable, a + 7, 1);
+        else if (std::strcmp(a, "--postgres") == 0)
+            postgres = true;
+        else
+            return Usage();
     }
     if (dir.empty()) return Usage();
     setenv(kvbench::kDataVariable, dir.c_str(), 1);

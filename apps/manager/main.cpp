@@ -12,9 +12,10 @@ int main() {
     const char* display = std::getenv("DISPLAY");
     if (display && *display) win::UseDisplay(true);
     if (!display || !*display || !win::DisplayConnected()) {
-        std::fputs("narvel: no X display (DISPLAY is not set or cannot be opened); run it on an X display or under "
-                   "xvfb-run\n",
-                   stderr);
+        std::fputs(
+            "narvel: no X display (DISPLAY is not set or cannot be opened); run it on an X display or under "
+            "xvfb-run\n",
+            stderr);
         return 1;
     }
     narvel::CNarvelApp app;

@@ -60,7 +60,8 @@ LRESULT CComboButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         ::EndPaint(m_hWnd, &ps);
         return 0;
     }
-    default: return CWnd::WindowProc(msg, wParam, lParam);
+    default:
+        return CWnd::WindowProc(msg, wParam, lParam);
     }
 }
 
@@ -104,8 +105,10 @@ void CComboButton::DrawFace(HDC dc) {
     if (!mem) return;
     BITMAP bm{};
     GetObject(res.arrowBitmap, sizeof bm, &bm);
-    if (rc.right - rc.left > bm.bmWidth) rc.left = static_cast<int16_t>(rc.left + (rc.right - rc.left - bm.bmWidth) / 2);
-    if (rc.bottom - rc.top > bm.bmHeight) rc.top = static_cast<int16_t>(rc.top + (rc.bottom - rc.top - bm.bmHeight) / 2);
+    if (rc.right - rc.left > bm.bmWidth)
+        rc.left = static_cast<int16_t>(rc.left + (rc.right - rc.left - bm.bmWidth) / 2);
+    if (rc.bottom - rc.top > bm.bmHeight)
+        rc.top = static_cast<int16_t>(rc.top + (rc.bottom - rc.top - bm.bmHeight) / 2);
     HGDIOBJ oldBitmap = SelectObject(mem, res.arrowBitmap);
     BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem, 0, 0, SRCCOPY);
     SelectObject(mem, oldBitmap);

@@ -10,8 +10,8 @@ namespace kvcombo {
 
 namespace {
 
-constexpr uint32_t kListStyleBase = KVGS_LISTBOX | KVGS_FULLPAGE | KVGS_LISTBOXMARK | KVGS_NONEWROW |
-                                    KVGS_NEWROWONLY | KVGS_NOCOLMOVE | KVGS_NOROWMOVE;
+constexpr uint32_t kListStyleBase =
+    KVGS_LISTBOX | KVGS_FULLPAGE | KVGS_LISTBOXMARK | KVGS_NONEWROW | KVGS_NEWROWONLY | KVGS_NOCOLMOVE | KVGS_NOROWMOVE;
 // A column narrower than this is given the list's default width.
 constexpr int16_t kNarrowestColumn = 22;
 constexpr int16_t kDefaultItemHeight = 20;

@@ -80,7 +80,8 @@ LRESULT CComboEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     CComboWnd* c = m_combo;
     if (!c) return CEdit::WindowProc(msg, wParam, lParam);
     switch (msg) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
     case WM_MOUSEACTIVATE:
         m_mouseActivated = 1;
         return CEdit::WindowProc(msg, wParam, lParam);
@@ -131,7 +132,8 @@ LRESULT CComboEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessage(EM_SETSEL, 1, MAKELONG(static_cast<WORD>(-result), 0xFFFF));
         return 0;
     }
-    default: return CEdit::WindowProc(msg, wParam, lParam);
+    default:
+        return CEdit::WindowProc(msg, wParam, lParam);
     }
 }
 

@@ -43,8 +43,8 @@ bool CComboWnd::CreateParts(HWND hwnd) {
     m_button.m_pressed = 0;
     ok = ok && m_edit.CreateEx(0, "EDIT", "", WS_CHILD | ES_AUTOHSCROLL, kEmpty, this, kComboEditPartId);
     if (ok) {
-        HWND list = ::CreateWindow(kGridClassName, "", kListStyle, 0, 0, kListInitialSize, kListInitialSize, hwnd,
-                                   0, LibraryInstance(), nullptr);
+        HWND list = ::CreateWindow(kGridClassName, "", kListStyle, 0, 0, kListInitialSize, kListInitialSize, hwnd, 0,
+                                   LibraryInstance(), nullptr);
         ok = list != 0 && m_list.Attach(list);
         if (ok) {
             m_list.m_attached = 1;
@@ -118,13 +118,17 @@ LRESULT CComboWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         PlaceDropDown();
         return r;
     }
-    case KVCOMBOMSG_DEFINE: return Define(reinterpret_cast<const KVCOMBODEF*>(lParam));
-    case KVCOMBOMSG_SELECTROW: return SelectRow(static_cast<int32_t>(lParam));
-    case KVCOMBOMSG_GETSELECTION: return GetSelection();
+    case KVCOMBOMSG_DEFINE:
+        return Define(reinterpret_cast<const KVCOMBODEF*>(lParam));
+    case KVCOMBOMSG_SELECTROW:
+        return SelectRow(static_cast<int32_t>(lParam));
+    case KVCOMBOMSG_GETSELECTION:
+        return GetSelection();
     case KVCOMBOMSG_GETDEF:
         if (lParam) *reinterpret_cast<KVCOMBODEF*>(lParam) = m_def;
         return 1;
-    case KVCOMBOMSG_SETCOLORS: return SetColors(reinterpret_cast<const KVCOMBODEF*>(lParam));
+    case KVCOMBOMSG_SETCOLORS:
+        return SetColors(reinterpret_cast<const KVCOMBODEF*>(lParam));
     case KVCOMBOMSG_SETBUTTONTRANSPARENT:
         m_buttonTransparent = static_cast<uint16_t>(wParam);
         return 1;
@@ -162,10 +166,17 @@ LRESULT CComboWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         NotifyHost(KVCN_MOUSEMOVE);
         return r;
     }
-    case WM_KEYDOWN: OnComboKeyDown(static_cast<UINT>(wParam), lParam); return 0;
-    case WM_KEYUP: OnComboKeyUp(static_cast<UINT>(wParam), lParam); return 0;
-    case WM_CHAR: OnComboChar(static_cast<UINT>(wParam), lParam); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        OnComboKeyDown(static_cast<UINT>(wParam), lParam);
+        return 0;
+    case WM_KEYUP:
+        OnComboKeyUp(static_cast<UINT>(wParam), lParam);
+        return 0;
+    case WM_CHAR:
+        OnComboChar(static_cast<UINT>(wParam), lParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
     case WM_SETFOCUS:
         if (m_def.style & KVCS_DROPDOWNLIST)
             Invalidate();
@@ -204,7 +215,8 @@ LRESULT CComboWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return CWnd::WindowProc(msg, wParam, lParam);
     }
     case WM_SETFONT:
-    case WM_GETFONT: return m_edit.m_hWnd ? m_edit.SendMessage(msg, wParam, lParam) : 0;
+    case WM_GETFONT:
+        return m_edit.m_hWnd ? m_edit.SendMessage(msg, wParam, lParam) : 0;
     case WM_DESTROY: {
         KVCOMBOCALLBACKPROC callback = m_def.callback;
         m_def.callback = nullptr;
@@ -212,7 +224,8 @@ LRESULT CComboWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (callback) callback(m_hWnd, m_def.userData, KVCN_DESTROY, nullptr);
         return 0;
     }
-    default: return CWnd::WindowProc(msg, wParam, lParam);
+    default:
+        return CWnd::WindowProc(msg, wParam, lParam);
     }
 }
 

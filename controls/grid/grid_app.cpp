@@ -48,9 +48,7 @@ public:
         g_instance = m_hInstance;
         win::RegisterOrdinals(m_hInstance, kOrdinals);
     }
-    ~CGridApp() override {
-        ReleaseDrawingResources();
-    }
+    ~CGridApp() override { ReleaseDrawingResources(); }
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -94,8 +92,8 @@ int CGridApp::ExitInstance() {
     if (m_comboLibrary) FreeLibrary(m_comboLibrary);
     m_comboLibrary = 0;
     GridResources& r = Resources();
-    for (HCURSOR* c : {&r.gridCursor, &r.noDropCursor, &r.moveCursor, &r.multiMoveCursor, &r.colResizeCursor,
-                       &r.rowResizeCursor}) {
+    for (HCURSOR* c :
+         {&r.gridCursor, &r.noDropCursor, &r.moveCursor, &r.multiMoveCursor, &r.colResizeCursor, &r.rowResizeCursor}) {
         if (*c) DestroyCursor(*c);
         *c = 0;
     }
@@ -129,8 +127,8 @@ void CGridApp::CreateDrawingResources() {
 
 void CGridApp::ReleaseDrawingResources() {
     GridResources& r = Resources();
-    for (HGDIOBJ* o : {&r.lightGreyBrush, &r.darkGreyBrush, &r.lightGreyPen, &r.dottedBrush, &r.normalFont,
-                       &r.boldFont, &r.currRowBitmap, &r.penBitmap}) {
+    for (HGDIOBJ* o : {&r.lightGreyBrush, &r.darkGreyBrush, &r.lightGreyPen, &r.dottedBrush, &r.normalFont, &r.boldFont,
+                       &r.currRowBitmap, &r.penBitmap}) {
         if (*o) DeleteObject(*o);
         *o = 0;
     }

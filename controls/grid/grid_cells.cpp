@@ -70,8 +70,10 @@ int CGridWindow::GetCellInfo(KVGRIDCELL* cell, bool askHost, bool formatForDispl
             cell->left = static_cast<int16_t>(x);
         }
     }
-    if (cell->left != -1) cell->right = static_cast<int16_t>(cell->left + width - 1);
-    else if (cell->right != -1) cell->left = static_cast<int16_t>(cell->right - width + 1);
+    if (cell->left != -1)
+        cell->right = static_cast<int16_t>(cell->left + width - 1);
+    else if (cell->right != -1)
+        cell->left = static_cast<int16_t>(cell->right - width + 1);
 
     cell->columnWord = column.word4;
     cell->cellKind = column.cellKind;
@@ -109,8 +111,10 @@ int CGridWindow::GetCellInfo(KVGRIDCELL* cell, bool askHost, bool formatForDispl
             cell->top = static_cast<int16_t>(y);
         }
     }
-    if (cell->top != -1) cell->bottom = static_cast<int16_t>(cell->top + height - 1);
-    else if (cell->bottom != -1) cell->top = static_cast<int16_t>(cell->bottom - height + 1);
+    if (cell->top != -1)
+        cell->bottom = static_cast<int16_t>(cell->top + height - 1);
+    else if (cell->bottom != -1)
+        cell->top = static_cast<int16_t>(cell->bottom - height + 1);
 
     cell->height = height;
     cell->flags |= rec.flags;
@@ -149,8 +153,11 @@ int CGridWindow::GetCellInfo(KVGRIDCELL* cell, bool askHost, bool formatForDispl
         if (!cell->text2) cell->text2 = g_emptyText;
         return 1;
     case kGridCellCombo:
-    case kGridCellComboList: cell->alignment = 1; return 1;
-    default: break;
+    case kGridCellComboList:
+        cell->alignment = 1;
+        return 1;
+    default:
+        break;
     }
     if (!KindInRange(cell->cellKind)) {
         cell->cellKind = kGridCellText;

@@ -29,7 +29,7 @@ bool ShrinkRange(int32_t& lo, int32_t& hi, int32_t first, int32_t last) {
         return true;
     }
     if (lo >= first && hi <= last) return false;  // wholly deleted
-    if (lo >= first) {                             // starts inside, ends after
+    if (lo >= first) {                            // starts inside, ends after
         lo = first;
         hi -= n;
         return true;
@@ -42,8 +42,10 @@ bool ShrinkRange(int32_t& lo, int32_t& hi, int32_t first, int32_t last) {
 
 int CGridWindow::InsertColumn(const KVGRIDCOLUMN* src) {
     int32_t pos = src->number;
-    if (pos < 0 || pos > m_def.colCount) pos = m_def.colCount + 1;
-    else if (pos == 0) pos = std::max(m_def.visible.firstCol, 1);
+    if (pos < 0 || pos > m_def.colCount)
+        pos = m_def.colCount + 1;
+    else if (pos == 0)
+        pos = std::max(m_def.visible.firstCol, 1);
     KVGRIDCOLUMN* copy = CopyColumnRecord(src, m_def, true);
     if (!copy) return 0;
     copy->number = pos;
@@ -90,8 +92,7 @@ int CGridWindow::DeleteColumns(int32_t first, int32_t last) {
     }
     m_columns = std::move(kept);
     const bool shown = ((m_def.style & KVGS_COLCOUNTGIVEN) && first <= m_def.visible.lastCol) ||
-                       IsCellPartlyVisible(0, first) || IsCellPartlyVisible(0, last) ||
-                       (m_def.style & KVGS_FULLPAGE);
+                       IsCellPartlyVisible(0, first) || IsCellPartlyVisible(0, last) || (m_def.style & KVGS_FULLPAGE);
     m_def.colCount -= n;
     if (shown) ::InvalidateRect(m_hWnd, nullptr, TRUE);
     if (m_sel.kind != kGridSelNone && m_sel.firstCol > 0) {
@@ -105,9 +106,12 @@ int CGridWindow::DeleteColumns(int32_t first, int32_t last) {
     }
     if (m_current.col >= first && m_current.col > 0) {
         const int32_t old = m_current.col;
-        if (m_current.col > last) m_current.col -= n;
-        else if (m_current.col > m_def.colCount) m_current.col = m_def.colCount;
-        else m_current.col = std::min(std::max(first, 1), m_def.colCount);
+        if (m_current.col > last)
+            m_current.col -= n;
+        else if (m_current.col > m_def.colCount)
+            m_current.col = m_def.colCount;
+        else
+            m_current.col = std::min(std::max(first, 1), m_def.colCount);
         if (m_def.colCount <= 0) m_current.row = m_current.col = kGridNoCell;
         m_info.row1 = m_current.row;
         m_info.col1 = m_current.col;

@@ -80,8 +80,10 @@ void CGridWindow::FreeColumn(KVGRIDCOLUMN* col) {
 }
 
 void CGridWindow::NormaliseColumn(KVGRIDCOLUMN* c, const KVGRIDDEF& def, bool insertRules) const {
-    if (c->width == def.colWidth) c->width = 0;
-    else if (c->width > 0 && c->width < kMinColWidth) c->width = kMinColWidth;
+    if (c->width == def.colWidth)
+        c->width = 0;
+    else if (c->width > 0 && c->width < kMinColWidth)
+        c->width = kMinColWidth;
     if (!KindInRange(c->cellKind)) c->cellKind = kGridCellKindDefault;
     c->flags &= ~(KVGCF_SELECTED | KVGCF_SELECTEDCOLS);
     if (c->alignment == 0) c->alignment = (c->dataType >= 2 && c->dataType <= 8) ? 2 : 1;
@@ -126,8 +128,10 @@ LRESULT CGridWindow::Define(const KVGRIDDEF* src) {
     SelectionColours(d, d.selBackColor, d.selTextColor);
     if (!KindInRange(d.defaultCellKind)) d.defaultCellKind = kGridCellText;
     if (d.style & KVGS_COLCOUNTGIVEN) {
-        if (d.colCount <= 0) d.colCount = kProvisionalRows;
-        else if (d.colCount > kGridMaxColumns) d.colCount = kGridMaxColumns;
+        if (d.colCount <= 0)
+            d.colCount = kProvisionalRows;
+        else if (d.colCount > kGridMaxColumns)
+            d.colCount = kGridMaxColumns;
     } else {
         d.colCount = 0;
     }
@@ -153,8 +157,10 @@ LRESULT CGridWindow::AddColumn(const KVGRIDCOLUMN* src) {
         number = static_cast<int32_t>(list.size()) + 1;
     } else {
         if (number > kGridMaxColumns) return 0;
-        if (!list.empty() && number <= list.back()->number) number = list.back()->number + 1;
-        else if (number <= 0) number = 1;
+        if (!list.empty() && number <= list.back()->number)
+            number = list.back()->number + 1;
+        else if (number <= 0)
+            number = 1;
         if (number > kGridMaxColumns) return 0;
     }
     KVGRIDCOLUMN* c = CopyColumnRecord(src, d, false);
@@ -166,8 +172,10 @@ LRESULT CGridWindow::AddColumn(const KVGRIDCOLUMN* src) {
         FreeColumn(c);
         return 0;
     }
-    if (!(d.style & KVGS_COLCOUNTGIVEN)) d.colCount = number;
-    else if (number > d.colCount) d.colCount = number;
+    if (!(d.style & KVGS_COLCOUNTGIVEN))
+        d.colCount = number;
+    else if (number > d.colCount)
+        d.colCount = number;
     return 1;
 }
 
@@ -227,8 +235,10 @@ LRESULT CGridWindow::SetHeader(const KVGRIDDEF* s) {
     if (s->callback != d.callback) d.callback = s->callback;
     if (s->style != 0) d.style = s->style;
     if (d.style & KVGS_LISTBOX) d.style |= KVGS_LISTBOXADDS | KVGS_FULLPAGE;
-    if (d.style & KVGS_NEWROWONLY) d.defaultColFlags |= KVGCF_NEWROWONLY;
-    else d.defaultColFlags &= ~KVGCF_NEWROWONLY;
+    if (d.style & KVGS_NEWROWONLY)
+        d.defaultColFlags |= KVGCF_NEWROWONLY;
+    else
+        d.defaultColFlags &= ~KVGCF_NEWROWONLY;
     if (s->fixedRows >= 0) {
         d.fixedRows = s->fixedRows;
         if (d.fixedRows > d.rowCount) {
@@ -244,8 +254,7 @@ LRESULT CGridWindow::SetHeader(const KVGRIDDEF* s) {
     d.rowHeight = std::max(s->rowHeight, kMinRowHeight);
     d.colWidth = std::max(s->colWidth, kMinColWidth);
     d.rowHeaderWidth = s->rowHeaderWidth < 1 ? kDefaultRowHeaderWidth : std::max(s->rowHeaderWidth, kMinColWidth);
-    d.colHeaderHeight =
-        s->colHeaderHeight < 1 ? kDefaultColHeaderHeight : std::max(s->colHeaderHeight, kMinRowHeight);
+    d.colHeaderHeight = s->colHeaderHeight < 1 ? kDefaultColHeaderHeight : std::max(s->colHeaderHeight, kMinRowHeight);
     d.headerFont = s->headerFont;
     d.headerTextColor = HighByte(s->headerTextColor) ? 0 : s->headerTextColor;
     d.cellFont = s->cellFont;
@@ -273,8 +282,10 @@ LRESULT CGridWindow::ResetRows(int32_t r) {
     if (r < 1) r = 1;
     // Twice the row asked for, but never past the largest count (2 x r would
     // overflow above 1,073,741,823).
-    if (r <= kResetSmall) m_def.rowCount = r + kProvisionalRows;
-    else m_def.rowCount = r > kGridLastRow / 2 ? kGridLastRow : 2 * r;
+    if (r <= kResetSmall)
+        m_def.rowCount = r + kProvisionalRows;
+    else
+        m_def.rowCount = r > kGridLastRow / 2 ? kGridLastRow : 2 * r;
     ClearSelection();
     m_rowDirty = 0;
     m_newRowPending = 0;

@@ -106,14 +106,29 @@ void CGridScrollWnd::OnScroll(int bar, UINT code, UINT thumb) {
     const ScrollPoint& lineDown = m_lineDown;
     int32_t next = pos;
     switch (code) {
-    case SB_LINEUP: next = pos - std::min(pos, vert ? lineUp.y : lineUp.x); break;
-    case SB_LINEDOWN: next = pos + std::min(max - pos, vert ? lineDown.y : lineDown.x); break;
-    case SB_PAGEUP: next = pos - std::min(pos, vert ? m_pageUp.y : m_pageUp.x); break;
-    case SB_PAGEDOWN: next = pos + std::min(max - pos, vert ? m_pageDown.y : m_pageDown.x); break;
-    case SB_THUMBPOSITION: next = static_cast<int32_t>(thumb / (vert ? m_scaleY : m_scaleX)); break;
-    case SB_TOP: next = 0; break;
-    case SB_BOTTOM: next = max; break;
-    default: return;  // the thumb's track scrolls nothing until it is released
+    case SB_LINEUP:
+        next = pos - std::min(pos, vert ? lineUp.y : lineUp.x);
+        break;
+    case SB_LINEDOWN:
+        next = pos + std::min(max - pos, vert ? lineDown.y : lineDown.x);
+        break;
+    case SB_PAGEUP:
+        next = pos - std::min(pos, vert ? m_pageUp.y : m_pageUp.x);
+        break;
+    case SB_PAGEDOWN:
+        next = pos + std::min(max - pos, vert ? m_pageDown.y : m_pageDown.x);
+        break;
+    case SB_THUMBPOSITION:
+        next = static_cast<int32_t>(thumb / (vert ? m_scaleY : m_scaleX));
+        break;
+    case SB_TOP:
+        next = 0;
+        break;
+    case SB_BOTTOM:
+        next = max;
+        break;
+    default:
+        return;  // the thumb's track scrolls nothing until it is released
     }
     if (next == pos) return;
     ScrollPoint p = m_pos;
@@ -133,9 +148,7 @@ bool CGridWindow::IsNewRow(int32_t row) const {
            row == m_def.rowCount;
 }
 
-bool CGridWindow::IsPendingNewRow(int32_t row) const {
-    return m_newRowPending && IsNewRow(row + 1);
-}
+bool CGridWindow::IsPendingNewRow(int32_t row) const { return m_newRowPending && IsNewRow(row + 1); }
 
 void CGridWindow::LearnEnd(int32_t lastRow) {
     m_endOfRowsKnown = 1;
@@ -182,8 +195,10 @@ int CGridWindow::GetRowInfo(KVGRIDROW* r) {
     }
     m_knownRow = std::max(m_knownRow, row);
     if ((r->flags & KVGRF_SELECTED) != KVGRF_SELECTED && IsInBlock(row, 0)) r->flags |= KVGRF_SELECTED;
-    if (m_def.style & KVGS_FIXEDROWHEIGHT) r->height = m_def.rowHeight;
-    else r->height = std::max(r->height, kMinRowHeight);
+    if (m_def.style & KVGS_FIXEDROWHEIGHT)
+        r->height = m_def.rowHeight;
+    else
+        r->height = std::max(r->height, kMinRowHeight);
     return 1;
 }
 

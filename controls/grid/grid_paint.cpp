@@ -110,10 +110,14 @@ void CGridWindow::DrawHeaderCell(HDC hdc, const KVGRIDCELL& cell, const char* te
     const COLORREF face = button ? kLightGrey : m_def.headerBackColor;
     if (effects) {
         const COLORREF strip = pressed ? kDarkGrey : kWhite;
-        FillSolid(hdc, RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(l + 2),
-                            static_cast<int16_t>(b)}, strip);
-        FillSolid(hdc, RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
-                            static_cast<int16_t>(t + 2)}, strip);
+        FillSolid(hdc,
+                  RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(l + 2),
+                       static_cast<int16_t>(b)},
+                  strip);
+        FillSolid(hdc,
+                  RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+                       static_cast<int16_t>(t + 2)},
+                  strip);
     }
     RECT area;
     if (pressed || flat || !effects) {
@@ -139,8 +143,10 @@ void CGridWindow::DrawHeaderCell(HDC hdc, const KVGRIDCELL& cell, const char* te
     if (effects) {
         FillSolid(hdc, area, face);
     } else if (flat && !m_printing) {
-        FillSolid(hdc, RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
-                            static_cast<int16_t>(b)}, face);
+        FillSolid(
+            hdc,
+            RECT{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)},
+            face);
     }
     if (!text || !*text) return;
     HGDIOBJ oldFont = cell.font ? SelectObject(hdc, cell.font) : 0;
@@ -154,12 +160,15 @@ void CGridWindow::DrawHeaderCell(HDC hdc, const KVGRIDCELL& cell, const char* te
     int y = th < ah ? area.top + (ah - th) / 2 : area.top;
     int x;
     UINT align = TA_LEFT | TA_TOP;
-    if (tw > aw - 2) x = area.left;
-    else if (cell.alignment == 4) x = area.left + (aw - tw) / 2;
+    if (tw > aw - 2)
+        x = area.left;
+    else if (cell.alignment == 4)
+        x = area.left + (aw - tw) / 2;
     else if (cell.alignment == 2) {
         x = area.right - 2;
         align = TA_RIGHT | TA_TOP;
-    } else x = area.left + 2;
+    } else
+        x = area.left + 2;
     UINT oldAlign = SetTextAlign(hdc, align);
     ExtTextOut(hdc, x, y, ETO_CLIPPED, &area, text, static_cast<UINT>(len), nullptr);
     SetTextAlign(hdc, oldAlign);
@@ -209,8 +218,7 @@ void CGridWindow::DrawDataCell(HDC hdc, KVGRIDCELL& cell) {
         return;
     }
     HGDIOBJ oldFont = (cell.font && cell.font != m_def.cellFont) ? SelectObject(hdc, cell.font) : 0;
-    COLORREF oldColour =
-        cell.textColor != m_def.cellTextColor ? SetTextColor(hdc, cell.textColor) : kNoColour;
+    COLORREF oldColour = cell.textColor != m_def.cellTextColor ? SetTextColor(hdc, cell.textColor) : kNoColour;
     const int len = static_cast<int>(std::strlen(text));
     SIZE ext{};
     GetTextExtentPoint(hdc, text, len, &ext);
@@ -299,8 +307,8 @@ void CGridWindow::DrawHeader(HDC hdc, KVGRIDCELL& cell) {
     }
     if (!cell.bitmap || HasText(cell) || IsNewRow(cell.row)) DrawHeaderCell(hdc, cell, text.c_str(), pressed, false);
     if ((m_def.style & KVGS_CURROWMARKER) && cell.row == m_current.row) {
-        HBITMAP marker = (m_rowDirty || m_newRowPending || m_editorShown) ? Resources().penBitmap
-                                                                           : Resources().currRowBitmap;
+        HBITMAP marker =
+            (m_rowDirty || m_newRowPending || m_editorShown) ? Resources().penBitmap : Resources().currRowBitmap;
         if (marker) {
             HDC mem = CreateCompatibleDC(hdc);
             HGDIOBJ old = SelectObject(mem, marker);
@@ -358,8 +366,10 @@ void CGridWindow::PaintCells(HDC hdc, bool printing) {
             cell.top = static_cast<int16_t>(y);
             cell.right = cell.bottom = -1;
             if (!GetCellInfo(&cell, true, true)) {
-                if (firstCell) emptyY = y;
-                else emptyX = x;
+                if (firstCell)
+                    emptyY = y;
+                else
+                    emptyX = x;
                 break;
             }
             if (firstCell) {
@@ -401,8 +411,10 @@ void CGridWindow::PaintCells(HDC hdc, bool printing) {
                 }
             }
             if (cell.width > 0 && cell.height > 0) {
-                if (row == 0 || col == 0) DrawHeader(hdc, cell);
-                else DrawDataCell(hdc, cell);
+                if (row == 0 || col == 0)
+                    DrawHeader(hdc, cell);
+                else
+                    DrawDataCell(hdc, cell);
             }
             firstCell = false;
             x = cell.right + 1;
@@ -416,10 +428,8 @@ void CGridWindow::PaintCells(HDC hdc, bool printing) {
         row = nextRow(row);
     }
     RestoreDC(hdc, saved);
-    if (emptyY >= 0)
-        FillEmptyArea(hdc, RECT{clip.left, static_cast<int16_t>(emptyY), clip.right, clip.bottom});
-    if (emptyX >= 0)
-        FillEmptyArea(hdc, RECT{static_cast<int16_t>(emptyX), clip.top, clip.right, clip.bottom});
+    if (emptyY >= 0) FillEmptyArea(hdc, RECT{clip.left, static_cast<int16_t>(emptyY), clip.right, clip.bottom});
+    if (emptyX >= 0) FillEmptyArea(hdc, RECT{static_cast<int16_t>(emptyX), clip.top, clip.right, clip.bottom});
     PaintCurrentCell(hdc, false);
     m_printing = false;
 }

@@ -243,8 +243,10 @@ int CGridWindow::SetCurrentCell(int32_t row, int32_t col, bool notify, bool sele
     }
     const bool rowChanges = row != oldRow;
     if (HasNoSelection()) {
-        if (m_def.style & KVGS_LISTBOX) ::InvalidateRect(m_hWnd, nullptr, FALSE);
-        else PaintCurrentCellNow(rowChanges);
+        if (m_def.style & KVGS_LISTBOX)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        else
+            PaintCurrentCellNow(rowChanges);
     } else if (select) {
         if (m_def.style & KVGS_LISTBOX) {
             if (rowChanges) ClearSelectionAndRepaint();
@@ -514,7 +516,9 @@ int CGridWindow::SelectionCommand(const KVGRIDINFO* i) {
     const char command = static_cast<char>(i->value2 & 0xFF);
     const bool multi = (m_def.style & KVGS_MULTISEL) != 0;
     switch (command) {
-    case '+': ClearSelectionAndRepaint(); return 1;
+    case '+':
+        ClearSelectionAndRepaint();
+        return 1;
     case ')': {
         if (i->row1 == 0 && i->col1 == 0) return ExtendSelection(i->row2, i->col2);
         for (int32_t v : {i->row1, i->row2})
@@ -544,7 +548,8 @@ int CGridWindow::SelectionCommand(const KVGRIDINFO* i) {
         }
         return RemoveRange(i->row1, i->col1, i->row2, i->col2, m_sel.kind);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -35,11 +35,15 @@ constexpr EditorSpec kEditors[] = {
 constexpr DWORD kCellComboStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP;
 
 void Park(HWND child) {
-    if (child) SetWindowPos(child, 0, kParkedPos, kParkedPos, kParkedSize, kParkedSize,
-                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    if (child)
+        SetWindowPos(child, 0, kParkedPos, kParkedPos, kParkedSize, kParkedSize,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
-template <class T> T* Record(LPARAM lParam) { return reinterpret_cast<T*>(lParam); }
+template <class T>
+T* Record(LPARAM lParam) {
+    return reinterpret_cast<T*>(lParam);
+}
 
 LRESULT Signed16(int v) { return static_cast<LRESULT>(static_cast<int16_t>(v)); }
 
@@ -184,7 +188,8 @@ LRESULT CGridWindow::Get(WPARAM sub, LPARAM lParam) {
         return v.firstRow >= 0 && v.firstCol >= 0 && v.firstRow <= m_def.rowCount && v.lastRow <= m_def.rowCount &&
                v.firstCol <= m_def.colCount && v.lastCol <= m_def.colCount;
     }
-    case KVGRIDGET_ROWCOUNT: return GetRowCount();
+    case KVGRIDGET_ROWCOUNT:
+        return GetRowCount();
     case KVGRIDGET_CURRENTCELL: {
         KVGRIDCELL* cell = Record<KVGRIDCELL>(lParam);
         *cell = m_current;
@@ -212,19 +217,24 @@ LRESULT CGridWindow::Get(WPARAM sub, LPARAM lParam) {
         i->value2 = m_sel.kind;
         return 1;
     }
-    case KVGRIDGET_SELCOUNT: return GetSelectionCount();
-    case KVGRIDGET_SELRANGE: return GetSelectionRange(Record<KVGRIDINFO>(lParam));
+    case KVGRIDGET_SELCOUNT:
+        return GetSelectionCount();
+    case KVGRIDGET_SELRANGE:
+        return GetSelectionRange(Record<KVGRIDINFO>(lParam));
     case KVGRIDGET_DEFINITION:
         std::memcpy(Record<KVGRIDDEF>(lParam), &m_def, sizeof(KVGRIDDEF));
         return 1;
-    case KVGRIDGET_COLUMN: return Signed16(GetColumnInfo(Record<KVGRIDCOLUMN>(lParam)));
+    case KVGRIDGET_COLUMN:
+        return Signed16(GetColumnInfo(Record<KVGRIDCOLUMN>(lParam)));
     case KVGRIDGET_CELL: {
         KVGRIDCELL* cell = Record<KVGRIDCELL>(lParam);
         cell->left = cell->top = cell->right = cell->bottom = -1;
         return Signed16(GetCellInfo(cell, false, false));
     }
-    case KVGRIDGET_ROW: return Signed16(GetRowInfo(Record<KVGRIDROW>(lParam)));
-    default: return 0;
+    case KVGRIDGET_ROW:
+        return Signed16(GetRowInfo(Record<KVGRIDROW>(lParam)));
+    default:
+        return 0;
     }
 }
 
@@ -238,50 +248,83 @@ LRESULT CGridWindow::Set(WPARAM sub, LPARAM lParam) {
         const KVGRIDCELL* c = Record<KVGRIDCELL>(lParam);
         return SetCurrentCell(c->row, c->col, true, true);
     }
-    case KVGRIDSET_SELECT: return SelectionCommand(Record<KVGRIDINFO>(lParam));
-    case KVGRIDSET_DEFINITION: return SetHeader(Record<KVGRIDDEF>(lParam));
-    case KVGRIDSET_COLUMN: return SetColumnDefinition(Record<KVGRIDCOLUMN>(lParam));
-    case KVGRIDSET_ROWHEIGHT: return SetRowHeight(Record<KVGRIDROW>(lParam));
+    case KVGRIDSET_SELECT:
+        return SelectionCommand(Record<KVGRIDINFO>(lParam));
+    case KVGRIDSET_DEFINITION:
+        return SetHeader(Record<KVGRIDDEF>(lParam));
+    case KVGRIDSET_COLUMN:
+        return SetColumnDefinition(Record<KVGRIDCOLUMN>(lParam));
+    case KVGRIDSET_ROWHEIGHT:
+        return SetRowHeight(Record<KVGRIDROW>(lParam));
     case KVGRIDSET_CELLCOMBOSELECT:
         // Only while the combo is open over the cell.
         if (!m_activeEditor || m_activeEditor != m_editors[5]) return 0;
         return ::SendMessage(m_editors[5], KVCOMBOMSG_SELECTROW, 0, Record<KVGRIDCELL>(lParam)->row);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 // ---------------------------------------------------------------- dispatch
 LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE: return OnCreateGrid(Record<CREATESTRUCT>(lParam));
-    case WM_DESTROY: OnDestroyGrid(); return 0;
-    case WM_SIZE: OnSizeGrid(static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
-                             static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
+    case WM_CREATE:
+        return OnCreateGrid(Record<CREATESTRUCT>(lParam));
+    case WM_DESTROY:
+        OnDestroyGrid();
         return 0;
-    case WM_SETFOCUS: OnSetFocusGrid(wParam); return 0;
-    case WM_KILLFOCUS: OnKillFocusGrid(wParam); return 0;
-    case WM_PAINT: OnPaintGrid(wParam, lParam); return 0;
+    case WM_SIZE:
+        OnSizeGrid(static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                   static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
+        return 0;
+    case WM_SETFOCUS:
+        OnSetFocusGrid(wParam);
+        return 0;
+    case WM_KILLFOCUS:
+        OnKillFocusGrid(wParam);
+        return 0;
+    case WM_PAINT:
+        OnPaintGrid(wParam, lParam);
+        return 0;
     case WM_SETCURSOR:
         if (LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) return OnSetCursorGrid();
         return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
     case WM_MOUSEACTIVATE:
         if (m_def.noActivate) return MA_NOACTIVATE;
         return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN: OnKeyDownGrid(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), lParam); return 0;
-    case WM_KEYUP: OnKeyUpGrid(static_cast<UINT>(wParam), lParam); return 0;
-    case WM_CHAR: OnCharGrid(static_cast<UINT>(wParam), lParam); return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        OnKeyDownGrid(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), lParam);
+        return 0;
+    case WM_KEYUP:
+        OnKeyUpGrid(static_cast<UINT>(wParam), lParam);
+        return 0;
+    case WM_CHAR:
+        OnCharGrid(static_cast<UINT>(wParam), lParam);
+        return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
         OnSysKey(msg == WM_SYSKEYDOWN ? KVGN_KEYDOWN : msg == WM_SYSKEYUP ? KVGN_KEYUP : KVGN_CHAR, wParam, lParam);
         return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
-    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
-    case WM_HSCROLL: OnScroll(SB_HORZ, wParam, LOWORD(static_cast<DWORD>(lParam))); return 0;
-    case WM_VSCROLL: OnScroll(SB_VERT, wParam, LOWORD(static_cast<DWORD>(lParam))); return 0;
-    case WM_ERASEBKGND: return 1;  // the painter covers everything
-    case WM_DRAWITEM: OnDrawItemGrid(static_cast<UINT>(wParam), Record<DRAWITEMSTRUCT>(lParam)); return 0;
-    case WM_TIMER: OnTimerGrid(static_cast<UINT>(wParam)); return 0;
+    case WM_COMMAND:
+        OnCommand(wParam, lParam);
+        return 0;
+    case WM_HSCROLL:
+        OnScroll(SB_HORZ, wParam, LOWORD(static_cast<DWORD>(lParam)));
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(SB_VERT, wParam, LOWORD(static_cast<DWORD>(lParam)));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the painter covers everything
+    case WM_DRAWITEM:
+        OnDrawItemGrid(static_cast<UINT>(wParam), Record<DRAWITEMSTRUCT>(lParam));
+        return 0;
+    case WM_TIMER:
+        OnTimerGrid(static_cast<UINT>(wParam));
+        return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -293,33 +336,53 @@ LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         const int y = static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)));
         const UINT flags = static_cast<UINT>(wParam);
         switch (msg) {
-        case WM_MOUSEMOVE: OnMouseMoveGrid(flags, x, y); break;
-        case WM_LBUTTONDOWN: OnLButtonDownGrid(flags, x, y); break;
-        case WM_LBUTTONUP: OnLButtonUpGrid(x, y); break;
-        case WM_LBUTTONDBLCLK: OnLButtonDblClkGrid(x, y); break;
-        case WM_RBUTTONDOWN: OnRButton(KVGN_RBUTTONDOWN, x, y); break;
-        case WM_RBUTTONUP: OnRButton(KVGN_RBUTTONUP, x, y); break;
-        default: OnRButton(KVGN_RBUTTONDBLCLK, x, y); break;
+        case WM_MOUSEMOVE:
+            OnMouseMoveGrid(flags, x, y);
+            break;
+        case WM_LBUTTONDOWN:
+            OnLButtonDownGrid(flags, x, y);
+            break;
+        case WM_LBUTTONUP:
+            OnLButtonUpGrid(x, y);
+            break;
+        case WM_LBUTTONDBLCLK:
+            OnLButtonDblClkGrid(x, y);
+            break;
+        case WM_RBUTTONDOWN:
+            OnRButton(KVGN_RBUTTONDOWN, x, y);
+            break;
+        case WM_RBUTTONUP:
+            OnRButton(KVGN_RBUTTONUP, x, y);
+            break;
+        default:
+            OnRButton(KVGN_RBUTTONDBLCLK, x, y);
+            break;
         }
         return 0;
     }
 
-    case KVGRIDMSG_DEFINE: return Define(Record<KVGRIDDEF>(lParam));
-    case KVGRIDMSG_ADDCOLUMN: return AddColumn(Record<KVGRIDCOLUMN>(lParam));
-    case KVGRIDMSG_ENDDEFINE: return EndDefine();
-    case KVGRIDMSG_RESETROWS: return ResetRows(static_cast<int32_t>(lParam));
+    case KVGRIDMSG_DEFINE:
+        return Define(Record<KVGRIDDEF>(lParam));
+    case KVGRIDMSG_ADDCOLUMN:
+        return AddColumn(Record<KVGRIDCOLUMN>(lParam));
+    case KVGRIDMSG_ENDDEFINE:
+        return EndDefine();
+    case KVGRIDMSG_RESETROWS:
+        return ResetRows(static_cast<int32_t>(lParam));
     case KVGRIDMSG_REDRAWCELL: {
         if (!lParam) return 0;
         const KVGRIDCELL* c = Record<KVGRIDCELL>(lParam);
         return RedrawCell(c->row, c->col);
     }
-    case KVGRIDMSG_REDRAWROW: return RedrawRow(static_cast<int32_t>(lParam));
+    case KVGRIDMSG_REDRAWROW:
+        return RedrawRow(static_cast<int32_t>(lParam));
     case KVGRIDMSG_SCROLLTO: {
         if (!lParam) return 0;
         const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
         return EnsureVisible(i->row1, i->col1);
     }
-    case KVGRIDMSG_INSERTCOLUMN: return lParam ? InsertColumn(Record<KVGRIDCOLUMN>(lParam)) : 0;
+    case KVGRIDMSG_INSERTCOLUMN:
+        return lParam ? InsertColumn(Record<KVGRIDCOLUMN>(lParam)) : 0;
     case KVGRIDMSG_DELETECOLUMNS: {
         if (!lParam) return 0;
         const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
@@ -340,11 +403,12 @@ LRESULT CGridWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         const KVGRIDINFO* i = Record<KVGRIDINFO>(lParam);
         return MoveRows(i->row1, i->row2, static_cast<int32_t>(i->value2));
     }
-    case KVGRIDMSG_GET: return lParam || wParam == KVGRIDGET_ROWCOUNT || wParam == KVGRIDGET_SELCOUNT
-                                   ? Get(wParam, lParam)
-                                   : 0;
-    case KVGRIDMSG_SET: return lParam ? Set(wParam, lParam) : 0;
-    default: return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
+    case KVGRIDMSG_GET:
+        return lParam || wParam == KVGRIDGET_ROWCOUNT || wParam == KVGRIDGET_SELCOUNT ? Get(wParam, lParam) : 0;
+    case KVGRIDMSG_SET:
+        return lParam ? Set(wParam, lParam) : 0;
+    default:
+        return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
     }
 }
 

@@ -41,16 +41,23 @@ HWND MakeF1(HWND parent, int x, int y, RecordingHost& host) {
         auto* cell = reinterpret_cast<KVGRIDCELL*>(info->value);
         const int r = cell->row;
         switch (cell->col) {
-        case 1: cell->text = const_cast<char*>(r == 1 ? kF1LongName : kNames[(r - 1) % 6]); break;
-        case 2: cell->text = const_cast<char*>(kNumbers[(r - 1) % 6]); break;
+        case 1:
+            cell->text = const_cast<char*>(r == 1 ? kF1LongName : kNames[(r - 1) % 6]);
+            break;
+        case 2:
+            cell->text = const_cast<char*>(kNumbers[(r - 1) % 6]);
+            break;
         case 3:
-        case 4: cell->text = const_cast<char*>(r % 2 ? "1" : "0"); break;
-        default: break;
+        case 4:
+            cell->text = const_cast<char*>(r % 2 ? "1" : "0");
+            break;
+        default:
+            break;
         }
         return std::nullopt;
     };
-    HWND grid = CreateWindow(kGridClassName, "", WS_CHILD | WS_VISIBLE, x, y, kF1Width, kF1Height, parent, 0, 0,
-                             nullptr);
+    HWND grid =
+        CreateWindow(kGridClassName, "", WS_CHILD | WS_VISIBLE, x, y, kF1Width, kF1Height, parent, 0, 0, nullptr);
     if (!grid) return 0;
     KVGRIDCOLUMN name = Column("Name");
     name.width = F1NameWidth();

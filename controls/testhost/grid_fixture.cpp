@@ -36,8 +36,8 @@ void GridTest::SetUp() {
     wc.hInstance = kTestInstance;
     wc.lpszClassName = kParentClass;
     RegisterClass(&wc);
-    parent_ = CreateWindow(kParentClass, "grid test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, 0, 0, kTestInstance,
-                           nullptr);
+    parent_ =
+        CreateWindow(kParentClass, "grid test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, 0, 0, kTestInstance, nullptr);
     ASSERT_NE(parent_, 0);
 }
 

@@ -93,24 +93,50 @@ int16_t KVGRID::Dispatch(uint16_t code, int32_t row, int32_t col, KVGRIDINFO* in
     // Every code but the destroy notification comes with the grid's record.
     if (!info && code != KVGN_DESTROY) return 0;
     switch (code) {
-    case KVGN_GETCELL: return OnGetCell(info, reinterpret_cast<KVGRIDCELL*>(info->value));
-    case KVGN_ENTERNEWROW: return OnEnterNewRow(info, reinterpret_cast<KVGRIDCELL*>(info->value));
-    case KVGN_GETROW: return OnGetRow(info, reinterpret_cast<KVGRIDROW*>(info->value));
-    case KVGN_BEGINEDIT: return OnBeginEdit(row, col);
-    case KVGN_ENDEDIT: return OnEndEdit(reinterpret_cast<KVGRIDCELL*>(info->value));
-    case KVGN_CANCELROW: OnCancelRowEdit(row); return 0;
-    case KVGN_COMMITNEWROW: return OnStoreNewRow(row);
-    case KVGN_CELLCHANGING: return OnCellChanging(info);
-    case KVGN_CELLCHANGED: OnCellChanged(info); return 0;
-    case KVGN_ROWCHANGING: return OnRowChanging(info);
-    case KVGN_SELCHANGED: OnSelChanged(info); return 0;
-    case KVGN_KEYPASTEND: return OnKeyPastEnd();
-    case KVGN_KEYPASTSTART: return OnKeyPastStart();
-    case KVGN_SCROLLED: OnScrolled(info, row, col); return 0;
-    case KVGN_LAYOUTCHANGED: OnLayoutChanged(info); return 0;
-    case KVGN_SELECTED: OnSelected(info); return 0;
-    case KVGN_RANGEREMOVED: OnRangeRemoved(info); return 0;
-    case KVGN_SELCLEARED: OnSelectionCleared(); return 0;
+    case KVGN_GETCELL:
+        return OnGetCell(info, reinterpret_cast<KVGRIDCELL*>(info->value));
+    case KVGN_ENTERNEWROW:
+        return OnEnterNewRow(info, reinterpret_cast<KVGRIDCELL*>(info->value));
+    case KVGN_GETROW:
+        return OnGetRow(info, reinterpret_cast<KVGRIDROW*>(info->value));
+    case KVGN_BEGINEDIT:
+        return OnBeginEdit(row, col);
+    case KVGN_ENDEDIT:
+        return OnEndEdit(reinterpret_cast<KVGRIDCELL*>(info->value));
+    case KVGN_CANCELROW:
+        OnCancelRowEdit(row);
+        return 0;
+    case KVGN_COMMITNEWROW:
+        return OnStoreNewRow(row);
+    case KVGN_CELLCHANGING:
+        return OnCellChanging(info);
+    case KVGN_CELLCHANGED:
+        OnCellChanged(info);
+        return 0;
+    case KVGN_ROWCHANGING:
+        return OnRowChanging(info);
+    case KVGN_SELCHANGED:
+        OnSelChanged(info);
+        return 0;
+    case KVGN_KEYPASTEND:
+        return OnKeyPastEnd();
+    case KVGN_KEYPASTSTART:
+        return OnKeyPastStart();
+    case KVGN_SCROLLED:
+        OnScrolled(info, row, col);
+        return 0;
+    case KVGN_LAYOUTCHANGED:
+        OnLayoutChanged(info);
+        return 0;
+    case KVGN_SELECTED:
+        OnSelected(info);
+        return 0;
+    case KVGN_RANGEREMOVED:
+        OnRangeRemoved(info);
+        return 0;
+    case KVGN_SELCLEARED:
+        OnSelectionCleared();
+        return 0;
     case KVGN_MOVING:
     case KVGN_MOVED: {
         // One block of columns (col1 set) or of rows; a move onto the block's
@@ -122,8 +148,10 @@ int16_t KVGRID::Dispatch(uint16_t code, int32_t row, int32_t col, KVGRIDINFO* in
         if ((columns && info->row1 != 0) || last < first || first < 1 || target == last + 1) return kvwrap::kRefused;
         if (code == KVGN_MOVING)
             return columns ? OnColumnsMoving(target, first, last) : OnRowsMoving(target, first, last);
-        if (columns) OnColumnsMoved(target, first, last);
-        else OnRowsMoved(target, first, last);
+        if (columns)
+            OnColumnsMoved(target, first, last);
+        else
+            OnRowsMoved(target, first, last);
         return 0;
     }
     case KVGN_RESIZED: {
@@ -137,16 +165,33 @@ int16_t KVGRID::Dispatch(uint16_t code, int32_t row, int32_t col, KVGRIDINFO* in
         OnRowResized(info->row1, size);
         return 0;
     }
-    case KVGN_KEYDOWN: return OnGridKeyDown(Low(info->value), Low(info->value2), High(info->value2));
-    case KVGN_KEYUP: return OnGridKeyUp(Low(info->value), Low(info->value2), High(info->value2));
-    case KVGN_CHAR: return OnGridChar(Low(info->value), Low(info->value2), High(info->value2));
-    case KVGN_LBUTTONUP: OnGridLButtonUp(Low(info->value2), kvwrap::MousePoint(info)); return 0;
-    case KVGN_LBUTTONDBLCLK: OnGridLButtonDblClk(Low(info->value2), kvwrap::MousePoint(info)); return 0;
-    case KVGN_RBUTTONDOWN: OnGridRButtonDown(Low(info->value2), kvwrap::MousePoint(info)); return 0;
-    case KVGN_RBUTTONUP: OnGridRButtonUp(Low(info->value2), kvwrap::MousePoint(info)); return 0;
-    case KVGN_RBUTTONDBLCLK: OnGridRButtonDblClk(Low(info->value2), kvwrap::MousePoint(info)); return 0;
-    case KVGN_SETFOCUS: OnGridSetFocus(kvwrap::WindowObjectOf(info->value2)); return 0;
-    case KVGN_KILLFOCUS: OnGridKillFocus(kvwrap::WindowObjectOf(info->value2)); return 0;
+    case KVGN_KEYDOWN:
+        return OnGridKeyDown(Low(info->value), Low(info->value2), High(info->value2));
+    case KVGN_KEYUP:
+        return OnGridKeyUp(Low(info->value), Low(info->value2), High(info->value2));
+    case KVGN_CHAR:
+        return OnGridChar(Low(info->value), Low(info->value2), High(info->value2));
+    case KVGN_LBUTTONUP:
+        OnGridLButtonUp(Low(info->value2), kvwrap::MousePoint(info));
+        return 0;
+    case KVGN_LBUTTONDBLCLK:
+        OnGridLButtonDblClk(Low(info->value2), kvwrap::MousePoint(info));
+        return 0;
+    case KVGN_RBUTTONDOWN:
+        OnGridRButtonDown(Low(info->value2), kvwrap::MousePoint(info));
+        return 0;
+    case KVGN_RBUTTONUP:
+        OnGridRButtonUp(Low(info->value2), kvwrap::MousePoint(info));
+        return 0;
+    case KVGN_RBUTTONDBLCLK:
+        OnGridRButtonDblClk(Low(info->value2), kvwrap::MousePoint(info));
+        return 0;
+    case KVGN_SETFOCUS:
+        OnGridSetFocus(kvwrap::WindowObjectOf(info->value2));
+        return 0;
+    case KVGN_KILLFOCUS:
+        OnGridKillFocus(kvwrap::WindowObjectOf(info->value2));
+        return 0;
     case KVGN_MOUSEMOVE:
         if (!prs) OnGridMouseMove();
         return 0;
@@ -155,21 +200,36 @@ int16_t KVGRID::Dispatch(uint16_t code, int32_t row, int32_t col, KVGRIDINFO* in
         if (m_attached) Detach();
         m_attached = 0;
         return 0;
-    case KVGN_COMMAND: OnGridCommand(reinterpret_cast<void*>(info->value)); return 0;
+    case KVGN_COMMAND:
+        OnGridCommand(reinterpret_cast<void*>(info->value));
+        return 0;
     case KVGN_GETCELLCOMBO:
         return OnGetCellCombo(reinterpret_cast<KVGRIDCELL*>(info->value2), reinterpret_cast<KVCOMBODEF*>(info->value));
-    case KVGN_COMBOGETLISTCOLUMN: return OnCellComboGetListColumn(reinterpret_cast<void*>(info->value));
-    case KVGN_COMBOGETLISTROW: return OnCellComboGetListRow(reinterpret_cast<void*>(info->value));
-    case KVGN_COMBOGETLISTCELL: return OnCellComboGetListCell(reinterpret_cast<void*>(info->value));
-    case KVGN_COMBODROPDOWN: return OnCellComboDropDown(reinterpret_cast<void*>(info->value));
-    case KVGN_COMBOSELECT: OnCellComboSelect(info->value, info->value2); return 0;
-    case KVGN_COMBOEDITCHANGE: OnCellComboEditChange(); return 0;
-    case KVGN_COMBOKEYDOWN: OnCellComboKeyDown(Low(info->value), Low(info->value2), High(info->value2)); return 0;
-    case KVGN_COMBOKEYUP: OnCellComboKeyUp(Low(info->value), Low(info->value2), High(info->value2)); return 0;
+    case KVGN_COMBOGETLISTCOLUMN:
+        return OnCellComboGetListColumn(reinterpret_cast<void*>(info->value));
+    case KVGN_COMBOGETLISTROW:
+        return OnCellComboGetListRow(reinterpret_cast<void*>(info->value));
+    case KVGN_COMBOGETLISTCELL:
+        return OnCellComboGetListCell(reinterpret_cast<void*>(info->value));
+    case KVGN_COMBODROPDOWN:
+        return OnCellComboDropDown(reinterpret_cast<void*>(info->value));
+    case KVGN_COMBOSELECT:
+        OnCellComboSelect(info->value, info->value2);
+        return 0;
+    case KVGN_COMBOEDITCHANGE:
+        OnCellComboEditChange();
+        return 0;
+    case KVGN_COMBOKEYDOWN:
+        OnCellComboKeyDown(Low(info->value), Low(info->value2), High(info->value2));
+        return 0;
+    case KVGN_COMBOKEYUP:
+        OnCellComboKeyUp(Low(info->value), Low(info->value2), High(info->value2));
+        return 0;
     case KVGN_COMBOCHAR:
         OnCellComboChar(Low(info->value), Low(info->value2), High(info->value2));
         return prs ? 0 : 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -200,17 +260,32 @@ int16_t KVCOMBO::Dispatch(uint16_t code, KVGRIDINFO* info) {
     const bool prs = kvwrap::Module().prsVariant;
     if (!info && code != KVCN_DESTROY) return 0;
     switch (code) {
-    case KVCN_GETLISTCOLUMN: return OnGetListColumn(reinterpret_cast<KVGRIDCOLUMN*>(info->value));
-    case KVCN_GETLISTROW: return OnGetListRow(reinterpret_cast<KVGRIDROW*>(info->value));
-    case KVCN_GETLISTCELL: return OnGetListCell(reinterpret_cast<KVGRIDCELL*>(info->value));
-    case KVCN_DROPDOWN: return OnDropDown(reinterpret_cast<void*>(info->value));
-    case KVCN_SELECT: OnSelect(info->row1, info->row2); return 0;
-    case KVCN_EDITCHANGE: OnEditChange(); return 0;
-    case KVCN_KEYDOWN: return OnComboKeyDown(Low(info->value), Low(info->value2), High(info->value2));
-    case KVCN_KEYUP: return OnComboKeyUp(Low(info->value), Low(info->value2), High(info->value2));
-    case KVCN_CHAR: return OnComboChar(Low(info->value), Low(info->value2), High(info->value2));
-    case KVCN_SETFOCUS: OnComboSetFocus(kvwrap::WindowObjectOf(info->value2)); return 0;
-    case KVCN_KILLFOCUS: OnComboKillFocus(kvwrap::WindowObjectOf(info->value2)); return 0;
+    case KVCN_GETLISTCOLUMN:
+        return OnGetListColumn(reinterpret_cast<KVGRIDCOLUMN*>(info->value));
+    case KVCN_GETLISTROW:
+        return OnGetListRow(reinterpret_cast<KVGRIDROW*>(info->value));
+    case KVCN_GETLISTCELL:
+        return OnGetListCell(reinterpret_cast<KVGRIDCELL*>(info->value));
+    case KVCN_DROPDOWN:
+        return OnDropDown(reinterpret_cast<void*>(info->value));
+    case KVCN_SELECT:
+        OnSelect(info->row1, info->row2);
+        return 0;
+    case KVCN_EDITCHANGE:
+        OnEditChange();
+        return 0;
+    case KVCN_KEYDOWN:
+        return OnComboKeyDown(Low(info->value), Low(info->value2), High(info->value2));
+    case KVCN_KEYUP:
+        return OnComboKeyUp(Low(info->value), Low(info->value2), High(info->value2));
+    case KVCN_CHAR:
+        return OnComboChar(Low(info->value), Low(info->value2), High(info->value2));
+    case KVCN_SETFOCUS:
+        OnComboSetFocus(kvwrap::WindowObjectOf(info->value2));
+        return 0;
+    case KVCN_KILLFOCUS:
+        OnComboKillFocus(kvwrap::WindowObjectOf(info->value2));
+        return 0;
     case KVCN_MOUSEMOVE:
         if (!prs) OnComboMouseMove();
         return 0;
@@ -219,6 +294,7 @@ int16_t KVCOMBO::Dispatch(uint16_t code, KVGRIDINFO* info) {
         if (m_attached) Detach();
         m_attached = 0;
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }

@@ -17,16 +17,16 @@ inline constexpr size_t kAppPathSize = 148;
 
 #pragma pack(push, 1)
 struct AppEnvBlock {
-    RtHandle AppHandle;           // put back by KVSETAPPENV
+    RtHandle AppHandle;  // put back by KVSETAPPENV
     int32_t LanguageId;
     int32_t UID;
     uint32_t Flags;
-    int16_t DesignMode;           // copied into the application's design-mode flag
+    int16_t DesignMode;  // copied into the application's design-mode flag
     uint8_t Reserved[8];
     char ProjectFile[kAppPathSize];
     char HelpPath[kAppPathSize];
-    uint16_t StatusWindow;        // window that receives status texts
-    uint16_t HostValue;           // the property-set library's value
+    uint16_t StatusWindow;  // window that receives status texts
+    uint16_t HostValue;     // the property-set library's value
 };
 #pragma pack(pop)
 

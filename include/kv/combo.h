@@ -14,9 +14,8 @@ using KVCOMBOCALLBACKPROC = int16_t (*)(HWND combo, void* userData, uint16_t cod
 inline constexpr uint32_t KVCS_DROPDOWN = 0x0001;      // with edit part; the list opens
 inline constexpr uint32_t KVCS_DROPDOWNLIST = 0x0002;  // no edit part; the list opens
 // The bits copied into the drop-down grid's style.
-inline constexpr uint32_t KVCS_GRIDBITS = KVGS_NOROWRESIZE | KVGS_NOCOLRESIZE | KVGS_NOCOLHEADERS |
-                                          KVGS_NOROWHEADERS | KVGS_NOHORZLINES | KVGS_NOVERTLINES |
-                                          KVGS_ROWNUMBERS | KVGS_CURROWMARKER;
+inline constexpr uint32_t KVCS_GRIDBITS = KVGS_NOROWRESIZE | KVGS_NOCOLRESIZE | KVGS_NOCOLHEADERS | KVGS_NOROWHEADERS |
+                                          KVGS_NOHORZLINES | KVGS_NOVERTLINES | KVGS_ROWNUMBERS | KVGS_CURROWMARKER;
 
 // The combo definition.
 struct KVCOMBODEF {
@@ -25,7 +24,7 @@ struct KVCOMBODEF {
     uint32_t reserved;
     uint32_t style;
     uint16_t shortButton;
-    int16_t itemHeight;        // 0 or less: 20
+    int16_t itemHeight;  // 0 or less: 20
     int16_t displayColumn;
     int16_t columnCount;
     int16_t visibleColumns;

@@ -64,14 +64,14 @@ inline constexpr int16_t kKvEventFirst = 7001;
 inline constexpr int16_t kKvEventLast = 7062;
 
 struct KVGENEVENT {
-    int32_t* result;        // a value the receivers may set
-    void* argument1;        // first event argument
-    void* argument2;        // second event argument
+    int32_t* result;  // a value the receivers may set
+    void* argument1;  // first event argument
+    void* argument2;  // second event argument
     int32_t* auxiliary;
-    RtHandle* handle;       // a copy of the object's handle
-    void* hostRecord;       // the host's record of the object
-    void* formHostRecord;   // the host's record of the object's form
-    void* formObject;       // the host's form object
+    RtHandle* handle;      // a copy of the object's handle
+    void* hostRecord;      // the host's record of the object
+    void* formHostRecord;  // the host's record of the object's form
+    void* formObject;      // the host's form object
 };
 
 // The callback an object's owner registers with KVSETEVENTHANDLER.

@@ -13,8 +13,8 @@ constexpr int kEvlBcdMaxDigits = 18;
 constexpr int kEvlBcdMaxBytes = 1 + (kEvlBcdMaxDigits + 1) / 2;
 
 struct EvlBcd {
-    uint8_t sign;                           // 0 positive, 1 negative (zero may carry either)
-    uint8_t digits[kEvlBcdMaxBytes - 1];    // packed digits; an odd count leaves the last low half 0
+    uint8_t sign;                         // 0 positive, 1 negative (zero may carry either)
+    uint8_t digits[kEvlBcdMaxBytes - 1];  // packed digits; an odd count leaves the last low half 0
 };
 static_assert(sizeof(EvlBcd) == 10);
 static_assert(offsetof(EvlBcd, digits) == 1);

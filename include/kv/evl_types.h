@@ -59,41 +59,41 @@ static_assert(sizeof(EvlTimestampStruct) == 16 && offsetof(EvlTimestampStruct, f
 // EvlStatus: 0 is success; every code of the subsystem has a name here.
 enum EvlStatus : int16_t {
     kEvlOk = 0,
-    kEvlErrMissing = 21001,           // missing argument or callback, unknown operator
-    kEvlErrCloseBracket = 21002,      // ")" missing
-    kEvlErrNoMemory = 21003,          // memory exhausted
-    kEvlErrUnsupported = 21004,       // type or operation not supported
-    kEvlErrTooManyArgs = 21006,       // more than 15 built-in arguments
-    kEvlErrOpenBracket = 21007,       // "(" expected
-    kEvlErrComma = 21008,             // "," expected
-    kEvlErrThen = 21009,              // THEN expected
-    kEvlErrEndif = 21010,             // ENDIF expected
-    kEvlErrTokenTooLong = 21011,      // token too long
-    kEvlErrQuote = 21012,             // quote not closed
-    kEvlErrUnknownChar = 21013,       // a character that starts no token
-    kEvlErrBadNumber = 21014,         // malformed number
-    kEvlErrTrailingText = 21015,      // text after a complete expression
-    kEvlErrOperandExpected = 21016,   // operand expected
-    kEvlErrEndAfterArg = 21017,       // end of text after a built-in argument
-    kEvlErrEndBeforeArg = 21018,      // end of text where a built-in argument starts
-    kEvlErrUnexpectedEnd = 21019,     // end of text after an operator
-    kEvlErrTwoOperators = 21020,      // two operators in a row; operator not valid for the types
-    kEvlErrNoResult = 21021,          // no result record
-    kEvlErrNullOperand = 21022,       // missing operand
-    kEvlErrBuiltInRow = 21023,        // built-in row outside the table
-    kEvlErrBcdIntegerLost = 21024,    // a nonzero digit does not fit a rescaled decimal
-    kEvlErrBcdBadText = 21025,        // bad digit or more than 18 digits in decimal text
-    kEvlErrBcdOverflow = 21026,       // decimal overflow
-    kEvlErrDivideByZero = 21027,      // division by zero
-    kEvlErrIfBranches = 21028,        // IF without branches; extra ENDIF
-    kEvlErrInvalidDate = 21029,       // invalid date
-    kEvlErrInvalidTime = 21030,       // invalid time
-    kEvlErrNullExpression = 21031,    // null expression or result record; failing built-in argument check
-    kEvlErrNullBuffer = 21033,        // null output buffer
-    kEvlErrRounding = 21035,          // invalid rounding argument
-    kEvlErrNestedAggregate = 21036,   // aggregate inside an aggregate
-    kEvlErrNoDateCallback = 21039,    // date conversion callback not set
-    kEvlErrIfTypes = 21040,           // IF branches of different types
+    kEvlErrMissing = 21001,          // missing argument or callback, unknown operator
+    kEvlErrCloseBracket = 21002,     // ")" missing
+    kEvlErrNoMemory = 21003,         // memory exhausted
+    kEvlErrUnsupported = 21004,      // type or operation not supported
+    kEvlErrTooManyArgs = 21006,      // more than 15 built-in arguments
+    kEvlErrOpenBracket = 21007,      // "(" expected
+    kEvlErrComma = 21008,            // "," expected
+    kEvlErrThen = 21009,             // THEN expected
+    kEvlErrEndif = 21010,            // ENDIF expected
+    kEvlErrTokenTooLong = 21011,     // token too long
+    kEvlErrQuote = 21012,            // quote not closed
+    kEvlErrUnknownChar = 21013,      // a character that starts no token
+    kEvlErrBadNumber = 21014,        // malformed number
+    kEvlErrTrailingText = 21015,     // text after a complete expression
+    kEvlErrOperandExpected = 21016,  // operand expected
+    kEvlErrEndAfterArg = 21017,      // end of text after a built-in argument
+    kEvlErrEndBeforeArg = 21018,     // end of text where a built-in argument starts
+    kEvlErrUnexpectedEnd = 21019,    // end of text after an operator
+    kEvlErrTwoOperators = 21020,     // two operators in a row; operator not valid for the types
+    kEvlErrNoResult = 21021,         // no result record
+    kEvlErrNullOperand = 21022,      // missing operand
+    kEvlErrBuiltInRow = 21023,       // built-in row outside the table
+    kEvlErrBcdIntegerLost = 21024,   // a nonzero digit does not fit a rescaled decimal
+    kEvlErrBcdBadText = 21025,       // bad digit or more than 18 digits in decimal text
+    kEvlErrBcdOverflow = 21026,      // decimal overflow
+    kEvlErrDivideByZero = 21027,     // division by zero
+    kEvlErrIfBranches = 21028,       // IF without branches; extra ENDIF
+    kEvlErrInvalidDate = 21029,      // invalid date
+    kEvlErrInvalidTime = 21030,      // invalid time
+    kEvlErrNullExpression = 21031,   // null expression or result record; failing built-in argument check
+    kEvlErrNullBuffer = 21033,       // null output buffer
+    kEvlErrRounding = 21035,         // invalid rounding argument
+    kEvlErrNestedAggregate = 21036,  // aggregate inside an aggregate
+    kEvlErrNoDateCallback = 21039,   // date conversion callback not set
+    kEvlErrIfTypes = 21040,          // IF branches of different types
 };
 
 // ---------------------------------------------------------------- operator codes
@@ -155,26 +155,26 @@ struct EvlResult;
 // pointers; an IF node holds three native pointers, so the area is widened to
 // hold them (and every value of a result).
 union EvlValue {
-    char* text;                       // character: NUL-terminated text
-    int32_t lng;                      // long integer
-    EvlBcd bcd;                       // decimal and numeric
-    int16_t logical;                  // logical: 0 or 1
+    char* text;       // character: NUL-terminated text
+    int32_t lng;      // long integer
+    EvlBcd bcd;       // decimal and numeric
+    int16_t logical;  // logical: 0 or 1
     EvlDateStruct date;
     EvlTimeStruct time;
     EvlTimestampStruct timestamp;
-    struct {                          // operator node
+    struct {  // operator node
         EvlNode* left;
         EvlNode* right;
     } op;
-    struct {                          // IF node (either branch may be absent)
+    struct {  // IF node (either branch may be absent)
         EvlNode* condition;
         EvlNode* thenBranch;
         EvlNode* elseBranch;
     } cond;
-    struct {                          // built-in call node
-        int16_t count;                // number of arguments
-        EvlNode* args;                // copies of the parsed argument nodes
-        EvlResult* values;            // one per argument, filled before each call
+    struct {                // built-in call node
+        int16_t count;      // number of arguments
+        EvlNode* args;      // copies of the parsed argument nodes
+        EvlResult* values;  // one per argument, filled before each call
     } call;
     uint8_t bytes[3 * sizeof(void*)];
 };
@@ -186,10 +186,10 @@ static_assert(sizeof(EvlBcd) <= kEvlValueAreaSize && sizeof(EvlTimestampStruct) 
 // EvlResult: a typed value.
 struct EvlResult {
     EvlValue value;
-    int16_t type;       // EvlValueType
+    int16_t type;  // EvlValueType
     int16_t precision;
     int16_t scale;
-    char nullFlag;      // kEvlNull or kEvlPresent
+    char nullFlag;  // kEvlNull or kEvlPresent
 };
 static_assert(offsetof(EvlResult, value) == 0);
 static_assert(offsetof(EvlResult, type) == kEvlValueAreaSize);
@@ -200,16 +200,16 @@ static_assert(offsetof(EvlResult, nullFlag) == offsetof(EvlResult, type) + 6);
 // EvlNode: a node of the parse tree, zero-filled when created.
 struct EvlNode {
     EvlValue value;
-    int16_t kind;        // EvlNodeKind
+    int16_t kind;  // EvlNodeKind
     // The EvlOpCode of an operator node; the host's column reference of a
     // column node (the host keeps a pointer there, so the field is
     // pointer-sized); 0 for a constant.
     intptr_t code;
-    int16_t colNumber;   // host's column number of a column node; -1 for a constant
-    int16_t type;        // EvlValueType of a column or constant
+    int16_t colNumber;  // host's column number of a column node; -1 for a constant
+    int16_t type;       // EvlValueType of a column or constant
     int16_t precision;
     int16_t scale;
-    char nullFlag;       // kEvlPresent for a constant
+    char nullFlag;  // kEvlPresent for a constant
 };
 static_assert(offsetof(EvlNode, value) == 0);
 static_assert(offsetof(EvlNode, kind) == kEvlValueAreaSize);
@@ -222,15 +222,15 @@ static_assert(offsetof(EvlNode, nullFlag) == offsetof(EvlNode, colNumber) + 8);
 // EvlPool: a chain of memory blocks, each beginning with this header; the
 // usable space follows it. A pool is named by its first block.
 struct EvlPool {
-    EvlPool* next;        // next block of the chain
-    uint8_t* freeByte;    // first free byte of this block
-    uint16_t freeBytes;   // free bytes left in this block
-    void* allocation;     // the memory block this header lives in (for freeing)
+    EvlPool* next;       // next block of the chain
+    uint8_t* freeByte;   // first free byte of this block
+    uint16_t freeBytes;  // free bytes left in this block
+    void* allocation;    // the memory block this header lives in (for freeing)
 };
 
 // EvlTree: what EVLPARSE hands out; allocated inside its own pool.
 struct EvlTree {
-    EvlPool* pool;   // the first block of the tree's pool
+    EvlPool* pool;  // the first block of the tree's pool
     EvlNode* root;
 };
 
@@ -244,8 +244,8 @@ using EvlColCallback = int16_t (*)(const char* name, intptr_t* reference, int16_
 // the text, at most the declared length; decimal and numeric: decimal text;
 // others: the binary value). `length` is in: declared length, out: the
 // value's length. A null flag of kEvlNull (48) means NULL. 0 on success.
-using EvlDataCallback = int16_t (*)(intptr_t reference, int16_t colNumber, void* buffer, int16_t type,
-                                    int16_t* length, int16_t* scale, int16_t* nullFlag, intptr_t context);
+using EvlDataCallback = int16_t (*)(intptr_t reference, int16_t colNumber, void* buffer, int16_t type, int16_t* length,
+                                    int16_t* scale, int16_t* nullFlag, intptr_t context);
 
 // The host callbacks kept in the slots of EVLSETCALLBACK.
 constexpr int16_t kEvlSlotCount = 16;

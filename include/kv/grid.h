@@ -13,7 +13,7 @@
 // Row 0 is the column-header row, column 0 the row-header column.
 inline constexpr int32_t kGridLastRow = 2100000000;  // stands for the last row while the count is unknown
 inline constexpr int32_t kGridMaxColumns = 2100000000;
-inline constexpr int32_t kGridNoCell = -1000;  // a current cell of (-1000, -1000): none
+inline constexpr int32_t kGridNoCell = -1000;              // a current cell of (-1000, -1000): none
 inline constexpr COLORREF kGridDefaultColor = 0xFFFFFFFF;  // "the grid's default" in column and row records
 
 // ---------------------------------------------------------------- style bits (KVGRIDDEF::style)
@@ -96,8 +96,8 @@ static_assert(sizeof(KVGRIDVISIBLE) == 24);
 struct KVGRIDDEF {
     uint32_t reserved0;
     uint32_t reserved4;
-    HCURSOR cursor;            // 0: the library cursor
-    void* userData;            // second argument of every notification
+    HCURSOR cursor;  // 0: the library cursor
+    void* userData;  // second argument of every notification
     KVGRIDCALLBACKPROC callback;
     uint32_t style;
     int16_t fixedRows;
@@ -106,7 +106,7 @@ struct KVGRIDDEF {
     int16_t colWidth;
     int16_t rowHeaderWidth;
     int16_t colHeaderHeight;
-    HFONT headerFont;          // 0: the library's bold font
+    HFONT headerFont;  // 0: the library's bold font
     COLORREF headerTextColor;
     HFONT cellFont;
     COLORREF cellTextColor;
@@ -121,10 +121,10 @@ struct KVGRIDDEF {
     int16_t printLines;
     int16_t printBackgrounds;
     int16_t print3DHeaders;
-    int32_t rowCount;          // the new row included; provisional while the end is unknown
+    int32_t rowCount;  // the new row included; provisional while the end is unknown
     int32_t colCount;
     uint32_t defaultColFlags;
-    KVGRIDVISIBLE visible;     // read-only for the host
+    KVGRIDVISIBLE visible;  // read-only for the host
 };
 
 // The values of a freshly initialised definition, as hosts start from them.
@@ -150,22 +150,22 @@ inline KVGRIDDEF KvGridDefInitial() {
 // One column.
 struct KVGRIDCOLUMN {
     uint32_t reserved0;
-    uint16_t word4;            // copied into the cell record
+    uint16_t word4;  // copied into the cell record
     uint16_t reserved6;
-    int32_t number;            // INSERTCOLUMN: the insert position
-    int16_t dataType;          // 1 text; 2..8 typed values (right-aligned editor); 9..11 further types
+    int32_t number;    // INSERTCOLUMN: the insert position
+    int16_t dataType;  // 1 text; 2..8 typed values (right-aligned editor); 9..11 further types
     uint32_t maxLength;
     uint16_t format;
-    int16_t cellKind;          // -1: the grid's default kind
+    int16_t cellKind;  // -1: the grid's default kind
     char* title;
-    char* text2;               // the edit mask, at most 255 characters
-    char* text3;               // button caption and like texts
-    int16_t width;             // 0: the default width
+    char* text2;    // the edit mask, at most 255 characters
+    char* text3;    // button caption and like texts
+    int16_t width;  // 0: the default width
     HBITMAP bitmap;
-    HFONT font;                // 0: the grid's cell font
-    COLORREF textColor;        // kGridDefaultColor: the grid's
+    HFONT font;          // 0: the grid's cell font
+    COLORREF textColor;  // kGridDefaultColor: the grid's
     COLORREF backColor;
-    int16_t alignment;         // 1 left, 2 right, 4 centred; 0: from the data type
+    int16_t alignment;  // 1 left, 2 right, 4 centred; 0: from the data type
     uint32_t flags;
 };
 
@@ -192,12 +192,12 @@ struct KVGRIDCELL {
     COLORREF backColor;
     int16_t alignment;
     uint32_t flags;
-    char* text;                // the text to show
-    int32_t row;               // GET 5: y in the low word
-    int32_t col;               // GET 5: x in the low word
+    char* text;   // the text to show
+    int32_t row;  // GET 5: y in the low word
+    int32_t col;  // GET 5: x in the low word
     int16_t height;
     int16_t width;
-    int16_t left;              // -1: not known
+    int16_t left;  // -1: not known
     int16_t top;
     int16_t right;
     int16_t bottom;
@@ -206,28 +206,28 @@ struct KVGRIDCELL {
 // One row.
 struct KVGRIDROW {
     uint32_t reserved0;
-    int32_t row;               // at the end of the data the host stores its last row here
-    int16_t cellKind;          // -1: the columns' kinds
+    int32_t row;       // at the end of the data the host stores its last row here
+    int16_t cellKind;  // -1: the columns' kinds
     char* headerText;
     int16_t height;
     HBITMAP bitmap;
     HFONT font;
-    COLORREF textColor;        // kGridDefaultColor: none
+    COLORREF textColor;  // kGridDefaultColor: none
     COLORREF backColor;
-    uint32_t flags;            // 0x3: a selected row
+    uint32_t flags;  // 0x3: a selected row
 };
 inline constexpr uint32_t KVGRF_SELECTED = 0x3;
 
 // The record that travels with every notification; also the lParam of several
 // messages. value and value2 carry pointers for some codes.
 struct KVGRIDINFO {
-    int32_t row1;              // mouse codes: y
-    int32_t col1;              // mouse codes: x
+    int32_t row1;  // mouse codes: y
+    int32_t col1;  // mouse codes: x
     int32_t row2;
     int32_t col2;
     uint16_t reserved16;
-    intptr_t value;            // a key code, or a pointer to a record or text
-    intptr_t value2;           // key flags, a window handle, a move target, a kind or a flag
+    intptr_t value;   // a key code, or a pointer to a record or text
+    intptr_t value2;  // key flags, a window handle, a move target, a kind or a flag
 };
 
 // ---------------------------------------------------------------- messages

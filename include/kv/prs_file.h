@@ -21,14 +21,14 @@ inline constexpr const char kPrsProjectExtension[] = "vtp";
 #pragma pack(push, 1)
 struct PrsRecordHeader {
     char Signature[4];
-    int32_t RecordLength;   // 70 + the data's length
-    int32_t BlockLength;    // this record and every descendant's
+    int32_t RecordLength;  // 70 + the data's length
+    int32_t BlockLength;   // this record and every descendant's
     uint16_t ChildCount;
-    int32_t FileOffset;     // -1 until written; readers stamp where they read it
-    int32_t ValidityMark;   // 1
+    int32_t FileOffset;    // -1 until written; readers stamp where they read it
+    int32_t ValidityMark;  // 1
     int32_t UserId;
-    int32_t Created;        // seconds since 1970
-    int16_t ValueCount;     // entries of the data's value directory
+    int32_t Created;     // seconds since 1970
+    int16_t ValueCount;  // entries of the data's value directory
     int16_t ClassId;
     char Name[kPrsHeaderNameSize];
     char Trailer[4];

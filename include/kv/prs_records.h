@@ -109,9 +109,9 @@ struct PrsBitFieldDef {
 
 struct PrsPropertyDef {
     char name[kPrsClassNameSize];
-    uint16_t type;          // PrsDataType
+    uint16_t type;  // PrsDataType
     uint16_t flags;
-    uint16_t offset;        // in the run block (flag 0x40), the extra area, or the parent value
+    uint16_t offset;  // in the run block (flag 0x40), the extra area, or the parent value
     uint16_t valueLimit;
     uint16_t reserved;
     uint16_t refreshCode;
@@ -126,17 +126,17 @@ struct PrsPropertyDef {
 inline constexpr size_t kPrsPropertyDefSize = sizeof(PrsPropertyDef);
 
 struct PrsClassDef {
-    uint16_t id;              // base + 1
-    uint16_t propertyCount;   // computed with the dictionary
-    uint16_t tableIndex;      // computed with the dictionary
+    uint16_t id;             // base + 1
+    uint16_t propertyCount;  // computed with the dictionary
+    uint16_t tableIndex;     // computed with the dictionary
     uint16_t extraSize;
     char name[kPrsClassNameSize];
     const PrsPropertyDef* const* properties;  // null-terminated
     uint16_t parents[kPrsParentSlots];        // base ids, 0-terminated
     uint16_t bitmapId;
     uint16_t cursorId;
-    PrsClassProc classProc;   // from the class procedures that subsystem 9 installs
-    uint16_t reservedSize;    // computed with the dictionary
+    PrsClassProc classProc;  // from the class procedures that subsystem 9 installs
+    uint16_t reservedSize;   // computed with the dictionary
 };
 
 #pragma pack(push, 1)
@@ -163,8 +163,8 @@ inline constexpr uint32_t kPrsRunDesignMode = 0x1;
 // The run-time block of an object, the first argument of every class procedure
 // and of the engine's entries.
 struct PrsRunBlock {
-    PrsOb* object;              // set when prepared; null: not prepared
-    PrsOb* form;                // the Form or Report whose windows hold this window
+    PrsOb* object;  // set when prepared; null: not prepared
+    PrsOb* form;    // the Form or Report whose windows hold this window
     char Name[kPrsNameSize];
     // The run-time object's handle (KVSETHCTL), or the back pointer of the
     // visual control attached to it: pointer-sized.
@@ -172,16 +172,16 @@ struct PrsRunBlock {
     int16_t baseClassId;
     int16_t ChildId;
     int16_t indexArgument;
-    uint16_t window;            // a Resource keeps its bitmap handle here
-    int32_t dwStyle;            // dwStyle, ResourceSize or Offset
-    char* Text;                 // Text, Description or BlobData
+    uint16_t window;  // a Resource keeps its bitmap handle here
+    int32_t dwStyle;  // dwStyle, ResourceSize or Offset
+    char* Text;       // Text, Description or BlobData
     char* Caption;
     PrsCaptionValue* CaptionAttr;
     PrsDataSourceValue* DataSource;
     int16_t Enabled;
     int16_t Visible;
     int16_t TabStop;
-    int16_t TabIndex;           // TabIndex, VersionCount or ResourceType
+    int16_t TabIndex;  // TabIndex, VersionCount or ResourceType
     PrsColorValue* ForeColor;
     PrsColorValue* BackColor;
     int16_t BackGround;
@@ -192,17 +192,17 @@ struct PrsRunBlock {
     PrsLayoutValue Layout;
     PrsThreeDValue* ThreeD;
     PrsBitMapValue* WallPaper;
-    uint32_t runFlags;          // kPrsRunDesignMode; a Resource's bitmap use count
+    uint32_t runFlags;  // kPrsRunDesignMode; a Resource's bitmap use count
     char* BindList;
     int16_t Value;
     int32_t LongVal;
-    char* StrVal;               // StrVal, ProjectFileName or BindObjects
+    char* StrVal;  // StrVal, ProjectFileName or BindObjects
     char* TagVal;
     int16_t ActionCode;
-    void* engineObject;         // the engine's window object, written by the engine
+    void* engineObject;  // the engine's window object, written by the engine
     PrsClassProc classProc;
     int32_t appHandle;
-    void* extra;                // the class's extra area and its reserved part
+    void* extra;  // the class's extra area and its reserved part
     int16_t CanGrow;
     int16_t CanShrink;
     int16_t HideDuplicates;
@@ -213,7 +213,7 @@ struct PrsRunBlock {
     char* OnDblClicked;
     char* OnHotKey;
     int16_t SetFocus;
-    char* HelpText;             // HelpText or HelpModule
+    char* HelpText;  // HelpText or HelpModule
 };
 
 // The record handed to the engine with message 3848 before a run-time store.
@@ -313,9 +313,9 @@ struct PrsGridExtra {
     int16_t ShowCurRow;
     int16_t MaskEnable;
     int16_t MaxAlign;
-    int16_t Sort;               // Sort, or AllowSort of the grid
+    int16_t Sort;  // Sort, or AllowSort of the grid
     int16_t AutoExpand;
-    int32_t CallBack;           // CallBack, and LongVal of the grid
+    int32_t CallBack;  // CallBack, and LongVal of the grid
     // ColWidth, BitmapHandle, Action and VisualObject are run-time values of
     // one moment each and share their slot.
     int16_t ColumnValue;
@@ -460,14 +460,30 @@ struct PrsClassName {
     const char* name;
 };
 inline constexpr PrsClassName kPrsClassNames[kPrsClassCount] = {
-    {kPrsClassForm, "Form"},           {kPrsClassReport, "Report"},       {kPrsClassStaticText, "StaticText"},
-    {kPrsClassTextBox, "TextBox"},     {kPrsClassFrame, "Frame"},         {kPrsClassPushButton, "PushButton"},
-    {kPrsClassRadioButton, "RadioButton"}, {kPrsClassCheckBox, "CheckBox"}, {kPrsClassKVCombo, "KVCombo"},
-    {kPrsClassKVList, "KVList"},       {kPrsClassKVGrid, "KVGrid"},       {kPrsClassPanel, "Panel"},
-    {kPrsClassPictureBox, "PictureBox"}, {kPrsClassLine, "Line"},         {kPrsClassShape, "Shape"},
-    {kPrsClassQuery, "Query"},         {kPrsClassSection, "Section"},     {kPrsClassFolder, "Folder"},
-    {kPrsClassProject, "Project"},     {kPrsClassResource, "Resource"},   {kPrsClassExtent, "Extent"},
-    {kPrsClassDummy, "Dummy"},         {kPrsClassMasterBlock, "MasterBlock"}, {kPrsClassEndOfFile, "EndOfFile"},
+    {kPrsClassForm, "Form"},
+    {kPrsClassReport, "Report"},
+    {kPrsClassStaticText, "StaticText"},
+    {kPrsClassTextBox, "TextBox"},
+    {kPrsClassFrame, "Frame"},
+    {kPrsClassPushButton, "PushButton"},
+    {kPrsClassRadioButton, "RadioButton"},
+    {kPrsClassCheckBox, "CheckBox"},
+    {kPrsClassKVCombo, "KVCombo"},
+    {kPrsClassKVList, "KVList"},
+    {kPrsClassKVGrid, "KVGrid"},
+    {kPrsClassPanel, "Panel"},
+    {kPrsClassPictureBox, "PictureBox"},
+    {kPrsClassLine, "Line"},
+    {kPrsClassShape, "Shape"},
+    {kPrsClassQuery, "Query"},
+    {kPrsClassSection, "Section"},
+    {kPrsClassFolder, "Folder"},
+    {kPrsClassProject, "Project"},
+    {kPrsClassResource, "Resource"},
+    {kPrsClassExtent, "Extent"},
+    {kPrsClassDummy, "Dummy"},
+    {kPrsClassMasterBlock, "MasterBlock"},
+    {kPrsClassEndOfFile, "EndOfFile"},
 };
 
 inline constexpr const char* PrsClassNameOf(uint16_t id) {

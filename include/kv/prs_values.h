@@ -58,15 +58,15 @@ struct PrsDataSourceValue {
 
 // The working fields shared by every value with a Flags word.
 struct PrsFlagsHead {
-    uint32_t Flags;       // From in bits 0-2, the type's fields above
-    uint32_t Effective;   // the effective flags word (Color: the effective colour)
-    uint16_t State;       // kPrsValueLive once live
-    uint32_t Resolved;    // the engine's id, or a bitmap handle
+    uint32_t Flags;      // From in bits 0-2, the type's fields above
+    uint32_t Effective;  // the effective flags word (Color: the effective colour)
+    uint16_t State;      // kPrsValueLive once live
+    uint32_t Resolved;   // the engine's id, or a bitmap handle
 };
 
 struct PrsColorValue {
     PrsFlagsHead head;
-    uint32_t Color;       // RGB
+    uint32_t Color;  // RGB
 };
 
 struct PrsPrintMaskValue {
@@ -103,14 +103,14 @@ struct PrsBitMapValue {
     PrsFlagsHead head;
     char BitmapName[kPrsNameSize];
     uint8_t reserved[8];
-    int32_t Handle;       // run-time only
+    int32_t Handle;  // run-time only
     uint16_t Mode;
 };
 
 struct PrsThreeDValue {
     PrsFlagsHead head;
-    PrsColorValue HLColor;      // "3DHLColor"
-    PrsColorValue ShadowColor3D; // "3DShadowColor"
+    PrsColorValue HLColor;        // "3DHLColor"
+    PrsColorValue ShadowColor3D;  // "3DShadowColor"
     uint16_t Style3D;
     uint16_t ShadowWidth3D;
     uint16_t DropShadow;

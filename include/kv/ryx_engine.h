@@ -40,7 +40,7 @@ struct RyxEntryTable {
 // The entry names in table order.
 inline constexpr const char* kRyxEntryNames[] = {
     "RyxCheckMemory", "RyxCreateForm", "RyxCreateChildWindow", "RyxDestroyObject", "RyxGo",
-    "RyxRegisterVBX", "RyxReadCell", "RyxWriteCell", "RyxSendMessage", "RyxSetEventHandler",
+    "RyxRegisterVBX", "RyxReadCell",   "RyxWriteCell",         "RyxSendMessage",   "RyxSetEventHandler",
 };
 inline constexpr int32_t kRyxEntryCount = 10;
 static_assert(sizeof(RyxEntryTable) == kRyxEntryCount * sizeof(void*));

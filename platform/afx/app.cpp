@@ -152,8 +152,8 @@ int CWinApp::Run() {
         do {
             if (!PumpMessage()) return ExitInstance();
             // Mouse moves and paints that change nothing do not restart idle work.
-            if (m_msgCur.message != WM_MOUSEMOVE && m_msgCur.message != WM_NCMOUSEMOVE && m_msgCur.message != WM_PAINT &&
-                m_msgCur.message != WM_TIMER) {
+            if (m_msgCur.message != WM_MOUSEMOVE && m_msgCur.message != WM_NCMOUSEMOVE &&
+                m_msgCur.message != WM_PAINT && m_msgCur.message != WM_TIMER) {
                 idle = true;
                 idleCount = 0;
             }
@@ -180,7 +180,8 @@ bool CWinApp::ProcessMessageFilter(int code, MSG* msg) {
     if (!msg || code != MSGF_DIALOGBOX) return false;
     // Inside a modal dialog the dialog's own objects pre-translate first.
     for (HWND h = msg->hwnd; h; h = GetParent(h))
-        if (CWnd* w = CWnd::FromHandlePermanent(h); w && !w->IsKindOf(RUNTIME_CLASS(CFrameWnd)) && w->PreTranslateMessage(msg))
+        if (CWnd* w = CWnd::FromHandlePermanent(h);
+            w && !w->IsKindOf(RUNTIME_CLASS(CFrameWnd)) && w->PreTranslateMessage(msg))
             return true;
     return false;
 }
@@ -241,8 +242,9 @@ void CWinApp::SaveStdProfileSettings() {
 void CWinApp::AddToRecentFileList(const char* path) {
     if (m_maxRecent <= 0 || !path || !*path) return;
     std::string p = path;
-    m_recent.erase(std::remove_if(m_recent.begin(), m_recent.end(), [&](const std::string& s) { return EqualNoCase(s, p); }),
-                   m_recent.end());
+    m_recent.erase(
+        std::remove_if(m_recent.begin(), m_recent.end(), [&](const std::string& s) { return EqualNoCase(s, p); }),
+        m_recent.end());
     m_recent.insert(m_recent.begin(), p);
     if (static_cast<int>(m_recent.size()) > m_maxRecent) m_recent.resize(static_cast<size_t>(m_maxRecent));
 }
@@ -262,8 +264,10 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* ui) {
     for (size_t i = 0; i < m_recent.size(); ++i) {
         std::string text = "&" + std::to_string(i + 1) + " " + m_recent[i];
         UINT id = ID_FILE_MRU_FILE1 + static_cast<UINT>(i);
-        if (i == 0) ModifyMenu(menu, ui->m_nIndex, MF_BYPOSITION | MF_STRING, id, text.c_str());
-        else InsertMenu(menu, ui->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id, text.c_str());
+        if (i == 0)
+            ModifyMenu(menu, ui->m_nIndex, MF_BYPOSITION | MF_STRING, id, text.c_str());
+        else
+            InsertMenu(menu, ui->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id, text.c_str());
     }
     ui->m_bEnableChanged = true;
 }
@@ -289,7 +293,8 @@ CDocument* CWinApp::OpenDocumentFile(const char* path) {
         for (CDocument* d : t->Documents())
             if (EqualNoCase(d->GetPathName(), path)) {
                 if (!d->Views().empty())
-                    if (auto* child = dynamic_cast<CMDIChildWnd*>(d->Views().front()->GetParentFrame())) child->MDIActivate();
+                    if (auto* child = dynamic_cast<CMDIChildWnd*>(d->Views().front()->GetParentFrame()))
+                        child->MDIActivate();
                 return d;
             }
     CDocTemplate* chosen = m_templates.front();
@@ -316,7 +321,8 @@ bool CWinApp::DoPromptFileName(std::string& path, const char* title, DWORD flags
     for (CDocTemplate* t : m_templates) {
         if (tmpl && t != tmpl) continue;
         std::string name, ext;
-        if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt) && !ext.empty()) {
+        if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt) &&
+            !ext.empty()) {
             filter += name + '\0' + "*" + ext + '\0';
             if (defExt.empty()) defExt = ext[0] == '.' ? ext.substr(1) : ext;
         }
@@ -346,7 +352,8 @@ void CWinApp::OnFileNew() {
 
 void CWinApp::OnFileOpen() {
     std::string path;
-    if (DoPromptFileName(path, "Open", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true, nullptr)) OpenDocumentFile(path.c_str());
+    if (DoPromptFileName(path, "Open", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true, nullptr))
+        OpenDocumentFile(path.c_str());
 }
 
 void CWinApp::OnAppExit() {
@@ -369,4 +376,6 @@ void CWinApp::OnFilePrintSetup() {
 
 void CWinApp::OnHelp() { WinHelp(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, m_pszHelpFilePath.c_str(), HELP_CONTENTS, 0); }
 void CWinApp::OnHelpIndex() { WinHelp(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, m_pszHelpFilePath.c_str(), HELP_INDEX, 0); }
-void CWinApp::OnHelpUsing() { WinHelp(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, m_pszHelpFilePath.c_str(), HELP_HELPONHELP, 0); }
+void CWinApp::OnHelpUsing() {
+    WinHelp(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, m_pszHelpFilePath.c_str(), HELP_HELPONHELP, 0);
+}

@@ -45,15 +45,14 @@ void CCmdUI::SetText(const char* text) {
     if (!m_hMenu || !text) return;
     UINT state = GetMenuState(m_hMenu, m_nIndex, MF_BYPOSITION);
     if (state == kMenuStateError) return;
-    ModifyMenu(m_hMenu, m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
-               m_nID, text);
+    ModifyMenu(m_hMenu, m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), m_nID,
+               text);
 }
 
 bool CCmdUI::DoUpdate(CCmdTarget* target, bool disableIfNoHandler) {
     if (!target) return false;
     m_bEnableChanged = false;
     bool handled = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this);
-    if (!handled && disableIfNoHandler && !m_bEnableChanged)
-        Enable(target->OnCmdMsg(m_nID, CN_COMMAND, nullptr, true));
+    if (!handled && disableIfNoHandler && !m_bEnableChanged) Enable(target->OnCmdMsg(m_nID, CN_COMMAND, nullptr, true));
     return handled;
 }

@@ -30,8 +30,10 @@ public:
     }
     void SetCheck(int check) override {
         UINT s = bar->GetButtonStyle(static_cast<int>(m_nIndex)) & ~(TBBS_CHECKED | TBBS_INDETERMINATE);
-        if (check == 1) s |= TBBS_CHECKED;
-        else if (check == 2) s |= TBBS_INDETERMINATE;
+        if (check == 1)
+            s |= TBBS_CHECKED;
+        else if (check == 2)
+            s |= TBBS_INDETERMINATE;
         bar->SetButtonStyle(static_cast<int>(m_nIndex), s | TBBS_CHECKBOX);
     }
     void SetText(const char*) override {}
@@ -95,8 +97,10 @@ bool CToolBar::SetButtons(const UINT* ids, int count) {
     for (int i = 0; i < count; ++i) {
         Button b;
         b.id = ids[i];
-        if (b.id == ID_SEPARATOR) b.style = TBBS_SEPARATOR;
-        else b.image = image++;
+        if (b.id == ID_SEPARATOR)
+            b.style = TBBS_SEPARATOR;
+        else
+            b.image = image++;
         m_buttons.push_back(b);
     }
     if (m_hWnd) Invalidate();
@@ -116,7 +120,9 @@ int CToolBar::CommandToIndex(UINT id) const {
     return -1;
 }
 
-UINT CToolBar::GetButtonStyle(int i) const { return i >= 0 && i < GetCount() ? m_buttons[static_cast<size_t>(i)].style : 0; }
+UINT CToolBar::GetButtonStyle(int i) const {
+    return i >= 0 && i < GetCount() ? m_buttons[static_cast<size_t>(i)].style : 0;
+}
 
 void CToolBar::SetButtonStyle(int i, UINT style) {
     if (i < 0 || i >= GetCount()) return;
@@ -211,8 +217,10 @@ void CToolBar::OnPaint() {
                 for (int py = 0; py < m_sizeImage.cy; ++py)
                     for (int px = 0; px < m_sizeImage.cx; ++px)
                         if (stroke(px, py)) {
-                            if (pass == 0) SetPixel(dc.m_hDC, x + px + 1, y + py + 1, RGB(255, 255, 255));
-                            else SetPixel(dc.m_hDC, x + px, y + py, shade);
+                            if (pass == 0)
+                                SetPixel(dc.m_hDC, x + px + 1, y + py + 1, RGB(255, 255, 255));
+                            else
+                                SetPixel(dc.m_hDC, x + px, y + py, shade);
                         }
         }
     }
@@ -302,8 +310,8 @@ HFONT CStatusBar::GetFont() const {
         HDC screen = ::GetDC(0);
         int height = -(kStatusFontPoints * GetDeviceCaps(screen, LOGPIXELSY) + 36) / 72;
         ::ReleaseDC(0, screen);
-        const_cast<CStatusBar*>(this)->m_hOwnFont = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                                               VARIABLE_PITCH | FF_SWISS, kStatusFontFace);
+        const_cast<CStatusBar*>(this)->m_hOwnFont = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0,
+                                                               0, VARIABLE_PITCH | FF_SWISS, kStatusFontFace);
     }
     return m_hOwnFont;
 }
@@ -331,8 +339,10 @@ bool CStatusBar::SetIndicators(const UINT* ids, int count) {
         Pane p;
         p.id = ids[i];
         p.text = IndicatorText(p.id);
-        if (p.id == ID_SEPARATOR) p.style = SBPS_STRETCH;
-        else p.width = TextWidth(p.text);
+        if (p.id == ID_SEPARATOR)
+            p.style = SBPS_STRETCH;
+        else
+            p.width = TextWidth(p.text);
         m_panes.push_back(p);
     }
     if (m_hWnd) Invalidate();
@@ -359,7 +369,9 @@ bool CStatusBar::SetPaneText(int i, const std::string& text, bool update) {
     return true;
 }
 
-std::string CStatusBar::GetPaneText(int i) const { return i >= 0 && i < GetCount() ? m_panes[static_cast<size_t>(i)].text : std::string(); }
+std::string CStatusBar::GetPaneText(int i) const {
+    return i >= 0 && i < GetCount() ? m_panes[static_cast<size_t>(i)].text : std::string();
+}
 
 void CStatusBar::SetPaneInfo(int i, UINT id, UINT style, int width) {
     if (i < 0 || i >= GetCount()) return;
@@ -444,7 +456,8 @@ void CStatusBar::OnPaint() {
         if (p.style & SBPS_DISABLED) continue;
         RECT tr = pr;
         InflateRect(&tr, -kPaneTextMargin, -1);
-        DrawText(dc.m_hDC, p.text.c_str(), static_cast<int>(p.text.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawText(dc.m_hDC, p.text.c_str(), static_cast<int>(p.text.size()), &tr,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     SelectObject(dc.m_hDC, oldFont);
 }
@@ -460,7 +473,8 @@ BOOL DialogBarProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
 
 bool CDialogBar::Create(CWnd* parent, const DLGTEMPLATE* tmpl, DWORD style, UINT id) {
     if (!parent || !tmpl) return false;
-    HWND h = CreateDialogIndirectParam(AfxGetInstanceHandle(), tmpl, parent->m_hWnd, &DialogBarProc, reinterpret_cast<LPARAM>(this));
+    HWND h = CreateDialogIndirectParam(AfxGetInstanceHandle(), tmpl, parent->m_hWnd, &DialogBarProc,
+                                       reinterpret_cast<LPARAM>(this));
     if (!h || h != m_hWnd) return false;
     m_dwStyle = style & 0xFFFF;
     SetWindowWord(h, GWW_ID, static_cast<WORD>(id));

@@ -34,9 +34,11 @@ int CDialog::DoModal() {
     HWND owner = OwnerOf(m_pParentWnd);
     int r;
     if (m_pTemplate)
-        r = DialogBoxIndirectParam(TemplateInstance(m_hInstance), m_pTemplate, owner, &AfxDlgProc, reinterpret_cast<LPARAM>(this));
+        r = DialogBoxIndirectParam(TemplateInstance(m_hInstance), m_pTemplate, owner, &AfxDlgProc,
+                                   reinterpret_cast<LPARAM>(this));
     else
-        r = DialogBoxParam(TemplateInstance(m_hInstance), m_lpszTemplateName, owner, &AfxDlgProc, reinterpret_cast<LPARAM>(this));
+        r = DialogBoxParam(TemplateInstance(m_hInstance), m_lpszTemplateName, owner, &AfxDlgProc,
+                           reinterpret_cast<LPARAM>(this));
     m_bModal = false;
     if (m_hWnd && !::IsWindow(m_hWnd)) Detach();
     return r;
@@ -45,20 +47,24 @@ int CDialog::DoModal() {
 bool CDialog::Create(const DLGTEMPLATE* tmpl, CWnd* parent) {
     m_pTemplate = tmpl;
     m_pParentWnd = parent;
-    HWND h = CreateDialogIndirectParam(TemplateInstance(m_hInstance), tmpl, OwnerOf(parent), &AfxDlgProc, reinterpret_cast<LPARAM>(this));
+    HWND h = CreateDialogIndirectParam(TemplateInstance(m_hInstance), tmpl, OwnerOf(parent), &AfxDlgProc,
+                                       reinterpret_cast<LPARAM>(this));
     return h && m_hWnd == h;
 }
 
 bool CDialog::Create(LPCSTR name, CWnd* parent) {
     m_lpszTemplateName = name;
     m_pParentWnd = parent;
-    HWND h = CreateDialogParam(TemplateInstance(m_hInstance), name, OwnerOf(parent), &AfxDlgProc, reinterpret_cast<LPARAM>(this));
+    HWND h = CreateDialogParam(TemplateInstance(m_hInstance), name, OwnerOf(parent), &AfxDlgProc,
+                               reinterpret_cast<LPARAM>(this));
     return h && m_hWnd == h;
 }
 
 void CDialog::EndDialog(int result) {
-    if (m_bModal) ::EndDialog(m_hWnd, result);
-    else DestroyWindow();
+    if (m_bModal)
+        ::EndDialog(m_hWnd, result);
+    else
+        DestroyWindow();
 }
 
 bool CDialog::OnInitDialog() {
@@ -78,8 +84,14 @@ bool CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     WORD code = HIWORD(static_cast<DWORD>(lParam));
     if (CWnd::OnCommand(wParam, lParam)) return true;
     if (code == 0 || !ctl) {
-        if (wParam == IDOK) { OnOK(); return true; }
-        if (wParam == IDCANCEL) { OnCancel(); return true; }
+        if (wParam == IDOK) {
+            OnOK();
+            return true;
+        }
+        if (wParam == IDCANCEL) {
+            OnCancel();
+            return true;
+        }
     }
     return false;
 }
@@ -165,8 +177,10 @@ void DDX_Text(CDataExchange* dx, UINT id, std::string& value) {
     if (dx->m_bFailed) return;
     HWND h = dx->PrepareCtrl(id);
     if (!h) return;
-    if (dx->m_bSaveAndValidate) value = TextOf(h);
-    else SetWindowText(h, value.c_str());
+    if (dx->m_bSaveAndValidate)
+        value = TextOf(h);
+    else
+        SetWindowText(h, value.c_str());
 }
 
 void DDX_Text(CDataExchange* dx, UINT id, long& value) {
@@ -203,8 +217,10 @@ void DDX_Check(CDataExchange* dx, UINT id, int& value) {
     if (dx->m_bFailed) return;
     HWND h = dx->PrepareCtrl(id);
     if (!h) return;
-    if (dx->m_bSaveAndValidate) value = static_cast<int>(SendMessage(h, BM_GETCHECK, 0, 0));
-    else SendMessage(h, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    if (dx->m_bSaveAndValidate)
+        value = static_cast<int>(SendMessage(h, BM_GETCHECK, 0, 0));
+    else
+        SendMessage(h, BM_SETCHECK, static_cast<WPARAM>(value), 0);
 }
 
 void DDX_Radio(CDataExchange* dx, UINT id, int& value) {
@@ -228,16 +244,20 @@ void DDX_LBIndex(CDataExchange* dx, UINT id, int& index) {
     if (dx->m_bFailed) return;
     HWND h = dx->PrepareCtrl(id);
     if (!h) return;
-    if (dx->m_bSaveAndValidate) index = static_cast<int>(SendMessage(h, LB_GETCURSEL, 0, 0));
-    else SendMessage(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (dx->m_bSaveAndValidate)
+        index = static_cast<int>(SendMessage(h, LB_GETCURSEL, 0, 0));
+    else
+        SendMessage(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_CBIndex(CDataExchange* dx, UINT id, int& index) {
     if (dx->m_bFailed) return;
     HWND h = dx->PrepareCtrl(id);
     if (!h) return;
-    if (dx->m_bSaveAndValidate) index = static_cast<int>(SendMessage(h, CB_GETCURSEL, 0, 0));
-    else SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (dx->m_bSaveAndValidate)
+        index = static_cast<int>(SendMessage(h, CB_GETCURSEL, 0, 0));
+    else
+        SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_LBString(CDataExchange* dx, UINT id, std::string& value) {

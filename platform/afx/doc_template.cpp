@@ -73,8 +73,10 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other) {
     DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
     if (frame->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) style |= WS_CHILD;
     if (!frame->LoadFrame(m_nIDResource, style, nullptr, &ctx)) {
-        if (frame->m_hWnd) frame->DestroyWindow();  // deletes itself
-        else delete frame;
+        if (frame->m_hWnd)
+            frame->DestroyWindow();  // deletes itself
+        else
+            delete frame;
         return nullptr;
     }
     return frame;

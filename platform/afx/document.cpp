@@ -85,8 +85,10 @@ void CDocument::OnCloseDocument() {
     for (HWND h : frames)
         if (CWnd* f = CWnd::FromHandlePermanent(h)) f->DestroyWindow();
     DeleteContents();
-    if (m_bAutoDelete) delete this;
-    else m_bClosing = false;
+    if (m_bAutoDelete)
+        delete this;
+    else
+        m_bClosing = false;
 }
 
 bool CDocument::SaveModified() {
@@ -94,9 +96,12 @@ bool CDocument::SaveModified() {
     std::string name = m_strPathName.empty() ? m_strTitle : m_strPathName;
     std::string text = "Save changes to " + name + "?";
     switch (AfxMessageBox(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDCANCEL: return false;
-    case IDYES: return DoFileSave();
-    default: return true;
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return true;
     }
 }
 
@@ -113,7 +118,8 @@ bool CDocument::DoSave(const char* path, bool replace) {
     if (target.empty()) {
         CWinApp* app = AfxGetApp();
         target = m_strPathName.empty() ? m_strTitle : m_strPathName;
-        if (!app || !app->DoPromptFileName(target, "Save As", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, false, m_pDocTemplate))
+        if (!app ||
+            !app->DoPromptFileName(target, "Save As", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, false, m_pDocTemplate))
             return false;
     }
     if (!OnSaveDocument(target.c_str())) return false;

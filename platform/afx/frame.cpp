@@ -49,7 +49,8 @@ bool CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     RECT r{0, 0, 640, 480};
     bool ok = CreateEx(0, FrameClass(resourceId), m_strTitle.c_str(), style & ~FWS_ADDTOTITLE, r, parent, menu, ctx);
     m_pCreateContext = nullptr;
-    if (ok && (style & FWS_ADDTOTITLE)) ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | FWS_ADDTOTITLE);
+    if (ok && (style & FWS_ADDTOTITLE))
+        ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | FWS_ADDTOTITLE);
     return ok;
 }
 
@@ -93,7 +94,9 @@ void CFrameWnd::AddBar(CControlBar* bar) {
     if (std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end()) m_bars.push_back(bar);
 }
 
-void CFrameWnd::RemoveBar(CControlBar* bar) { m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end()); }
+void CFrameWnd::RemoveBar(CControlBar* bar) {
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
+}
 
 CControlBar* CFrameWnd::GetControlBar(UINT id) const {
     for (CControlBar* b : m_bars)
@@ -155,8 +158,10 @@ void CFrameWnd::RecalcLayout() {
 
 void CFrameWnd::OnSetFocus(HWND old) {
     // Keys go to the active view.
-    if (m_pViewActive && m_pViewActive->m_hWnd) ::SetFocus(m_pViewActive->m_hWnd);
-    else CWnd::OnSetFocus(old);
+    if (m_pViewActive && m_pViewActive->m_hWnd)
+        ::SetFocus(m_pViewActive->m_hWnd);
+    else
+        CWnd::OnSetFocus(old);
 }
 
 void CFrameWnd::OnSize(UINT type, int, int) {
@@ -187,7 +192,8 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, bool makeVisible) {
                 break;
             }
     if (!first)
-        if (CWnd* pane = FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))) first = dynamic_cast<CView*>(pane);
+        if (CWnd* pane = FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)))
+            first = dynamic_cast<CView*>(pane);
     // Every view of the frame gets its first update before the frame shows.
     if (doc)
         for (CView* v : std::vector<CView*>(doc->Views()))
@@ -203,8 +209,10 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, bool makeVisible) {
 void CFrameWnd::OnUpdateFrameTitle(bool addToTitle) {
     if (!m_hWnd || !(GetStyle() & FWS_ADDTOTITLE)) return;
     CDocument* doc = GetActiveDocument();
-    if (addToTitle && doc) SetWindowText(doc->GetTitle() + (m_strTitle.empty() ? "" : " - " + m_strTitle));
-    else SetWindowText(m_strTitle);
+    if (addToTitle && doc)
+        SetWindowText(doc->GetTitle() + (m_strTitle.empty() ? "" : " - " + m_strTitle));
+    else
+        SetWindowText(m_strTitle);
 }
 
 void CFrameWnd::OnSetMessageString(UINT id) {
@@ -227,7 +235,8 @@ bool CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     switch (msg) {
     case WM_SETMESSAGESTRING:
         if (IsChildFrame()) {
-            if (CFrameWnd* top = GetTopLevelFrame(); top && top != this) *result = top->SendMessage(msg, wParam, lParam);
+            if (CFrameWnd* top = GetTopLevelFrame(); top && top != this)
+                *result = top->SendMessage(msg, wParam, lParam);
         } else if (lParam) {
             if (auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR)))
                 bar->SetPaneText(0, reinterpret_cast<const char*>(lParam));
@@ -238,13 +247,18 @@ bool CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_MENUSELECT: {
         // The prompt of the item under the mouse; the idle text when the menu closes.
         WORD flags = LOWORD(static_cast<DWORD>(lParam));
-        if (flags == 0xFFFF && HIWORD(static_cast<DWORD>(lParam)) == 0) OnSetMessageString(AFX_IDS_IDLEMESSAGE);
-        else if (!(flags & (MF_POPUP | MF_SEPARATOR))) OnSetMessageString(wParam);
+        if (flags == 0xFFFF && HIWORD(static_cast<DWORD>(lParam)) == 0)
+            OnSetMessageString(AFX_IDS_IDLEMESSAGE);
+        else if (!(flags & (MF_POPUP | MF_SEPARATOR)))
+            OnSetMessageString(wParam);
         *result = Default();
         return true;
     }
-    case WM_IDLEUPDATECMDUI: OnIdleUpdateCmdUI(); return true;
-    default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
+    case WM_IDLEUPDATECMDUI:
+        OnIdleUpdateCmdUI();
+        return true;
+    default:
+        return CWnd::OnWndMsg(msg, wParam, lParam, result);
     }
 }
 
@@ -324,8 +338,9 @@ HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU bar) const {
 
 bool CMDIFrameWnd::OnCreateClient(CREATESTRUCT*, CCreateContext*) {
     CLIENTCREATESTRUCT ccs{GetWindowMenuPopup(m_hMenuDefault), AFX_IDM_FIRST_MDICHILD};
-    m_hWndMDIClient = ::CreateWindowEx(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL,
-                                       0, 0, 0, 0, m_hWnd, static_cast<HMENU>(AFX_IDW_PANE_FIRST), AfxGetInstanceHandle(), &ccs);
+    m_hWndMDIClient =
+        ::CreateWindowEx(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0,
+                         0, 0, 0, m_hWnd, static_cast<HMENU>(AFX_IDW_PANE_FIRST), AfxGetInstanceHandle(), &ccs);
     return m_hWndMDIClient != 0;
 }
 
@@ -370,8 +385,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle(bool addToTitle) {
     CMDIChildWnd* child = MDIGetActive(&maximized);
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
     // A maximized child's name is already in the caption, in brackets.
-    if (addToTitle && doc && !maximized && (GetStyle() & FWS_ADDTOTITLE)) SetWindowText(m_strTitle + " - " + doc->GetTitle());
-    else SetWindowText(m_strTitle);
+    if (addToTitle && doc && !maximized && (GetStyle() & FWS_ADDTOTITLE))
+        SetWindowText(m_strTitle + " - " + doc->GetTitle());
+    else
+        SetWindowText(m_strTitle);
 }
 
 void CMDIFrameWnd::OnIdleUpdateCmdUI() {
@@ -390,10 +407,18 @@ void CMDIFrameWnd::SetSharedMenu(HMENU menu) {
 
 void CMDIFrameWnd::OnWindowCommand(UINT id) {
     switch (id) {
-    case ID_WINDOW_ARRANGE: MDIIconArrange(); break;
-    case ID_WINDOW_CASCADE: MDICascade(); break;
-    case ID_WINDOW_TILE_HORZ: MDITile(MDITILE_HORIZONTAL); break;
-    default: MDITile(MDITILE_VERTICAL); break;
+    case ID_WINDOW_ARRANGE:
+        MDIIconArrange();
+        break;
+    case ID_WINDOW_CASCADE:
+        MDICascade();
+        break;
+    case ID_WINDOW_TILE_HORZ:
+        MDITile(MDITILE_HORIZONTAL);
+        break;
+    default:
+        MDITile(MDITILE_VERTICAL);
+        break;
     }
 }
 
@@ -414,8 +439,15 @@ bool CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
         m_hAccelTable = LoadAccelerators(inst, MAKEINTRESOURCE(static_cast<WORD>(resourceId)));
     }
     RegisterFrameworkClasses();
-    MDICREATESTRUCT mcs{FrameClass(resourceId), m_strTitle.c_str(), inst, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, style & ~(WS_CHILD | FWS_ADDTOTITLE), 0};
+    MDICREATESTRUCT mcs{FrameClass(resourceId),
+                        m_strTitle.c_str(),
+                        inst,
+                        CW_USEDEFAULT,
+                        CW_USEDEFAULT,
+                        CW_USEDEFAULT,
+                        CW_USEDEFAULT,
+                        style & ~(WS_CHILD | FWS_ADDTOTITLE),
+                        0};
     m_pCreateContext = ctx;
     CWnd* saved = ExpectCreation(this);
     HWND h = static_cast<HWND>(::SendMessage(frame->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
@@ -452,7 +484,8 @@ LRESULT CMDIChildWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool CMDIChildWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (msg == WM_MDIACTIVATE) {
         *result = Default();
-        OnMDIActivate(wParam != 0, FromHandle(LOWORD(static_cast<DWORD>(lParam))), FromHandle(HIWORD(static_cast<DWORD>(lParam))));
+        OnMDIActivate(wParam != 0, FromHandle(LOWORD(static_cast<DWORD>(lParam))),
+                      FromHandle(HIWORD(static_cast<DWORD>(lParam))));
         return true;
     }
     return CFrameWnd::OnWndMsg(msg, wParam, lParam, result);

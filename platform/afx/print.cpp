@@ -190,8 +190,10 @@ bool CView::DoPrint(CPrintInfo* given) {
             }
             if (page == 0xFFFF) break;
         }
-    if (ok) ok = EndDoc(hdc) > 0;
-    else AbortDoc(hdc);
+    if (ok)
+        ok = EndDoc(hdc) > 0;
+    else
+        AbortDoc(hdc);
     OnEndPrinting(&dc, info);
     DeleteDC(hdc);
     info->m_pd.hDC = 0;
@@ -240,7 +242,8 @@ void CView::OnFilePrintPreview() {
 // ---------------------------------------------------------------- preview
 CPreviewView::CPreviewView(CView* printView, CPrintInfo* info) : m_pPrintView(printView), m_pInfo(info) {
     CWinApp* app = AfxGetApp();
-    m_nPages = std::clamp<UINT>(app && app->m_nNumPreviewPages ? app->m_nNumPreviewPages : info->m_nNumPreviewPages, 1, 2);
+    m_nPages =
+        std::clamp<UINT>(app && app->m_nNumPreviewPages ? app->m_nNumPreviewPages : info->m_nNumPreviewPages, 1, 2);
     MapCommand(ID_PREVIEW_NEXT, [this](UINT) { OnPreviewNext(); });
     MapCommand(ID_PREVIEW_PREV, [this](UINT) { OnPreviewPrev(); });
     MapCommand(ID_PREVIEW_PRINT, [this](UINT) { OnPreviewPrint(); });
@@ -298,13 +301,15 @@ void CPreviewView::OnDraw(CDC* dc) {
     for (int i = 0; i < shown; ++i) {
         const win::Surface& page = *m_pages[m_nCurrentPage - 1 + static_cast<UINT>(i)];
         // The page keeps its proportions inside its slot.
-        int pw = slotW, ph = page.width ? static_cast<int>(static_cast<long long>(pw) * page.height / page.width) : slotH;
+        int pw = slotW,
+            ph = page.width ? static_cast<int>(static_cast<long long>(pw) * page.height / page.width) : slotH;
         if (ph > slotH) {
             ph = slotH;
             pw = page.height ? static_cast<int>(static_cast<long long>(ph) * page.width / page.height) : slotW;
         }
         int x = gap + i * (slotW + gap) + (slotW - pw) / 2, y = gap + (slotH - ph) / 2;
-        RECT pr{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + pw), static_cast<int16_t>(y + ph)};
+        RECT pr{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + pw),
+                static_cast<int16_t>(y + ph)};
         win::DrawPrintedPage(dc->m_hDC, pr, page);
         FrameRect(dc->m_hDC, &pr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
@@ -323,7 +328,9 @@ void CPreviewView::OnPreviewNumPage() {
     m_nPages = m_nPages == 1 ? 2 : 1;
     Invalidate();
 }
-void CPreviewView::OnUpdateNext(CCmdUI* ui) { ui->Enable(static_cast<int>(m_nCurrentPage + m_nPages - 1) < PageCount()); }
+void CPreviewView::OnUpdateNext(CCmdUI* ui) {
+    ui->Enable(static_cast<int>(m_nCurrentPage + m_nPages - 1) < PageCount());
+}
 void CPreviewView::OnUpdatePrev(CCmdUI* ui) { ui->Enable(m_nCurrentPage > 1); }
 
 void CPreviewView::OnPreviewPrint() {

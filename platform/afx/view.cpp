@@ -39,12 +39,16 @@ void CView::PostNcDestroy() { delete this; }
 
 bool CView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
-    case WM_INITIALUPDATE: OnInitialUpdate(); *result = 0; return true;
+    case WM_INITIALUPDATE:
+        OnInitialUpdate();
+        *result = 0;
+        return true;
     case WM_SETFOCUS:
     case WM_MOUSEACTIVATE:
         if (CFrameWnd* f = GetParentFrame()) f->SetActiveView(this);
         return CWnd::OnWndMsg(msg, wParam, lParam, result) || (*result = Default(), true);
-    default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
+    default:
+        return CWnd::OnWndMsg(msg, wParam, lParam, result);
     }
 }
 
@@ -66,7 +70,8 @@ void CView::OnActivateView(bool activate, CView* activated, CView*) {
 
 void CView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
     // Without a known last page a view prints one page unless it says more.
-    if (dc && dc->IsPrinting() && info && info->GetMaxPage() == 0xFFFF) info->m_bContinuePrinting = info->m_nCurPage == 1;
+    if (dc && dc->IsPrinting() && info && info->GetMaxPage() == 0xFFFF)
+        info->m_bContinuePrinting = info->m_nCurPage == 1;
 }
 
 bool CView::OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe) {
@@ -111,7 +116,8 @@ void CScrollView::UpdateBars() {
 }
 
 POINT CScrollView::GetScrollPosition() const {
-    return POINT{static_cast<int16_t>(::GetScrollPos(m_hWnd, SB_HORZ)), static_cast<int16_t>(::GetScrollPos(m_hWnd, SB_VERT))};
+    return POINT{static_cast<int16_t>(::GetScrollPos(m_hWnd, SB_HORZ)),
+                 static_cast<int16_t>(::GetScrollPos(m_hWnd, SB_VERT))};
 }
 
 void CScrollView::ScrollToPosition(POINT pt) {
@@ -143,14 +149,30 @@ void CScrollView::OnScroll(int bar, UINT code, UINT pos) {
     int line = bar == SB_HORZ ? m_lineDev.cx : m_lineDev.cy;
     int to = cur;
     switch (code) {
-    case SB_LINEUP: to = cur - line; break;
-    case SB_LINEDOWN: to = cur + line; break;
-    case SB_PAGEUP: to = cur - page; break;
-    case SB_PAGEDOWN: to = cur + page; break;
-    case SB_TOP: to = minP; break;
-    case SB_BOTTOM: to = maxP; break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: to = static_cast<int16_t>(pos); break;
-    default: return;
+    case SB_LINEUP:
+        to = cur - line;
+        break;
+    case SB_LINEDOWN:
+        to = cur + line;
+        break;
+    case SB_PAGEUP:
+        to = cur - page;
+        break;
+    case SB_PAGEDOWN:
+        to = cur + page;
+        break;
+    case SB_TOP:
+        to = minP;
+        break;
+    case SB_BOTTOM:
+        to = maxP;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        to = static_cast<int16_t>(pos);
+        break;
+    default:
+        return;
     }
     int d = to - cur;
     OnScrollBy(bar == SB_HORZ ? SIZE{static_cast<int16_t>(d), 0} : SIZE{0, static_cast<int16_t>(d)}, true);
@@ -177,25 +199,39 @@ void CScrollView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
 CEditView::CEditView() {
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_UNDO, ID_EDIT_SELECT_ALL})
         MapCommand(id, [this](UINT i) { OnEditCommand(i); });
-    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR}) MapUpdate(id, [this](CCmdUI* ui) { OnUpdateNeedSel(ui); });
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR})
+        MapUpdate(id, [this](CCmdUI* ui) { OnUpdateNeedSel(ui); });
     MapUpdate(ID_EDIT_PASTE, [this](CCmdUI* ui) { OnUpdateNeedClip(ui); });
     MapUpdate(ID_EDIT_UNDO, [this](CCmdUI* ui) { OnUpdateUndo(ui); });
     MapUpdate(ID_EDIT_SELECT_ALL, [this](CCmdUI* ui) { OnUpdateNeedText(ui); });
 }
 
 bool CEditView::Create(LPCSTR, LPCSTR name, DWORD style, const RECT& rc, CWnd* parent, UINT id, CCreateContext* ctx) {
-    DWORD s = style | WS_CHILD | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NOHIDESEL;
+    DWORD s =
+        style | WS_CHILD | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NOHIDESEL;
     return CView::Create("EDIT", name ? name : "", s, rc, parent, id, ctx);
 }
 
 void CEditView::OnEditCommand(UINT id) {
     switch (id) {
-    case ID_EDIT_CUT: SendMessage(WM_CUT); break;
-    case ID_EDIT_COPY: SendMessage(WM_COPY); break;
-    case ID_EDIT_PASTE: SendMessage(WM_PASTE); break;
-    case ID_EDIT_CLEAR: SendMessage(WM_CLEAR); break;
-    case ID_EDIT_UNDO: SendMessage(WM_UNDO); break;
-    default: SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF))); break;
+    case ID_EDIT_CUT:
+        SendMessage(WM_CUT);
+        break;
+    case ID_EDIT_COPY:
+        SendMessage(WM_COPY);
+        break;
+    case ID_EDIT_PASTE:
+        SendMessage(WM_PASTE);
+        break;
+    case ID_EDIT_CLEAR:
+        SendMessage(WM_CLEAR);
+        break;
+    case ID_EDIT_UNDO:
+        SendMessage(WM_UNDO);
+        break;
+    default:
+        SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF)));
+        break;
     }
 }
 
@@ -227,7 +263,8 @@ bool CEditView::OnPreparePrinting(CPrintInfo* info) {
     ::GetTextMetrics(info->m_pd.hDC, &tm);
     int lineHeight = std::max(1, tm.tmHeight + tm.tmExternalLeading);
     m_linesPerPage = std::max(1, ::GetDeviceCaps(info->m_pd.hDC, VERTRES) / lineHeight);
-    info->SetMaxPage(static_cast<UINT>((m_printLines.size() + static_cast<size_t>(m_linesPerPage) - 1) / static_cast<size_t>(m_linesPerPage)));
+    info->SetMaxPage(static_cast<UINT>((m_printLines.size() + static_cast<size_t>(m_linesPerPage) - 1) /
+                                       static_cast<size_t>(m_linesPerPage)));
     return true;
 }
 
@@ -253,9 +290,11 @@ bool CFormView::Create(LPCSTR, LPCSTR, DWORD style, const RECT& rc, CWnd* parent
     if (!parent) return false;
     const DLGTEMPLATE* tmpl = m_pTemplate;
     if (!tmpl && m_lpszTemplateName)
-        tmpl = static_cast<const DLGTEMPLATE*>(win::FindResourceData(AfxGetInstanceHandle(), RT_DIALOG, m_lpszTemplateName));
+        tmpl = static_cast<const DLGTEMPLATE*>(
+            win::FindResourceData(AfxGetInstanceHandle(), RT_DIALOG, m_lpszTemplateName));
     if (!tmpl) return false;
-    HWND h = CreateDialogIndirectParam(AfxGetInstanceHandle(), tmpl, parent->m_hWnd, &FormProc, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+    HWND h = CreateDialogIndirectParam(AfxGetInstanceHandle(), tmpl, parent->m_hWnd, &FormProc,
+                                       reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     if (!h || h != m_hWnd) return false;
     SetWindowWord(h, GWW_ID, static_cast<WORD>(id));
     RECT wr;
@@ -285,7 +324,8 @@ void CFormView::OnInitialUpdate() {
 
 bool CFormView::PreTranslateMessage(MSG* msg) {
     // The form's keyboard interface (tabbing between its controls).
-    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)))
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+        (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)))
         if (msg->wParam == VK_TAB || msg->message == WM_CHAR) return ::IsDialogMessage(m_hWnd, msg);
     return false;
 }

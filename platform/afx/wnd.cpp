@@ -28,7 +28,10 @@ WndMap& Map() {
 class CProbeCmdUI : public CCmdUI {
 public:
     bool enabled = true;
-    void Enable(bool on) override { m_bEnableChanged = true; enabled = on; }
+    void Enable(bool on) override {
+        m_bEnableChanged = true;
+        enabled = on;
+    }
     void SetCheck(int) override {}
     void SetText(const char*) override {}
 };
@@ -99,8 +102,10 @@ CWnd::~CWnd() {
     if (!m_hWnd || m_temporary) return;
     HWND h = m_hWnd;
     bool isPermanent = FromHandlePermanent(h) == this;
-    if (m_pfnSuper) UnsubclassWindow();
-    else Detach();
+    if (m_pfnSuper)
+        UnsubclassWindow();
+    else
+        Detach();
     if (isPermanent && ::IsWindow(h)) ::DestroyWindow(h);
 }
 
@@ -226,7 +231,8 @@ LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wPar
 
 namespace {
 POINT PointOf(LPARAM lParam) {
-    return POINT{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+    return POINT{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
 }
 }  // namespace
 
@@ -238,30 +244,71 @@ bool CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     }
     *result = 0;
     switch (msg) {
-    case WM_CREATE: *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam)); return true;
-    case WM_DESTROY: OnDestroy(); return true;
-    case WM_SIZE: OnSize(wParam, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))); return true;
-    case WM_PAINT: OnPaint(); return true;
-    case WM_ERASEBKGND: *result = OnEraseBkgnd(static_cast<HDC>(wParam)); return true;
-    case WM_CLOSE: OnClose(); return true;
+    case WM_CREATE:
+        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        return true;
+    case WM_SIZE:
+        OnSize(wParam, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+               static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
+        return true;
+    case WM_PAINT:
+        OnPaint();
+        return true;
+    case WM_ERASEBKGND:
+        *result = OnEraseBkgnd(static_cast<HDC>(wParam));
+        return true;
+    case WM_CLOSE:
+        OnClose();
+        return true;
     case WM_COMMAND:
         if (OnCommand(wParam, lParam)) return true;
         *result = Default();
         return true;
-    case WM_INITMENUPOPUP: OnInitMenuPopup(static_cast<HMENU>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)) != 0); return true;
-    case WM_TIMER: OnTimer(wParam); return true;
-    case WM_SETFOCUS: OnSetFocus(static_cast<HWND>(wParam)); return true;
-    case WM_KILLFOCUS: OnKillFocus(static_cast<HWND>(wParam)); return true;
-    case WM_HSCROLL: OnHScroll(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))); return true;
-    case WM_VSCROLL: OnVScroll(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))); return true;
-    case WM_LBUTTONDOWN: OnLButtonDown(wParam, PointOf(lParam)); return true;
-    case WM_LBUTTONUP: OnLButtonUp(wParam, PointOf(lParam)); return true;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(wParam, PointOf(lParam)); return true;
-    case WM_RBUTTONDOWN: OnRButtonDown(wParam, PointOf(lParam)); return true;
-    case WM_MOUSEMOVE: OnMouseMove(wParam, PointOf(lParam)); return true;
-    case WM_KEYDOWN: OnKeyDown(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))); return true;
-    case WM_CHAR: OnChar(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))); return true;
-    default: return false;
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(static_cast<HMENU>(wParam), LOWORD(static_cast<DWORD>(lParam)),
+                        HIWORD(static_cast<DWORD>(lParam)) != 0);
+        return true;
+    case WM_TIMER:
+        OnTimer(wParam);
+        return true;
+    case WM_SETFOCUS:
+        OnSetFocus(static_cast<HWND>(wParam));
+        return true;
+    case WM_KILLFOCUS:
+        OnKillFocus(static_cast<HWND>(wParam));
+        return true;
+    case WM_HSCROLL:
+        OnHScroll(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
+        return true;
+    case WM_VSCROLL:
+        OnVScroll(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
+        return true;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(wParam, PointOf(lParam));
+        return true;
+    case WM_LBUTTONUP:
+        OnLButtonUp(wParam, PointOf(lParam));
+        return true;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(wParam, PointOf(lParam));
+        return true;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(wParam, PointOf(lParam));
+        return true;
+    case WM_MOUSEMOVE:
+        OnMouseMove(wParam, PointOf(lParam));
+        return true;
+    case WM_KEYDOWN:
+        OnKeyDown(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
+        return true;
+    case WM_CHAR:
+        OnChar(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -326,7 +373,8 @@ void CWnd::UpdateMenuItems(HMENU popup, CCmdTarget* target, bool disableIfNoHand
 // ---------------------------------------------------------------- helpers
 CFrameWnd* CWnd::GetParentFrame() const {
     for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h))
-        if (CWnd* w = FromHandlePermanent(h); w && w->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(w);
+        if (CWnd* w = FromHandlePermanent(h); w && w->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd*>(w);
     return nullptr;
 }
 
@@ -335,7 +383,8 @@ CFrameWnd* CWnd::GetTopLevelFrame() const {
     if (CWnd* self = FromHandlePermanent(m_hWnd); self && self->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         top = static_cast<CFrameWnd*>(self);
     for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h))
-        if (CWnd* w = FromHandlePermanent(h); w && w->IsKindOf(RUNTIME_CLASS(CFrameWnd))) top = static_cast<CFrameWnd*>(w);
+        if (CWnd* w = FromHandlePermanent(h); w && w->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            top = static_cast<CFrameWnd*>(w);
     return top;
 }
 
@@ -351,9 +400,12 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     RECT me, around;
     GetWindowRect(&me);
     HWND owner = alternateOwner ? alternateOwner->m_hWnd : ::GetParent(m_hWnd);
-    if (owner && !(GetStyle() & WS_CHILD)) ::GetWindowRect(owner, &around);
-    else if (owner) ::GetClientRect(owner, &around);
-    else SetRect(&around, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (owner && !(GetStyle() & WS_CHILD))
+        ::GetWindowRect(owner, &around);
+    else if (owner)
+        ::GetClientRect(owner, &around);
+    else
+        SetRect(&around, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     int w = me.right - me.left, h = me.bottom - me.top;
     int x = (around.left + around.right - w) / 2, y = (around.top + around.bottom - h) / 2;
     ::SetWindowPos(m_hWnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -56,8 +56,7 @@ KV_EXPORT int16_t QBE_Run(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, ui
     return Record("QBE_Run", w1, w2, w3, w4, w5, w6, w7, w8, w9, w10, w11, w12, w13);
 }
 
-KV_EXPORT int16_t GetTriggerInfo(HWND parent, int32_t source, const int32_t*, int16_t count, const void*,
-                                 HGLOBAL*) {
+KV_EXPORT int16_t GetTriggerInfo(HWND parent, int32_t source, const int32_t*, int16_t count, const void*, HGLOBAL*) {
     return Record("GetTriggerInfo", parent, source, count);
 }
 

@@ -136,8 +136,8 @@ void EnsureClass(const std::string& name) {
 int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent) {
     EnsureClass(cls);
     RECT rc = PixelRect(block->Layout);
-    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (block->Visible ? WS_VISIBLE : 0) |
-                  (block->Enabled ? 0 : WS_DISABLED);
+    DWORD style =
+        (parent ? WS_CHILD : WS_POPUP) | (block->Visible ? WS_VISIBLE : 0) | (block->Enabled ? 0 : WS_DISABLED);
     HWND hwnd = CreateWindow(cls.c_str(), WindowText(block), style, rc.left, rc.top, rc.right - rc.left,
                              rc.bottom - rc.top, parent, 0, 0, nullptr);
     if (!hwnd) return -1;
@@ -194,10 +194,10 @@ int32_t LiveValueCount() { return static_cast<int32_t>(State().live.size()); }
 
 std::string ChildClassName(uint16_t baseClassId) {
     static const std::map<uint16_t, std::string> kOwnNames = {
-        {kPrsClassTextBox, "ZUBCTRLTextBox"},       {kPrsClassCheckBox, "ZUBCTRLKVCheck"},
-        {kPrsClassRadioButton, "ZUBCTRLKVRadio"},   {kPrsClassFrame, "ZUBCTRLKVFrame"},
-        {kPrsClassKVCombo, "ZUBCTRLKVCombo"},       {kPrsClassKVGrid, "ZUBCTRLKVGrid"},
-        {kPrsClassKVList, "ZUBCTRLKVList"},         {kPrsClassPushButton, "ZUBCTRLCommandButton"},
+        {kPrsClassTextBox, "ZUBCTRLTextBox"},     {kPrsClassCheckBox, "ZUBCTRLKVCheck"},
+        {kPrsClassRadioButton, "ZUBCTRLKVRadio"}, {kPrsClassFrame, "ZUBCTRLKVFrame"},
+        {kPrsClassKVCombo, "ZUBCTRLKVCombo"},     {kPrsClassKVGrid, "ZUBCTRLKVGrid"},
+        {kPrsClassKVList, "ZUBCTRLKVList"},       {kPrsClassPushButton, "ZUBCTRLCommandButton"},
     };
     auto it = kOwnNames.find(PrsBaseClassId(baseClassId));
     if (it != kOwnNames.end()) return it->second;
@@ -220,8 +220,7 @@ KV_EXPORT int16_t RyxCheckMemory(int16_t mode) {
 }
 
 KV_EXPORT int16_t RyxCreateForm(PrsRunBlock* form, uint16_t hostWindow, intptr_t, uint32_t loadFlags) {
-    Log("RyxCreateForm(" + BlockName(form) + "," + std::to_string(hostWindow) + "," + std::to_string(loadFlags) +
-        ")");
+    Log("RyxCreateForm(" + BlockName(form) + "," + std::to_string(hostWindow) + "," + std::to_string(loadFlags) + ")");
     int32_t forced = Result("RyxCreateForm", 1);
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!form) return -1;
@@ -277,8 +276,8 @@ KV_EXPORT int16_t RyxWriteCell(PrsRunBlock* block, const char* text) {
 }
 
 KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t wParam, intptr_t lParam) {
-    std::string line = "RyxSendMessage(" + BlockName(block) + "," + std::to_string(message) + "," +
-                       std::to_string(wParam);
+    std::string line =
+        "RyxSendMessage(" + BlockName(block) + "," + std::to_string(message) + "," + std::to_string(wParam);
     Engine& e = State();
     int32_t own = 0;
     switch (message) {

@@ -5,8 +5,8 @@
 #include "dictionary.h"
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
-#include "prs_module.h"
 #include "prs_db.h"
+#include "prs_module.h"
 
 namespace {
 

@@ -53,8 +53,7 @@ KV_EXPORT int16_t PRSDELETEOBJECT(PrsObPtr object) {
     return 0;
 }
 
-KV_EXPORT int16_t PRSSETPARENTOBJECT(PrsObPtr object, PrsObPtr newParent, const PrsLayoutValue* rect,
-                                     uint16_t flags) {
+KV_EXPORT int16_t PRSSETPARENTOBJECT(PrsObPtr object, PrsObPtr newParent, const PrsLayoutValue* rect, uint16_t flags) {
     PrsOb* ob = PrsObFromPointer(object);
     if (!ob) return kPrsErrBadObjectParent;
     PrsOb* to = PrsObFromPointer(newParent);

@@ -11,15 +11,15 @@
 using PrsFormDialogFactory = void* (*)(uint16_t parentWindow, PrsOb* form, uint32_t loadFlags, int16_t templateId);
 
 struct PrsClassServices {
-    PrsClassProc KVSDFD = nullptr;            // Form, Report
-    PrsClassProc KVSDVISOBJ = nullptr;        // the plain visual classes
-    PrsClassProc KVSDOP = nullptr;            // PushButton
-    PrsClassProc KVGRIDPROCESS = nullptr;     // KVCombo, KVList, KVGrid
-    PrsClassProc KVSDPICTUREOBJ = nullptr;    // PictureBox
-    PrsClassProc KVSDQRY = nullptr;           // Query
-    PrsClassProc KVSDFOLDER = nullptr;        // Folder
-    PrsClassProc KVAPPPROCESS = nullptr;      // Project
-    PrsClassProc KVRESOURCEPROCESS = nullptr; // Resource
+    PrsClassProc KVSDFD = nullptr;             // Form, Report
+    PrsClassProc KVSDVISOBJ = nullptr;         // the plain visual classes
+    PrsClassProc KVSDOP = nullptr;             // PushButton
+    PrsClassProc KVGRIDPROCESS = nullptr;      // KVCombo, KVList, KVGrid
+    PrsClassProc KVSDPICTUREOBJ = nullptr;     // PictureBox
+    PrsClassProc KVSDQRY = nullptr;            // Query
+    PrsClassProc KVSDFOLDER = nullptr;         // Folder
+    PrsClassProc KVAPPPROCESS = nullptr;       // Project
+    PrsClassProc KVRESOURCEPROCESS = nullptr;  // Resource
     PrsFormDialogFactory createFormDialog = nullptr;
 };
 

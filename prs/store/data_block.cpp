@@ -62,9 +62,7 @@ int16_t PrsDataBlock::Assign(const uint8_t* bytes, int32_t length, int16_t count
     return 0;
 }
 
-uint16_t PrsDataBlock::Word(int32_t at) const {
-    return static_cast<uint16_t>(data_[at] | (data_[at + 1] << 8));
-}
+uint16_t PrsDataBlock::Word(int32_t at) const { return static_cast<uint16_t>(data_[at] | (data_[at + 1] << 8)); }
 
 void PrsDataBlock::SetWord(int32_t at, uint16_t value) {
     data_[at] = static_cast<uint8_t>(value & 0xFF);

@@ -64,7 +64,7 @@ private:
     void SetWord(int32_t at, uint16_t value);
     bool Fits(int32_t grow) const { return length_ + grow <= kPrsMaxDataLength; }
 
-    uint8_t* data_ = nullptr;   // KVLIB30 memory, tag 2136
+    uint8_t* data_ = nullptr;  // KVLIB30 memory, tag 2136
     int32_t length_ = 0;
     int16_t count_ = 0;
 };

@@ -15,13 +15,26 @@ struct TypeName {
 };
 
 const TypeName kNames[] = {
-    {kPrsTypeShort, "Short"},       {kPrsTypeUShort, "UShort"},       {kPrsTypeBoolean, "Boolean"},
-    {kPrsTypeEnum, "Enum"},         {kPrsTypeLong, "Long"},           {kPrsTypeULong, "ULong"},
-    {kPrsTypeTimeStamp, "TimeStamp"}, {kPrsTypeBitMask, "BitMask"},   {kPrsTypeDouble, "Double"},
-    {kPrsTypeCurrency, "Currency"}, {kPrsTypeDataSource, "DataSource"}, {kPrsTypeColor, "Color"},
-    {kPrsTypeCaption, "Caption"},   {kPrsTypePage, "Page"},           {kPrsTypeFont, "Font"},
-    {kPrsTypeBitMap, "BitMap"},     {kPrsTypeThreeD, "ThreeD"},       {kPrsTypeString, "String"},
-    {kPrsTypeName, "Name"},         {kPrsTypeBlob, "Blob"},
+    {kPrsTypeShort, "Short"},
+    {kPrsTypeUShort, "UShort"},
+    {kPrsTypeBoolean, "Boolean"},
+    {kPrsTypeEnum, "Enum"},
+    {kPrsTypeLong, "Long"},
+    {kPrsTypeULong, "ULong"},
+    {kPrsTypeTimeStamp, "TimeStamp"},
+    {kPrsTypeBitMask, "BitMask"},
+    {kPrsTypeDouble, "Double"},
+    {kPrsTypeCurrency, "Currency"},
+    {kPrsTypeDataSource, "DataSource"},
+    {kPrsTypeColor, "Color"},
+    {kPrsTypeCaption, "Caption"},
+    {kPrsTypePage, "Page"},
+    {kPrsTypeFont, "Font"},
+    {kPrsTypeBitMap, "BitMap"},
+    {kPrsTypeThreeD, "ThreeD"},
+    {kPrsTypeString, "String"},
+    {kPrsTypeName, "Name"},
+    {kPrsTypeBlob, "Blob"},
 };
 
 }  // namespace
@@ -41,7 +54,8 @@ int32_t PrsDataTypeSize(const void* value, uint16_t type) {
             if (n.type == type) return 1 << (PrsTypeGroup(type) - 1);
         return 0;
     }
-    case 5: return type % kPrsTypeGroupDivisor;
+    case 5:
+        return type % kPrsTypeGroupDivisor;
     case 6: {
         if (!value) return type == kPrsTypeName ? kPrsNameSize : 0;
         auto n = static_cast<int32_t>(std::strlen(static_cast<const char*>(value))) + 1;
@@ -54,7 +68,8 @@ int32_t PrsDataTypeSize(const void* value, uint16_t type) {
         std::memcpy(&length, value, sizeof length);
         return length < kBlobSizeLimit ? static_cast<int32_t>(length) : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -65,8 +80,10 @@ int16_t PrsTypeHasFlags(uint16_t type) {
     case kPrsTypeCaption:
     case kPrsTypeFont:
     case kPrsTypeBitMap:
-    case kPrsTypeThreeD: return 1;
-    default: return 0;
+    case kPrsTypeThreeD:
+        return 1;
+    default:
+        return 0;
     }
 }
 

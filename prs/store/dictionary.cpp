@@ -65,8 +65,7 @@ PrsPropertyIndex* BuildIndex(const PrsClassDef* cls, UserContext* owner) {
 
     std::vector<PendingEntry> pending;
     int16_t id = 0;
-    for (const PrsPropertyDef* const* p = cls->properties; *p; ++p, ++id)
-        pending.push_back({id, 0, 0, *p, (*p)->name});
+    for (const PrsPropertyDef* const* p = cls->properties; *p; ++p, ++id) pending.push_back({id, 0, 0, *p, (*p)->name});
     index->topCount = id;
     id = 0;
     for (const PrsPropertyDef* const* p = cls->properties; *p; ++p, ++id) Walk(*p, id, (*p)->name, 0, 0, &pending);

@@ -35,8 +35,8 @@ struct PrsIndexEntry {
     int16_t mainId;
     int16_t subId;
     int16_t offset;
-    int16_t bits;    // width x 100 + position for a bit field
-    int16_t next;    // next entry of the hash chain, -1 at the end
+    int16_t bits;  // width x 100 + position for a bit field
+    int16_t next;  // next entry of the hash chain, -1 at the end
     const PrsPropertyDef* definition;
     const char* name;  // the dotted full name
 };
@@ -46,11 +46,11 @@ class UserContext;
 struct PrsPropertyIndex {
     int16_t buckets[kPrsIndexBuckets];
     const PrsClassDef* classDef = nullptr;
-    void* block = nullptr;           // the entries followed by their names
+    void* block = nullptr;  // the entries followed by their names
     int16_t count = 0;
     PrsIndexEntry* entries = nullptr;
     UserContext* owner = nullptr;
-    int16_t topCount = 0;            // entries of top-level properties
+    int16_t topCount = 0;  // entries of top-level properties
 };
 
 // The hash of a property name: (n x (character n / 2 AND 0x1F)) mod 47.
@@ -87,7 +87,7 @@ public:
     // The id of a name (dotted names of sub-properties too), or -1.
     int16_t PropertyIdFromName(uint16_t classId, const char* name) const;
 
-    CNamedObject* tracer = nullptr;   // the object whose trace Dump writes to
+    CNamedObject* tracer = nullptr;  // the object whose trace Dump writes to
     CNamedObject* clipboard = nullptr;
     CNamedObject* clipboardRoot = nullptr;
     int16_t userCount = 0;

@@ -25,10 +25,13 @@ constexpr uint32_t kFontBold = 1 << 3, kFontSize8 = 8 << 7;
 const PrsColorValue kBackFolderGrey = {{kFromFolder, 0, 0, 0}, 0xC0C0C0};
 const PrsColorValue kBackSelfWhite = {{kFromSelf, 0, 0, 0}, 0xFFFFFF};
 const PrsColorValue kBackSelfGrey = {{kFromSelf, 0, 0, 0}, 0xC0C0C0};
-const PrsFontValue kCaptionFontDefault = {{kFromFolder | kFontBold | kFontSize8, 0, 0, 0}, "MS Sans Serif", 0, 0, 0, 0, 0};
+const PrsFontValue kCaptionFontDefault = {
+    {kFromFolder | kFontBold | kFontSize8, 0, 0, 0}, "MS Sans Serif", 0, 0, 0, 0, 0};
 const PrsFontValue kTextFontDefault = {{kFromFolder | kFontSize8, 0, 0, 0}, "MS Sans Serif", 0, 0, 0, 0, 0};
-const PrsThreeDValue kThreeDDefault = {{kFromFolder | kThreeDStyleInset | kThreeDWidth2, 0, 0, 0}, {}, {}, 0, 0, 0, 0, {}};
-const PrsThreeDValue kThreeDRaisedSelf = {{kFromSelf | kThreeDStyleRaised | kThreeDWidth2, 0, 0, 0}, {}, {}, 0, 0, 0, 0, {}};
+const PrsThreeDValue kThreeDDefault = {
+    {kFromFolder | kThreeDStyleInset | kThreeDWidth2, 0, 0, 0}, {}, {}, 0, 0, 0, 0, {}};
+const PrsThreeDValue kThreeDRaisedSelf = {
+    {kFromSelf | kThreeDStyleRaised | kThreeDWidth2, 0, 0, 0}, {}, {}, 0, 0, 0, 0, {}};
 const PrsBitMapValue kWallPaperSection = {{kFromFolder | (4 << 3), 0, 0, 0}, "", {}, 0, 0};
 const PrsBitMapValue kWallPaperPicture = {{kFromSelf | (3 << 3), 0, 0, 0}, "", {}, 0, 0};
 const char kConnectionDefault[kPrsNameSize] = "DataBase";
@@ -84,7 +87,8 @@ const char kStatementTypeText[] =
     "13 - Procedure Columns";
 const char kInitialActionText[] = "0 - None,1 - Build,2 - Build and Bind,3 - Build Bind and Execute";
 const char kQueryTypeText[] = "0 - ODBC Cursor,1 - Cursor View,2 - Crosstab Query,3 - Crosstab View";
-const char kQueryDebugText[] = "0 - Off,1 - Errors,2 - Statements,3 - Fetches,4 - Columns,5 - Bindings,6 - Events,7 - All";
+const char kQueryDebugText[] =
+    "0 - Off,1 - Errors,2 - Statements,3 - Fetches,4 - Columns,5 - Bindings,6 - Events,7 - All";
 const char kFolderDebugText[] =
     "0 - Off,1 - Errors,2 - Statements,3 - Fetches,4 - Columns,5 - Bindings,6 - Events,7 - Actions,"
     "8 - Objects,9 - All";
@@ -128,16 +132,16 @@ const PrsBitFieldDef* const kPrintMaskFields[] = {&kFieldFrom, &kFieldPrintBorde
                                                   &kFieldPrintBackground, nullptr};
 const PrsBitFieldDef kFieldVAlign = {3, 2, &kBitVAlign}, kFieldHAlign = {5, 2, &kBitHAlign},
                      kFieldCaption3D = {7, 4, &kBitCaption3D}, kField3DOffset = {11, 8, &kBit3DOffset};
-const PrsBitFieldDef* const kCaptionFields[] = {&kFieldFrom, &kFieldVAlign, &kFieldHAlign, &kFieldCaption3D,
-                                                &kField3DOffset, nullptr};
+const PrsBitFieldDef* const kCaptionFields[] = {&kFieldFrom,      &kFieldVAlign,   &kFieldHAlign,
+                                                &kFieldCaption3D, &kField3DOffset, nullptr};
 const PrsBitFieldDef kFieldBold = {3, 1, &kBitFontBold}, kFieldUnderline = {4, 1, &kBitFontUnderline},
                      kFieldStrike = {5, 1, &kBitFontStrike}, kFieldItalic = {6, 1, &kBitFontItalic},
                      kFieldFontSize = {7, 8, &kBitFontSize};
-const PrsBitFieldDef* const kFontFields[] = {&kFieldFrom, &kFieldBold, &kFieldUnderline, &kFieldStrike,
+const PrsBitFieldDef* const kFontFields[] = {&kFieldFrom,   &kFieldBold,     &kFieldUnderline, &kFieldStrike,
                                              &kFieldItalic, &kFieldFontSize, nullptr};
 const PrsBitFieldDef kFieldThreeDStyle = {3, 4, &kBitThreeDStyle}, kFieldShadowWidth3D = {7, 8, &kBitShadowWidth3D},
                      kFieldDropShadow = {15, 1, &kBitDropShadow}, kFieldShadowWidth = {16, 8, &kBitShadowWidth};
-const PrsBitFieldDef* const kThreeDFields[] = {&kFieldFrom, &kFieldThreeDStyle, &kFieldShadowWidth3D,
+const PrsBitFieldDef* const kThreeDFields[] = {&kFieldFrom,       &kFieldThreeDStyle, &kFieldShadowWidth3D,
                                                &kFieldDropShadow, &kFieldShadowWidth, nullptr};
 const PrsBitFieldDef kFieldMode = {3, 4, &kBitMode};
 const PrsBitFieldDef* const kBitMapFields[] = {&kFieldFrom, &kFieldMode, nullptr};
@@ -176,8 +180,8 @@ DEF(kLayoutHeight, "Height", kPrsTypeLong, 0, AT(PrsLayoutValue, Height), 0, nul
 const PrsPropertyDef* const kLayoutSubs[] = {&kLayoutLeft, &kLayoutTop, &kLayoutWidth, &kLayoutHeight, nullptr};
 
 // ---------------------------------------------------------------- run-block properties
-constexpr uint16_t kStructFlags = kPrsPropStructured | kPrsPropInRunBlock | kPrsPropReservedSpace |
-                                  kPrsPropRefreshOnChange;  // 0x164
+constexpr uint16_t kStructFlags =
+    kPrsPropStructured | kPrsPropInRunBlock | kPrsPropReservedSpace | kPrsPropRefreshOnChange;        // 0x164
 constexpr uint16_t kEventFlags = kPrsPropEventAction | kPrsPropInRunBlock | kPrsPropRefreshOnChange;  // 0x844
 
 DEF(kName, "Name", kPrsTypeName, 0x54, RB(Name), 0, nullptr, nullptr);
@@ -205,12 +209,10 @@ DEF(kBackColorWhite, "BackColor", kPrsTypeColor, kStructFlags, RB(BackColor), kP
 DEF(kBackColorGrey, "BackColor", kPrsTypeColor, kStructFlags, RB(BackColor), kPrsRefreshBackColor, &kBackSelfGrey,
     kColorSubs);
 DEF(kBackGround, "BackGround", kPrsTypeEnum, 0x44, RB(BackGround), kPrsRefreshBackGround, nullptr, kBackGroundText);
-DEF(kBackGroundClear, "BackGround", kPrsTypeEnum, 0x44, RB(BackGround), kPrsRefreshBackGround, &kOne,
-    kBackGroundText);
+DEF(kBackGroundClear, "BackGround", kPrsTypeEnum, 0x44, RB(BackGround), kPrsRefreshBackGround, &kOne, kBackGroundText);
 DEF(kCaptionFont, "CaptionFont", kPrsTypeFont, kStructFlags, RB(CaptionFont), kPrsRefreshCaptionFont,
     &kCaptionFontDefault, kFontSubs);
-DEF(kTextFont, "TextFont", kPrsTypeFont, kStructFlags, RB(TextFont), kPrsRefreshTextFont, &kTextFontDefault,
-    kFontSubs);
+DEF(kTextFont, "TextFont", kPrsTypeFont, kStructFlags, RB(TextFont), kPrsRefreshTextFont, &kTextFontDefault, kFontSubs);
 DEF(kReadOnly, "ReadOnly", kPrsTypeBoolean, 0x44, RB(ReadOnly), 0, nullptr, nullptr);
 DEF(kDisplayWhen, "DisplayWhen", kPrsTypeEnum, 0x54, RB(DisplayWhen), 0, nullptr, kDisplayWhenText);
 DEF(kDisplayWhenForm, "DisplayWhen", kPrsTypeEnum, 0x254, RB(DisplayWhen), 0, nullptr, kDisplayWhenText);
@@ -218,10 +220,10 @@ DEF(kThreeD, "ThreeD", kPrsTypeThreeD, kStructFlags, RB(ThreeD), kPrsRefreshThre
 DEF(kThreeDRaised, "ThreeD", kPrsTypeThreeD, kStructFlags, RB(ThreeD), kPrsRefreshThreeD, &kThreeDRaisedSelf,
     kThreeDSubs);
 DEF(kWallPaper, "WallPaper", kPrsTypeBitMap, kStructFlags, RB(WallPaper), kPrsRefreshWallPaper, nullptr, kBitMapSubs);
-DEF(kWallPaperSect, "WallPaper", kPrsTypeBitMap, kStructFlags, RB(WallPaper), kPrsRefreshWallPaper,
-    &kWallPaperSection, kBitMapSubs);
-DEF(kWallPaperPict, "WallPaper", kPrsTypeBitMap, kStructFlags, RB(WallPaper), kPrsRefreshWallPaper,
-    &kWallPaperPicture, kBitMapSubs);
+DEF(kWallPaperSect, "WallPaper", kPrsTypeBitMap, kStructFlags, RB(WallPaper), kPrsRefreshWallPaper, &kWallPaperSection,
+    kBitMapSubs);
+DEF(kWallPaperPict, "WallPaper", kPrsTypeBitMap, kStructFlags, RB(WallPaper), kPrsRefreshWallPaper, &kWallPaperPicture,
+    kBitMapSubs);
 DEF(kBindList, "BindList", kPrsTypeString, 0x40, RB(BindList), 0, nullptr, nullptr);
 DEF(kValue, "Value", kPrsTypeShort, 0x4C, RB(Value), kPrsRefreshValue, nullptr, nullptr);
 DEF(kLongVal, "LongVal", kPrsTypeLong, 0x4C, RB(LongVal), 0, nullptr, nullptr);
@@ -281,8 +283,7 @@ DEF(kFormDescription, "Description", kPrsTypeString, 0, AT(PrsFormExtra, Descrip
 DEF(kFormPageNumber, "PageNumber", kPrsTypeLong, kRunOnly, AT(PrsFormExtra, PageNumber), 0, nullptr, nullptr);
 DEF(kFormTotalPages, "TotalPages", kPrsTypeLong, kRunOnly, AT(PrsFormExtra, TotalPages), 0, nullptr, nullptr);
 DEF(kFormPassCount, "PassCount", kPrsTypeShort, 0, AT(PrsFormExtra, PassCount), 0, &kOne, nullptr);
-DEF(kFormShowPrintDialog, "ShowPrintDialog", kPrsTypeBoolean, 0, AT(PrsFormExtra, ShowPrintDialog), 0, &kOne,
-    nullptr);
+DEF(kFormShowPrintDialog, "ShowPrintDialog", kPrsTypeBoolean, 0, AT(PrsFormExtra, ShowPrintDialog), 0, &kOne, nullptr);
 DEF(kFormPageHeader, "PageHeader", kPrsTypeEnum, 0, AT(PrsFormExtra, PageHeader), 0, nullptr, kPageHeaderText);
 DEF(kFormPageFooter, "PageFooter", kPrsTypeEnum, 0, AT(PrsFormExtra, PageFooter), 0, nullptr, kPageHeaderText);
 DEF(kFormOnBeginPage, "OnBeginPageFormat", kPrsTypeString, kExtraEvent, AT(PrsFormExtra, OnBeginPageFormat),
@@ -314,18 +315,17 @@ DEF(kButtonPictureDown, "PictureDown", kPrsTypeBitMap, kPictureFlags, AT(PrsPush
     kPrsRefreshWallPaper, nullptr, kBitMapSubs);
 DEF(kButtonPictureFocus, "PictureFocus", kPrsTypeBitMap, kPictureFlags, AT(PrsPushButtonExtra, PictureFocus),
     kPrsRefreshWallPaper, nullptr, kBitMapSubs);
-DEF(kButtonPictureDisabled, "PictureDisabled", kPrsTypeBitMap, kPictureFlags,
-    AT(PrsPushButtonExtra, PictureDisabled), kPrsRefreshWallPaper, nullptr, kBitMapSubs);
+DEF(kButtonPictureDisabled, "PictureDisabled", kPrsTypeBitMap, kPictureFlags, AT(PrsPushButtonExtra, PictureDisabled),
+    kPrsRefreshWallPaper, nullptr, kBitMapSubs);
 DEF(kButtonOperation, "Operation", kPrsTypeEnum, 0, AT(PrsPushButtonExtra, Operation), 0, nullptr, kOperationText);
-DEF(kButtonActionString, "ActionString", kPrsTypeString, 0, AT(PrsPushButtonExtra, ActionString), 0, nullptr,
-    nullptr);
+DEF(kButtonActionString, "ActionString", kPrsTypeString, 0, AT(PrsPushButtonExtra, ActionString), 0, nullptr, nullptr);
 DEF(kButtonCursorName, "CursorName", kPrsTypeString, 0, AT(PrsPushButtonExtra, CursorName), 0, nullptr, nullptr);
 const uint32_t kModifierDefault = 2;
 DEF(kButtonModifier, "Modifier", kPrsTypeBitMask, 0, AT(PrsPushButtonExtra, Modifier), 0, &kModifierDefault, nullptr);
 DEF(kButtonOnPreAction, "OnButtonPreAction", kPrsTypeString, kExtraEvent, AT(PrsPushButtonExtra, OnButtonPreAction),
     kPrsRefreshEventAction, nullptr, nullptr);
-DEF(kButtonOnPostAction, "OnButtonPostAction", kPrsTypeString, kExtraEvent,
-    AT(PrsPushButtonExtra, OnButtonPostAction), kPrsRefreshEventAction, nullptr, nullptr);
+DEF(kButtonOnPostAction, "OnButtonPostAction", kPrsTypeString, kExtraEvent, AT(PrsPushButtonExtra, OnButtonPostAction),
+    kPrsRefreshEventAction, nullptr, nullptr);
 
 // RadioButton and CheckBox.
 DEF(kRadioShape, "Shape", kPrsTypeEnum, 0x04, AT(PrsButtonShapeExtra, Shape), 0, nullptr, kRadioShapeText);
@@ -409,10 +409,8 @@ GRID_EVENT(kOnGridViewChange, "OnGridViewChange", OnGridViewChange);
 // Panel and PictureBox.
 DEF(kPanelInnerBevel, "InnerBevel", kPrsTypeEnum, 0x04, AT(PrsPanelExtra, InnerBevel), 0, &kTwo, kInnerBevelText);
 DEF(kPanelInner3DWidth, "Inner3DWidth", kPrsTypeUShort, 0x04, AT(PrsPanelExtra, Inner3DWidth), 0, nullptr, nullptr);
-DEF(kPictInnerBevel, "InnerBevel", kPrsTypeEnum, 0x04, AT(PrsPictureBoxExtra, InnerBevel), 0, &kTwo,
-    kInnerBevelText);
-DEF(kPictInner3DWidth, "Inner3DWidth", kPrsTypeUShort, 0x04, AT(PrsPictureBoxExtra, Inner3DWidth), 0, nullptr,
-    nullptr);
+DEF(kPictInnerBevel, "InnerBevel", kPrsTypeEnum, 0x04, AT(PrsPictureBoxExtra, InnerBevel), 0, &kTwo, kInnerBevelText);
+DEF(kPictInner3DWidth, "Inner3DWidth", kPrsTypeUShort, 0x04, AT(PrsPictureBoxExtra, Inner3DWidth), 0, nullptr, nullptr);
 DEF(kPictLoadMode, "LoadMode", kPrsTypeEnum, 0, AT(PrsPictureBoxExtra, LoadMode), 0, nullptr, kLoadModeText);
 DEF(kPictFileName, "FileName", kPrsTypeString, 0x04, AT(PrsPictureBoxExtra, FileName), 0, nullptr, nullptr);
 
@@ -425,8 +423,7 @@ DEF(kLineBorderStyle, "BorderStyle", kPrsTypeEnum, 0x04, AT(PrsLineExtra, Border
 DEF(kLineBorderWidth, "BorderWidth", kPrsTypeShort, 0x04, AT(PrsLineExtra, BorderWidth), 0, &kOne, nullptr);
 DEF(kShapeShape, "Shape", kPrsTypeEnum, 0x04, AT(PrsLineExtra, Shape), 0, nullptr, kShapeText);
 DEF(kShapeFillStyle, "FillStyle", kPrsTypeEnum, 0x04, AT(PrsLineExtra, FillStyle), 0, nullptr, kFillStyleText);
-DEF(kShapeRoundedCorner, "RoundedCorner", kPrsTypeBoolean, 0x04, AT(PrsLineExtra, RoundedCorner), 0, nullptr,
-    nullptr);
+DEF(kShapeRoundedCorner, "RoundedCorner", kPrsTypeBoolean, 0x04, AT(PrsLineExtra, RoundedCorner), 0, nullptr, nullptr);
 DEF(kShapeFilletRadius, "FilletRadius", kPrsTypeShort, 0x04, AT(PrsLineExtra, FilletRadius), 0, &kFillet, nullptr);
 
 // Query.
@@ -481,8 +478,7 @@ DEF(kSectGroupHeader, "GroupHeader", kPrsTypeEnum, 0, SX(GroupHeader), 0, nullpt
 DEF(kSectCanSplit, "CanSplit", kPrsTypeBoolean, 0, SX(CanSplit), 0, nullptr, nullptr);
 DEF(kSectOnFormat, "OnFormat", kPrsTypeString, kExtraEvent, SX(OnFormat), kPrsRefreshEventAction, nullptr, nullptr);
 DEF(kSectOnPrint, "OnPrint", kPrsTypeString, kExtraEvent, SX(OnPrint), kPrsRefreshEventAction, nullptr, nullptr);
-DEF(kSectOnRetrace, "OnRetrace", kPrsTypeString, kExtraEvent, SX(OnRetrace), kPrsRefreshEventAction, nullptr,
-    nullptr);
+DEF(kSectOnRetrace, "OnRetrace", kPrsTypeString, kExtraEvent, SX(OnRetrace), kPrsRefreshEventAction, nullptr, nullptr);
 
 // Folder.
 #define FX(field) AT(PrsFolderExtra, field)
@@ -502,139 +498,477 @@ DEF(kFoldHelpBase, "HelpBase", kPrsTypeLong, 0, FX(HelpBase), 0, nullptr, nullpt
 DEF(kFoldStatusWnd, "StatusWnd", kPrsTypeLong, kRunOnly, FX(StatusWnd), 0, nullptr, nullptr);
 
 // ---------------------------------------------------------------- property lists
-const PrsPropertyDef* const kFormProps[] = {
-    &kName, &kLayoutForm, &kDwStyle, &kChildId, &kCaption, &kCaptionAttr, &kEnabled, &kVisible, &kTabIndex,
-    &kForeColor, &kBackColor, &kBackGround, &kCaptionFont, &kTextFont, &kReadOnly, &kDisplayWhenForm, &kThreeD,
-    &kWallPaper, &kValue, &kLongVal, &kStrVal, &kTagVal, &kActionCode, &kFormPage, &kFormMasterQuery, &kFormType,
-    &kFormOnOpen, &kFormOnClose, &kFormGridX, &kFormGridY, &kFormReport, &kPrintMask, &kFormDescription,
-    &kFormPageNumber, &kFormTotalPages, &kFormPassCount, &kFormShowPrintDialog, &kFormPageHeader, &kFormPageFooter,
-    &kFormOnBeginPage, &kFormOnEndPage, &kObjectHandle, &kFormCurrLabel, nullptr};
+const PrsPropertyDef* const kFormProps[] = {&kName,
+                                            &kLayoutForm,
+                                            &kDwStyle,
+                                            &kChildId,
+                                            &kCaption,
+                                            &kCaptionAttr,
+                                            &kEnabled,
+                                            &kVisible,
+                                            &kTabIndex,
+                                            &kForeColor,
+                                            &kBackColor,
+                                            &kBackGround,
+                                            &kCaptionFont,
+                                            &kTextFont,
+                                            &kReadOnly,
+                                            &kDisplayWhenForm,
+                                            &kThreeD,
+                                            &kWallPaper,
+                                            &kValue,
+                                            &kLongVal,
+                                            &kStrVal,
+                                            &kTagVal,
+                                            &kActionCode,
+                                            &kFormPage,
+                                            &kFormMasterQuery,
+                                            &kFormType,
+                                            &kFormOnOpen,
+                                            &kFormOnClose,
+                                            &kFormGridX,
+                                            &kFormGridY,
+                                            &kFormReport,
+                                            &kPrintMask,
+                                            &kFormDescription,
+                                            &kFormPageNumber,
+                                            &kFormTotalPages,
+                                            &kFormPassCount,
+                                            &kFormShowPrintDialog,
+                                            &kFormPageHeader,
+                                            &kFormPageFooter,
+                                            &kFormOnBeginPage,
+                                            &kFormOnEndPage,
+                                            &kObjectHandle,
+                                            &kFormCurrLabel,
+                                            nullptr};
 
 const PrsPropertyDef* const kStaticTextProps[] = {
-    &kName, &kLayout, &kCaption, &kCaptionAttr, &kVisible, &kTabIndex, &kForeColor, &kBackColor, &kBackGroundClear,
-    &kCaptionFont, &kDisplayWhen, &kEnabled, &kTagVal, &kOnEnterObject, &kOnLeaveObject, &kOnClicked,
-    &kOnDblClicked, &kPrintMask, &kObjectHandle, nullptr};
+    &kName,          &kLayout,          &kCaption,      &kCaptionAttr, &kVisible,      &kTabIndex, &kForeColor,
+    &kBackColor,     &kBackGroundClear, &kCaptionFont,  &kDisplayWhen, &kEnabled,      &kTagVal,   &kOnEnterObject,
+    &kOnLeaveObject, &kOnClicked,       &kOnDblClicked, &kPrintMask,   &kObjectHandle, nullptr};
 
 const PrsPropertyDef* const kTextBoxProps[] = {
-    &kName, &kLayout, &kCaption, &kDwStyle, &kTextBorder, &kText, &kBindList, &kEnabled, &kVisible, &kTabStop,
-    &kTabIndex, &kForeColor, &kBackColorWhite, &kBackGround, &kCaptionFont, &kTextFont, &kReadOnly, &kDisplayWhen,
-    &kThreeD, &kTagVal, &kTextMultiLine, &kTextAlign, &kTextWordWrap, &kTextDataType, &kTextInputMask,
-    &kTextRawText, &kCanGrow, &kCanShrink, &kHideDuplicates, &kOnEnterObject, &kOnLeaveObject, &kOnClicked,
-    &kOnDblClicked, &kPrintMask, &kTextMaskEnable, &kOnHotKey, &kTextOnDataChange, &kSetFocus, &kHelpText,
-    &kObjectHandle, nullptr};
+    &kName,          &kLayout,           &kCaption,        &kDwStyle,        &kTextBorder,
+    &kText,          &kBindList,         &kEnabled,        &kVisible,        &kTabStop,
+    &kTabIndex,      &kForeColor,        &kBackColorWhite, &kBackGround,     &kCaptionFont,
+    &kTextFont,      &kReadOnly,         &kDisplayWhen,    &kThreeD,         &kTagVal,
+    &kTextMultiLine, &kTextAlign,        &kTextWordWrap,   &kTextDataType,   &kTextInputMask,
+    &kTextRawText,   &kCanGrow,          &kCanShrink,      &kHideDuplicates, &kOnEnterObject,
+    &kOnLeaveObject, &kOnClicked,        &kOnDblClicked,   &kPrintMask,      &kTextMaskEnable,
+    &kOnHotKey,      &kTextOnDataChange, &kSetFocus,       &kHelpText,       &kObjectHandle,
+    nullptr};
 
 const PrsPropertyDef* const kFrameProps[] = {
-    &kName, &kLayoutBox, &kCaption, &kCaptionAttr, &kEnabled, &kVisible, &kTabIndex, &kForeColor, &kBackColor,
-    &kBackGround, &kCaptionFont, &kReadOnly, &kDisplayWhen, &kThreeD, &kWallPaper, &kTagVal, &kOnEnterObject,
-    &kOnLeaveObject, &kOnClicked, &kOnDblClicked, &kPrintMask, &kBindList, &kObjectHandle, &kTextFont, nullptr};
+    &kName,      &kLayoutBox,    &kCaption,       &kCaptionAttr,   &kEnabled,   &kVisible,      &kTabIndex,
+    &kForeColor, &kBackColor,    &kBackGround,    &kCaptionFont,   &kReadOnly,  &kDisplayWhen,  &kThreeD,
+    &kWallPaper, &kTagVal,       &kOnEnterObject, &kOnLeaveObject, &kOnClicked, &kOnDblClicked, &kPrintMask,
+    &kBindList,  &kObjectHandle, &kTextFont,      nullptr};
 
-const PrsPropertyDef* const kPushButtonProps[] = {
-    &kName, &kLayout, &kCaption, &kCaptionAttr, &kEnabled, &kVisible, &kTabStop, &kTabIndex, &kForeColor,
-    &kBackColorGrey, &kCaptionFont, &kDisplayWhen, &kThreeD, &kValue, &kTagVal, &kButtonTwoState,
-    &kButtonHasPicture, &kButtonPictureUp, &kButtonPictureDown, &kButtonPictureFocus, &kButtonPictureDisabled,
-    &kButtonOperation, &kButtonActionString, &kButtonCursorName, &kButtonModifier, &kPrintMask, &kOnEnterObject,
-    &kOnLeaveObject, &kOnClicked, &kOnDblClicked, &kButtonOnPreAction, &kButtonOnPostAction, &kOnHotKey,
-    &kSetFocus, &kHelpText, &kObjectHandle, nullptr};
+const PrsPropertyDef* const kPushButtonProps[] = {&kName,
+                                                  &kLayout,
+                                                  &kCaption,
+                                                  &kCaptionAttr,
+                                                  &kEnabled,
+                                                  &kVisible,
+                                                  &kTabStop,
+                                                  &kTabIndex,
+                                                  &kForeColor,
+                                                  &kBackColorGrey,
+                                                  &kCaptionFont,
+                                                  &kDisplayWhen,
+                                                  &kThreeD,
+                                                  &kValue,
+                                                  &kTagVal,
+                                                  &kButtonTwoState,
+                                                  &kButtonHasPicture,
+                                                  &kButtonPictureUp,
+                                                  &kButtonPictureDown,
+                                                  &kButtonPictureFocus,
+                                                  &kButtonPictureDisabled,
+                                                  &kButtonOperation,
+                                                  &kButtonActionString,
+                                                  &kButtonCursorName,
+                                                  &kButtonModifier,
+                                                  &kPrintMask,
+                                                  &kOnEnterObject,
+                                                  &kOnLeaveObject,
+                                                  &kOnClicked,
+                                                  &kOnDblClicked,
+                                                  &kButtonOnPreAction,
+                                                  &kButtonOnPostAction,
+                                                  &kOnHotKey,
+                                                  &kSetFocus,
+                                                  &kHelpText,
+                                                  &kObjectHandle,
+                                                  nullptr};
 
-#define BUTTON_LIST(var, shape)                                                                                  \
-    const PrsPropertyDef* const var[] = {                                                                        \
-        &kName, &kLayout, &kCaption, &kCaptionAttr, &kEnabled, &kVisible, &kTabStop, &kTabIndex, &kForeColor,    \
-        &kBackColorGrey, &kBackGround, &kCaptionFont, &kReadOnly, &kDisplayWhen, &kThreeD, &kValue, &kTagVal,    \
-        &shape, &kCaptionPlacement, &kOnEnterObject, &kOnLeaveObject, &kOnClicked, &kOnDblClicked, &kBindList,   \
-        &kOnHotKey, &kSetFocus, &kHelpText, &kObjectHandle, nullptr}
+#define BUTTON_LIST(var, shape)                                                                                 \
+    const PrsPropertyDef* const var[] = {&kName,          &kLayout,        &kCaption,          &kCaptionAttr,   \
+                                         &kEnabled,       &kVisible,       &kTabStop,          &kTabIndex,      \
+                                         &kForeColor,     &kBackColorGrey, &kBackGround,       &kCaptionFont,   \
+                                         &kReadOnly,      &kDisplayWhen,   &kThreeD,           &kValue,         \
+                                         &kTagVal,        &shape,          &kCaptionPlacement, &kOnEnterObject, \
+                                         &kOnLeaveObject, &kOnClicked,     &kOnDblClicked,     &kBindList,      \
+                                         &kOnHotKey,      &kSetFocus,      &kHelpText,         &kObjectHandle,  \
+                                         nullptr}
 BUTTON_LIST(kRadioButtonProps, kRadioShape);
 BUTTON_LIST(kCheckBoxProps, kCheckShape);
 
-const PrsPropertyDef* const kComboProps[] = {
-    &kName, &kLayout, &kCaption, &kBackColorWhite, &kCaptionAttr, &kBindList, &kDataSource, &kEnabled, &kVisible,
-    &kBackGround, &kCaptionFont, &kReadOnly, &kDisplayWhen, &kOnHotKey, &kTextFont, &kActionCode, &kTabIndex,
-    &kValue, &kTagVal, &kThreeD, &kForeColor, &kLongVal, &kStrVal, &kGridCol, &kGridCol2, &kTabStop,
-    &kGridFixedCols, &kGridRowHdrWidth, &kGridColHdrHeight, &kGridColWidth, &kGridRowHeight, &kGridHdrFont,
-    &kGridhFont, &kGridBitmapHandle, &kGridAction, &kGridVisualObject, &kGridBoundColumn, &kGridHdrFrColor,
-    &kGridRow, &kGridRow2, &kGridCallBack, &kGridLines, &kGridRowHeadersList, &kGridColHeadersOff,
-    &kGridDisplayRows, &kGridSort, &kGridDropStyle, &kGridItemData, &kGridBackColorMode, &kGridAutoExpand,
-    &kOnListSelChange, &kOnComboEditChange, &kOnEnterObject, &kOnLeaveObject, &kOnComboDropList, &kSetFocus,
-    &kHelpText, &kGridText, &kObjectHandle, nullptr};
+const PrsPropertyDef* const kComboProps[] = {&kName,
+                                             &kLayout,
+                                             &kCaption,
+                                             &kBackColorWhite,
+                                             &kCaptionAttr,
+                                             &kBindList,
+                                             &kDataSource,
+                                             &kEnabled,
+                                             &kVisible,
+                                             &kBackGround,
+                                             &kCaptionFont,
+                                             &kReadOnly,
+                                             &kDisplayWhen,
+                                             &kOnHotKey,
+                                             &kTextFont,
+                                             &kActionCode,
+                                             &kTabIndex,
+                                             &kValue,
+                                             &kTagVal,
+                                             &kThreeD,
+                                             &kForeColor,
+                                             &kLongVal,
+                                             &kStrVal,
+                                             &kGridCol,
+                                             &kGridCol2,
+                                             &kTabStop,
+                                             &kGridFixedCols,
+                                             &kGridRowHdrWidth,
+                                             &kGridColHdrHeight,
+                                             &kGridColWidth,
+                                             &kGridRowHeight,
+                                             &kGridHdrFont,
+                                             &kGridhFont,
+                                             &kGridBitmapHandle,
+                                             &kGridAction,
+                                             &kGridVisualObject,
+                                             &kGridBoundColumn,
+                                             &kGridHdrFrColor,
+                                             &kGridRow,
+                                             &kGridRow2,
+                                             &kGridCallBack,
+                                             &kGridLines,
+                                             &kGridRowHeadersList,
+                                             &kGridColHeadersOff,
+                                             &kGridDisplayRows,
+                                             &kGridSort,
+                                             &kGridDropStyle,
+                                             &kGridItemData,
+                                             &kGridBackColorMode,
+                                             &kGridAutoExpand,
+                                             &kOnListSelChange,
+                                             &kOnComboEditChange,
+                                             &kOnEnterObject,
+                                             &kOnLeaveObject,
+                                             &kOnComboDropList,
+                                             &kSetFocus,
+                                             &kHelpText,
+                                             &kGridText,
+                                             &kObjectHandle,
+                                             nullptr};
 
-const PrsPropertyDef* const kListProps[] = {
-    &kName, &kLayout, &kCaption, &kBackColorWhite, &kCaptionAttr, &kBindList, &kTabStop, &kEnabled, &kVisible,
-    &kBackGround, &kCaptionFont, &kReadOnly, &kDisplayWhen, &kOnHotKey, &kTextFont, &kActionCode, &kTabIndex,
-    &kValue, &kTagVal, &kThreeD, &kForeColor, &kLongVal, &kStrVal, &kGridCol, &kGridCol2, &kGridFixedRows,
-    &kGridFixedCols, &kGridRowHdrWidth, &kGridColHdrHeight, &kGridColWidth, &kGridRowHeight, &kGridHdrFont,
-    &kGridhFont, &kGridBitmapHandle, &kGridAction, &kGridVisualObject, &kGridBoundColumn, &kGridHdrFrColor,
-    &kGridRow, &kGridRow2, &kGridCallBack, &kGridSelBackColor, &kGridSelForeColor, &kGridItemData, &kGridLines,
-    &kGridRowHeadersList, &kGridRowResize, &kGridSelType, &kGridAccessMode, &kGridBackColorMode, &kGridColSel,
-    &kGridSizeToParent, &kGridInputMask, &kGridButtonCaption, &kGridColHeadersOff, &kGridColResize, &kGridRowSel,
-    &kGridBlockSel, &kGridShowCurRow, &kGridListBoxMode, &kGridMaskEnable, &kGridMaxAlign, &kGridSort,
-    &kGridAutoExpand, &kOnListSelChange, &kOnEnterObject, &kOnLeaveObject, &kOnClicked, &kOnDblClicked,
-    &kSetFocus, &kHelpText, &kObjectHandle, nullptr};
+const PrsPropertyDef* const kListProps[] = {&kName,
+                                            &kLayout,
+                                            &kCaption,
+                                            &kBackColorWhite,
+                                            &kCaptionAttr,
+                                            &kBindList,
+                                            &kTabStop,
+                                            &kEnabled,
+                                            &kVisible,
+                                            &kBackGround,
+                                            &kCaptionFont,
+                                            &kReadOnly,
+                                            &kDisplayWhen,
+                                            &kOnHotKey,
+                                            &kTextFont,
+                                            &kActionCode,
+                                            &kTabIndex,
+                                            &kValue,
+                                            &kTagVal,
+                                            &kThreeD,
+                                            &kForeColor,
+                                            &kLongVal,
+                                            &kStrVal,
+                                            &kGridCol,
+                                            &kGridCol2,
+                                            &kGridFixedRows,
+                                            &kGridFixedCols,
+                                            &kGridRowHdrWidth,
+                                            &kGridColHdrHeight,
+                                            &kGridColWidth,
+                                            &kGridRowHeight,
+                                            &kGridHdrFont,
+                                            &kGridhFont,
+                                            &kGridBitmapHandle,
+                                            &kGridAction,
+                                            &kGridVisualObject,
+                                            &kGridBoundColumn,
+                                            &kGridHdrFrColor,
+                                            &kGridRow,
+                                            &kGridRow2,
+                                            &kGridCallBack,
+                                            &kGridSelBackColor,
+                                            &kGridSelForeColor,
+                                            &kGridItemData,
+                                            &kGridLines,
+                                            &kGridRowHeadersList,
+                                            &kGridRowResize,
+                                            &kGridSelType,
+                                            &kGridAccessMode,
+                                            &kGridBackColorMode,
+                                            &kGridColSel,
+                                            &kGridSizeToParent,
+                                            &kGridInputMask,
+                                            &kGridButtonCaption,
+                                            &kGridColHeadersOff,
+                                            &kGridColResize,
+                                            &kGridRowSel,
+                                            &kGridBlockSel,
+                                            &kGridShowCurRow,
+                                            &kGridListBoxMode,
+                                            &kGridMaskEnable,
+                                            &kGridMaxAlign,
+                                            &kGridSort,
+                                            &kGridAutoExpand,
+                                            &kOnListSelChange,
+                                            &kOnEnterObject,
+                                            &kOnLeaveObject,
+                                            &kOnClicked,
+                                            &kOnDblClicked,
+                                            &kSetFocus,
+                                            &kHelpText,
+                                            &kObjectHandle,
+                                            nullptr};
 
-const PrsPropertyDef* const kGridProps[] = {
-    &kName, &kLayout, &kCaption, &kBackColorWhite, &kCaptionAttr, &kBindList, &kTabStop, &kEnabled, &kVisible,
-    &kBackGround, &kCaptionFont, &kReadOnly, &kDisplayWhen, &kWallPaper, &kTextFont, &kActionCode, &kTabIndex,
-    &kValue, &kTagVal, &kThreeD, &kForeColor, &kGridLongVal, &kStrVal, &kGridCol, &kGridCol2, &kGridFixedRows,
-    &kGridFixedCols, &kGridRowHdrWidth, &kGridColHdrHeight, &kGridColWidth, &kGridRowHeight, &kGridHdrFont,
-    &kGridhFont, &kGridBitmapHandle, &kGridAction, &kGridVisualObject, &kGridBoundColumn, &kGridHdrFrColor,
-    &kGridRow, &kGridRow2, &kGridCallBack, &kGridSelBackColor, &kGridSelForeColor, &kGridItemData, &kGridLines,
-    &kGridRowHeadersGrid, &kGridRowResize, &kGridSelType, &kGridAccessMode, &kGridBackColorMode, &kGridColSel,
-    &kGridSizeToParent, &kGridInputMask, &kGridButtonCaption, &kGridColHeadersOn, &kGridColResize, &kGridRowSel,
-    &kGridBlockSel, &kGridShowCurRow, &kGridListBoxMode, &kGridMaskEnable, &kGridMaxAlign, &kGridAllowSort,
-    &kOnGridButtonClicked, &kOnGridClicked, &kOnGridColChange, &kOnGridDataChange, &kOnGridDblClicked,
-    &kOnGridEnterCell, &kOnGridEnterEdit, &kOnGridEnterRow, &kOnGridExitNext, &kOnGridExitPrev, &kOnEnterObject,
-    &kOnGridLeaveCell, &kOnGridLeaveRow, &kOnLeaveObject, &kOnGridRbDblClick, &kOnGridRbDown, &kOnGridRbUp,
-    &kOnGridRowUnDo, &kOnGridSelection, &kOnGridViewChange, &kOnHotKey, &kCanShrink, &kCanGrow, &kPrintMask,
-    &kGridColAttr, &kSetFocus, &kHelpText, &kObjectHandle, nullptr};
+const PrsPropertyDef* const kGridProps[] = {&kName,
+                                            &kLayout,
+                                            &kCaption,
+                                            &kBackColorWhite,
+                                            &kCaptionAttr,
+                                            &kBindList,
+                                            &kTabStop,
+                                            &kEnabled,
+                                            &kVisible,
+                                            &kBackGround,
+                                            &kCaptionFont,
+                                            &kReadOnly,
+                                            &kDisplayWhen,
+                                            &kWallPaper,
+                                            &kTextFont,
+                                            &kActionCode,
+                                            &kTabIndex,
+                                            &kValue,
+                                            &kTagVal,
+                                            &kThreeD,
+                                            &kForeColor,
+                                            &kGridLongVal,
+                                            &kStrVal,
+                                            &kGridCol,
+                                            &kGridCol2,
+                                            &kGridFixedRows,
+                                            &kGridFixedCols,
+                                            &kGridRowHdrWidth,
+                                            &kGridColHdrHeight,
+                                            &kGridColWidth,
+                                            &kGridRowHeight,
+                                            &kGridHdrFont,
+                                            &kGridhFont,
+                                            &kGridBitmapHandle,
+                                            &kGridAction,
+                                            &kGridVisualObject,
+                                            &kGridBoundColumn,
+                                            &kGridHdrFrColor,
+                                            &kGridRow,
+                                            &kGridRow2,
+                                            &kGridCallBack,
+                                            &kGridSelBackColor,
+                                            &kGridSelForeColor,
+                                            &kGridItemData,
+                                            &kGridLines,
+                                            &kGridRowHeadersGrid,
+                                            &kGridRowResize,
+                                            &kGridSelType,
+                                            &kGridAccessMode,
+                                            &kGridBackColorMode,
+                                            &kGridColSel,
+                                            &kGridSizeToParent,
+                                            &kGridInputMask,
+                                            &kGridButtonCaption,
+                                            &kGridColHeadersOn,
+                                            &kGridColResize,
+                                            &kGridRowSel,
+                                            &kGridBlockSel,
+                                            &kGridShowCurRow,
+                                            &kGridListBoxMode,
+                                            &kGridMaskEnable,
+                                            &kGridMaxAlign,
+                                            &kGridAllowSort,
+                                            &kOnGridButtonClicked,
+                                            &kOnGridClicked,
+                                            &kOnGridColChange,
+                                            &kOnGridDataChange,
+                                            &kOnGridDblClicked,
+                                            &kOnGridEnterCell,
+                                            &kOnGridEnterEdit,
+                                            &kOnGridEnterRow,
+                                            &kOnGridExitNext,
+                                            &kOnGridExitPrev,
+                                            &kOnEnterObject,
+                                            &kOnGridLeaveCell,
+                                            &kOnGridLeaveRow,
+                                            &kOnLeaveObject,
+                                            &kOnGridRbDblClick,
+                                            &kOnGridRbDown,
+                                            &kOnGridRbUp,
+                                            &kOnGridRowUnDo,
+                                            &kOnGridSelection,
+                                            &kOnGridViewChange,
+                                            &kOnHotKey,
+                                            &kCanShrink,
+                                            &kCanGrow,
+                                            &kPrintMask,
+                                            &kGridColAttr,
+                                            &kSetFocus,
+                                            &kHelpText,
+                                            &kObjectHandle,
+                                            nullptr};
 
 const PrsPropertyDef* const kPanelProps[] = {
-    &kName, &kLayoutBox, &kCaption, &kCaptionAttr, &kEnabled, &kVisible, &kTabIndex, &kForeColor, &kBackColor,
-    &kBackGround, &kCaptionFont, &kReadOnly, &kDisplayWhen, &kThreeDRaised, &kWallPaper, &kTagVal,
-    &kPanelInnerBevel, &kOnEnterObject, &kOnLeaveObject, &kOnClicked, &kOnDblClicked, &kPrintMask, &kBindList,
-    &kPanelInner3DWidth, &kObjectHandle, &kTextFont, nullptr};
+    &kName,      &kLayoutBox, &kCaption,           &kCaptionAttr,   &kEnabled,       &kVisible,     &kTabIndex,
+    &kForeColor, &kBackColor, &kBackGround,        &kCaptionFont,   &kReadOnly,      &kDisplayWhen, &kThreeDRaised,
+    &kWallPaper, &kTagVal,    &kPanelInnerBevel,   &kOnEnterObject, &kOnLeaveObject, &kOnClicked,   &kOnDblClicked,
+    &kPrintMask, &kBindList,  &kPanelInner3DWidth, &kObjectHandle,  &kTextFont,      nullptr};
 
 const PrsPropertyDef* const kPictureBoxProps[] = {
-    &kName, &kLayoutBox, &kCaption, &kCaptionAttr, &kEnabled, &kVisible, &kTabIndex, &kForeColor, &kBackColor,
-    &kBackGround, &kCaptionFont, &kReadOnly, &kDisplayWhen, &kThreeDRaised, &kWallPaperPict, &kTagVal,
-    &kPictInnerBevel, &kPictInner3DWidth, &kPictLoadMode, &kPictFileName, &kOnEnterObject, &kOnLeaveObject,
-    &kOnClicked, &kOnDblClicked, &kPrintMask, &kBindList, &kObjectHandle, nullptr};
+    &kName,          &kLayoutBox, &kCaption,        &kCaptionAttr,      &kEnabled,      &kVisible,      &kTabIndex,
+    &kForeColor,     &kBackColor, &kBackGround,     &kCaptionFont,      &kReadOnly,     &kDisplayWhen,  &kThreeDRaised,
+    &kWallPaperPict, &kTagVal,    &kPictInnerBevel, &kPictInner3DWidth, &kPictLoadMode, &kPictFileName, &kOnEnterObject,
+    &kOnLeaveObject, &kOnClicked, &kOnDblClicked,   &kPrintMask,        &kBindList,     &kObjectHandle, nullptr};
 
 const PrsPropertyDef* const kLineProps[] = {
-    &kName, &kLayout, &kCaption, &kVisible, &kDisplayWhen, &kLineSlant, &kLineArrowStyle, &kLineBorderColor,
-    &kLineBorderStyle, &kLineBorderWidth, &kOnClicked, &kObjectHandle, nullptr};
-
-const PrsPropertyDef* const kShapeProps[] = {
-    &kName, &kLayout, &kCaption, &kVisible, &kDisplayWhen, &kBackColor, &kForeColor, &kShapeShape, &kLineBorderColor,
-    &kLineBorderStyle, &kLineBorderWidth, &kShapeFillStyle, &kShapeRoundedCorner, &kShapeFilletRadius, &kOnClicked,
-    &kObjectHandle, nullptr};
-
-const PrsPropertyDef* const kQueryProps[] = {
-    &kName, &kLayout, &kTagVal, &kBindList, &kLongVal, &kValue, &kStrVal, &kQryAccessMode, &kQryConnection,
-    &kQryStatement, &kQryStatementType, &kQryInitialAction, &kQryTriggerList, &kQryColAttr, &kQryActionString,
-    &kQryDebugLevel, &kQryQueryType, &kQryExpColumns, &kQryGroupedColumns, &kQryValidationExp, &kCaptionHidden,
-    &kObjectHandle, &kQryStatus, &kQryErrorCount, &kQryLastAction, &kQryReturnValue, &kQryRow, &kQryColData,
-    &kQryCommand, &kOnQryBeforeGroupOf, &kOnQryAfterGroupOf, &kOnQryPreOpen, &kOnQryPostOpen, &kOnQryClose,
-    &kOnQryExecute, &kOnQryFetch, &kOnQryLastRecord, &kOnQryRowSel, &kOnQryPreInsert, &kOnQryPostInsert,
-    &kOnQryPreUpdate, &kOnQryPostUpdate, &kOnQryPreDelete, &kOnQryPostDelete, &kQrySyncWithParent,
-    &kQryCrossTabSpec, &kQryQueryPath, nullptr};
-
-const PrsPropertyDef* const kSectionProps[] = {
-    &kName, &kLayoutForm, &kDwStyle, &kChildId, &kCaption, &kCaptionAttr, &kEnabled, &kVisible, &kTabIndex,
-    &kForeColor, &kBackColor, &kBackGround, &kCaptionFont, &kTextFont, &kReadOnly, &kDisplayWhen, &kThreeD,
-    &kWallPaperSect, &kTagVal, &kSectKeepTogether, &kSectForceNewPage, &kSectNewRowOrCol, &kSectGroupHeader,
-    &kCanGrowSect, &kCanShrinkSect, &kPrintMask, &kSectCanSplit, &kSectOnFormat, &kSectOnPrint, &kSectOnRetrace,
+    &kName,           &kLayout,          &kCaption,         &kVisible,         &kDisplayWhen, &kLineSlant,
+    &kLineArrowStyle, &kLineBorderColor, &kLineBorderStyle, &kLineBorderWidth, &kOnClicked,   &kObjectHandle,
     nullptr};
 
-const PrsPropertyDef* const kFolderProps[] = {
-    &kName, &kLayoutFolder, &kForeColor, &kBackColor, &kCaptionFont, &kTextFont, &kThreeD, &kCaptionAttr, &kCaption,
-    &kWallPaper, &kFoldConnectionName, &kFoldConnectionString, &kFoldDBMode, &kFoldErrorsAndStmts,
-    &kFoldDateDisplayFmt, &kBindObjects, &kFoldStartUpForm, &kFoldDebugLevel, &kFoldHotKey, &kPrintMask,
-    &kFoldBlankBMP, &kFoldDescription, &kFoldSplashForm, &kFoldFolderType, &kFoldHelpBase, &kFoldStatusWnd, nullptr};
+const PrsPropertyDef* const kShapeProps[] = {&kName,
+                                             &kLayout,
+                                             &kCaption,
+                                             &kVisible,
+                                             &kDisplayWhen,
+                                             &kBackColor,
+                                             &kForeColor,
+                                             &kShapeShape,
+                                             &kLineBorderColor,
+                                             &kLineBorderStyle,
+                                             &kLineBorderWidth,
+                                             &kShapeFillStyle,
+                                             &kShapeRoundedCorner,
+                                             &kShapeFilletRadius,
+                                             &kOnClicked,
+                                             &kObjectHandle,
+                                             nullptr};
 
-const PrsPropertyDef* const kProjectProps[] = {&kName,         &kLayoutFolder, &kProjectFileName, &kProjectDescription,
-                                               &kVersionCount, &kHelpModule,   nullptr};
+const PrsPropertyDef* const kQueryProps[] = {&kName,
+                                             &kLayout,
+                                             &kTagVal,
+                                             &kBindList,
+                                             &kLongVal,
+                                             &kValue,
+                                             &kStrVal,
+                                             &kQryAccessMode,
+                                             &kQryConnection,
+                                             &kQryStatement,
+                                             &kQryStatementType,
+                                             &kQryInitialAction,
+                                             &kQryTriggerList,
+                                             &kQryColAttr,
+                                             &kQryActionString,
+                                             &kQryDebugLevel,
+                                             &kQryQueryType,
+                                             &kQryExpColumns,
+                                             &kQryGroupedColumns,
+                                             &kQryValidationExp,
+                                             &kCaptionHidden,
+                                             &kObjectHandle,
+                                             &kQryStatus,
+                                             &kQryErrorCount,
+                                             &kQryLastAction,
+                                             &kQryReturnValue,
+                                             &kQryRow,
+                                             &kQryColData,
+                                             &kQryCommand,
+                                             &kOnQryBeforeGroupOf,
+                                             &kOnQryAfterGroupOf,
+                                             &kOnQryPreOpen,
+                                             &kOnQryPostOpen,
+                                             &kOnQryClose,
+                                             &kOnQryExecute,
+                                             &kOnQryFetch,
+                                             &kOnQryLastRecord,
+                                             &kOnQryRowSel,
+                                             &kOnQryPreInsert,
+                                             &kOnQryPostInsert,
+                                             &kOnQryPreUpdate,
+                                             &kOnQryPostUpdate,
+                                             &kOnQryPreDelete,
+                                             &kOnQryPostDelete,
+                                             &kQrySyncWithParent,
+                                             &kQryCrossTabSpec,
+                                             &kQryQueryPath,
+                                             nullptr};
 
-const PrsPropertyDef* const kResourceProps[] = {&kName,    &kLayout, &kResourceType, &kResourceSize, &kWallPaper,
-                                                &kLongVal, &kStrVal, &kTagVal,       &kActionCode,   &kResourceBitmap,
-                                                nullptr};
+const PrsPropertyDef* const kSectionProps[] = {
+    &kName,          &kLayoutForm,       &kDwStyle,          &kChildId,         &kCaption,         &kCaptionAttr,
+    &kEnabled,       &kVisible,          &kTabIndex,         &kForeColor,       &kBackColor,       &kBackGround,
+    &kCaptionFont,   &kTextFont,         &kReadOnly,         &kDisplayWhen,     &kThreeD,          &kWallPaperSect,
+    &kTagVal,        &kSectKeepTogether, &kSectForceNewPage, &kSectNewRowOrCol, &kSectGroupHeader, &kCanGrowSect,
+    &kCanShrinkSect, &kPrintMask,        &kSectCanSplit,     &kSectOnFormat,    &kSectOnPrint,     &kSectOnRetrace,
+    nullptr};
+
+const PrsPropertyDef* const kFolderProps[] = {&kName,
+                                              &kLayoutFolder,
+                                              &kForeColor,
+                                              &kBackColor,
+                                              &kCaptionFont,
+                                              &kTextFont,
+                                              &kThreeD,
+                                              &kCaptionAttr,
+                                              &kCaption,
+                                              &kWallPaper,
+                                              &kFoldConnectionName,
+                                              &kFoldConnectionString,
+                                              &kFoldDBMode,
+                                              &kFoldErrorsAndStmts,
+                                              &kFoldDateDisplayFmt,
+                                              &kBindObjects,
+                                              &kFoldStartUpForm,
+                                              &kFoldDebugLevel,
+                                              &kFoldHotKey,
+                                              &kPrintMask,
+                                              &kFoldBlankBMP,
+                                              &kFoldDescription,
+                                              &kFoldSplashForm,
+                                              &kFoldFolderType,
+                                              &kFoldHelpBase,
+                                              &kFoldStatusWnd,
+                                              nullptr};
+
+const PrsPropertyDef* const kProjectProps[] = {
+    &kName, &kLayoutFolder, &kProjectFileName, &kProjectDescription, &kVersionCount, &kHelpModule, nullptr};
+
+const PrsPropertyDef* const kResourceProps[] = {&kName,       &kLayout,         &kResourceType, &kResourceSize,
+                                                &kWallPaper,  &kLongVal,        &kStrVal,       &kTagVal,
+                                                &kActionCode, &kResourceBitmap, nullptr};
 
 const PrsPropertyDef* const kExtentProps[] = {&kName, &kLayout, &kBlobData, &kExtentOffset, nullptr};
 
@@ -647,7 +981,7 @@ constexpr uint16_t kFolder = kPrsClassFolder, kSection = kPrsClassSection, kForm
                    kFrame = kPrsClassFrame, kPanel = kPrsClassPanel, kReport = kPrsClassReport;
 
 #define CLASS(id, name, extra, props, p0, p1, p2, p3, bitmap, cursor) \
-    {static_cast<uint16_t>(id + 1), 0, 0, extra, name, props, {p0, p1, p2, p3, 0}, bitmap, cursor, nullptr, 0}
+    { static_cast<uint16_t>(id + 1), 0, 0, extra, name, props, {p0, p1, p2, p3, 0}, bitmap, cursor, nullptr, 0 }
 
 PrsClassDef gClasses[kPrsClassCount] = {
     CLASS(kPrsClassForm, "Form", sizeof(PrsFormExtra), kFormProps, kFolder, kSection, 0, 0, 0, 0),
@@ -672,8 +1006,8 @@ PrsClassDef gClasses[kPrsClassCount] = {
     CLASS(kPrsClassShape, "Shape", sizeof(PrsLineExtra), kShapeProps, kForm, kSection, kFrame, kPanel, 131, 130),
     CLASS(kPrsClassQuery, "Query", sizeof(PrsQueryExtra), kQueryProps, kForm, kSection, 0, 0, 109, 612),
     CLASS(kPrsClassSection, "Section", sizeof(PrsSectionExtra), kSectionProps, kForm, kReport, 0, 0, 0, 0),
-    CLASS(kPrsClassFolder, "Folder", sizeof(PrsFolderExtra), kFolderProps, kPrsClassMasterBlock, kPrsClassProject, 0,
-          0, 0, 0),
+    CLASS(kPrsClassFolder, "Folder", sizeof(PrsFolderExtra), kFolderProps, kPrsClassMasterBlock, kPrsClassProject, 0, 0,
+          0, 0),
     CLASS(kPrsClassProject, "Project", 0, kProjectProps, kPrsClassMasterBlock, 0, 0, 0, 0, 0),
     CLASS(kPrsClassResource, "Resource", 0, kResourceProps, kPrsClassProject, 0, 0, 0, 0, 0),
     CLASS(kPrsClassExtent, "Extent", 0, kExtentProps, kPrsClassResource, 0, 0, 0, 0, 0),
@@ -693,9 +1027,7 @@ const uint8_t kZeros[64] = {};
 
 }  // namespace
 
-PrsClassDef* PrsClassAt(int32_t index) {
-    return index >= 0 && index < kPrsClassCount ? &gClasses[index] : nullptr;
-}
+PrsClassDef* PrsClassAt(int32_t index) { return index >= 0 && index < kPrsClassCount ? &gClasses[index] : nullptr; }
 
 const PrsClassDef* PrsFindClassDef(uint16_t id) {
     uint16_t exact = PrsExactClassId(id);
@@ -706,12 +1038,19 @@ const PrsClassDef* PrsFindClassDef(uint16_t id) {
 
 const void* PrsTypeDefault(uint16_t type) {
     switch (type) {
-    case kPrsTypeLayout: return &kTypeLayout;
-    case kPrsTypeColor: return &kTypeColor;
-    case kPrsTypeCaption: return &kTypeCaption;
-    case kPrsTypeFont: return &kTypeFont;
-    case kPrsTypeThreeD: return &kTypeThreeD;
-    case kPrsTypeBlob: return &kEmptyBlob;
-    default: return kZeros;
+    case kPrsTypeLayout:
+        return &kTypeLayout;
+    case kPrsTypeColor:
+        return &kTypeColor;
+    case kPrsTypeCaption:
+        return &kTypeCaption;
+    case kPrsTypeFont:
+        return &kTypeFont;
+    case kPrsTypeThreeD:
+        return &kTypeThreeD;
+    case kPrsTypeBlob:
+        return &kEmptyBlob;
+    default:
+        return kZeros;
     }
 }

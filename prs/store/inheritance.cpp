@@ -23,10 +23,14 @@ uint32_t FromOf(const PrsFlagsHead* head) {
 
 PrsOb* SourceOf(PrsOb* ob, uint32_t from) {
     switch (from) {
-    case kFromFolder: return ob->parentOb ? ob->parentOb->FindFolder() : nullptr;
-    case kFromForm: return ob->parentOb ? ob->parentOb->NearestForm() : nullptr;
-    case kFromParent: return ob->parentOb;
-    default: return nullptr;
+    case kFromFolder:
+        return ob->parentOb ? ob->parentOb->FindFolder() : nullptr;
+    case kFromForm:
+        return ob->parentOb ? ob->parentOb->NearestForm() : nullptr;
+    case kFromParent:
+        return ob->parentOb;
+    default:
+        return nullptr;
     }
 }
 
@@ -74,7 +78,8 @@ static void ResolveNested(void* value, const PrsPropertyDef* def, uint32_t from,
         if (from == kFromSelf || !source) {
             PrsPackFlagFields(sub->type, part);
         } else {
-            const auto* sourceHead = reinterpret_cast<const PrsFlagsHead*>(static_cast<const uint8_t*>(source) + sub->offset);
+            const auto* sourceHead =
+                reinterpret_cast<const PrsFlagsHead*>(static_cast<const uint8_t*>(source) + sub->offset);
             uint32_t effective = sourceHead->Effective, resolved = sourceHead->Resolved;
             head->Effective = effective;
             head->Resolved = resolved;
@@ -97,8 +102,9 @@ bool PrsResolveValue(PrsOb* ob, const PrsPropertyDef* def) {
         uint16_t state = head->State;
         if (state != kPrsValueLive) {
             head->State = kPrsValueLive;
-            if (set->engine) set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueLive, def->type,
-                                                         reinterpret_cast<intptr_t>(value));
+            if (set->engine)
+                set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueLive, def->type,
+                                            reinterpret_cast<intptr_t>(value));
             ++set->liveValues;
         }
         return true;
@@ -129,7 +135,8 @@ void PrsReleaseValue(PrsOb* ob, const PrsPropertyDef* def) {
     uint16_t state = head->State;
     if (state != kPrsValueLive) return;
     if (ob->set->engine)
-        ob->set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueReleased, def->type, reinterpret_cast<intptr_t>(value));
+        ob->set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueReleased, def->type,
+                                        reinterpret_cast<intptr_t>(value));
     head->State = 0;
     if (ob->set->liveValues > 0) --ob->set->liveValues;
 }

@@ -30,7 +30,8 @@ struct Located {
 
 int16_t Locate(PrsOb* ob, int16_t id, Located* out) {
     auto* context = ob->set->Dictionary();
-    if (!context || id < 0 || !context->FindProperty(ob->classId, id, nullptr, &out->found)) return kPrsErrPropertyNotFound;
+    if (!context || id < 0 || !context->FindProperty(ob->classId, id, nullptr, &out->found))
+        return kPrsErrPropertyNotFound;
     PrsPropertyFound main;
     if (!context->FindProperty(ob->classId, out->found.mainId, nullptr, &main)) return kPrsErrPropertyNotFound;
     out->main = main.definition;
@@ -172,8 +173,9 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
     if (!IsSub(l) && IsPrepared() && set->mode != kPrsModeDesign && set->engine && runBlock.engineObject) {
         // The engine sees the change before it is stored at run time.
         const void* old = RunValue(l.main);
-        PrsChangeRecord change{given, l.found.mainId, static_cast<uint16_t>(old ? PrsDataTypeSize(old, l.main->type) : 0),
-                               old, static_cast<uint16_t>(PrsDataTypeSize(given, l.main->type))};
+        PrsChangeRecord change{given, l.found.mainId,
+                               static_cast<uint16_t>(old ? PrsDataTypeSize(old, l.main->type) : 0), old,
+                               static_cast<uint16_t>(PrsDataTypeSize(given, l.main->type))};
         set->engine->RyxSendMessage(&runBlock, kRyxMsgRunChange, 0, reinterpret_cast<intptr_t>(&change));
     }
     if (!IsSub(l)) {
@@ -225,8 +227,8 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
         // Told to the class procedure and the engine, then raised as an event.
         if (l.main->flags & kPrsPropRefreshOnChange) {
             if (runBlock.classProc)
-                runBlock.classProc(&runBlock, runBlock.window, kPropWrittenMessage, static_cast<uint16_t>(l.found.mainId),
-                                   l.main->refreshCode);
+                runBlock.classProc(&runBlock, runBlock.window, kPropWrittenMessage,
+                                   static_cast<uint16_t>(l.found.mainId), l.main->refreshCode);
             if (set->engine && runBlock.engineObject)
                 set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, static_cast<uint16_t>(l.found.mainId),
                                             l.main->refreshCode);

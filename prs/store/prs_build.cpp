@@ -4,21 +4,21 @@
 // it in place only when it is complete.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <list>
 #include <string>
-#include <algorithm>
 
 #include "kvlib/app.h"
 #include "kvprs/errors.h"
+#include "kvprs/prs.h"
 #include "prs_db.h"
 #include "prs_ob.h"
 #include "record_io.h"
 #include "text_form.h"
-#include "kvprs/prs.h"
 #include "win/user.h"
 
 namespace {
@@ -193,9 +193,7 @@ int16_t PrsDb::VersionCount() {
     return static_cast<int16_t>(count < 0 ? 0 : count > kMaxVersions ? kMaxVersions : count);
 }
 
-bool PrsDb::IsArchive() const {
-    return root && root->header.Signature[2] == kPrsArchiveSignature[2];
-}
+bool PrsDb::IsArchive() const { return root && root->header.Signature[2] == kPrsArchiveSignature[2]; }
 
 int16_t PrsDb::RotateVersions(const std::string& path, int32_t count) {
     if (VersionName(path, 0).empty()) return kPrsErrSaveVersion;
@@ -264,8 +262,8 @@ int16_t PrsDb::ImportText(const char* path) {
     int32_t errors = 0;
     if (rc == 0) rc = PrsImportText(project, text, log, &errors);
     if (rc < 0 && errors > 0) {
-        std::string message = std::string("Errors found while importing from \r\n") + path +
-                              "\r\n Errors are logged in file \r\n" + log;
+        std::string message =
+            std::string("Errors found while importing from \r\n") + path + "\r\n Errors are logged in file \r\n" + log;
         MessageBox(parentWindow, message.c_str(), kTextLoadCaption, MB_OK);
         rc = 0;
     }
@@ -336,13 +334,15 @@ int16_t PrsDb::Command(uint16_t command, char* argument, size_t argumentSize) {
         if (int16_t rc = Commit(); rc < 0) return rc;
         return SaveTo(nullptr, kProgressSaved, IsArchive() ? VersionCount() : 0);
     }
-    case kPrsCloseExportText: return ExportText(argument);
+    case kPrsCloseExportText:
+        return ExportText(argument);
     case kPrsCloseClearModified:
         for (auto& [object, copy] : undo_) delete copy;
         undo_.clear();
         PrsClearModifiedTree(root);
         modified = 0;
         return 0;
-    default: return kPrsErrUnknownCommand;
+    default:
+        return kPrsErrUnknownCommand;
     }
 }

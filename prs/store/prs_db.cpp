@@ -76,7 +76,10 @@ void ClearMarks(PrsOb* object) {
 
 }  // namespace
 
-PrsDb::PrsDb(RtHandle app) : CNamedObject(app, kPrsDbClassName, false), projectFile(std::make_unique<PrsFile>(this)), workFile(std::make_unique<PrsFile>(this)) {}
+PrsDb::PrsDb(RtHandle app)
+    : CNamedObject(app, kPrsDbClassName, false),
+      projectFile(std::make_unique<PrsFile>(this)),
+      workFile(std::make_unique<PrsFile>(this)) {}
 
 PrsDb::~PrsDb() {
     CloseTree();

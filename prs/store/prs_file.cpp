@@ -2,8 +2,8 @@
 #include "prs_file.h"
 
 #include <fcntl.h>
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <climits>
@@ -268,7 +268,8 @@ int16_t PrsFile::WriteAt(const void* bytes, int32_t offset, int32_t count) {
 
 int16_t PrsFile::CopyAll(const void* prefix, int32_t prefixLength, PrsFile* source) {
     if (int16_t rc = Flush(false); rc < 0) return rc;
-    if (prefixLength > 0 && _lwrite(handle_, prefix, static_cast<UINT>(prefixLength)) != static_cast<UINT>(prefixLength))
+    if (prefixLength > 0 &&
+        _lwrite(handle_, prefix, static_cast<UINT>(prefixLength)) != static_cast<UINT>(prefixLength))
         return kPrsErrCopyPrefix;
     if (!source) return 0;
     if (int16_t rc = source->Seek(0); rc < 0) return rc;

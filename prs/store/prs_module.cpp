@@ -5,15 +5,15 @@
 #include "error_texts.h"
 #include "kv/handles.h"
 #include "kvcommon/module.h"
-#include "kvprs/errors.h"
-#include "kvprs/prs.h"
 #include "kvlib/app.h"
 #include "kvlib/memory.h"
 #include "kvlib/trace.h"
+#include "kvprs/errors.h"
+#include "kvprs/prs.h"
 
 __attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
-    kPrsModuleName, 2011, kObjHandleBaseKvprs, kPrsErrorFirst, kPrsErrorLast,
-    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
+    kPrsModuleName, 2011,          kObjHandleBaseKvprs,
+    kPrsErrorFirst, kPrsErrorLast, {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
 
 namespace {
 

@@ -56,7 +56,8 @@ PrsOb::PrsOb(PrsDb* owningSet, PrsOb* parent, const PrsRecordHeader& h)
     : CNamedObject(owningSet->AppHandle(), kPrsObClassName, false), header(h), set(owningSet) {
     LiveObjects().insert(this);
     std::memset(objectName, 0, sizeof objectName);
-    std::memcpy(objectName, header.Name, std::min<size_t>(sizeof objectName - 1, strnlen(header.Name, kPrsHeaderNameSize)));
+    std::memcpy(objectName, header.Name,
+                std::min<size_t>(sizeof objectName - 1, strnlen(header.Name, kPrsHeaderNameSize)));
     file = parent ? parent->file : set->workFile.get();
     fileLength = header.RecordLength;
     if (parent) Link(parent);
@@ -280,8 +281,8 @@ int16_t PrsOb::CreateChild(const char* nameIn, uint16_t newClassId, const PrsLay
     if (!(flags & kPrsObLoaded))
         if (int16_t rc = Open(false); rc < 0) return rc;
     std::string name = nameIn ? nameIn : "";
-    if (!TrimBlanks(name).empty() &&
-        (IsValidObjectIdentifier(name.c_str(), 0) < 0 || TrimBlanks(name).size() > static_cast<size_t>(kPrsHeaderNameMax))) {
+    if (!TrimBlanks(name).empty() && (IsValidObjectIdentifier(name.c_str(), 0) < 0 ||
+                                      TrimBlanks(name).size() > static_cast<size_t>(kPrsHeaderNameMax))) {
         // A header holds 31 characters: a longer name would be written and never read back.
         if (TextBuf* info = ErrorInfoText()) TextBufSet(info, name.c_str());
         return kPrsErrBadObjectName;
@@ -543,8 +544,11 @@ int16_t PrsOb::Navigate(int16_t mode, PrsOb** result) {
             }
         break;
     }
-    case kPrsNavParent: found = parentOb; break;
-    default: break;
+    case kPrsNavParent:
+        found = parentOb;
+        break;
+    default:
+        break;
     }
     if (found && found->deleted) found = nullptr;
     *result = found;

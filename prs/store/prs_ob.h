@@ -54,7 +54,6 @@ enum PrsNavigate : int16_t {
     kPrsNavFirstChild = 5,
 };
 
-
 class PrsOb : public CNamedObject {
 public:
     // An object of `set` from its header, linked under `parent` (none for the
@@ -68,8 +67,8 @@ public:
     int16_t Open(bool subtree);
     // Destroys the children; -17220 for an object holding changes.
     int16_t Close();
-    int16_t CreateChild(const char* name, uint16_t classId, const PrsLayoutValue* rect, uint16_t flags,
-                        PrsOb* source, PrsOb** result);
+    int16_t CreateChild(const char* name, uint16_t classId, const PrsLayoutValue* rect, uint16_t flags, PrsOb* source,
+                        PrsOb** result);
     int16_t MarkDeleted();
     int16_t SetParentObject(PrsOb* newParent, const PrsLayoutValue* rect, uint16_t flags);
     void MoveInSiblings(int16_t direction);

@@ -82,8 +82,8 @@ int16_t PrsReadRecordData(const PrsRecordHeader* header, PrsDataBlock* block, Pr
         return 0;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (int16_t rc = file->ReadAt(bytes.data(), static_cast<uint16_t>(length), header->FileOffset + kPrsHeaderSize,
-                                  nullptr);
+    if (int16_t rc =
+            file->ReadAt(bytes.data(), static_cast<uint16_t>(length), header->FileOffset + kPrsHeaderSize, nullptr);
         rc < 0)
         return rc;
     return block->Assign(bytes.data(), length, header->ValueCount);

@@ -178,8 +178,14 @@ int32_t PrsRaiseObjectEvent(PrsRunBlock* block, int16_t event, intptr_t argument
     int32_t result = 0, auxiliary = 0;
     RtHandle handle = block->ObjectHandle;
     PrsOb* form = block->form;
-    KVGENEVENT record{&result,  reinterpret_cast<void*>(argument1), reinterpret_cast<void*>(argument2),
-                      &auxiliary, &handle, block, form ? &form->runBlock : nullptr, form};
+    KVGENEVENT record{&result,
+                      reinterpret_cast<void*>(argument1),
+                      reinterpret_cast<void*>(argument2),
+                      &auxiliary,
+                      &handle,
+                      block,
+                      form ? &form->runBlock : nullptr,
+                      form};
     if (ob->set->running && ob->set->mode != kPrsModeDesign && action && *action) {
         if (form && form->runBlock.ObjectHandle) KVSETCURRENTFORM(form->runBlock.ObjectHandle);
         KVEXECACTLIST(block, kExecActListFirst, action, 0, &record);

@@ -93,9 +93,12 @@ int16_t WriteBlock(PrsOb* object, int32_t depth, TextWriter* w) {
     for (PrsOb* c : object->children)
         if (!c->deleted) ++live;
     const char* header = (w->flags & kPrsTextMemberNames) ? kShowHeader : kNoHeader;
-    std::vector<std::string> fields = {object->Name(), object->classDef ? object->classDef->name : "?",
-                                       std::to_string(object->classId), std::to_string(live),
-                                       CreatedText(object->header.Created), header};
+    std::vector<std::string> fields = {object->Name(),
+                                       object->classDef ? object->classDef->name : "?",
+                                       std::to_string(object->classId),
+                                       std::to_string(live),
+                                       CreatedText(object->header.Created),
+                                       header};
     for (size_t i = 0; i < fields.size(); ++i) {
         std::string piece = fields[i] + (i + 1 < fields.size() ? "," : "},");
         if (w->column + static_cast<int32_t>(piece.size()) > kLineWidth)

@@ -5,9 +5,9 @@
 
 #include "data_types.h"
 #include "dictionary.h"
+#include "kvcommon/textbuf.h"
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
-#include "kvcommon/textbuf.h"
 #include "value_text.h"
 
 namespace {
@@ -51,11 +51,15 @@ int16_t PrsCheckValueFormat(uint16_t format, uint16_t type) {
 int16_t PrsCheckStoreFormat(uint16_t format) {
     switch (format & kPrsFormatFormMask) {
     case kPrsFormatRaw:
-    case kPrsFormatText: return 0;
+    case kPrsFormatText:
+        return 0;
     case kPrsFormatCopy:
-    case kPrsFormatHex: return kPrsErrFormatConversion;
-    case kPrsFormatStructure: return -1;
-    default: return kPrsErrFormatUnknown;
+    case kPrsFormatHex:
+        return kPrsErrFormatConversion;
+    case kPrsFormatStructure:
+        return -1;
+    default:
+        return kPrsErrFormatUnknown;
     }
 }
 
@@ -77,8 +81,7 @@ int16_t PrsGetValueAs(void* target, int32_t size, const void* value, const PrsPr
         return 0;
     case kPrsFormatCopy: {
         auto** var = static_cast<void**>(target);
-        if (KVREALLOCMEMORY(var, value, static_cast<uint16_t>(valueSize), kPrsValueCopyTag) < 0)
-            return kPrsErrGetAlloc;
+        if (KVREALLOCMEMORY(var, value, static_cast<uint16_t>(valueSize), kPrsValueCopyTag) < 0) return kPrsErrGetAlloc;
         return 0;
     }
     case kPrsFormatText: {
@@ -106,7 +109,9 @@ int32_t PrsBitField(uint32_t word, const PrsPropertyDef* sub, int16_t bits, int3
     int32_t position = bits % 100, width = bits / 100;
     if (position > kBitPositionLimit || position + width > kWordBits || width <= 0) return 0;
     uint32_t mask = Mask(width);
-    if (set) return static_cast<int32_t>((word & ~(mask << position)) | ((static_cast<uint32_t>(newValue) & mask) << position));
+    if (set)
+        return static_cast<int32_t>((word & ~(mask << position)) |
+                                    ((static_cast<uint32_t>(newValue) & mask) << position));
     uint32_t field = Field(word, position, width);
     bool isSigned = sub->type == kPrsTypeShort || sub->type == kPrsTypeLong;
     if (isSigned && width < kWordBits && (field >> (width - 1)) & 1) return static_cast<int32_t>(field | ~mask);
@@ -147,7 +152,9 @@ void PrsUnpackFlagFields(uint16_t type, void* value) {
         v->FontSize = Field16(w, 7, 8);
         break;
     }
-    case kPrsTypeBitMap: static_cast<PrsBitMapValue*>(value)->Mode = Field16(w, 3, 4); break;
+    case kPrsTypeBitMap:
+        static_cast<PrsBitMapValue*>(value)->Mode = Field16(w, 3, 4);
+        break;
     case kPrsTypeThreeD: {
         auto* v = static_cast<PrsThreeDValue*>(value);
         v->Style3D = Field16(w, 3, 4);
@@ -156,7 +163,8 @@ void PrsUnpackFlagFields(uint16_t type, void* value) {
         v->ShadowWidth = Field16(w, 16, 8);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

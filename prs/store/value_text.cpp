@@ -13,8 +13,8 @@
 #include "data_block.h"
 #include "data_types.h"
 #include "dictionary.h"
-#include "kvlib/memory.h"
 #include "kvcommon/quoting.h"
+#include "kvlib/memory.h"
 #include "kvprs/errors.h"
 #include "value_formats.h"
 
@@ -210,7 +210,9 @@ int16_t WriteMembers(Writer& w, const PrsPropertyDef* def, const void* value, in
     if (multi) w.Raw(kLineBreak);
     for (size_t i = 0; i < members.size(); ++i) {
         const Member& m = members[i];
-        if (multi) w.Raw(std::string(static_cast<size_t>(2 * indent + 1), ' ') + std::string(static_cast<size_t>(depth + 1), '\t'));
+        if (multi)
+            w.Raw(std::string(static_cast<size_t>(2 * indent + 1), ' ') +
+                  std::string(static_cast<size_t>(depth + 1), '\t'));
         if (w.flags & kPrsTextMemberNames) w.Piece(std::string(m.def->name) + "=", indent);
         if (w.flags & kPrsTextTypeNames) w.Piece(std::string("(") + PrsDataTypeName(m.def->type) + ")", indent);
         uint8_t scratch[kPrsInlineLimit * 2] = {};
@@ -292,13 +294,15 @@ bool OmitAsDefault(const Writer& w, const PrsPropertyDef* def, const void* value
     case kPrsTypeULong:
     case kPrsTypeBoolean:
     case kPrsTypeEnum:
-    case kPrsTypeDouble: return PrsIsDefaultValue(value, def);
+    case kPrsTypeDouble:
+        return PrsIsDefaultValue(value, def);
     case kPrsTypeString:
     case kPrsTypeName: {
         const char* d = static_cast<const char*>(PrsDefaultValue(def));
         return EqualNoCase(static_cast<const char*>(value), d ? d : "");
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -368,8 +372,8 @@ int16_t WriteValue(Writer& w, const PrsPropertyDef* def, const void* value, int1
         std::time_t t = static_cast<std::time_t>(ReadU32(value));
         std::tm local{};
         if (!localtime_r(&t, &local)) return kPrsErrTextTime;
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %d:%d:%d", local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %d:%d:%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                      local.tm_hour, local.tm_min, local.tm_sec);
         w.Piece(buf, indent);
         return 0;
     }
@@ -383,9 +387,13 @@ int16_t WriteValue(Writer& w, const PrsPropertyDef* def, const void* value, int1
         w.Piece(DoubleText(d), indent);
         return 0;
     }
-    case kPrsTypeCurrency: return 0;
-    case kPrsTypeString: return WriteString(w, static_cast<const char*>(value), indent);
-    case kPrsTypeName: w.Piece(static_cast<const char*>(value), indent); return 0;
+    case kPrsTypeCurrency:
+        return 0;
+    case kPrsTypeString:
+        return WriteString(w, static_cast<const char*>(value), indent);
+    case kPrsTypeName:
+        w.Piece(static_cast<const char*>(value), indent);
+        return 0;
     case kPrsTypeBlob: {
         auto* p = static_cast<const uint8_t*>(value);
         uint32_t length = ReadU32(value);
@@ -395,7 +403,8 @@ int16_t WriteValue(Writer& w, const PrsPropertyDef* def, const void* value, int1
         w.Piece("}", indent);
         return 0;
     }
-    default: break;
+    default:
+        break;
     }
     if (PrsTypeGroup(def->type) == 5) {
         if (PrsPropHasValueList(def)) return WriteMembers(w, def, value, indent, depth);
@@ -706,8 +715,7 @@ int16_t ReadInto(const PrsPropertyDef* def, void* value, const std::string& rawT
     case kPrsTypeULong: {
         if (text.empty()) return defaultInto();
         bool isUnsigned = def->type == kPrsTypeULong;
-        if (PrsParseNumber(text.c_str(), 0, &n, isUnsigned) < 0)
-            return isUnsigned ? kPrsErrReadULong : kPrsErrReadLong;
+        if (PrsParseNumber(text.c_str(), 0, &n, isUnsigned) < 0) return isUnsigned ? kPrsErrReadULong : kPrsErrReadLong;
         std::memcpy(value, &n, sizeof n);
         return 0;
     }
@@ -741,14 +749,16 @@ int16_t ReadInto(const PrsPropertyDef* def, void* value, const std::string& rawT
         std::memcpy(value, &d, sizeof d);
         return 0;
     }
-    case kPrsTypeCurrency: return 0;
+    case kPrsTypeCurrency:
+        return 0;
     case kPrsTypeName: {
         if (text.size() >= static_cast<size_t>(kPrsNameSize)) return kPrsErrReadNameLength;
         std::memset(value, 0, kPrsNameSize);
         std::memcpy(value, text.data(), text.size());
         return 0;
     }
-    default: break;
+    default:
+        break;
     }
     if (PrsTypeGroup(def->type) == 5) {
         int32_t size = def->type % kPrsTypeGroupDivisor;
@@ -875,7 +885,9 @@ int16_t PrsParseNumber(const char* text, int32_t length, int32_t* out, bool isUn
         while (i < s.size() && s[i] == '0' && i + 1 < s.size()) ++i;
         for (; i < s.size(); ++i) {
             char c = s[i];
-            int32_t d = (c >= '0' && c <= '9') ? c - '0' : (Upper(c) >= 'A' && Upper(c) <= 'F') ? Upper(c) - 'A' + 10 : -1;
+            int32_t d = (c >= '0' && c <= '9')                 ? c - '0'
+                        : (Upper(c) >= 'A' && Upper(c) <= 'F') ? Upper(c) - 'A' + 10
+                                                               : -1;
             if (d < 0) break;
             v = v * 16 + static_cast<uint32_t>(d);
             if (++digits > 8) return -1;

@@ -13,11 +13,11 @@
 // Shaping flags (the high bits of a value format word).
 inline constexpr uint16_t kPrsTextWidthMask = 0x03FF;
 inline constexpr uint16_t kPrsTextMinWidth = 70;
-inline constexpr uint16_t kPrsTextRaw = 0x0400;        // strings as they are, structures on one line
-inline constexpr uint16_t kPrsTextTypeNames = 0x0800;  // "(Type)" before each member
-inline constexpr uint16_t kPrsTextMemberNames = 0x1000; // "Name=" before each member
-inline constexpr uint16_t kPrsTextWrap = 0x2000;       // wrap at the width, structures on one line
-inline constexpr uint16_t kPrsTextOmitDefault = 0x4000; // a default value gives an empty text
+inline constexpr uint16_t kPrsTextRaw = 0x0400;          // strings as they are, structures on one line
+inline constexpr uint16_t kPrsTextTypeNames = 0x0800;    // "(Type)" before each member
+inline constexpr uint16_t kPrsTextMemberNames = 0x1000;  // "Name=" before each member
+inline constexpr uint16_t kPrsTextWrap = 0x2000;         // wrap at the width, structures on one line
+inline constexpr uint16_t kPrsTextOmitDefault = 0x4000;  // a default value gives an empty text
 inline constexpr uint16_t kPrsTextValueTag = 10;
 inline constexpr int32_t kPrsBooleanTrue = 32767;
 

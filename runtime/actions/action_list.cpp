@@ -253,8 +253,8 @@ int16_t CActionList::GeneralAction(const ActionEntry& entry, const char* group) 
         int16_t answer = 0;
         for (const std::string& item : SplitOuter(text, ',')) {
             std::string name = Resolve(item);
-            answer = SendHost(kHostMsgLoadForm, static_cast<uint16_t>(entry.code),
-                              reinterpret_cast<intptr_t>(name.c_str()));
+            answer =
+                SendHost(kHostMsgLoadForm, static_cast<uint16_t>(entry.code), reinterpret_cast<intptr_t>(name.c_str()));
             if (answer < 0 && mode_ == kModeAbort) {
                 Trace("Error : Invalid form name '" + name + "'");
                 return kErrInvalidFormName;

@@ -11,11 +11,11 @@
 #include "data_stream.h"
 #include "db_global.h"
 #include "db_sql.h"
-#include "memvar_table.h"
-#include "rt_registry.h"
 #include "entry_layer.h"
 #include "kv/ascii.h"
 #include "kvlib/streams.h"
+#include "memvar_table.h"
+#include "rt_registry.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ public:
     ~CodeTransaction() {
         if (!own_) return;
         if (!done_) SQLEndTran(SQL_HANDLE_DBC, hdbc_, SQL_ROLLBACK);
-        SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                          SQL_IS_UINTEGER);
+        SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     }
     // 0 when committed (or left to the application's transaction), else -1
     // after a rollback.
@@ -98,7 +97,8 @@ int16_t CActionList::GenerateNewCode(const char* group) {
         Trace("Error : Invalid action parameters Expecting ColumnName");
         return kErrExpectingColumn;
     }
-    int32_t increment = incrementText.empty() ? 1 : static_cast<int32_t>(std::strtol(incrementText.c_str(), nullptr, 10));
+    int32_t increment =
+        incrementText.empty() ? 1 : static_cast<int32_t>(std::strtol(incrementText.c_str(), nullptr, 10));
     if (assignTo.empty()) assignTo = kDefaultAssignTo;
 
     auto* global = static_cast<CDbGlobal*>(app_->dbGlobal.get());

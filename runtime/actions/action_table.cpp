@@ -1,8 +1,8 @@
 // The action table and its look-up.
 #include "action_table.h"
 
-#include "kv/ascii.h"
 #include <iterator>
+#include "kv/ascii.h"
 
 #include "data_stream.h"
 

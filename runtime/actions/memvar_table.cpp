@@ -131,10 +131,10 @@ int16_t MemVarToText(const void* value, int16_t size, std::string* text, int16_t
     case kVarTime:
     case kVarTimestamp: {
         char out[kDtMaxFormatted] = "";
-        int16_t rc = type == kVarDate   ? KV_CONVERTDATE(value, DTCNV_STRUCT, out, DTCNV_TEXT, kVarDatePattern)
-                     : type == kVarTime ? KV_CONVERTTIME(value, DTCNV_STRUCT, out, DTCNV_TEXT, kVarTimePattern)
-                                        : KV_CONVERTDATETIME(value, DTCNV_STRUCT, out, DTCNV_TEXT,
-                                                             kVarTimestampPattern);
+        int16_t rc = type == kVarDate ? KV_CONVERTDATE(value, DTCNV_STRUCT, out, DTCNV_TEXT, kVarDatePattern)
+                     : type == kVarTime
+                         ? KV_CONVERTTIME(value, DTCNV_STRUCT, out, DTCNV_TEXT, kVarTimePattern)
+                         : KV_CONVERTDATETIME(value, DTCNV_STRUCT, out, DTCNV_TEXT, kVarTimestampPattern);
         if (rc != 0) return kVarFailed;
         *text = out;
         return 0;
@@ -220,8 +220,8 @@ CVisualColumn* CMemVarTable::Lookup(const char* name) {
     return it == vars_.end() ? nullptr : it->second;
 }
 
-int16_t CMemVarTable::CreateVar(const char* name, int16_t type, const char* initial, const char* expression,
-                                int16_t, int16_t) {
+int16_t CMemVarTable::CreateVar(const char* name, int16_t type, const char* initial, const char* expression, int16_t,
+                                int16_t) {
     if (!name || !name[0]) return kVarFailed;
     std::string key = MemVarKey(name);
     if (key.size() > static_cast<size_t>(kMaxObjectName)) return kVarFailed;

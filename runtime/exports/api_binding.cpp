@@ -66,14 +66,13 @@ void SetBinding(CDataStream& stream, int16_t number, const CallerBinding& b) {
     }
 }
 
-int16_t BindColumn(CDataStream& stream, int16_t number, int16_t type, void* buffer, int32_t length,
-                   void* indicator) {
+int16_t BindColumn(CDataStream& stream, int16_t number, int16_t type, void* buffer, int32_t length, void* indicator) {
     CColumn* column = stream.GetColumn(number);
     if (!column) return kErrBindColumnParameter;
     CallerBinding b;
     b.host.type = type;
-    bool usable = length >= 0 && buffer &&
-                  (length != 0 || column->sqlType == kSqlLongChar || column->sqlType == kSqlLongBinary);
+    bool usable =
+        length >= 0 && buffer && (length != 0 || column->sqlType == kSqlLongChar || column->sqlType == kSqlLongBinary);
     bool known = type == kBindChar || type == kBindLong || type == kBindShort;
     if (usable && known) {
         // A bad caller pointer fails here, not in the middle of a fetch.

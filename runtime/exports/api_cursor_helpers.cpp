@@ -19,8 +19,7 @@ CSqlCursor* CursorOf(RtHandle handle, CDataStream** stream) {
 }
 
 int32_t Join(int16_t high, int16_t low) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16 |
-                                static_cast<uint16_t>(low));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16 | static_cast<uint16_t>(low));
 }
 
 }  // namespace

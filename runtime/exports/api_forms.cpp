@@ -3,9 +3,9 @@
 #include <string>
 
 #include "application.h"
+#include "control_services.h"
 #include "entry_layer.h"
 #include "kv/rt_errors.h"
-#include "control_services.h"
 #include "kvlib/forms.h"
 #include "rt_form.h"
 #include "rt_registry.h"

@@ -30,7 +30,7 @@ KV_EXPORT int16_t KVGETHANDLE(RtHandle handle, const char* name, intptr_t* value
     case kDbHandleFreeMemoryNow: {
         MemCounters counters{};
         MemStatsSnapshot(&counters);
-        out = kind == kDbHandleAllocatedBytes ? counters.liveBytes
+        out = kind == kDbHandleAllocatedBytes    ? counters.liveBytes
               : kind == kDbHandleAllocatorErrors ? counters.errors
                                                  : static_cast<intptr_t>(GetFreeSpace(0));
         break;

@@ -69,8 +69,8 @@ KV_EXPORT int16_t KVGETNAME(RtHandle handle, char* buffer, int16_t size, int16_t
     return kRtErrGetNameKind;
 }
 
-KV_EXPORT int16_t KVSETCUSTOMPROP(RtHandle handle, const char* name, int16_t v1, int16_t v2, int16_t v3,
-                                  int16_t v4, int16_t v5, int16_t kind) try {
+KV_EXPORT int16_t KVSETCUSTOMPROP(RtHandle handle, const char* name, int16_t v1, int16_t v2, int16_t v3, int16_t v4,
+                                  int16_t v5, int16_t kind) try {
     CRtApplication* app = RtAppFromHandle(handle);
     if (!app) return kRtErrBadHandleSetCustomProp;
     CRtObject* object = ObjRefResolveName(*app, name, kind);

@@ -44,8 +44,7 @@ constexpr int16_t kSharedBindCount = 2;
 CDataStream* StreamOf(RtHandle handle) { return dynamic_cast<CDataStream*>(RtStreamFromHandle(handle)); }
 
 int32_t Join(int16_t high, int16_t low) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16 |
-                                static_cast<uint16_t>(low));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16 | static_cast<uint16_t>(low));
 }
 
 bool KeepsChanges(CDataStream& stream) {
@@ -110,8 +109,8 @@ KV_EXPORT int16_t KVCREATEDATASTREAM(RtHandle appHandle, const char* name, int16
     return kErrNoMemory;
 }
 
-KV_EXPORT int16_t KVBUILD(RtHandle handle, const char* statement, int16_t kind, const char* connection,
-                          int32_t flags, const char* expressionText, const char* groupText) try {
+KV_EXPORT int16_t KVBUILD(RtHandle handle, const char* statement, int16_t kind, const char* connection, int32_t flags,
+                          const char* expressionText, const char* groupText) try {
     CDataStream* stream = StreamOf(handle);
     if (!stream) return kRtErrBadHandleBuild;
     CRtApplication* app = stream->owner;
@@ -340,8 +339,7 @@ KV_EXPORT int16_t KVBATCHEDIT(RtHandle handle, const char* statements, int16_t r
             chosen = 1;
         }
         if (chosen < 0 || !given[chosen]) continue;
-        r = temp->Build(texts[chosen].c_str(), kCursorGeneric, connection.c_str(), kAccSubstitute, nullptr,
-                        nullptr);
+        r = temp->Build(texts[chosen].c_str(), kCursorGeneric, connection.c_str(), kAccSubstitute, nullptr, nullptr);
         if (r < 0) break;
     }
     app->DeleteDataStream(temp);

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kClassNameSize = 64;
-constexpr size_t kGeneratedNameSkip = 7;   // the class name counts from its eighth character
+constexpr size_t kGeneratedNameSkip = 7;  // the class name counts from its eighth character
 constexpr size_t kGeneratedNameMax = 28;
 constexpr int16_t kTraceDetach = 2;
 constexpr const char kTraceDetachText[] = "Detach Form    ";
@@ -73,8 +73,7 @@ int16_t CRtApplication::AttachForm(const char* formName, HWND window, RtHandle* 
     }
     if (!formAlive) return kRtOk;
     currentForm = form;
-    AddHctl(reinterpret_cast<intptr_t>(static_cast<CRtObject*>(form)), KVHM_FORMREFRESH, kHctlFormRefresh,
-            hostType);
+    AddHctl(reinterpret_cast<intptr_t>(static_cast<CRtObject*>(form)), KVHM_FORMREFRESH, kHctlFormRefresh, hostType);
     return kRtOk;
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "visual_control.h"
 #include "rt_form_base.h"
+#include "visual_control.h"
 
 // Reserved names of the statement, modifier and status text boxes.
 inline constexpr const char kStatementControlName[] = "_sqlstmt_";

@@ -94,15 +94,15 @@ public:
     HWND window = 0;
     CEval* expression = nullptr;  // for controls whose value is an expression
     CVisualControl* owningFrame = nullptr;
-    int16_t operation = 0;        // 401..411 from "oper"
-    int16_t trigger = 0;          // 412..415 from "trigger"
-    int16_t flags = 0;            // from "flags"
+    int16_t operation = 0;  // 401..411 from "oper"
+    int16_t trigger = 0;    // 412..415 from "trigger"
+    int16_t flags = 0;      // from "flags"
     ControlWindow controlWindow;
     char cursorName[kObjectKeySize] = "";
-    TextBuf bindText;             // "bind" reference or "expr" expression
+    TextBuf bindText;  // "bind" reference or "expr" expression
     TextBuf readPort;
     TextBuf writePort;
-    int16_t expressionFlag = 0;   // 1 once "expr" queued its step
+    int16_t expressionFlag = 0;  // 1 once "expr" queued its step
     int16_t showCodeColumn = 0;
     // The window procedure that BVN_CALLBACK replaced; null while the window
     // keeps its own (the control binding does not subclass).

@@ -1,13 +1,13 @@
 // Temporary folders and environment variables for tests.
 #include "kvtest/env.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kvtest {
 

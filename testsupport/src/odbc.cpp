@@ -4,18 +4,22 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace kvtest {
 
 namespace fs = std::filesystem;
 
 std::string FindDriverLibrary(const std::string& file) {
-    static const char* const dirs[] = {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
-                                       "/usr/lib/odbc", "/usr/local/lib/odbc", "/usr/lib64", "/usr/lib"};
+    static const char* const dirs[] = {"/usr/lib/x86_64-linux-gnu/odbc",
+                                       "/usr/lib/aarch64-linux-gnu/odbc",
+                                       "/usr/lib/odbc",
+                                       "/usr/local/lib/odbc",
+                                       "/usr/lib64",
+                                       "/usr/lib"};
     for (const char* d : dirs) {
         fs::path p = fs::path(d) / file;
         if (fs::exists(p)) return p.string();
@@ -41,13 +45,15 @@ const TempDir& ProcessOdbcFolder() {
 
 OdbcSetup::OdbcSetup()
     : dir_(ProcessOdbcFolder()),
-      sysIni_("ODBCSYSINI", dir_.str()), userIni_("ODBCINI", (dir_.path() / "odbc.ini").string()) {
+      sysIni_("ODBCSYSINI", dir_.str()),
+      userIni_("ODBCINI", (dir_.path() / "odbc.ini").string()) {
     std::ostringstream ini;
     ini << "[ODBC]\n";
-    ini << "\n[" << kSqliteDriver << "]\nDescription=SQLite3 ODBC Driver\nDriver="
-        << FindDriverLibrary("libsqlite3odbc.so") << "\n";
+    ini << "\n[" << kSqliteDriver
+        << "]\nDescription=SQLite3 ODBC Driver\nDriver=" << FindDriverLibrary("libsqlite3odbc.so") << "\n";
     std::string pg = FindDriverLibrary("psqlodbca.so");
-    if (!pg.empty()) ini << "\n[" << kPostgresDriver << "]\nDescription=PostgreSQL ODBC driver (ANSI)\nDriver=" << pg << "\n";
+    if (!pg.empty())
+        ini << "\n[" << kPostgresDriver << "]\nDescription=PostgreSQL ODBC driver (ANSI)\nDriver=" << pg << "\n";
     WriteFile(dir_.path() / "odbcinst.ini", ini.str());
     WriteFile(dir_.path() / "odbc.ini", "");
 }
@@ -115,7 +121,8 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     SQLCHAR state[6], text[1024];
     SQLINTEGER native;
     SQLSMALLINT len;
-    for (SQLSMALLINT i = 1; SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len) == SQL_SUCCESS; ++i) {
+    for (SQLSMALLINT i = 1; SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len) == SQL_SUCCESS;
+         ++i) {
         if (!all.empty()) all += "\n";
         all += std::string(reinterpret_cast<char*>(state)) + ": " + reinterpret_cast<char*>(text);
     }

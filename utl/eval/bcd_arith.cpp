@@ -62,8 +62,7 @@ int16_t EvlExtendDec(const EvlBcd* src, int16_t precision, int16_t scale, EvlBcd
     return 0;
 }
 
-int16_t ExCmpBcd(const EvlBcd* a, int16_t pa, int16_t sa, const EvlBcd* b, int16_t pb, int16_t sb,
-                 int16_t* result) {
+int16_t ExCmpBcd(const EvlBcd* a, int16_t pa, int16_t sa, const EvlBcd* b, int16_t pb, int16_t sb, int16_t* result) {
     if (!a || !b || !result) return kEvlMissingArgument;
     *result = 0;
     if (a->sign != b->sign) {
@@ -88,8 +87,8 @@ namespace {
 
 // Aligns both operands to the result's precision and scale; traces a failure
 // with the caller's tag.
-int16_t AlignBoth(const char* tag, const EvlBcd* a, int16_t pa, int16_t sa, const EvlBcd* b, int16_t pb,
-                  int16_t sb, int16_t rp, int16_t rs, EvlBcd* ta, EvlBcd* tb) {
+int16_t AlignBoth(const char* tag, const EvlBcd* a, int16_t pa, int16_t sa, const EvlBcd* b, int16_t pb, int16_t sb,
+                  int16_t rp, int16_t rs, EvlBcd* ta, EvlBcd* tb) {
     int16_t rc = EvlExtendDec(a, pa, sa, ta, rp, rs);
     if (rc == 0) rc = EvlExtendDec(b, pb, sb, tb, rp, rs);
     if (rc != 0) TrcWriteMessage(tag, "EvlExtendDec failed %d", rc);
@@ -99,8 +98,8 @@ int16_t AlignBoth(const char* tag, const EvlBcd* a, int16_t pa, int16_t sa, cons
 // Writes |x| + |y| or the larger less the smaller into out, then the sign.
 int16_t Combine(const EvlBcd& x, const EvlBcd& y, bool add, uint8_t sign, EvlBcd* out, int16_t rp) {
     EvlBcd r{};
-    int16_t rc = add ? EvlAddBcdDigits(x.digits, y.digits, rp, r.digits)
-                     : EvlSubBcdDigits(x.digits, y.digits, rp, r.digits);
+    int16_t rc =
+        add ? EvlAddBcdDigits(x.digits, y.digits, rp, r.digits) : EvlSubBcdDigits(x.digits, y.digits, rp, r.digits);
     r.sign = sign;
     std::memcpy(out, &r, static_cast<size_t>(EvlBcdByteLength(rp)));
     return rc;

@@ -48,8 +48,10 @@ KV_EXPORT int16_t EVLCNVSTRTOBCD(const char* text, EvlBcd* out, int16_t* precisi
         }
         if (*p < '0' || *p > '9' || count == kEvlBcdMaxDigits) return kEvlBcdBadText;
         int d = *p - '0';
-        if (count % 2 == 0) out->digits[count / 2] = static_cast<uint8_t>(d << 4);
-        else out->digits[count / 2] = static_cast<uint8_t>(out->digits[count / 2] | d);
+        if (count % 2 == 0)
+            out->digits[count / 2] = static_cast<uint8_t>(d << 4);
+        else
+            out->digits[count / 2] = static_cast<uint8_t>(out->digits[count / 2] | d);
         ++count;
     }
     *precision = static_cast<int16_t>(count);
@@ -79,9 +81,12 @@ KV_EXPORT int16_t EVLCNVBCDTOSTR(const EvlBcd* value, char* out, int16_t precisi
         int first = 0;
         while (first < pos && out[first] == ' ') ++first;
         if (first < pos) {
-            if (out[first] != '.') out[first - 1] = '-';
-            else if (first >= 2) out[first - 2] = '-';
-            else out[0] = '-';
+            if (out[first] != '.')
+                out[first - 1] = '-';
+            else if (first >= 2)
+                out[first - 2] = '-';
+            else
+                out[0] = '-';
         }
     }
     if (scale > 0) {

@@ -105,7 +105,8 @@ KV_EXPORT int16_t KV_CONVERTTIME(const void* source, int16_t sourceKind, void* d
         if (pattern) {
             own = pattern;
             if ((sourceKind == DTCNV_TEXT || destKind == DTCNV_TEXT) && own.find("%p") != std::string::npos) {
-                for (size_t at = own.find("%H"); at != std::string::npos; at = own.find("%H", at + 2)) own[at + 1] = 'I';
+                for (size_t at = own.find("%H"); at != std::string::npos; at = own.find("%H", at + 2))
+                    own[at + 1] = 'I';
             }
         }
         if (destKind == DTCNV_STRUCT) std::memset(dest, 0, sizeof(EvlTimeStruct));
@@ -194,9 +195,12 @@ KV_EXPORT int16_t KV_REFRESHDATE(char* out) {
                 ++run;
                 ++p;
             }
-            if (c == 'y') put(run <= 2 ? "%y" : "%Y");
-            else if (c == 'd') put(run <= 2 ? "%d" : run == 3 ? "%a" : "%A");
-            else put(run <= 2 ? "%m" : run == 3 ? "%b" : "%B");
+            if (c == 'y')
+                put(run <= 2 ? "%y" : "%Y");
+            else if (c == 'd')
+                put(run <= 2 ? "%d" : run == 3 ? "%a" : "%A");
+            else
+                put(run <= 2 ? "%m" : run == 3 ? "%b" : "%B");
         } else {
             const char one[2] = {*p++, 0};
             put(one);

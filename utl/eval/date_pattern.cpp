@@ -14,9 +14,9 @@ struct Name {
     const char* text;
     int length;
 };
-constexpr Name kMonths[12] = {{"January", 7}, {"February", 8}, {"March", 5},     {"April", 5},
-                              {"May", 3},     {"June", 4},     {"July", 4},      {"August", 6},
-                              {"September", 9}, {"October", 7}, {"November", 8}, {"December", 8}};
+constexpr Name kMonths[12] = {{"January", 7},   {"February", 8}, {"March", 5},    {"April", 5},
+                              {"May", 3},       {"June", 4},     {"July", 4},     {"August", 6},
+                              {"September", 9}, {"October", 7},  {"November", 8}, {"December", 8}};
 constexpr Name kWeekdays[7] = {{"Sunday", 6},   {"Monday", 6}, {"Tuesday", 7}, {"Wednesday", 9},
                                {"Thursday", 8}, {"Friday", 6}, {"Saturday", 8}};
 // Days before each month (index = month), without the leap day.
@@ -129,20 +129,48 @@ int16_t DtFormatPattern(const EvlDateStruct* date, const EvlTimeStruct* time, co
         if (!code) break;
         bool ok = true;
         switch (code) {
-        case 'Y': ok = PutNumber(buf, len, d.year, 4); break;
-        case 'y': ok = PutNumber(buf, len, d.year > 100 ? d.year % 100 : d.year, 2); break;
-        case 'm': ok = PutNumber(buf, len, d.month, 2); break;
-        case 'd': ok = PutNumber(buf, len, d.day, 2); break;
-        case 'B': ok = Put(buf, len, kMonths[d.month - 1].text, kMonths[d.month - 1].length); break;
-        case 'b': ok = Put(buf, len, kMonths[d.month - 1].text, 3); break;
-        case 'A': ok = Put(buf, len, kWeekdays[weekday].text, kWeekdays[weekday].length); break;
-        case 'a': ok = Put(buf, len, kWeekdays[weekday].text, 3); break;
-        case 'H': ok = PutNumber(buf, len, t.hour, 2); break;
-        case 'I': ok = PutNumber(buf, len, t.hour > 12 ? t.hour - 12 : t.hour, 2); break;
-        case 'M': ok = PutNumber(buf, len, t.minute, 2); break;
-        case 'S': ok = PutNumber(buf, len, t.second, 2); break;
-        case 'p': ok = Put(buf, len, t.hour < 12 ? "AM" : "PM", 2); break;
-        default: ok = Put(buf, len, &code, 1); break;
+        case 'Y':
+            ok = PutNumber(buf, len, d.year, 4);
+            break;
+        case 'y':
+            ok = PutNumber(buf, len, d.year > 100 ? d.year % 100 : d.year, 2);
+            break;
+        case 'm':
+            ok = PutNumber(buf, len, d.month, 2);
+            break;
+        case 'd':
+            ok = PutNumber(buf, len, d.day, 2);
+            break;
+        case 'B':
+            ok = Put(buf, len, kMonths[d.month - 1].text, kMonths[d.month - 1].length);
+            break;
+        case 'b':
+            ok = Put(buf, len, kMonths[d.month - 1].text, 3);
+            break;
+        case 'A':
+            ok = Put(buf, len, kWeekdays[weekday].text, kWeekdays[weekday].length);
+            break;
+        case 'a':
+            ok = Put(buf, len, kWeekdays[weekday].text, 3);
+            break;
+        case 'H':
+            ok = PutNumber(buf, len, t.hour, 2);
+            break;
+        case 'I':
+            ok = PutNumber(buf, len, t.hour > 12 ? t.hour - 12 : t.hour, 2);
+            break;
+        case 'M':
+            ok = PutNumber(buf, len, t.minute, 2);
+            break;
+        case 'S':
+            ok = PutNumber(buf, len, t.second, 2);
+            break;
+        case 'p':
+            ok = Put(buf, len, t.hour < 12 ? "AM" : "PM", 2);
+            break;
+        default:
+            ok = Put(buf, len, &code, 1);
+            break;
         }
         if (!ok) return -1;
     }

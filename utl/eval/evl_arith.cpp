@@ -64,9 +64,15 @@ int16_t EvalData(int16_t op, int32_t a, int32_t b, EvlResult* result) {
     }
     double x = a, y = b, v = 0;
     switch (op) {
-    case kEvlOpAdd: v = x + y; break;
-    case kEvlOpSubtract: v = x - y; break;
-    case kEvlOpMultiply: v = x * y; break;
+    case kEvlOpAdd:
+        v = x + y;
+        break;
+    case kEvlOpSubtract:
+        v = x - y;
+        break;
+    case kEvlOpMultiply:
+        v = x * y;
+        break;
     case kEvlOpDivide:
         if (y == 0.0) {
             TrcWriteMessage(kTagData, "Division by zero");
@@ -74,7 +80,9 @@ int16_t EvalData(int16_t op, int32_t a, int32_t b, EvlResult* result) {
         }
         v = x / y;
         break;
-    default: v = std::pow(x, y); break;
+    default:
+        v = std::pow(x, y);
+        break;
     }
     return StoreDouble(v, result, kTagData);
 }
@@ -210,8 +218,7 @@ int16_t StoreTime(double ms, EvlResult* result) {
         return rc;
     }
     result->type = kEvlTime;
-    result->value.time =
-        EvlTimeStruct{static_cast<uint16_t>(h), static_cast<uint16_t>(m), static_cast<uint16_t>(s)};
+    result->value.time = EvlTimeStruct{static_cast<uint16_t>(h), static_cast<uint16_t>(m), static_cast<uint16_t>(s)};
     result->precision = result->scale = 6;
     return 0;
 }
@@ -334,9 +341,9 @@ int16_t EvlIntArithOpEval(const EvlResult* left, const EvlResult* right, int16_t
                              "EvlPerformBcd failed %d");
         }
         if (IsDecimal(rt))
-            return WithTrace(PerformBcd(op, l.value.bcd, l.precision, l.scale, r.value.bcd, r.precision, r.scale,
-                                        result),
-                             "EvlPerformBcd failed %d");
+            return WithTrace(
+                PerformBcd(op, l.value.bcd, l.precision, l.scale, r.value.bcd, r.precision, r.scale, result),
+                "EvlPerformBcd failed %d");
         if (rt == kEvlLogical) return Refuse("Arith not supported on LOGICAL fld");
         if (IsDateTime(rt)) return Refuse("Unsupported types");
         return UnknownType(rt);

@@ -15,8 +15,7 @@ using namespace evlbi;
 
 namespace {
 
-constexpr const char* kWeekdayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                          "Friday", "Saturday", "Sunday"};
+constexpr const char* kWeekdayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
 
@@ -43,8 +42,10 @@ int16_t TimePartOf(EvlNode* call, EvlResult* result, TimePart part) {
     const EvlResult& v = Arg(call, 0);
     if (IsNull(v)) return SetNull(result, kEvlLong, kSmallInt, kSmallInt);
     EvlTimeStruct t{};
-    if (v.type == kEvlTime) t = v.value.time;
-    else if (v.type == kEvlTimestamp) t = EvlTimeStruct{v.value.timestamp.hour, v.value.timestamp.minute, v.value.timestamp.second};
+    if (v.type == kEvlTime)
+        t = v.value.time;
+    else if (v.type == kEvlTimestamp)
+        t = EvlTimeStruct{v.value.timestamp.hour, v.value.timestamp.minute, v.value.timestamp.second};
     int32_t value = part == TimePart::kHour ? t.hour : (part == TimePart::kMinute ? t.minute : t.second);
     return SetLong(result, value);
 }

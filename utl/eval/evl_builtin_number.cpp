@@ -14,9 +14,7 @@ namespace {
 
 bool IsDecimalType(int16_t t) { return t == kEvlDecimal || t == kEvlNumeric; }
 
-int16_t ToDouble(const EvlResult& v, double* out) {
-    return EVLCNVTODBL(v.type, v.precision, v.scale, &v.value, out);
-}
+int16_t ToDouble(const EvlResult& v, double* out) { return EVLCNVTODBL(v.type, v.precision, v.scale, &v.value, out); }
 
 // Exp, Log and LogTen: any value as a double, the function's result as a
 // decimal; a value outside the function's domain fails the decimal text.

@@ -52,7 +52,8 @@ struct Exact {
     int Significant() const {
         int integers = IntegerDigits();
         size_t first = digits.find_first_not_of('0');
-        int counted = first == std::string::npos || static_cast<int>(first) >= integers ? 0 : integers - static_cast<int>(first);
+        int counted =
+            first == std::string::npos || static_cast<int>(first) >= integers ? 0 : integers - static_cast<int>(first);
         return counted + scale;
     }
 };
@@ -166,7 +167,8 @@ Exact FromScaled(bool negative, bcd::Wide v, int scale) {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
         v /= 10;
     } while (v != 0);
-    if (digits.size() <= static_cast<size_t>(scale)) digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
+    if (digits.size() <= static_cast<size_t>(scale))
+        digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
     e.digits = digits;
     e.scale = scale;
     return e;

@@ -45,14 +45,17 @@ int16_t SetDecimal(EvlResult* result, double value) {
 
 int16_t DateOf(const EvlResult& value, EvlDateStruct* date, bool text) {
     switch (value.type) {
-    case kEvlDate: *date = value.value.date; return 0;
+    case kEvlDate:
+        *date = value.value.date;
+        return 0;
     case kEvlTimestamp:
         *date = EvlDateStruct{value.value.timestamp.year, value.value.timestamp.month, value.value.timestamp.day};
         return 0;
     case kEvlChar:
         if (text) return EVLCNVCHARTODT(kEvlDate, TextOf(value), date);
         return kEvlErrUnsupported;
-    default: return kEvlErrUnsupported;
+    default:
+        return kEvlErrUnsupported;
     }
 }
 

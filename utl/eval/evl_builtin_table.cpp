@@ -105,8 +105,10 @@ int EvlFindBuiltIn(const char* name) {
         int mid = (lo + hi) / 2;
         int c = CompareNoCase(name, kBuiltIns[mid].name);
         if (c == 0) return mid;
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
     }
     return -1;
 }

@@ -298,6 +298,7 @@ int16_t EvlStr(EvlNode*, EvlNode* call, EvlResult* result) {
         if (int16_t rc = EVLCNVBCDTOSTR(&v.value.bcd, text, v.precision, v.scale); rc != 0) return rc;
         return SetText(result, text, lengthWord);
     }
-    default: return SetNull(result, kEvlChar);
+    default:
+        return SetNull(result, kEvlChar);
     }
 }

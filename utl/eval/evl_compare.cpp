@@ -123,8 +123,12 @@ EvlDateStruct DatePart(const EvlTimestampStruct& ts) { return EvlDateStruct{ts.y
 int16_t CompareDate(const EvlDateStruct& a, const EvlResult& b, int16_t* order) {
     EvlDateStruct y{};
     switch (b.type) {
-    case kEvlDate: y = b.value.date; break;
-    case kEvlTimestamp: y = DatePart(b.value.timestamp); break;
+    case kEvlDate:
+        y = b.value.date;
+        break;
+    case kEvlTimestamp:
+        y = DatePart(b.value.timestamp);
+        break;
     case kEvlChar:
         if (int16_t rc = HostDate(b, kEvlDate, kDateTextMax, &y); rc != 0) return rc;
         break;
@@ -142,9 +146,12 @@ int16_t CompareDate(const EvlDateStruct& a, const EvlResult& b, int16_t* order) 
         y = EvlDateStruct{yr, static_cast<uint16_t>(m), static_cast<uint16_t>(d)};
         break;
     }
-    case kEvlLogical: return Refuse(kTagCompare, "Illegal Date & Logical comparison");
-    case kEvlTime: return Refuse(kTagCompVal, "Time cannot be converted to date");
-    default: return UnknownOperand(b.type);
+    case kEvlLogical:
+        return Refuse(kTagCompare, "Illegal Date & Logical comparison");
+    case kEvlTime:
+        return Refuse(kTagCompVal, "Time cannot be converted to date");
+    default:
+        return UnknownOperand(b.type);
     }
     const long long x[3] = {a.year, a.month, a.day};
     const long long z[3] = {y.year, y.month, y.day};
@@ -156,8 +163,12 @@ int16_t CompareDate(const EvlDateStruct& a, const EvlResult& b, int16_t* order) 
 int16_t CompareTime(const EvlTimeStruct& a, const EvlResult& b, int16_t* order) {
     EvlTimeStruct y{};
     switch (b.type) {
-    case kEvlTime: y = b.value.time; break;
-    case kEvlTimestamp: y = EvlTimeStruct{b.value.timestamp.hour, b.value.timestamp.minute, b.value.timestamp.second}; break;
+    case kEvlTime:
+        y = b.value.time;
+        break;
+    case kEvlTimestamp:
+        y = EvlTimeStruct{b.value.timestamp.hour, b.value.timestamp.minute, b.value.timestamp.second};
+        break;
     case kEvlChar:
         if (int16_t rc = HostDate(b, kEvlTime, kDateTextMax, &y); rc != 0) return rc;
         break;
@@ -176,9 +187,12 @@ int16_t CompareTime(const EvlTimeStruct& a, const EvlResult& b, int16_t* order) 
         y = EvlTimeStruct{static_cast<uint16_t>(h), static_cast<uint16_t>(m), static_cast<uint16_t>(s)};
         break;
     }
-    case kEvlDate: return Refuse(kTagCompVal, "Date cannot be converted to time");
-    case kEvlLogical: return Refuse(kTagCompare, "Illegal time & logical comparison");
-    default: return UnknownOperand(b.type);
+    case kEvlDate:
+        return Refuse(kTagCompVal, "Date cannot be converted to time");
+    case kEvlLogical:
+        return Refuse(kTagCompare, "Illegal time & logical comparison");
+    default:
+        return UnknownOperand(b.type);
     }
     const long long x[3] = {a.hour, a.minute, a.second};
     const long long z[3] = {y.hour, y.minute, y.second};
@@ -190,17 +204,25 @@ int16_t CompareTime(const EvlTimeStruct& a, const EvlResult& b, int16_t* order) 
 int16_t CompareTimestamp(const EvlTimestampStruct& a, const EvlResult& b, int16_t* order) {
     EvlTimestampStruct y{};
     switch (b.type) {
-    case kEvlTimestamp: y = b.value.timestamp; break;
-    case kEvlDate: y = EvlTimestampStruct{b.value.date.year, b.value.date.month, b.value.date.day, 0, 0, 0, 0}; break;
-    case kEvlTime: y = EvlTimestampStruct{0, 0, 0, b.value.time.hour, b.value.time.minute, b.value.time.second, 0}; break;
+    case kEvlTimestamp:
+        y = b.value.timestamp;
+        break;
+    case kEvlDate:
+        y = EvlTimestampStruct{b.value.date.year, b.value.date.month, b.value.date.day, 0, 0, 0, 0};
+        break;
+    case kEvlTime:
+        y = EvlTimestampStruct{0, 0, 0, b.value.time.hour, b.value.time.minute, b.value.time.second, 0};
+        break;
     case kEvlChar:
         if (int16_t rc = HostDate(b, kEvlTimestamp, kTimestampTextMax, &y); rc != 0) return rc;
         break;
     case kEvlLong:
     case kEvlDecimal:
     case kEvlNumeric:
-    case kEvlLogical: return Refuse(kTagCompVal, "Int/Decimal/Logical cannot be converted to timestamp");
-    default: return UnknownOperand(b.type);
+    case kEvlLogical:
+        return Refuse(kTagCompVal, "Int/Decimal/Logical cannot be converted to timestamp");
+    default:
+        return UnknownOperand(b.type);
     }
     const long long x[7] = {a.year, a.month, a.day, a.hour, a.minute, a.second, a.fraction};
     const long long z[7] = {y.year, y.month, y.day, y.hour, y.minute, y.second, y.fraction};
@@ -251,7 +273,8 @@ int16_t CompareChar(const EvlResult& a, const EvlResult& b, int16_t* order) {
         std::strcpy(work, b.value.logical == 1 ? "True" : "False");
         length = std::strlen(work);
         break;
-    default: return UnknownOperand(b.type);
+    default:
+        return UnknownOperand(b.type);
     }
     *order = CompareText(Text(a), TextLength(a), text, length);
     return 0;
@@ -261,7 +284,9 @@ int16_t CompareChar(const EvlResult& a, const EvlResult& b, int16_t* order) {
 int16_t CompareLong(int32_t a, const EvlResult& b, int16_t* order) {
     int32_t y = 0;
     switch (b.type) {
-    case kEvlLong: y = b.value.lng; break;
+    case kEvlLong:
+        y = b.value.lng;
+        break;
     case kEvlDate:
     case kEvlTimestamp: {
         // A timestamp counts by the day count of its date, as a date does.
@@ -283,12 +308,15 @@ int16_t CompareLong(int32_t a, const EvlResult& b, int16_t* order) {
         y = EvlReadLong(BoundedText(b, kLongTextMax, text));
         break;
     }
-    case kEvlLogical: y = b.value.logical == 1 ? 1 : 0; break;
+    case kEvlLogical:
+        y = b.value.logical == 1 ? 1 : 0;
+        break;
     case kEvlDecimal:
     case kEvlNumeric:
         if (int16_t rc = DecimalToLong(b, &y); rc != 0) return rc;
         break;
-    default: return UnknownOperand(b.type);
+    default:
+        return UnknownOperand(b.type);
     }
     *order = static_cast<int16_t>(Sign(static_cast<long long>(a) - y));
     return 0;
@@ -310,9 +338,15 @@ int16_t CompareLogical(int16_t a, const EvlResult& b, int16_t* order) {
         truth = ms != 0;
         break;
     }
-    case kEvlChar: truth = b.scale != 0; break;
-    case kEvlLong: truth = b.value.lng != 0; break;
-    case kEvlLogical: truth = b.value.logical != 0; break;
+    case kEvlChar:
+        truth = b.scale != 0;
+        break;
+    case kEvlLong:
+        truth = b.value.lng != 0;
+        break;
+    case kEvlLogical:
+        truth = b.value.logical != 0;
+        break;
     case kEvlDecimal:
     case kEvlNumeric: {
         int32_t v = 0;
@@ -320,8 +354,11 @@ int16_t CompareLogical(int16_t a, const EvlResult& b, int16_t* order) {
         truth = v != 0;
         break;
     }
-    case kEvlTimestamp: truth = true; break;
-    default: return UnknownOperand(b.type);
+    case kEvlTimestamp:
+        truth = true;
+        break;
+    default:
+        return UnknownOperand(b.type);
     }
     // Unequal truth values order as "greater": a logical comparison never gives -1.
     *order = truth == (a != 0) ? 0 : 1;
@@ -353,7 +390,9 @@ int16_t CompareDecimal(const EvlResult& a, const EvlResult& b, int16_t* order) {
     int16_t py = b.precision, sy = b.scale;
     switch (b.type) {
     case kEvlDecimal:
-    case kEvlNumeric: y = b.value.bcd; break;
+    case kEvlNumeric:
+        y = b.value.bcd;
+        break;
     case kEvlDate:
     case kEvlTime: {
         double v = 0;
@@ -378,8 +417,10 @@ int16_t CompareDecimal(const EvlResult& a, const EvlResult& b, int16_t* order) {
     case kEvlLogical:
         if (int16_t rc = TextToBcd(b.value.logical == 1 ? "1" : "0", &y, &py, &sy); rc != 0) return rc;
         break;
-    case kEvlTimestamp: return kEvlErrUnsupported;
-    default: return UnknownOperand(b.type);
+    case kEvlTimestamp:
+        return kEvlErrUnsupported;
+    default:
+        return UnknownOperand(b.type);
     }
     int16_t c = 0;
     if (int16_t rc = ExCmpBcd(&a.value.bcd, a.precision, a.scale, &y, py, sy, &c); rc != 0) {
@@ -403,14 +444,28 @@ int16_t EVLCOMPARE(const EvlResult* first, const EvlResult* second, int16_t* ord
     int16_t result = 0;
     int16_t rc = 0;
     switch (a.type) {
-    case kEvlDate: rc = CompareDate(a.value.date, b, &result); break;
-    case kEvlChar: rc = CompareChar(a, b, &result); break;
-    case kEvlLong: rc = CompareLong(a.value.lng, b, &result); break;
+    case kEvlDate:
+        rc = CompareDate(a.value.date, b, &result);
+        break;
+    case kEvlChar:
+        rc = CompareChar(a, b, &result);
+        break;
+    case kEvlLong:
+        rc = CompareLong(a.value.lng, b, &result);
+        break;
     case kEvlDecimal:
-    case kEvlNumeric: rc = CompareDecimal(a, b, &result); break;
-    case kEvlLogical: rc = CompareLogical(a.value.logical, b, &result); break;
-    case kEvlTime: rc = CompareTime(a.value.time, b, &result); break;
-    case kEvlTimestamp: rc = CompareTimestamp(a.value.timestamp, b, &result); break;
+    case kEvlNumeric:
+        rc = CompareDecimal(a, b, &result);
+        break;
+    case kEvlLogical:
+        rc = CompareLogical(a.value.logical, b, &result);
+        break;
+    case kEvlTime:
+        rc = CompareTime(a.value.time, b, &result);
+        break;
+    case kEvlTimestamp:
+        rc = CompareTimestamp(a.value.timestamp, b, &result);
+        break;
     default:
         TrcWriteMessage(kTagCompare, "Unknown type to compare %d", a.type);
         return kEvlErrUnsupported;

@@ -50,8 +50,8 @@ const char* BoundedText(const void* value, size_t max) {
 }
 
 // A value as a double: the common ground of the three conversions.
-int16_t ToNumber(const char* tag, int16_t type, int16_t precision, int16_t scale, const void* value,
-                 bool integer, double* out) {
+int16_t ToNumber(const char* tag, int16_t type, int16_t precision, int16_t scale, const void* value, bool integer,
+                 double* out) {
     switch (type) {
     case kEvlDate: {
         EvlDateStruct d;
@@ -207,14 +207,29 @@ int16_t EVLASSIGNRESULT(EvlResult* result, int16_t type, int16_t precision, int1
     // Each value is copied at its own size (a decimal is the 10 bytes of an
     // EvlBcd), so that a caller's value is never read beyond its end.
     switch (type) {
-    case kEvlDate: std::memcpy(&result->value.date, value, sizeof(EvlDateStruct)); return 0;
-    case kEvlTime: std::memcpy(&result->value.time, value, sizeof(EvlTimeStruct)); return 0;
-    case kEvlChar: result->value.text = const_cast<char*>(static_cast<const char*>(value)); return 0;
-    case kEvlLong: std::memcpy(&result->value.lng, value, sizeof(int32_t)); return 0;
+    case kEvlDate:
+        std::memcpy(&result->value.date, value, sizeof(EvlDateStruct));
+        return 0;
+    case kEvlTime:
+        std::memcpy(&result->value.time, value, sizeof(EvlTimeStruct));
+        return 0;
+    case kEvlChar:
+        result->value.text = const_cast<char*>(static_cast<const char*>(value));
+        return 0;
+    case kEvlLong:
+        std::memcpy(&result->value.lng, value, sizeof(int32_t));
+        return 0;
     case kEvlDecimal:
-    case kEvlNumeric: std::memcpy(&result->value.bcd, value, sizeof(EvlBcd)); return 0;
-    case kEvlLogical: std::memcpy(&result->value.logical, value, sizeof(int16_t)); return 0;
-    case kEvlTimestamp: std::memcpy(&result->value.timestamp, value, sizeof(EvlTimestampStruct)); return 0;
-    default: return kEvlErrUnsupported;
+    case kEvlNumeric:
+        std::memcpy(&result->value.bcd, value, sizeof(EvlBcd));
+        return 0;
+    case kEvlLogical:
+        std::memcpy(&result->value.logical, value, sizeof(int16_t));
+        return 0;
+    case kEvlTimestamp:
+        std::memcpy(&result->value.timestamp, value, sizeof(EvlTimestampStruct));
+        return 0;
+    default:
+        return kEvlErrUnsupported;
     }
 }

@@ -73,8 +73,12 @@ int16_t CharToDate(const char* text, EvlDateStruct* out) {
             year = v;
             if (digits == 2 && v >= 0 && s.yearLen == 2) year = WidenYear(v);
             break;
-        case 'M': month = v; break;
-        default: day = v; break;
+        case 'M':
+            month = v;
+            break;
+        default:
+            day = v;
+            break;
         }
     }
     EvlDateStruct d{static_cast<int16_t>((year > 32767 || year < -32768) ? -1 : year), ToField(month), ToField(day)};
@@ -186,8 +190,12 @@ void FormatDate(const EvlDateStruct& d, char* out) {
                 AppendNumber(out, d.year % 100, true);
             }
             break;
-        case 'M': AppendNumber(out, d.month, len == 2); break;
-        default: AppendNumber(out, d.day, len == 2); break;
+        case 'M':
+            AppendNumber(out, d.month, len == 2);
+            break;
+        default:
+            AppendNumber(out, d.day, len == 2);
+            break;
         }
     }
 }

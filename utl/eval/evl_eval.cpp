@@ -172,12 +172,16 @@ int16_t LogicalApply(EvlNode* node, const EvlResult& first, EvlResult* result) {
         if (int16_t rc = Truth(second, &secondTrue); rc != 0) return rc;
     if (code == kEvlOpAnd || !firstNull) {
         // AND with a true first operand, OR with a false one: the second decides.
-        if (secondNull) SetNullLogical(result);
-        else SetLogical(result, secondTrue ? 1 : 0);
+        if (secondNull)
+            SetNullLogical(result);
+        else
+            SetLogical(result, secondTrue ? 1 : 0);
     } else {
         // OR with a NULL first operand: only a true second gives a value.
-        if (!secondNull && secondTrue) SetLogical(result, 1);
-        else SetNullLogical(result);
+        if (!secondNull && secondTrue)
+            SetLogical(result, 1);
+        else
+            SetNullLogical(result);
     }
     return 0;
 }
@@ -192,8 +196,10 @@ int16_t RelApply(EvlNode* node, const EvlResult& first, EvlResult* result) {
     if (code == kEvlOpLike || code == kEvlOpSoundex) {
         bool like = code == kEvlOpLike;
         if (first.type != kEvlChar || second.type != kEvlChar) {
-            if (like) TrcWriteMessage(kTagLike, "Like allowed only on character fields");
-            else TrcWriteMessage(kTagSoundX, "Soundex allowed only on character fields");
+            if (like)
+                TrcWriteMessage(kTagLike, "Like allowed only on character fields");
+            else
+                TrcWriteMessage(kTagSoundX, "Soundex allowed only on character fields");
             return kEvlErrUnsupported;
         }
         const char* a = first.value.text ? first.value.text : "";
@@ -217,12 +223,24 @@ int16_t RelApply(EvlNode* node, const EvlResult& first, EvlResult* result) {
     }
     bool value = false;
     switch (code) {
-    case kEvlOpLess: value = order < 0; break;
-    case kEvlOpLessEqual: value = order <= 0; break;
-    case kEvlOpEqual: value = order == 0; break;
-    case kEvlOpGreaterEqual: value = order >= 0; break;
-    case kEvlOpGreater: value = order > 0; break;
-    default: value = order != 0; break;
+    case kEvlOpLess:
+        value = order < 0;
+        break;
+    case kEvlOpLessEqual:
+        value = order <= 0;
+        break;
+    case kEvlOpEqual:
+        value = order == 0;
+        break;
+    case kEvlOpGreaterEqual:
+        value = order >= 0;
+        break;
+    case kEvlOpGreater:
+        value = order > 0;
+        break;
+    default:
+        value = order != 0;
+        break;
     }
     SetLogical(result, value ? 1 : 0);
     return 0;
@@ -343,20 +361,28 @@ int16_t IfEval(EvlNode* node, EvlResult* result) {
         }
         truth = d != 0;
         break;
-    case kEvlChar: truth = c.scale != 0; break;
-    case kEvlLong: truth = c.value.lng != 0; break;
-    case kEvlLogical: truth = c.value.logical == 1; break;
+    case kEvlChar:
+        truth = c.scale != 0;
+        break;
+    case kEvlLong:
+        truth = c.value.lng != 0;
+        break;
+    case kEvlLogical:
+        truth = c.value.logical == 1;
+        break;
     case kEvlTime:
-        if (int16_t rc = EVLCNVTIMETODBL(static_cast<int16_t>(c.value.time.hour),
-                                         static_cast<int16_t>(c.value.time.minute),
-                                         static_cast<int16_t>(c.value.time.second), 0, &d);
+        if (int16_t rc =
+                EVLCNVTIMETODBL(static_cast<int16_t>(c.value.time.hour), static_cast<int16_t>(c.value.time.minute),
+                                static_cast<int16_t>(c.value.time.second), 0, &d);
             rc != 0) {
             TrcWriteMessage(kTagIf, "EvlCnvTimeToDbl failed %d", rc);
             return rc;
         }
         truth = d != 0;
         break;
-    case kEvlTimestamp: truth = true; break;
+    case kEvlTimestamp:
+        truth = true;
+        break;
     case kEvlDecimal:
     case kEvlNumeric:
         if (int16_t rc = EVLCNVBCDTODBL(&c.value.bcd, c.precision, c.scale, &d); rc != 0) {
@@ -421,13 +447,19 @@ int16_t BuiltInEval(EvlNode* node, EvlResult* result) {
 size_t ValueBytes(int16_t type) {
     switch (type) {
     case kEvlDate:
-    case kEvlTime: return sizeof(EvlDateStruct);
-    case kEvlLong: return sizeof(int32_t);
+    case kEvlTime:
+        return sizeof(EvlDateStruct);
+    case kEvlLong:
+        return sizeof(int32_t);
     case kEvlDecimal:
-    case kEvlNumeric: return sizeof(EvlBcd);
-    case kEvlLogical: return sizeof(int16_t);
-    case kEvlTimestamp: return sizeof(EvlTimestampStruct);
-    default: return 0;
+    case kEvlNumeric:
+        return sizeof(EvlBcd);
+    case kEvlLogical:
+        return sizeof(int16_t);
+    case kEvlTimestamp:
+        return sizeof(EvlTimestampStruct);
+    default:
+        return 0;
     }
 }
 
@@ -497,8 +529,8 @@ int16_t EvlIntEval(EvlNode* node, EvlResult* result) {
             result->type = node->type;
             result->precision = node->precision;
             result->scale = node->scale;
-            return EVLCNVBCDTOBCD(&node->value.bcd, &result->value.bcd, node->precision, node->precision,
-                                  node->scale, node->scale);
+            return EVLCNVBCDTOBCD(&node->value.bcd, &result->value.bcd, node->precision, node->precision, node->scale,
+                                  node->scale);
         case kEvlLogical:
             result->type = kEvlLogical;
             result->value.logical = node->value.logical;
@@ -608,9 +640,7 @@ int16_t EVLIGNORECASE(int16_t flag) {
 }
 
 int16_t EVLGENLIKE(const char* text, const char* pattern, int16_t n) {
-    auto up = [](char c) {
-        return g_ignoreCase ? kv::ToUpperAscii(c) : c;
-    };
+    auto up = [](char c) { return g_ignoreCase ? kv::ToUpperAscii(c) : c; };
     // One pass with a single point to come back to: after a "*" fails, it
     // takes one more character and the rest of the pattern is tried again.
     // Trying every split at every "*" instead costs time exponential in the

@@ -10,26 +10,26 @@
 // ---------------------------------------------------------------- tokens
 // EvlTokenClass: what EvlGetTokken returns (or a failure code).
 enum EvlTokenClass : int16_t {
-    kTokText = 31,        // quoted text constant
-    kTokShortInt = 32,    // integer constant of at most 32767
-    kTokLongInt = 33,     // integer constant of 32768 to 2147483647
-    kTokDecimal = 34,     // decimal constant
-    kTokLogical = 35,     // "true", "false"
-    kTokLogicalOp = 41,   // and, or, not
-    kTokRelOp = 42,       // < <= = >= > <> like soundex
-    kTokArithOp = 43,     // + - * / % **
-    kTokBuiltIn = 75,     // built-in function name
-    kTokName = 201,       // name (unquoted word or double-quoted name)
-    kTokOpen = 202,       // "("
-    kTokClose = 203,      // ")"
+    kTokText = 31,       // quoted text constant
+    kTokShortInt = 32,   // integer constant of at most 32767
+    kTokLongInt = 33,    // integer constant of 32768 to 2147483647
+    kTokDecimal = 34,    // decimal constant
+    kTokLogical = 35,    // "true", "false"
+    kTokLogicalOp = 41,  // and, or, not
+    kTokRelOp = 42,      // < <= = >= > <> like soundex
+    kTokArithOp = 43,    // + - * / % **
+    kTokBuiltIn = 75,    // built-in function name
+    kTokName = 201,      // name (unquoted word or double-quoted name)
+    kTokOpen = 202,      // "("
+    kTokClose = 203,     // ")"
     kTokIf = 204,
     kTokComma = 205,
     kTokThen = 206,
     kTokElse = 207,
     kTokEndif = 208,
-    kTokPoint = 209,      // the operator table's "." (never returned)
+    kTokPoint = 209,  // the operator table's "." (never returned)
     kTokElseIf = 210,
-    kTokEnd = 500,        // end of the text
+    kTokEnd = 500,  // end of the text
 };
 
 // Longest token text (plus a NUL), longest quoted text, and the part of an
@@ -141,10 +141,10 @@ struct EvlDateTimeSettings {
     char dateSep = '/';
     char parts[3][6] = {"MM", "DD", "YY"};
     char timeSep = ':';
-    int16_t clock = 1;   // 1 twelve-hour, 2 twenty-four-hour
+    int16_t clock = 1;  // 1 twelve-hour, 2 twenty-four-hour
     char am[5] = "AM";
     char pm[5] = "PM";
-    int yearLen = -1;    // cached lengths of the parts that begin with Y, M, D
+    int yearLen = -1;  // cached lengths of the parts that begin with Y, M, D
     int monthLen = -1;
     int dayLen = -1;
 };

@@ -44,9 +44,12 @@ char Field(const char* part) {
 
 const char* RepeatName(char field) {
     switch (field) {
-    case 'D': return "Day";
-    case 'M': return "Month";
-    default: return "Year";
+    case 'D':
+        return "Day";
+    case 'M':
+        return "Month";
+    default:
+        return "Year";
     }
 }
 
@@ -93,10 +96,17 @@ void EvlValidateDateFormat(char* first, char* second, char* third) {
     char* parts[3] = {first, second, third};
     for (int i = 0; i < 3; ++i) {
         switch (Field(parts[i])) {
-        case 'D': pos[0] = i + 1; break;
-        case 'M': pos[1] = i + 1; break;
-        case 'Y': pos[2] = i + 1; break;
-        default: break;
+        case 'D':
+            pos[0] = i + 1;
+            break;
+        case 'M':
+            pos[1] = i + 1;
+            break;
+        case 'Y':
+            pos[2] = i + 1;
+            break;
+        default:
+            break;
         }
     }
     TrcWriteMessage(kTagFormat, "Interpreted Day %d Month %d Year %d", pos[0], pos[1], pos[2]);

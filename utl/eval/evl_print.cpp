@@ -24,21 +24,36 @@ void Append(const char* piece) {
 
 const char* BinaryOperatorText(intptr_t code) {
     switch (code) {
-    case kEvlOpAnd: return " AND ";
-    case kEvlOpOr: return " OR ";
-    case kEvlOpLess: return " < ";
-    case kEvlOpLessEqual: return " <= ";
-    case kEvlOpEqual: return " = ";
-    case kEvlOpGreaterEqual: return " >= ";
-    case kEvlOpGreater: return " > ";
-    case kEvlOpNotEqual: return " <> ";
-    case kEvlOpAdd: return " + ";
-    case kEvlOpSubtract: return " - ";
-    case kEvlOpMultiply: return " * ";
-    case kEvlOpDivide: return " / ";
-    case kEvlOpModulo: return " % ";
-    case kEvlOpPower: return " ** ";
-    default: return nullptr;
+    case kEvlOpAnd:
+        return " AND ";
+    case kEvlOpOr:
+        return " OR ";
+    case kEvlOpLess:
+        return " < ";
+    case kEvlOpLessEqual:
+        return " <= ";
+    case kEvlOpEqual:
+        return " = ";
+    case kEvlOpGreaterEqual:
+        return " >= ";
+    case kEvlOpGreater:
+        return " > ";
+    case kEvlOpNotEqual:
+        return " <> ";
+    case kEvlOpAdd:
+        return " + ";
+    case kEvlOpSubtract:
+        return " - ";
+    case kEvlOpMultiply:
+        return " * ";
+    case kEvlOpDivide:
+        return " / ";
+    case kEvlOpModulo:
+        return " % ";
+    case kEvlOpPower:
+        return " ** ";
+    default:
+        return nullptr;
     }
 }
 
@@ -91,17 +106,19 @@ int16_t BuiltIn(const EvlNode* node) {
 // written in a loop, so that its length costs no stack.
 bool IsChainNode(const EvlNode* n) {
     if (!n || n->kind != kEvlNodeOperator) return false;
-    return BinaryOperatorText(n->code) || n->code == kEvlOpNot || n->code == kEvlOpNegate ||
-           n->code == kEvlOpUnaryPlus;
+    return BinaryOperatorText(n->code) || n->code == kEvlOpNot || n->code == kEvlOpNegate || n->code == kEvlOpUnaryPlus;
 }
 
 int16_t Chain(const EvlNode* node) {
     std::vector<const EvlNode*> chain;
     for (const EvlNode* n = node; IsChainNode(n); n = n->value.op.left) {
         chain.push_back(n);
-        if (BinaryOperatorText(n->code)) Append("(");
-        else if (n->code == kEvlOpNot) Append("("), Append(" NOT ");
-        else Append(n->code == kEvlOpNegate ? " (-" : " (+");
+        if (BinaryOperatorText(n->code))
+            Append("(");
+        else if (n->code == kEvlOpNot)
+            Append("("), Append(" NOT ");
+        else
+            Append(n->code == kEvlOpNegate ? " (-" : " (+");
     }
     if (int16_t rc = Traverse(chain.back()->value.op.left); rc != 0) return rc;
     for (size_t i = chain.size(); i-- > 0;) {

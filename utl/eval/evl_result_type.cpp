@@ -43,9 +43,12 @@ int16_t EvlIntFindResultType(EvlNode* node, int16_t* type) {
         for (size_t i = chain.size(); i-- > 0;) {
             int16_t t2 = 0;
             if (int16_t rc = EvlIntFindResultType(chain[i]->value.op.right, &t2); rc != 0) return rc;
-            if (t1 == kEvlDate && t2 == kEvlDate) t1 = kEvlLong;
-            else if (t1 == kEvlDate || t2 == kEvlDate) t1 = kEvlDate;
-            else t1 = kEvlDecimal;
+            if (t1 == kEvlDate && t2 == kEvlDate)
+                t1 = kEvlLong;
+            else if (t1 == kEvlDate || t2 == kEvlDate)
+                t1 = kEvlDate;
+            else
+                t1 = kEvlDecimal;
         }
         *type = t1;
         return 0;
@@ -74,10 +77,14 @@ int16_t EvlIntFindResultType(EvlNode* node, int16_t* type) {
                 return rc;
             }
         }
-        if (!thenBranch) *type = t2;
-        else if (!elseBranch) *type = t1;
-        else if (t1 == t2) *type = t1;
-        else if (IsNumberType(t1) && IsNumberType(t2)) *type = kEvlDecimal;
+        if (!thenBranch)
+            *type = t2;
+        else if (!elseBranch)
+            *type = t1;
+        else if (t1 == t2)
+            *type = t1;
+        else if (IsNumberType(t1) && IsNumberType(t2))
+            *type = kEvlDecimal;
         else {
             TrcWriteMessage(kTag, "%s %d %d", "Then & Else returning different types", t1, t2);
             return kEvlErrIfTypes;

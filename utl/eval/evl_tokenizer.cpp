@@ -27,16 +27,16 @@ struct EvlKeywordEntry {
 // shared this table reached unrelated built-ins by row number ("mean" called
 // IsNumeric); those words are ordinary names now, looked up as columns.
 constexpr EvlKeywordEntry kKeywords[] = {
-    {"and", kEvlOpAnd},       {"else", kTokElse},   {"elseif", kTokElseIf}, {"endif", kTokEndif},
-    {"false", kTokLogical},   {"if", kTokIf},       {"like", kEvlOpLike},   {"not", kEvlOpNot},
-    {"or", kEvlOpOr},         {"soundex", kEvlOpSoundex}, {"then", kTokThen}, {"true", kTokLogical},
+    {"and", kEvlOpAnd}, {"else", kTokElse},    {"elseif", kTokElseIf}, {"endif", kTokEndif}, {"false", kTokLogical},
+    {"if", kTokIf},     {"like", kEvlOpLike},  {"not", kEvlOpNot},     {"or", kEvlOpOr},     {"soundex", kEvlOpSoundex},
+    {"then", kTokThen}, {"true", kTokLogical},
 };
 
 constexpr EvlKeywordEntry kOperators[] = {
-    {"%", kEvlOpModulo},  {"(", kTokOpen},  {")", kTokClose},          {"*", kEvlOpMultiply},
-    {"**", kEvlOpPower},  {"+", kEvlOpAdd}, {",", kTokComma},          {"-", kEvlOpSubtract},
-    {".", kTokPoint},     {"/", kEvlOpDivide}, {"<", kEvlOpLess},      {"<=", kEvlOpLessEqual},
-    {"<>", kEvlOpNotEqual}, {"=", kEvlOpEqual}, {">", kEvlOpGreater},  {">=", kEvlOpGreaterEqual},
+    {"%", kEvlOpModulo},    {"(", kTokOpen},     {")", kTokClose},     {"*", kEvlOpMultiply},
+    {"**", kEvlOpPower},    {"+", kEvlOpAdd},    {",", kTokComma},     {"-", kEvlOpSubtract},
+    {".", kTokPoint},       {"/", kEvlOpDivide}, {"<", kEvlOpLess},    {"<=", kEvlOpLessEqual},
+    {"<>", kEvlOpNotEqual}, {"=", kEvlOpEqual},  {">", kEvlOpGreater}, {">=", kEvlOpGreaterEqual},
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -62,8 +62,10 @@ int16_t Lookup(const char* token, const EvlKeywordEntry (&table)[N]) {
         size_t mid = (lo + hi) / 2;
         int c = std::strcmp(lower, table[mid].word);
         if (c == 0) return table[mid].code;
-        if (c < 0) hi = mid;
-        else lo = mid + 1;
+        if (c < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     int row = EvlFindBuiltIn(lower);
     return row < 0 ? 0 : static_cast<int16_t>(kEvlOpFirstBuiltIn + row);

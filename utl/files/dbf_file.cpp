@@ -143,8 +143,7 @@ int16_t CDbfFile::ReadHeader() {
     if (columns.empty() || static_cast<uint32_t>(sum) != recordLength) return IMPEXP_FILE_ERROR;
     if (memo && version_ != kDbfVersionMemo) return IMPEXP_FILE_ERROR;
     for (const Field& f : fields)
-        if ((f.type == 'D' && f.length < kDbfDateLength) || (f.type == 'M' && f.length < 1))
-            return IMPEXP_FILE_ERROR;
+        if ((f.type == 'D' && f.length < kDbfDateLength) || (f.type == 'M' && f.length < 1)) return IMPEXP_FILE_ERROR;
     // Writers may keep more after the terminator; records begin at the header length.
     int64_t read = static_cast<int64_t>(kDbfHeaderSize + kDbfDescriptorSize * columns.size() + 1);
     int64_t rest = static_cast<int64_t>(headerLength_) - read;
@@ -382,8 +381,7 @@ int16_t CDbfFile::FinishColumn(uint16_t column) {
     return IMPEXP_OK;
 }
 
-int16_t CDbfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                          int16_t nullFlag) {
+int16_t CDbfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) {
     bool done = false;
     if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     size_t k = column - 1u;

@@ -159,8 +159,7 @@ int16_t CCdfFile::FinishColumn(uint16_t column) {
     return IMPEXP_OK;
 }
 
-int16_t CCdfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                          int16_t nullFlag) {
+int16_t CCdfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) {
     bool done = false;
     if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     const ImpExpColumn& c = columns_[column - 1];

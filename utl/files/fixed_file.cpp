@@ -63,8 +63,8 @@ int16_t CSdfFile::FinishColumn(uint16_t column) {
         std::string field(width, ' ');
         if (!def.empty()) {
             if (c.sqlType == IMP_SQL_NUMERIC) {
-                if (int16_t rc = ImpFormatDecimal(field.data(), c.width, c.scale, def.data(),
-                                                  static_cast<int32_t>(def.size()));
+                if (int16_t rc =
+                        ImpFormatDecimal(field.data(), c.width, c.scale, def.data(), static_cast<int32_t>(def.size()));
                     rc)
                     return rc;
             } else {
@@ -82,13 +82,11 @@ int16_t CSdfFile::FinishColumn(uint16_t column) {
     return IMPEXP_OK;
 }
 
-int16_t CSdfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                          int16_t nullFlag) {
+int16_t CSdfFile::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) {
     bool done = false;
     if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     const ImpExpColumn& c = columns_[column - 1];
-    if (c.sqlType != IMP_SQL_DATE && static_cast<int64_t>(fieldOffset_) + length > c.width)
-        return IMPEXP_BAD_ARGUMENT;
+    if (c.sqlType != IMP_SQL_DATE && static_cast<int64_t>(fieldOffset_) + length > c.width) return IMPEXP_BAD_ARGUMENT;
     if (nullFlag && (fieldOffset_ > 0 || !c.nullable)) return IMPEXP_BAD_ARGUMENT;
     size_t width = static_cast<size_t>(c.width);
     if (nullFlag) {

@@ -200,8 +200,8 @@ int16_t CFormatFile::CompleteColumnsBefore(uint32_t end) {
     return IMPEXP_OK;
 }
 
-int16_t CFormatFile::BeginPut(uint16_t column, const char* data, uint16_t* length, int16_t reserved,
-                              int16_t nullFlag, bool* done) {
+int16_t CFormatFile::BeginPut(uint16_t column, const char* data, uint16_t* length, int16_t reserved, int16_t nullFlag,
+                              bool* done) {
     *done = false;
     if (mode_ != kImpModeExport || !(state_ & kImpStateColumnsKnown)) return IMPEXP_WRONG_STATE;
     if (int16_t rc = FixExportLayout(); rc) return rc;

@@ -125,16 +125,15 @@ public:
     virtual int16_t Fetch(int16_t* percent) = 0;
     virtual int16_t GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                             int16_t* nullFlag) = 0;
-    virtual int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                            int16_t nullFlag) = 0;
+    virtual int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) = 0;
     virtual int16_t Write() = 0;
     // Date texts of the record as the file holds them; only the text formats
     // have one (others: 30003).
     virtual int16_t ConvertDateText(char* dst, const char* src, int32_t length);
 
     // CEXP_DESCRIBECOL.
-    int16_t DeclareColumn(uint16_t column, const char* name, const char* defaultText, int16_t sqlType,
-                          int32_t width, int16_t scale, int16_t nullable);
+    int16_t DeclareColumn(uint16_t column, const char* name, const char* defaultText, int16_t sqlType, int32_t width,
+                          int16_t scale, int16_t nullable);
     const std::vector<ImpExpColumn>& Columns() const { return columns_; }
     int16_t Format() const { return format_; }
     uint16_t State() const { return state_; }
@@ -187,7 +186,7 @@ protected:
     int32_t fieldOffset_ = 0;
     int32_t recordOffset_ = 0;
     int32_t recordLength_ = 0;
-    bool complete_ = false;    // export: the record was completed
+    bool complete_ = false;  // export: the record was completed
     std::vector<ImpExpColumn> columns_;
     std::vector<std::string> defaults_;
     FileBuffer buffer_;
@@ -222,7 +221,7 @@ protected:
     char separator_ = 0;
     char quote_ = 0;
     int64_t fileSize_ = 0;
-    std::string record_;       // export: the record being built
+    std::string record_;  // export: the record being built
 };
 
 // Delimited text. Values holding the quote, the separator or a line break
@@ -232,8 +231,7 @@ public:
     CCdfFile() : CTextFormatFile(IMPEXP_CDF) { separator_ = ','; }
     int16_t GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                     int16_t* nullFlag) override;
-    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                    int16_t nullFlag) override;
+    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) override;
     int16_t GetRecInfo(int16_t* columns, int32_t* records) override;
 
 private:
@@ -268,8 +266,7 @@ public:
     CSdfFile() : CTextFormatFile(IMPEXP_SDF) {}
     int16_t GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                     int16_t* nullFlag) override;
-    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                    int16_t nullFlag) override;
+    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) override;
     int16_t ConvertDateText(char* dst, const char* src, int32_t length) override;
 
 private:
@@ -284,8 +281,8 @@ private:
     }
     int16_t FinishColumn(uint16_t column) override;
 
-    std::string line_;        // import: the current line without CR LF
-    size_t fieldStart_ = 0;   // export: where the current field begins in record_
+    std::string line_;       // import: the current line without CR LF
+    size_t fieldStart_ = 0;  // export: where the current field begins in record_
     bool valuePut_ = false;
 };
 
@@ -299,15 +296,14 @@ public:
     int16_t Fetch(int16_t* percent) override;
     int16_t GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                     int16_t* nullFlag) override;
-    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                    int16_t nullFlag) override;
+    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) override;
     int16_t Write() override;
 
 private:
     struct Field {
-        char type;        // C D L M N
-        int32_t start;    // offset in the record
-        int32_t length;   // bytes in the record
+        char type;       // C D L M N
+        int32_t start;   // offset in the record
+        int32_t length;  // bytes in the record
     };
     bool AcceptsDeclarations() const override { return mode_ != kImpModeImport; }
     int16_t ReadHeader();
@@ -330,13 +326,13 @@ private:
     uint16_t headerLength_ = 0;
     std::vector<Field> fields_;
     std::vector<char> record_;
-    int32_t records_ = 0;          // read or written
-    int32_t memoBytes_ = 0;        // of the memo being written
+    int32_t records_ = 0;    // read or written
+    int32_t memoBytes_ = 0;  // of the memo being written
     int32_t nextFreeBlock_ = 0;
     bool headerWritten_ = false;
     bool valuePut_ = false;
-    bool memoActive_ = false;      // import: the current memo field was positioned
-    bool memoDone_ = false;        // import: its end was reached
+    bool memoActive_ = false;  // import: the current memo field was positioned
+    bool memoDone_ = false;    // import: its end was reached
 };
 
 // Lotus 1-2-3 worksheet (export only; an import reports the end at once).
@@ -349,8 +345,7 @@ public:
     int16_t Fetch(int16_t* percent) override;
     int16_t GetData(uint16_t column, char* buffer, uint16_t size, uint16_t* length, int16_t reserved,
                     int16_t* nullFlag) override;
-    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                    int16_t nullFlag) override;
+    int16_t PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) override;
     int16_t Write() override;
 
 private:

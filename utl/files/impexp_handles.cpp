@@ -54,11 +54,16 @@ int16_t NoteOutcome(ImpExpHandle handle, int16_t rc) {
 
 std::unique_ptr<CFormatFile> MakeFormat(int16_t format) {
     switch (format) {
-    case IMPEXP_CDF: return std::make_unique<CCdfFile>();
-    case IMPEXP_SDF: return std::make_unique<CSdfFile>();
-    case IMPEXP_DBF: return std::make_unique<CDbfFile>();
-    case IMPEXP_WK1: return std::make_unique<CWk1File>();
-    default: return nullptr;
+    case IMPEXP_CDF:
+        return std::make_unique<CCdfFile>();
+    case IMPEXP_SDF:
+        return std::make_unique<CSdfFile>();
+    case IMPEXP_DBF:
+        return std::make_unique<CDbfFile>();
+    case IMPEXP_WK1:
+        return std::make_unique<CWk1File>();
+    default:
+        return nullptr;
     }
 }
 

@@ -79,8 +79,15 @@ namespace kvutl::impexp {
 
 bool IsNumericSqlType(int16_t type) {
     switch (type) {
-    case IMP_SQL_NUMERIC: case IMP_SQL_DECIMAL: case IMP_SQL_INTEGER: case IMP_SQL_SMALLINT: case IMP_SQL_FLOAT:
-    case IMP_SQL_REAL: case IMP_SQL_DOUBLE: case IMP_SQL_TINYINT: case IMP_SQL_BIGINT:
+    case IMP_SQL_NUMERIC:
+    case IMP_SQL_DECIMAL:
+    case IMP_SQL_INTEGER:
+    case IMP_SQL_SMALLINT:
+    case IMP_SQL_FLOAT:
+    case IMP_SQL_REAL:
+    case IMP_SQL_DOUBLE:
+    case IMP_SQL_TINYINT:
+    case IMP_SQL_BIGINT:
         return true;
     default:
         return false;

@@ -175,7 +175,8 @@ SrtStatus SrtSort::ReadRunBlock(int run, uint32_t pos, uint32_t left, uint8_t* d
     uint32_t end = pos + static_cast<uint32_t>(count) * kSrtBlockSize;
     uint32_t pendingEnd = pendingPos + static_cast<uint32_t>(pendingBlocks) * kSrtBlockSize;
     // What waits to be written may be part of what is read.
-    if (count <= 1 || pos > kMaxPosition - count * kSrtBlockSize || (pendingBlocks > 0 && pos < pendingEnd && end > pendingPos))
+    if (count <= 1 || pos > kMaxPosition - count * kSrtBlockSize ||
+        (pendingBlocks > 0 && pos < pendingEnd && end > pendingPos))
         return ReadBlock(pos, data);
     if (SrtStatus rc = OpenTemp(); rc < 0) return rc;
     if (a.data.empty()) a.data.resize(static_cast<size_t>(kReadAheadBlocks) * kSrtBlockSize);

@@ -20,18 +20,18 @@ static_assert(std::endian::native == std::endian::little,
 inline constexpr uint16_t kCheckWord = 9029;  // 0x2345
 inline constexpr char kVersionText[] = "0.92 NT version Beta";
 inline constexpr uint16_t kBlockShift = 10;
-inline constexpr uint16_t kBlockHeader = 92;   // 93 rounded down to a multiple of 4
+inline constexpr uint16_t kBlockHeader = 92;  // 93 rounded down to a multiple of 4
 inline constexpr uint16_t kBlockTrailer = 4;
 inline constexpr uint16_t kPercentFactor = 6;
 inline constexpr uint16_t kMinMemoryBlocks = 4;
-inline constexpr uint16_t kAllocatedBlocks = 4;   // SRTALLOC: one I/O block and three collecting blocks
-inline constexpr uint16_t kKeptBlocks = 4;        // SRTCLOSE frees memory blocks beyond these
-inline constexpr int kMaxHeldRecords = 2748;      // pointers held in memory at a time
-inline constexpr int kPointerSlots = 2750;        // the pointer array, index 0 unused
-inline constexpr uint16_t kVarUsable = 1022;      // usable bytes of a block of variable-length records
+inline constexpr uint16_t kAllocatedBlocks = 4;  // SRTALLOC: one I/O block and three collecting blocks
+inline constexpr uint16_t kKeptBlocks = 4;       // SRTCLOSE frees memory blocks beyond these
+inline constexpr int kMaxHeldRecords = 2748;     // pointers held in memory at a time
+inline constexpr int kPointerSlots = 2750;       // the pointer array, index 0 unused
+inline constexpr uint16_t kVarUsable = 1022;     // usable bytes of a block of variable-length records
 inline constexpr uint16_t kVarRecordsPerBlock = 256;
 inline constexpr uint16_t kLengthWord = 2;
-inline constexpr uint16_t kEndWord = 2;           // the zero word after a block's last variable record
+inline constexpr uint16_t kEndWord = 2;  // the zero word after a block's last variable record
 inline constexpr int kRunEntries = 21;
 inline constexpr int kMaxCollectRuns = 20;
 inline constexpr int kMaxMergeRuns = 21;
@@ -107,14 +107,14 @@ private:
 // The on-disk fields of a run entry.
 struct RunEntry {
     uint32_t records = 0;
-    uint32_t first = 0;    // file position of the first block
+    uint32_t first = 0;  // file position of the first block
     uint32_t blocks = 0;
-    uint16_t pos = 0;      // working: bytes filled / position of the current record
+    uint16_t pos = 0;  // working: bytes filled / position of the current record
 };
 
 // The fields of a directory block that the sort reads back.
 struct Directory {
-    uint32_t next = 0;     // position of the next group's directory; 0 = last group
+    uint32_t next = 0;  // position of the next group's directory; 0 = last group
     uint32_t blocks = 0;
     uint16_t runs = 0;
     uint32_t records = 0;
@@ -141,8 +141,8 @@ private:
     void SiftDown(int k);
     SrtSort* sort_ = nullptr;
     const uint8_t** ptr_ = nullptr;
-    int heap_ = 0;               // heap entries 1..heap_
-    int first_ = 1, last_ = 0;   // sorted list entries first_..last_
+    int heap_ = 0;              // heap entries 1..heap_
+    int first_ = 1, last_ = 0;  // sorted list entries first_..last_
     Side chosen_ = kNone;
 };
 
@@ -201,26 +201,26 @@ struct SrtSort {
     uint16_t state = kSrtStateClosed;
     HFILE file = HFILE_ERROR;
     char fileName[4096] = {};  // a path of the temporary directory
-    SrtOpenDesc desc{};                 // memoryPercent holds the number of collecting blocks
-    uint16_t usable = 0;                // bytes usable per block
-    uint16_t perBlock = 0;              // records per block
+    SrtOpenDesc desc{};        // memoryPercent holds the number of collecting blocks
+    uint16_t usable = 0;       // bytes usable per block
+    uint16_t perBlock = 0;     // records per block
 
     kvutl::srt::MemBlock io;
-    std::vector<kvutl::srt::MemBlock> blocks;   // the memory blocks that collect or merge
+    std::vector<kvutl::srt::MemBlock> blocks;  // the memory blocks that collect or merge
     kvutl::srt::GlobalBlock pointers;
 
     // Collecting.
-    size_t current = 0;        // index of the current block
-    uint16_t filled = 0;       // bytes filled in the current block
-    int held = 0;              // pointers entered
-    uint32_t groupPos = 0;     // position of the current group's directory block
+    size_t current = 0;     // index of the current block
+    uint16_t filled = 0;    // bytes filled in the current block
+    int held = 0;           // pointers entered
+    uint32_t groupPos = 0;  // position of the current group's directory block
     int groupsClosed = 0;
     uint32_t lastClosedPos = 0;
-    kvutl::srt::Directory group;      // the current group
-    kvutl::srt::Directory lastClosed; // the group closed last
-    uint32_t fileEnd = 0;      // end of the data written to the file
+    kvutl::srt::Directory group;       // the current group
+    kvutl::srt::Directory lastClosed;  // the group closed last
+    uint32_t fileEnd = 0;              // end of the data written to the file
     static constexpr uint32_t kUnknownPos = UINT32_MAX;
-    uint32_t filePos = kUnknownPos;   // where the file stands
+    uint32_t filePos = kUnknownPos;  // where the file stands
 
     // Blocks written at consecutive positions wait here and go to the file in
     // one write; blocks of a run being merged come from the file several at a
@@ -232,15 +232,15 @@ struct SrtSort {
     uint16_t pendingBlocks = 0;
     struct AheadRun {
         std::vector<uint8_t> data;
-        uint32_t pos = 0;      // file position of data's first block
-        uint16_t blocks = 0;   // blocks held
+        uint32_t pos = 0;     // file position of data's first block
+        uint16_t blocks = 0;  // blocks held
     };
     std::array<AheadRun, kvutl::srt::kRunEntries> ahead{};
 
     // Reading.
     kvutl::srt::MemoryOrder memory;
     kvutl::srt::GroupMerge merge;
-    std::array<uint8_t, kSrtBlockSize> scratch{};   // directory blocks on their way to and from the file
+    std::array<uint8_t, kSrtBlockSize> scratch{};  // directory blocks on their way to and from the file
 
     bool fixed() const { return desc.recordLength != 0; }
     const uint8_t** ptr() const { return reinterpret_cast<const uint8_t**>(pointers.base()); }

@@ -103,7 +103,7 @@ namespace {
 
 struct PassResult {
     int groups = 0;
-    uint32_t end = 0;   // end of the data the pass wrote
+    uint32_t end = 0;  // end of the data the pass wrote
 };
 
 // Completes an output group: its directory block, written before each of its

@@ -69,7 +69,9 @@ KV_EXPORT SrtStatus SRTALLOC(SrtHandle* handle) {
         }
         struct DropFile {
             SrtSort* s;
-            ~DropFile() { if (s) s->CloseFile(); }
+            ~DropFile() {
+                if (s) s->CloseFile();
+            }
         } drop{s.get()};
         s->blocks.reserve(kRunEntries);
         if (!s->io.Allocate()) return kSrtErrNoMemory;

@@ -49,9 +49,7 @@ SrtStatus RunWriter::Add(const uint8_t* record) {
     return kSrtOk;
 }
 
-SrtStatus RunWriter::Finish() {
-    return pos_ > 0 ? Flush() : kSrtOk;
-}
+SrtStatus RunWriter::Finish() { return pos_ > 0 ? Flush() : kSrtOk; }
 
 }  // namespace kvutl::srt
 
@@ -77,7 +75,8 @@ void SrtSort::EnterCurrentBlock() {
 
 SrtStatus SrtSort::WriteRun(bool closeWhenFull) {
     memory.Start(*this, ptr(), held);
-    uint64_t start = static_cast<uint64_t>(groupPos) + kSrtBlockSize + static_cast<uint64_t>(group.blocks) * kSrtBlockSize;
+    uint64_t start =
+        static_cast<uint64_t>(groupPos) + kSrtBlockSize + static_cast<uint64_t>(group.blocks) * kSrtBlockSize;
     if (start > UINT32_MAX) return kSrtErrTransfer;
     if (SrtStatus rc = OpenTemp(); rc < 0) return rc;
     RunWriter out;
@@ -105,7 +104,8 @@ SrtStatus SrtSort::WriteRun(bool closeWhenFull) {
 }
 
 SrtStatus SrtSort::CloseGroup() {
-    uint64_t next = static_cast<uint64_t>(groupPos) + kSrtBlockSize + static_cast<uint64_t>(group.blocks) * kSrtBlockSize;
+    uint64_t next =
+        static_cast<uint64_t>(groupPos) + kSrtBlockSize + static_cast<uint64_t>(group.blocks) * kSrtBlockSize;
     if (next > UINT32_MAX) return kSrtErrTransfer;
     group.next = static_cast<uint32_t>(next);
     if (SrtStatus rc = WriteDirectory(groupPos, group); rc < 0) return rc;

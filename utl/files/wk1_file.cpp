@@ -146,7 +146,8 @@ int16_t CWk1File::WriteHeader() {
     row_ = 0;
     rowCells_.clear();
     for (size_t i = 0; i < columns_.size(); ++i)
-        AppendLabel(static_cast<uint16_t>(i), std::string(columns_[i].name, strnlen(columns_[i].name, kImpColumnNameSize)));
+        AppendLabel(static_cast<uint16_t>(i),
+                    std::string(columns_[i].name, strnlen(columns_[i].name, kImpColumnNameSize)));
     bool ok = buffer_.Put(rowCells_.data(), static_cast<uint32_t>(rowCells_.size()));
     rowCells_.clear();
     row_ = 1;
@@ -200,8 +201,7 @@ int16_t CWk1File::FinishColumn(uint16_t column) {
     return rc;
 }
 
-int16_t CWk1File::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved,
-                          int16_t nullFlag) {
+int16_t CWk1File::PutData(uint16_t column, const char* data, uint16_t length, int16_t reserved, int16_t nullFlag) {
     bool done = false;
     if (int16_t rc = BeginPut(column, data, &length, reserved, nullFlag, &done); rc || done) return rc;
     const ImpExpColumn& c = columns_[column - 1];

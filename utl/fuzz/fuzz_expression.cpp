@@ -19,9 +19,8 @@ struct Column {
 };
 // Column references are the index + 1.
 const Column kColumns[] = {
-    {"a", kEvlLong, 4},      {"n", kEvlDecimal, 20}, {"s", kEvlChar, 12},     {"d", kEvlDate, 6},
-    {"t", kEvlTime, 6},      {"ts", kEvlTimestamp, 16}, {"l", kEvlLogical, 2}, {"big", kEvlDecimal, 40},
-    {"e", kEvlChar, 0},
+    {"a", kEvlLong, 4},        {"n", kEvlDecimal, 20}, {"s", kEvlChar, 12},      {"d", kEvlDate, 6}, {"t", kEvlTime, 6},
+    {"ts", kEvlTimestamp, 16}, {"l", kEvlLogical, 2},  {"big", kEvlDecimal, 40}, {"e", kEvlChar, 0},
 };
 bool g_nulls = false;
 
@@ -83,7 +82,8 @@ int16_t DataCallback(intptr_t reference, int16_t, void* buffer, int16_t type, in
         std::memcpy(buffer, &v, sizeof v);
         return 0;
     }
-    default: return 3;
+    default:
+        return 3;
     }
 }
 
@@ -100,9 +100,12 @@ int16_t Aggregate(intptr_t, int16_t, int16_t mode, EvlNode* node, void* result) 
 // Slot 5: any text with a digit first is 1994-03-05 12:30:00.
 int16_t DateText(int16_t type, const char* text, void* out) {
     if (!text || text[0] < '0' || text[0] > '9') return kEvlErrInvalidDate;
-    if (type == kEvlDate) *static_cast<EvlDateStruct*>(out) = EvlDateStruct{1994, 3, 5};
-    else if (type == kEvlTime) *static_cast<EvlTimeStruct*>(out) = EvlTimeStruct{12, 30, 0};
-    else *static_cast<EvlTimestampStruct*>(out) = EvlTimestampStruct{1994, 3, 5, 12, 30, 0, 0};
+    if (type == kEvlDate)
+        *static_cast<EvlDateStruct*>(out) = EvlDateStruct{1994, 3, 5};
+    else if (type == kEvlTime)
+        *static_cast<EvlTimeStruct*>(out) = EvlTimeStruct{12, 30, 0};
+    else
+        *static_cast<EvlTimestampStruct*>(out) = EvlTimestampStruct{1994, 3, 5, 12, 30, 0, 0};
     return 0;
 }
 

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kMaxRecords = 2000;
 constexpr int kMaxPieces = 200;
-const int16_t kTypes[] = {IMP_SQL_CHAR,  IMP_SQL_VARCHAR, IMP_SQL_NUMERIC, IMP_SQL_DECIMAL, IMP_SQL_INTEGER,
-                          IMP_SQL_DATE,  IMP_SQL_TIME,    IMP_SQL_TIMESTAMP, IMP_SQL_BIT,   IMP_SQL_DOUBLE,
-                          IMP_SQL_LONGVARCHAR, IMP_SQL_SMALLINT};
+const int16_t kTypes[] = {IMP_SQL_CHAR,    IMP_SQL_VARCHAR, IMP_SQL_NUMERIC,     IMP_SQL_DECIMAL,
+                          IMP_SQL_INTEGER, IMP_SQL_DATE,    IMP_SQL_TIME,        IMP_SQL_TIMESTAMP,
+                          IMP_SQL_BIT,     IMP_SQL_DOUBLE,  IMP_SQL_LONGVARCHAR, IMP_SQL_SMALLINT};
 
 void ReadColumn(ImpExpHandle h, uint16_t column, uint16_t piece) {
     std::vector<char> buffer(piece ? piece : 1);
@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t options[2] = {in.Byte(), in.Byte()};
     bool withOptions = options[0] & 1;
     uint16_t piece = static_cast<uint16_t>(1 + in.Below(300));
-    std::string path = kvfuzz::SandboxPath(format == IMPEXP_DBF ? "in.dbf" : format == IMPEXP_WK1 ? "in.wk1" : "in.txt");
+    std::string path = kvfuzz::SandboxPath(format == IMPEXP_DBF   ? "in.dbf"
+                                           : format == IMPEXP_WK1 ? "in.wk1"
+                                                                  : "in.txt");
     struct Declared {
         int16_t type;
         int32_t width;

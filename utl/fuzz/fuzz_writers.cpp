@@ -34,7 +34,8 @@ using Record = std::vector<Value>;
 std::string Show(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c >= 32 && c < 127 && c != '\\') out += static_cast<char>(c);
+        if (c >= 32 && c < 127 && c != '\\')
+            out += static_cast<char>(c);
         else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02x", c);
@@ -117,8 +118,8 @@ Value ReadColumn(ImpExpHandle h, uint16_t column, uint16_t piece) {
     return v;
 }
 
-void Compare(int16_t format, const std::vector<Column>& columns, const std::vector<Record>& records, size_t r,
-             size_t k, const Value& got) {
+void Compare(int16_t format, const std::vector<Column>& columns, const std::vector<Record>& records, size_t r, size_t k,
+             const Value& got) {
     const Value want = Expected(format, columns[k], records[r][k], k + 1 == columns.size());
     Value have = got;
     if (!have.null && columns[k].type == IMP_SQL_NUMERIC && format != IMPEXP_CDF) have.text = Normal(have.text);
@@ -140,7 +141,9 @@ void CheckWorksheet(const std::string& path, const std::vector<Column>& columns,
     std::map<std::pair<unsigned, unsigned>, double> numbers;
     size_t at = 0;
     bool eof = false;
-    auto u16 = [&](size_t p) { return static_cast<unsigned>(static_cast<uint8_t>(f[p]) | (static_cast<uint8_t>(f[p + 1]) << 8)); };
+    auto u16 = [&](size_t p) {
+        return static_cast<unsigned>(static_cast<uint8_t>(f[p]) | (static_cast<uint8_t>(f[p + 1]) << 8));
+    };
     while (at + 4 <= f.size()) {
         unsigned op = u16(at), len = u16(at + 2);
         if (at + 4 + len > f.size()) Fail("worksheet record beyond the file");
@@ -210,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         record.resize(columns.size());
         for (size_t k = 0; k < columns.size(); ++k) {
             if (in.Below(8) == 0) continue;  // NULL
-            record[k].text = columns[k].type == IMP_SQL_NUMERIC ? NumberText(in, columns[k]) : TextValue(in, format, columns[k]);
+            record[k].text =
+                columns[k].type == IMP_SQL_NUMERIC ? NumberText(in, columns[k]) : TextValue(in, format, columns[k]);
             record[k].null = record[k].text.empty();
         }
     }
@@ -223,8 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto declare = [&](ImpExpHandle handle) {
         for (size_t k = 0; k < columns.size(); ++k) {
             std::string name = "C" + std::to_string(k + 1);
-            if (int16_t rc = CEXP_DESCRIBECOL(handle, static_cast<uint16_t>(k + 1), name.c_str(), nullptr, columns[k].type,
-                                              columns[k].width, columns[k].scale, 1);
+            if (int16_t rc = CEXP_DESCRIBECOL(handle, static_cast<uint16_t>(k + 1), name.c_str(), nullptr,
+                                              columns[k].type, columns[k].width, columns[k].scale, 1);
                 rc)
                 Fail("declaring a column failed " + std::to_string(rc));
         }
@@ -237,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (v.null) {
                 // Not put at all (a first record needs one put to be written).
                 if (k > 0 && (in.Byte() & 1)) continue;
-                if (int16_t rc = CEXP_PUTDATA(h, column, nullptr, 0, 0, 1); rc) Fail("putting NULL failed " + std::to_string(rc));
+                if (int16_t rc = CEXP_PUTDATA(h, column, nullptr, 0, 0, 1); rc)
+                    Fail("putting NULL failed " + std::to_string(rc));
                 continue;
             }
             size_t step = columns[k].type == IMP_SQL_NUMERIC ? v.text.size() : piece;
@@ -260,14 +265,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t count = 0;
     int32_t total = 0;
     CIMP_GETRECINFO(h, &count, &total);
-    if (format != IMPEXP_DBF) declare(h);
+    if (format != IMPEXP_DBF)
+        declare(h);
     else if (count != static_cast<int16_t>(columns.size()) || total != static_cast<int32_t>(records.size()))
         Fail("the table describes other columns or records");
     for (size_t r = 0;; ++r) {
         int16_t percent = 0;
         int16_t rc = CIMP_FETCH(h, &percent);
         if (rc != 0) {
-            if (r != records.size()) Fail("the import ended after " + std::to_string(r) + " of " + std::to_string(records.size()) + " records");
+            if (r != records.size())
+                Fail("the import ended after " + std::to_string(r) + " of " + std::to_string(records.size()) +
+                     " records");
             break;
         }
         if (r >= records.size()) Fail("the import has more records than were written");

@@ -1,9 +1,9 @@
 // ODBC information, data sources and the embedded default.
 #include "connection_info.h"
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <odbcinst.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -141,8 +141,8 @@ int32_t CDataObject::EventProc(int16_t event, void* user, int32_t registration, 
 
 int16_t CDatabaseObject::Attach(const char* dbName, const char* connect, uint16_t window) {
     DbOdbcHandle hdbc = nullptr;
-    int16_t rc = KVATTACHDATABASE(GetRuntimeAppHandle(), dbName, connect, nullptr, nullptr, 4, nullptr, 0, &hdbc,
-                                  window);
+    int16_t rc =
+        KVATTACHDATABASE(GetRuntimeAppHandle(), dbName, connect, nullptr, nullptr, 4, nullptr, 0, &hdbc, window);
     if (rc >= 0) {
         databaseName = dbName ? dbName : "";
         connectString = connect ? connect : "";
@@ -234,16 +234,26 @@ std::string DateFormatOfCode(int16_t code, const char* separator, bool driver) {
     std::string sep = separator ? separator : "";
     auto three = [&](const char* a, const char* b, const char* c) { return std::string(a) + sep + b + sep + c; };
     switch (code) {
-    case 1: return three("%m", "%d", "%y");
-    case 2: return three("%m", "%d", "%Y");
-    case 3: return three("%d", "%m", "%y");
-    case 4: return three("%d", "%m", "%Y");
-    case 5: return three("%d", "%b", "%y");
-    case 6: return three("%d", "%b", "%Y");
-    case 7: return three("%Y", "%m", "%d");
-    case 8: return "%Y-%m-%d";
-    case 9: return driver ? "%Y-%m-%d" : "";
-    default: return "";
+    case 1:
+        return three("%m", "%d", "%y");
+    case 2:
+        return three("%m", "%d", "%Y");
+    case 3:
+        return three("%d", "%m", "%y");
+    case 4:
+        return three("%d", "%m", "%Y");
+    case 5:
+        return three("%d", "%b", "%y");
+    case 6:
+        return three("%d", "%b", "%Y");
+    case 7:
+        return three("%Y", "%m", "%d");
+    case 8:
+        return "%Y-%m-%d";
+    case 9:
+        return driver ? "%Y-%m-%d" : "";
+    default:
+        return "";
     }
 }
 

@@ -96,8 +96,8 @@ public:
     CDatabaseObject() { name = "ZUBDatabase"; }
     int16_t Attach(const char* dbName, const char* connect, uint16_t window);
     int16_t Attach(const char* dbName, const char* connect, std::string* completed, uint16_t window);
-    int16_t AttachFull(const char* dbName, const char* connect, const char* user, const char* password,
-                       int16_t mode, std::string* completed, uint16_t window);
+    int16_t AttachFull(const char* dbName, const char* connect, const char* user, const char* password, int16_t mode,
+                       std::string* completed, uint16_t window);
     bool IsAttached() const { return attached != 0; }
     int16_t AttachConnection(const char* dbName);
     int16_t DetachConnection();

@@ -172,8 +172,14 @@ bool CNarvelApp::PreTranslateMessage(MSG* msg) {
     bool taken = CWinApp::PreTranslateMessage(msg);
     if (m_logo.m_hWnd) {
         switch (msg->message) {
-        case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-        case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
             CloseLogo();
             break;
         default:
@@ -230,8 +236,8 @@ const DLGITEMTEMPLATE kAboutItems[] = {
     {"STATIC", "", 150, WS_CHILD | WS_VISIBLE | SS_LEFT, 56, 22, 120, 8},
     {"BUTTON", "OK", 2, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 72, 44, 40, 14},
 };
-const DLGTEMPLATE kAboutTemplate{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 184, 64,
-                                 "About Narvel", nullptr, 0, kAboutItems};
+const DLGTEMPLATE kAboutTemplate{
+    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 184, 64, "About Narvel", nullptr, 0, kAboutItems};
 
 class CAboutDlg : public CDialog {
 public:
@@ -367,8 +373,7 @@ void CNarvelApp::Connect(const char* connect) {
     KVSETTRACELEVEL(KVGETAPPHAND(), 0, nullptr, static_cast<int16_t>(level));
     // The SQL window takes the typing.
     if (m_sqlDoc && !m_sqlDoc->Views().empty()) {
-        if (CFrameWnd* f = m_sqlDoc->Views().front()->GetParentFrame(); f && MainFrame())
-            MainFrame()->MDIActivate(f);
+        if (CFrameWnd* f = m_sqlDoc->Views().front()->GetParentFrame(); f && MainFrame()) MainFrame()->MDIActivate(f);
         if (m_hSqlEdit) SetFocus(m_hSqlEdit);
     }
 }

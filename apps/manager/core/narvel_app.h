@@ -15,8 +15,8 @@
 namespace narvel {
 
 // Update hints of the documents.
-inline constexpr LPARAM kHintPullText = 1, kHintShowText = 1000, kHintSavePlacement = 11,
-                        kHintRestorePlacement = 12, kHintConnected = 13, kHintRowsReady = 2;
+inline constexpr LPARAM kHintPullText = 1, kHintShowText = 1000, kHintSavePlacement = 11, kHintRestorePlacement = 12,
+                        kHintConnected = 13, kHintRowsReady = 2;
 
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)

@@ -33,58 +33,37 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 };
 
 // The File menu of a connection's windows.
-#define NARVEL_FILE_MENU                                   \
-    {MF_POPUP, 0, "&File"},                                \
-    {0, kCmdConnect, "&Connect..."},                       \
-    {0, kCmdDisconnect, "&Disconnect"},                    \
-    {MF_SEPARATOR, 0, nullptr},                            \
-    {0, ID_FILE_OPEN, "&Open...\tCtrl+O"},                 \
-    {0, ID_FILE_SAVE, "&Save\tCtrl+S"},                    \
-    {0, ID_FILE_SAVE_AS, "Save &As..."},                   \
-    {0, ID_FILE_CLOSE, "&Close"},                          \
-    {MF_SEPARATOR, 0, nullptr},                            \
-    {0, ID_FILE_MRU_FILE1, "Recent File"},                 \
-    {MF_SEPARATOR, 0, nullptr},                            \
-    {MF_END, ID_APP_EXIT, "E&xit"},                        \
-    {MF_POPUP, 0, "&Edit"},                                \
-    {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},                    \
-    {MF_SEPARATOR, 0, nullptr},                            \
-    {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"},                      \
-    {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},                    \
-    {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"},             \
-    {MF_POPUP, 0, "&View"},                                \
-    {0, ID_VIEW_TOOLBAR, "&Toolbar"},                      \
-    {MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"}
+#define NARVEL_FILE_MENU                                                                                       \
+    {MF_POPUP, 0, "&File"}, {0, kCmdConnect, "&Connect..."}, {0, kCmdDisconnect, "&Disconnect"},               \
+        {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, ID_FILE_SAVE, "&Save\tCtrl+S"}, \
+        {0, ID_FILE_SAVE_AS, "Save &As..."}, {0, ID_FILE_CLOSE, "&Close"}, {MF_SEPARATOR, 0, nullptr},         \
+        {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr}, {MF_END, ID_APP_EXIT, "E&xit"},     \
+        {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"}, {MF_SEPARATOR, 0, nullptr},                \
+        {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},                                  \
+        {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, {MF_POPUP, 0, "&View"}, {0, ID_VIEW_TOOLBAR, "&Toolbar"}, { \
+        MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"                                                              \
+    }
 
-#define NARVEL_OPTIONS_MENU                                \
-    {MF_POPUP, 0, "&Options"},                             \
-    {0, kCmdAutoCommit, "&Auto Commit"},                   \
-    {0, kCmdConfirmUpdate, "Confirm On &Update"},          \
-    {0, kCmdConfirmDelete, "Confirm On &Delete"},          \
-    {0, kCmdMapDatatypes, "&Map Datatypes"},               \
-    {0, kCmdShowSql, "Show &SQL Statements"},              \
-    {0, kCmdPause, "&Pause"},                              \
-    {MF_SEPARATOR, 0, nullptr},                            \
-    {0, kCmdLogOn, "&Log On"},                             \
-    {MF_END, kCmdSetLogFile, "Set Log &File..."}
+#define NARVEL_OPTIONS_MENU                                                                                       \
+    {MF_POPUP, 0, "&Options"}, {0, kCmdAutoCommit, "&Auto Commit"}, {0, kCmdConfirmUpdate, "Confirm On &Update"}, \
+        {0, kCmdConfirmDelete, "Confirm On &Delete"}, {0, kCmdMapDatatypes, "&Map Datatypes"},                    \
+        {0, kCmdShowSql, "Show &SQL Statements"}, {0, kCmdPause, "&Pause"}, {MF_SEPARATOR, 0, nullptr},           \
+        {0, kCmdLogOn, "&Log On"}, {                                                                              \
+        MF_END, kCmdSetLogFile, "Set Log &File..."                                                                \
+    }
 
-#define NARVEL_WINDOW_HELP_MENUS                           \
-    {MF_POPUP, 0, "&Window"},                              \
-    {0, ID_WINDOW_CASCADE, "&Cascade"},                    \
-    {0, ID_WINDOW_TILE_HORZ, "&Tile"},                     \
-    {MF_END, ID_WINDOW_ARRANGE, "&Arrange Icons"},         \
-    {MF_POPUP | MF_END, 0, "&Help"},                       \
-    {0, ID_HELP_INDEX, "&Index"},                          \
-    {0, kCmdHelpSearch, "&Search for Help On..."},         \
-    {0, ID_HELP_USING, "&How to Use Help"},                \
-    {MF_SEPARATOR, 0, nullptr},                            \
-    {MF_END, kCmdAbout, "&About Narvel..."}
+#define NARVEL_WINDOW_HELP_MENUS                                                                                      \
+    {MF_POPUP, 0, "&Window"}, {0, ID_WINDOW_CASCADE, "&Cascade"}, {0, ID_WINDOW_TILE_HORZ, "&Tile"},                  \
+        {MF_END, ID_WINDOW_ARRANGE, "&Arrange Icons"}, {MF_POPUP | MF_END, 0, "&Help"}, {0, ID_HELP_INDEX, "&Index"}, \
+        {0, kCmdHelpSearch, "&Search for Help On..."}, {0, ID_HELP_USING, "&How to Use Help"},                        \
+        {MF_SEPARATOR, 0, nullptr}, {                                                                                 \
+        MF_END, kCmdAbout, "&About Narvel..."                                                                         \
+    }
 
-#define NARVEL_COMMANDS_MENU                               \
-    {MF_POPUP, 0, "&Commands"},                            \
-    {0, kCmdExecute, "&Execute\tF5"},                      \
-    {0, kCmdNextCommand, "&Next Command"},                 \
-    {MF_END, kCmdPrevCommand, "&Prev Command"}
+#define NARVEL_COMMANDS_MENU                                                                               \
+    {MF_POPUP, 0, "&Commands"}, {0, kCmdExecute, "&Execute\tF5"}, {0, kCmdNextCommand, "&Next Command"}, { \
+        MF_END, kCmdPrevCommand, "&Prev Command"                                                           \
+    }
 
 // Menus 3 and 5: the SQL and Data Objects windows.
 const MENUITEMTEMPLATE kSqlMenu[] = {NARVEL_FILE_MENU, NARVEL_COMMANDS_MENU, NARVEL_OPTIONS_MENU,
@@ -154,60 +133,49 @@ using Glyph = std::array<const char*, 15>;
 const std::map<UINT, Glyph>& Glyphs() {
     static const std::map<UINT, Glyph> glyphs = {
         {kCmdConnect,
-         {"++++++++++++++++", "+++++++++++#+#++", "++++++++++##+##+", "+++++++++###+##+",
-          "+++++++++#####++", "++++++++#####+++", "++++++#######+++", "+++++#######++++",
-          "++++#-#####+++++", "+++#-+-###++++++", "++#-+++#++++++++", "+#-+++++++++++++",
-          "+#++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+         {"++++++++++++++++", "+++++++++++#+#++", "++++++++++##+##+", "+++++++++###+##+", "+++++++++#####++",
+          "++++++++#####+++", "++++++#######+++", "+++++#######++++", "++++#-#####+++++", "+++#-+-###++++++",
+          "++#-+++#++++++++", "+#-+++++++++++++", "+#++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
         {ID_FILE_OPEN,
-         {"++++++++++++++++", "++++++++++###+++", "+++++++++#+++#+#", "++++++++++++++##",
-          "+###+++++++++###", "#YGY#########+++", "#GYGYGYGYGY#++++", "#YGYGYGYGYG#++++",
-          "#GYGY##########+", "#YGY#yyyyyyyyy#+", "#GY#yyyyyyyyy#++", "#Y#yyyyyyyyy#+++",
-          "##yyyyyyyyy#++++", "###########+++++", "++++++++++++++++"}},
+         {"++++++++++++++++", "++++++++++###+++", "+++++++++#+++#+#", "++++++++++++++##", "+###+++++++++###",
+          "#YGY#########+++", "#GYGYGYGYGY#++++", "#YGYGYGYGYG#++++", "#GYGY##########+", "#YGY#yyyyyyyyy#+",
+          "#GY#yyyyyyyyy#++", "#Y#yyyyyyyyy#+++", "##yyyyyyyyy#++++", "###########+++++", "++++++++++++++++"}},
         {ID_FILE_SAVE,
-         {"++++++++++++++++", "+##############+", "+#-#........#-#+", "+#-#........###+",
-          "+#-#........#-#+", "+#-#........#-#+", "+#-##########-#+", "+#------------#+",
-          "+#---#######--#+", "+#---#++##+#--#+", "+#---#++##+#--#+", "+#---#++##+#--#+",
-          "++############++", "++++++++++++++++", "++++++++++++++++"}},
+         {"++++++++++++++++", "+##############+", "+#-#........#-#+", "+#-#........###+", "+#-#........#-#+",
+          "+#-#........#-#+", "+#-##########-#+", "+#------------#+", "+#---#######--#+", "+#---#++##+#--#+",
+          "+#---#++##+#--#+", "+#---#++##+#--#+", "++############++", "++++++++++++++++", "++++++++++++++++"}},
         {ID_EDIT_CUT,
-         {"++++++++++++++++", "+++#+++++#++++++", "+++#+++++#++++++", "+++#+++++#++++++",
-          "+++##+++##++++++", "++++#+++#+++++++", "++++##+##+++++++", "+++++###++++++++",
-          "++++++#+++++++++", "+++++###++++++++", "++++bb+bbb++++++", "+++b++b+b+b+++++",
-          "+++b++b+b+b+++++", "++++bb+++bb+++++", "++++++++++++++++"}},
+         {"++++++++++++++++", "+++#+++++#++++++", "+++#+++++#++++++", "+++#+++++#++++++", "+++##+++##++++++",
+          "++++#+++#+++++++", "++++##+##+++++++", "+++++###++++++++", "++++++#+++++++++", "+++++###++++++++",
+          "++++bb+bbb++++++", "+++b++b+b+b+++++", "+++b++b+b+b+++++", "++++bb+++bb+++++", "++++++++++++++++"}},
         {ID_EDIT_COPY,
-         {"++++++++++++++++", "######++++++++++", "#....##+++++++++", "#.##.#.#++++++++",
-          "#....######+++++", "#.###....##+++++", "#....#.##.#.#+++", "#.##.#....####++",
-          "#....#.###...#++", "######.......#++", "+++++#.#####.#++", "+++++#.......#++",
-          "+++++#.#####.#++", "+++++#########++", "++++++++++++++++"}},
+         {"++++++++++++++++", "######++++++++++", "#....##+++++++++", "#.##.#.#++++++++", "#....######+++++",
+          "#.###....##+++++", "#....#.##.#.#+++", "#.##.#....####++", "#....#.###...#++", "######.......#++",
+          "+++++#.#####.#++", "+++++#.......#++", "+++++#.#####.#++", "+++++#########++", "++++++++++++++++"}},
         {ID_EDIT_PASTE,
-         {"++++++++++++++++", "++++####++++++++", "+####YY####+++++", "#yyy#..#yyy#++++",
-          "#yy########++++", "#yy#+++++++++++", "#yy#.######+++++", "#yy#.#....##++++",
-          "#yy#.#.##.#.#+++", "#yy#.#....####++", "#yy#.#.####..#++", "+####.#......#++",
-          "++++#.#.####.#++", "++++#.########++", "++++++++++++++++"}},
+         {"++++++++++++++++", "++++####++++++++", "+####YY####+++++", "#yyy#..#yyy#++++", "#yy########++++",
+          "#yy#+++++++++++", "#yy#.######+++++", "#yy#.#....##++++", "#yy#.#.##.#.#+++", "#yy#.#....####++",
+          "#yy#.#.####..#++", "+####.#......#++", "++++#.#.####.#++", "++++#.########++", "++++++++++++++++"}},
         {ID_FILE_PRINT,
-         {"++++++++++++++++", "++++#########+++", "++++#.......#+++", "++++#.#####.#+++",
-          "++++#.......#+++", "++###########+++", "+#.........#.#++", "###############+",
-          "#.............##", "#.........GGG.##", "###############+", "#.............#+",
-          "+###########.#++", "++#.........#+++", "++###########+++"}},
+         {"++++++++++++++++", "++++#########+++", "++++#.......#+++", "++++#.#####.#+++", "++++#.......#+++",
+          "++###########+++", "+#.........#.#++", "###############+", "#.............##", "#.........GGG.##",
+          "###############+", "#.............#+", "+###########.#++", "++#.........#+++", "++###########+++"}},
         {kCmdAbout,
-         {"++++++++++++++++", "+++++######+++++", "++++##bbbb##++++", "+++##bb++bb##+++",
-          "+++#bb++++bb#+++", "+++++++++bb#++++", "++++++++bb#+++++", "+++++++bb#++++++",
-          "++++++bb#+++++++", "++++++bb#+++++++", "++++++###+++++++", "++++++++++++++++",
-          "++++++bb#+++++++", "++++++bb#+++++++", "++++++###+++++++"}},
+         {"++++++++++++++++", "+++++######+++++", "++++##bbbb##++++", "+++##bb++bb##+++", "+++#bb++++bb#+++",
+          "+++++++++bb#++++", "++++++++bb#+++++", "+++++++bb#++++++", "++++++bb#+++++++", "++++++bb#+++++++",
+          "++++++###+++++++", "++++++++++++++++", "++++++bb#+++++++", "++++++bb#+++++++", "++++++###+++++++"}},
         {kCmdExecute,
-         {"++++++++++++++++", "++++++++++++++++", "+++++#++++++++++", "+++++##+++++++++",
-          "+++++#G#++++++++", "+++++#GG#+++++++", "+++++#GGG#++++++", "+++++#GGGG#+++++",
-          "+++++#GGG#++++++", "+++++#GG#+++++++", "+++++#G#++++++++", "+++++##+++++++++",
-          "+++++#++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+         {"++++++++++++++++", "++++++++++++++++", "+++++#++++++++++", "+++++##+++++++++", "+++++#G#++++++++",
+          "+++++#GG#+++++++", "+++++#GGG#++++++", "+++++#GGGG#+++++", "+++++#GGG#++++++", "+++++#GG#+++++++",
+          "+++++#G#++++++++", "+++++##+++++++++", "+++++#++++++++++", "++++++++++++++++", "++++++++++++++++"}},
         {kCmdNextCommand,
-         {"++++++++++++++++", "+++++#####++++++", "+++++#bbb#++++++", "+++++#bbb#++++++",
-          "+++++#bbb#++++++", "+++++#bbb#++++++", "++####bbb####+++", "+++#bbbbbbb#++++",
-          "++++#bbbbb#+++++", "+++++#bbb#++++++", "++++++#b#+++++++", "+++++++#++++++++",
-          "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+         {"++++++++++++++++", "+++++#####++++++", "+++++#bbb#++++++", "+++++#bbb#++++++", "+++++#bbb#++++++",
+          "+++++#bbb#++++++", "++####bbb####+++", "+++#bbbbbbb#++++", "++++#bbbbb#+++++", "+++++#bbb#++++++",
+          "++++++#b#+++++++", "+++++++#++++++++", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
         {kCmdPrevCommand,
-         {"++++++++++++++++", "++++++++++++++++", "+++++++#++++++++", "++++++#b#+++++++",
-          "+++++#bbb#++++++", "++++#bbbbb#+++++", "+++#bbbbbbb#++++", "++####bbb####+++",
-          "+++++#bbb#++++++", "+++++#bbb#++++++", "+++++#bbb#++++++", "+++++#bbb#++++++",
-          "+++++#####++++++", "++++++++++++++++", "++++++++++++++++"}},
+         {"++++++++++++++++", "++++++++++++++++", "+++++++#++++++++", "++++++#b#+++++++", "+++++#bbb#++++++",
+          "++++#bbbbb#+++++", "+++#bbbbbbb#++++", "++####bbb####+++", "+++++#bbb#++++++", "+++++#bbb#++++++",
+          "+++++#bbb#++++++", "+++++#bbb#++++++", "+++++#####++++++", "++++++++++++++++", "++++++++++++++++"}},
     };
     return glyphs;
 }
@@ -227,7 +195,9 @@ void RegisterStrip(UINT set) {
         if (id == 0) continue;
         auto it = Glyphs().find(id);
         const Glyph& g = it != Glyphs().end() ? it->second : kPlainGlyph;
-        for (int y = 0; y < 15; ++y) strip[y] += std::string(g[y]).substr(0, 16).append(16 - std::min<size_t>(16, std::string(g[y]).size()), '+');
+        for (int y = 0; y < 15; ++y)
+            strip[y] +=
+                std::string(g[y]).substr(0, 16).append(16 - std::min<size_t>(16, std::string(g[y]).size()), '+');
     }
     static std::map<UINT, std::vector<const char*>> pointers;
     std::vector<const char*>& p = pointers[set];
@@ -246,23 +216,31 @@ std::vector<std::string> LogoRows(int width, int height) {
 }  // namespace
 
 const std::vector<UINT>& ToolbarButtons(UINT set) {
-    static const std::vector<UINT> set2 = {kCmdConnect, ID_FILE_OPEN, ID_FILE_SAVE,  0,
-                                           ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
+    static const std::vector<UINT> set2 = {kCmdConnect,   ID_FILE_OPEN, ID_FILE_SAVE,  0,
+                                           ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, 0,
                                            ID_FILE_PRINT, kCmdAbout};
-    static const std::vector<UINT> set3 = {kCmdConnect,   ID_FILE_OPEN, ID_FILE_SAVE,    0,
-                                           ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE,   0,
-                                           kCmdExecute,   kCmdNextCommand, kCmdPrevCommand, kCmdAbout};
-    static const std::vector<UINT> set4 = {kCmdNewRecord, ID_FILE_OPEN,   kCmdSaveRecord, 0,
-                                           ID_EDIT_CUT,   ID_EDIT_COPY,   ID_EDIT_PASTE,  0,
-                                           kCmdQueryByForm, kCmdFirstRecord, kCmdPrevRecord, kCmdNextRecord,
-                                           kCmdLastRecord, 0, kCmdAbout};
-    static const std::vector<UINT> set2000 = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, 32776, 32777, 0, 0,
-                                              kCmdConfirmUpdate, kCmdExecute, 0, 0, kCmdAbout};
+    static const std::vector<UINT> set3 = {kCmdConnect, ID_FILE_OPEN,    ID_FILE_SAVE,    0,
+                                           ID_EDIT_CUT, ID_EDIT_COPY,    ID_EDIT_PASTE,   0,
+                                           kCmdExecute, kCmdNextCommand, kCmdPrevCommand, kCmdAbout};
+    static const std::vector<UINT> set4 = {kCmdNewRecord,   ID_FILE_OPEN,
+                                           kCmdSaveRecord,  0,
+                                           ID_EDIT_CUT,     ID_EDIT_COPY,
+                                           ID_EDIT_PASTE,   0,
+                                           kCmdQueryByForm, kCmdFirstRecord,
+                                           kCmdPrevRecord,  kCmdNextRecord,
+                                           kCmdLastRecord,  0,
+                                           kCmdAbout};
+    static const std::vector<UINT> set2000 = {ID_FILE_NEW, ID_FILE_OPEN,      ID_FILE_SAVE, 0, 0, 32776,    32777, 0,
+                                              0,           kCmdConfirmUpdate, kCmdExecute,  0, 0, kCmdAbout};
     switch (set) {
-    case 2: return set2;
-    case 4: return set4;
-    case 2000: return set2000;
-    default: return set3;
+    case 2:
+        return set2;
+    case 4:
+        return set4;
+    case 2000:
+        return set2000;
+    default:
+        return set3;
     }
 }
 

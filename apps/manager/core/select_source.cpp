@@ -15,13 +15,13 @@ const DLGITEMTEMPLATE kItems[] = {
     {"STATIC", "&User:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 6, 84, 40, 8},
     {"EDIT", "", kUser, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 82, 106, 12},
     {"STATIC", "&Password:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 6, 100, 40, 8},
-    {"EDIT", "", kPassword, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 50, 98,
-     106, 12},
+    {"EDIT", "", kPassword, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 50, 98, 106,
+     12},
     {"BUTTON", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 16, 44, 14},
     {"BUTTON", "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 164, 34, 44, 14},
 };
-const DLGTEMPLATE kTemplate{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 214, 118,
-                            "Select Data Source", nullptr, 0, kItems};
+const DLGTEMPLATE kTemplate{
+    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 214, 118, "Select Data Source", nullptr, 0, kItems};
 
 class CSelectSourceDlg : public CDialog {
 public:
@@ -55,8 +55,10 @@ protected:
     void CenterOnOwner() {
         HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
         RECT o{}, d{};
-        if (owner) ::GetWindowRect(owner, &o);
-        else SetRect(&o, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        if (owner)
+            ::GetWindowRect(owner, &o);
+        else
+            SetRect(&o, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         ::GetWindowRect(m_hWnd, &d);
         int w = d.right - d.left, h = d.bottom - d.top;
         ::MoveWindow(m_hWnd, o.left + (o.right - o.left - w) / 2, o.top + (o.bottom - o.top - h) / 2, w, h, TRUE);

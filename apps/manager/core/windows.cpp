@@ -31,7 +31,8 @@ bool SameNoCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -67,8 +68,7 @@ bool CMainFrame::SwitchToolbar(UINT set) {
     const std::vector<UINT>& buttons = ToolbarButtons(set);
     HBITMAP strip = LoadBitmap(kInstance, MAKEINTRESOURCE(ToolbarBitmap(set)));
     if (!strip) return false;
-    if (!m_wndToolBar.LoadBitmap(strip) ||
-        !m_wndToolBar.SetButtons(buttons.data(), static_cast<int>(buttons.size())))
+    if (!m_wndToolBar.LoadBitmap(strip) || !m_wndToolBar.SetButtons(buttons.data(), static_cast<int>(buttons.size())))
         return false;
     m_wndToolBar.Invalidate();
     RecalcLayout();

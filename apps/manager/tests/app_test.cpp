@@ -248,7 +248,9 @@ TEST_F(NarvelAppTest, ExecuteKeepsTheHistoryAndTheLog) {
     EXPECT_EQ(app.m_sqlDoc->GetStatementText(), "INSERT INTO t VALUES (7)");
     app.OnNextCommand();
     EXPECT_EQ(app.m_sqlDoc->GetStatementText(), "SELECT a FROM t");
-    std::string entry = "\r\n-- Start Time  Fri Jan  2 00:00:00 1970\r\n\r\nSELECT a FROM t ; \r\n-- End Time   Fri Jan  2 00:00:00 1970\r\n";
+    std::string entry =
+        "\r\n-- Start Time  Fri Jan  2 00:00:00 1970\r\n\r\nSELECT a FROM t ; \r\n-- End Time   Fri Jan  2 00:00:00 "
+        "1970\r\n";
     std::string log = Bytes(home() / "narvel.log");
     EXPECT_EQ(log.size(), 3 * entry.size() - 2 * std::string("SELECT a FROM t").size() +
                               std::string("CREATE TABLE t (a INTEGER)INSERT INTO t VALUES (7)").size());
@@ -301,8 +303,8 @@ TEST_F(NarvelAppTest, CloseAllChildWindowsStopsAtARefusal) {
     EXPECT_TRUE(app.CloseAllChildWindows());  // no child
     CMainFrame* frame = app.MainFrame();
     auto* refusing = new RefusingFrame;
-    ASSERT_TRUE(refusing->Create(nullptr, "Refuses", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-                                 RECT{0, 0, 200, 100}, CWnd::FromHandle(frame->m_hWndMDIClient)));
+    ASSERT_TRUE(refusing->Create(nullptr, "Refuses", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100},
+                                 CWnd::FromHandle(frame->m_hWndMDIClient)));
     auto* plain = new CMDIChildWnd;
     ASSERT_TRUE(plain->Create(nullptr, "Plain", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100},
                               CWnd::FromHandle(frame->m_hWndMDIClient)));

@@ -17,8 +17,12 @@ namespace {
 
 TEST(ConnectStringTest, TheFirstFieldsValueNamesTheDataSource) {
     const std::pair<const char*, const char*> cases[] = {
-        {"DSN=Narvel;DATABASE=x.db", "Narvel"}, {"DSN=SALES", "SALES"}, {"DSN=;UID=a", ""},
-        {"Narvel;DSN=x", ""},                     {"", ""},            {"DSN=a=b;", "a=b"},
+        {"DSN=Narvel;DATABASE=x.db", "Narvel"},
+        {"DSN=SALES", "SALES"},
+        {"DSN=;UID=a", ""},
+        {"Narvel;DSN=x", ""},
+        {"", ""},
+        {"DSN=a=b;", "a=b"},
     };
     for (auto [text, name] : cases) EXPECT_EQ(DataSourceOfConnectString(text), name) << text;
 }
@@ -32,8 +36,8 @@ struct Direct {
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
         std::string text = connect;
-        ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
-                                            0, nullptr, SQL_DRIVER_NOPROMPT));
+        ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
+                                            nullptr, SQL_DRIVER_NOPROMPT));
     }
     ~Direct() {
         if (ok) SQLDisconnect(dbc);
@@ -44,8 +48,10 @@ struct Direct {
         SQLHSTMT stmt;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         bool done = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
-        if (keep) *keep = stmt;
-        else SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (keep)
+            *keep = stmt;
+        else
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return done;
     }
     bool ok = false;

@@ -46,10 +46,17 @@ TEST_F(DataObjectsTest, DateFormatCodes) {
         const char* display;
         const char* driver;
     };
-    const Case cases[] = {{0, "", ""},           {1, "%m/%d/%y", "%m/%d/%y"}, {2, "%m/%d/%Y", "%m/%d/%Y"},
-                          {3, "%d/%m/%y", "%d/%m/%y"}, {4, "%d/%m/%Y", "%d/%m/%Y"}, {5, "%d/%b/%y", "%d/%b/%y"},
-                          {6, "%d/%b/%Y", "%d/%b/%Y"}, {7, "%Y/%m/%d", "%Y/%m/%d"}, {8, "%Y-%m-%d", "%Y-%m-%d"},
-                          {9, "", "%Y-%m-%d"},         {10, "", ""}};
+    const Case cases[] = {{0, "", ""},
+                          {1, "%m/%d/%y", "%m/%d/%y"},
+                          {2, "%m/%d/%Y", "%m/%d/%Y"},
+                          {3, "%d/%m/%y", "%d/%m/%y"},
+                          {4, "%d/%m/%Y", "%d/%m/%Y"},
+                          {5, "%d/%b/%y", "%d/%b/%y"},
+                          {6, "%d/%b/%Y", "%d/%b/%Y"},
+                          {7, "%Y/%m/%d", "%Y/%m/%d"},
+                          {8, "%Y-%m-%d", "%Y-%m-%d"},
+                          {9, "", "%Y-%m-%d"},
+                          {10, "", ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(DateFormatOfCode(c.code, "/", false), c.display) << c.code;
         EXPECT_EQ(DateFormatOfCode(c.code, "/", true), c.driver) << c.code;

@@ -82,8 +82,9 @@ TEST_F(HistoryTest, TwoRecordsAreStoredByteForByteOwnerOnlyAndGoAtExit) {
         EXPECT_NE(name.find("/_ZOVHist"), std::string::npos);
         history.Append("select 1");
         history.Append("ab");
-        const char expected[] = "\0\0\0\0\x10\0\0\0select 1"
-                                "\0\0\0\0\x1a\0\0\0ab";
+        const char expected[] =
+            "\0\0\0\0\x10\0\0\0select 1"
+            "\0\0\0\0\x1a\0\0\0ab";
         EXPECT_EQ(Bytes(name), std::string(expected, sizeof expected - 1));
         struct stat st {};
         ASSERT_EQ(stat(name.c_str(), &st), 0);
@@ -102,9 +103,10 @@ TEST_F(HistoryTest, LogEntriesAppendThreePiecesInTheCLocale) {
     std::string path = (home() / "run.log").string();
     ASSERT_TRUE(narvel::AppendLogEntry(path, "select 1", 0, 61));
     ASSERT_TRUE(narvel::AppendLogEntry(path, "", 0, 0));
-    EXPECT_EQ(Bytes(path),
-              "\r\n-- Start Time  Thu Jan  1 00:00:00 1970\r\n\r\nselect 1 ; \r\n-- End Time   Thu Jan  1 00:01:01 1970\r\n"
-              "\r\n-- Start Time  Thu Jan  1 00:00:00 1970\r\n\r\n ; \r\n-- End Time   Thu Jan  1 00:00:00 1970\r\n");
+    EXPECT_EQ(
+        Bytes(path),
+        "\r\n-- Start Time  Thu Jan  1 00:00:00 1970\r\n\r\nselect 1 ; \r\n-- End Time   Thu Jan  1 00:01:01 1970\r\n"
+        "\r\n-- Start Time  Thu Jan  1 00:00:00 1970\r\n\r\n ; \r\n-- End Time   Thu Jan  1 00:00:00 1970\r\n");
     EXPECT_FALSE(narvel::AppendLogEntry((home() / "no/such/dir.log").string(), "x", 0, 0));
     std::setlocale(LC_ALL, previous.c_str());
 }

@@ -227,10 +227,10 @@ TEST_F(ComboDefine, TheListIsPlacedBelowOrAboveAndCutAtTheScreen) {
     };
     // The default list: 135 high, 120 wide for a 120-wide combo.
     const Case cases[] = {
-        {10, 10, 20, 135, {10, 30, 130, 165}},      // below
-        {10, 700, 20, 135, {10, 565, 130, 700}},    // above: fits there
-        {-30, 10, 20, 135, {0, 30, 120, 165}},      // left edge off screen: x 0, same width
-        {10, 650, 20, 135, {10, 515, 130, 650}},    // does not fit below, fits above
+        {10, 10, 20, 135, {10, 30, 130, 165}},    // below
+        {10, 700, 20, 135, {10, 565, 130, 700}},  // above: fits there
+        {-30, 10, 20, 135, {0, 30, 120, 165}},    // left edge off screen: x 0, same width
+        {10, 650, 20, 135, {10, 515, 130, 650}},  // does not fit below, fits above
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);

@@ -69,9 +69,7 @@ std::string ComboTest::Text(HWND w) {
     return buf;
 }
 
-POINT ComboTest::ListRowPoint(HWND list, int row) {
-    return win::test::ClientPoint(list, 20, 22 + (row - 1) * 16 + 8);
-}
+POINT ComboTest::ListRowPoint(HWND list, int row) { return win::test::ClientPoint(list, 20, 22 + (row - 1) * 16 + 8); }
 
 void ComboTest::Click(POINT screen) {
     clock_.Advance(1000);

@@ -346,7 +346,7 @@ TEST_F(GridCells, MovedLayoutChangedAndResizedRecords) {
     EXPECT_EQ(resized->info.value, 0);
     EXPECT_EQ(resized->info.value2, 30);
     EXPECT_EQ(GetDef(grid).rowHeight, 30);  // under a fixed row height it is every row's
-    h.row = 51;  // the empty new row
+    h.row = 51;                             // the empty new row
     EXPECT_EQ(SendMessage(grid, KVGRIDMSG_SET, KVGRIDSET_ROWHEIGHT, reinterpret_cast<LPARAM>(&h)), 0);
 }
 

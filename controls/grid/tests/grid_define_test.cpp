@@ -31,7 +31,10 @@ const HeaderCase kDefineCases[] = {
     {"header -3", [](KVGRIDDEF& d) { d.colHeaderHeight = -3; },
      [](const KVGRIDDEF& d) { EXPECT_EQ(d.colHeaderHeight, 20); }},
     {"fixed rows and columns below 0", [](KVGRIDDEF& d) { d.fixedRows = -2, d.fixedCols = -1; },
-     [](const KVGRIDDEF& d) { EXPECT_EQ(d.fixedRows, 0); EXPECT_EQ(d.fixedCols, 0); }},
+     [](const KVGRIDDEF& d) {
+         EXPECT_EQ(d.fixedRows, 0);
+         EXPECT_EQ(d.fixedCols, 0);
+     }},
     {"colours with a high byte",
      [](KVGRIDDEF& d) {
          d.headerTextColor = 0x01FF0000;
@@ -45,12 +48,16 @@ const HeaderCase kDefineCases[] = {
          EXPECT_EQ(d.cellBackColor, 0x00FFFFFFu);
          EXPECT_EQ(d.headerBackColor, 0x05112233u);  // DEFINE leaves it alone
      }},
-    {"colours without one kept",
-     [](KVGRIDDEF& d) { d.headerTextColor = 0x00123456, d.cellBackColor = 0x00654321; },
-     [](const KVGRIDDEF& d) { EXPECT_EQ(d.headerTextColor, 0x00123456u); EXPECT_EQ(d.cellBackColor, 0x00654321u); }},
-    {"selection -1 is black and white",
-     [](KVGRIDDEF& d) { d.selBackColor = 0xFFFFFFFF, d.selTextColor = 0xFFFFFFFF; },
-     [](const KVGRIDDEF& d) { EXPECT_EQ(d.selBackColor, 0u); EXPECT_EQ(d.selTextColor, 0x00FFFFFFu); }},
+    {"colours without one kept", [](KVGRIDDEF& d) { d.headerTextColor = 0x00123456, d.cellBackColor = 0x00654321; },
+     [](const KVGRIDDEF& d) {
+         EXPECT_EQ(d.headerTextColor, 0x00123456u);
+         EXPECT_EQ(d.cellBackColor, 0x00654321u);
+     }},
+    {"selection -1 is black and white", [](KVGRIDDEF& d) { d.selBackColor = 0xFFFFFFFF, d.selTextColor = 0xFFFFFFFF; },
+     [](const KVGRIDDEF& d) {
+         EXPECT_EQ(d.selBackColor, 0u);
+         EXPECT_EQ(d.selTextColor, 0x00FFFFFFu);
+     }},
     {"list box: system highlight and its style bits",
      [](KVGRIDDEF& d) { d.style = KVGS_LISTBOX, d.selBackColor = 0x00112233, d.selTextColor = 0x00445566; },
      [](const KVGRIDDEF& d) {
@@ -64,8 +71,7 @@ const HeaderCase kDefineCases[] = {
      [](const KVGRIDDEF& d) { EXPECT_EQ(d.defaultCellKind, 0); }},
     {"+64 in range kept", [](KVGRIDDEF& d) { d.defaultCellKind = 5; },
      [](const KVGRIDDEF& d) { EXPECT_EQ(d.defaultCellKind, 5); }},
-    {"row count 9000", [](KVGRIDDEF& d) { d.rowCount = 9000; },
-     [](const KVGRIDDEF& d) { EXPECT_EQ(d.rowCount, 500); }},
+    {"row count 9000", [](KVGRIDDEF& d) { d.rowCount = 9000; }, [](const KVGRIDDEF& d) { EXPECT_EQ(d.rowCount, 500); }},
     {"column count without KVGS_COLCOUNTGIVEN", [](KVGRIDDEF& d) { d.colCount = 40; },
      [](const KVGRIDDEF& d) { EXPECT_EQ(d.colCount, 0); }},
     {"column count 0 given", [](KVGRIDDEF& d) { d.style |= KVGS_COLCOUNTGIVEN, d.colCount = 0; },
@@ -75,7 +81,10 @@ const HeaderCase kDefineCases[] = {
     {"new row only", [](KVGRIDDEF& d) { d.style |= KVGS_NEWROWONLY; },
      [](const KVGRIDDEF& d) { EXPECT_EQ(d.defaultColFlags, KVGCF_NEWROWONLY); }},
     {"reserved words kept", [](KVGRIDDEF& d) { d.reserved0 = 0xDEADBEEF, d.reserved4 = 7; },
-     [](const KVGRIDDEF& d) { EXPECT_EQ(d.reserved0, 0xDEADBEEFu); EXPECT_EQ(d.reserved4, 7u); }},
+     [](const KVGRIDDEF& d) {
+         EXPECT_EQ(d.reserved0, 0xDEADBEEFu);
+         EXPECT_EQ(d.reserved4, 7u);
+     }},
 };
 
 // SET 21 on a defined grid; the grid has 10 columns given and no host.
@@ -101,16 +110,20 @@ const HeaderCase kSetHeaderCases[] = {
     {"fixed columns limited to the count", [](KVGRIDDEF& d) { d.fixedCols = 30; },
      [](const KVGRIDDEF& d) { EXPECT_EQ(d.fixedCols, 10); }},
     {"fixed rows beyond an unknown end", [](KVGRIDDEF& d) { d.fixedRows = 700; },
-     [](const KVGRIDDEF& d) { EXPECT_EQ(d.fixedRows, 700); EXPECT_EQ(d.rowCount, 1200); }},
+     [](const KVGRIDDEF& d) {
+         EXPECT_EQ(d.fixedRows, 700);
+         EXPECT_EQ(d.rowCount, 1200);
+     }},
     {"negative fixed rows keep theirs", [](KVGRIDDEF& d) { d.fixedRows = -1; },
      [](const KVGRIDDEF& d) { EXPECT_EQ(d.fixedRows, 2); }},
     {"counts and visible block are not taken",
      [](KVGRIDDEF& d) { d.rowCount = 3, d.colCount = 99, d.visible.firstRow = 77; },
      [](const KVGRIDDEF& d) {
-         EXPECT_EQ(d.rowCount, 500); EXPECT_EQ(d.colCount, 10); EXPECT_NE(d.visible.firstRow, 77);
+         EXPECT_EQ(d.rowCount, 500);
+         EXPECT_EQ(d.colCount, 10);
+         EXPECT_NE(d.visible.firstRow, 77);
      }},
-    {"selection under list box",
-     [](KVGRIDDEF& d) { d.style = KVGS_LISTBOX | KVGS_COLCOUNTGIVEN, d.selBackColor = 5; },
+    {"selection under list box", [](KVGRIDDEF& d) { d.style = KVGS_LISTBOX | KVGS_COLCOUNTGIVEN, d.selBackColor = 5; },
      [](const KVGRIDDEF& d) {
          EXPECT_EQ(d.selBackColor, GetSysColor(COLOR_HIGHLIGHT));
          EXPECT_EQ(d.style & 0x1000E058u, 0x1000E058u);
@@ -337,8 +350,7 @@ TEST_F(GridColumns, ResetRowsStartsWithAProvisionalCount) {
     const struct {
         int32_t row;
         int32_t count;
-    } cases[] = {{300, 800}, {0, 501}, {500, 1000}, {700, 1400}, {1073741824, 2100000000},
-                 {1500000000, 2100000000}};
+    } cases[] = {{300, 800}, {0, 501}, {500, 1000}, {700, 1400}, {1073741824, 2100000000}, {1500000000, 2100000000}};
     HWND grid = MakeGrid();
     Define(grid, KvGridDefInitial(), {Column("a")});
     for (const auto& c : cases) {

@@ -149,7 +149,7 @@ TEST_F(GridPaintF1, ButtonsAndCheckBoxes) {
     const KVGRIDCELL raised = Rect(2, 4);
     EXPECT_EQ(At(s, pressed.left + 2, pressed.top + 5), kDark);  // pressed: dark strips
     EXPECT_EQ(At(s, raised.left + 2, raised.top + 5), kWhite);
-    EXPECT_EQ(At(s, pressed.left, pressed.top + 5), kBlack);     // the 1-pixel frame
+    EXPECT_EQ(At(s, pressed.left, pressed.top + 5), kBlack);  // the 1-pixel frame
     const int yes = ColumnsWith(s, pressed.left + 3, pressed.right - 3, pressed.top + 3, pressed.bottom - 3, kBlack);
     const int no = ColumnsWith(s, raised.left + 3, raised.right - 3, raised.top + 3, raised.bottom - 3, kBlack);
     EXPECT_GT(yes, no);  // "Yes" is wider than "No"
@@ -198,8 +198,7 @@ TEST_F(GridPaintF1, TheFrameIsNotXorAndOnScreenOnceAfterAnyRepaint) {
     }
     int differ = 0;
     for (int y = c.top - 4; y <= c.bottom + 4; ++y)
-        for (int x = c.left - 4; x <= c.right + 4; ++x)
-            differ += again.At(x, y) != unframed.At(x, y);
+        for (int x = c.left - 4; x <= c.right + 4; ++x) differ += again.At(x, y) != unframed.At(x, y);
     EXPECT_EQ(differ, 0);
     // Back on (2, 1); whole and partial repaints leave exactly one frame.
     to.row = 2;
@@ -234,11 +233,11 @@ TEST_F(GridPaintF1, PrintingDrawsFlatWithoutLinesOrTextBackgrounds) {
     const KVGRIDCELL h = Rect(0, 2);
     const KVGRIDCELL data = Rect(3, 2);
     const KVGRIDCELL last = Rect(7, 5);
-    EXPECT_NE(At(p, h.left, h.top + 10), kWhite);                 // no bevel
-    EXPECT_EQ(At(p, h.left + 5, h.top + 4), 0x00FF00u);          // no header fill
-    EXPECT_EQ(At(p, data.left + 10, data.bottom), 0x00FF00u);    // no line
-    EXPECT_EQ(At(p, data.left + 3, data.top + 3), 0x00FF00u);    // no background behind a text
-    EXPECT_EQ(At(p, last.right + 5, 50), 0x00FF00u);             // nothing beyond the last column
+    EXPECT_NE(At(p, h.left, h.top + 10), kWhite);              // no bevel
+    EXPECT_EQ(At(p, h.left + 5, h.top + 4), 0x00FF00u);        // no header fill
+    EXPECT_EQ(At(p, data.left + 10, data.bottom), 0x00FF00u);  // no line
+    EXPECT_EQ(At(p, data.left + 3, data.top + 3), 0x00FF00u);  // no background behind a text
+    EXPECT_EQ(At(p, last.right + 5, 50), 0x00FF00u);           // nothing beyond the last column
     const KVGRIDCELL frame = Rect(2, 1);
     EXPECT_EQ(At(p, frame.left - 1, frame.top + 5), 0x00FF00u);  // no frame
     // An empty cell keeps its background: the new row's name.

@@ -113,8 +113,8 @@ TEST_F(GridScroll, ALongHostsEndIsLearntLazily) {
     EXPECT_EQ(host_.RowsAsked(), std::vector<int32_t>{2100000000});
     EXPECT_EQ(GetDef(grid).rowCount, 100001);
     std::vector<HCURSOR> cursors = win::test::CursorHistory();
-    EXPECT_TRUE(std::any_of(cursors.begin(), cursors.end(),
-                            [](HCURSOR c) { return win::CursorName(c) == "IDC_WAIT"; }));
+    EXPECT_TRUE(
+        std::any_of(cursors.begin(), cursors.end(), [](HCURSOR c) { return win::CursorName(c) == "IDC_WAIT"; }));
 
     // The bar stays within 16 bits; a thumb at mid-range shows the row the
     // scale gives.
@@ -141,8 +141,8 @@ TEST_F(GridScroll, NoRowIsAskedThatIsNeitherShownNorAProbe) {
         SCOPED_TRACE(step);
         KVGRIDVISIBLE v = Visible(grid);
         for (int32_t r : host_.RowsAsked()) {
-            const bool shown = (r >= v.firstRow && r <= v.lastRow + 1) ||
-                               (r >= before.firstRow && r <= before.lastRow + 1);
+            const bool shown =
+                (r >= v.firstRow && r <= v.lastRow + 1) || (r >= before.firstRow && r <= before.lastRow + 1);
             EXPECT_TRUE(shown || probes.count(r)) << "row " << r;
         }
         host_.Clear();
@@ -175,9 +175,17 @@ TEST_F(GridScroll, BarCodesMoveByTheirSteps) {
         WPARAM code;
         int to;
     } cases[] = {
-        {5, SB_LINEUP, 4},      {0, SB_LINEUP, 0},        {5, SB_LINEDOWN, 6},  {1000, SB_LINEDOWN, 1000},
-        {30, SB_PAGEUP, 20},    {4, SB_PAGEUP, 0},        {30, SB_PAGEDOWN, 30 + fullRows},
-        {995, SB_PAGEDOWN, 1000}, {30, SB_TOP, 0},        {30, SB_BOTTOM, 1000}, {30, SB_THUMBTRACK, 30},
+        {5, SB_LINEUP, 4},
+        {0, SB_LINEUP, 0},
+        {5, SB_LINEDOWN, 6},
+        {1000, SB_LINEDOWN, 1000},
+        {30, SB_PAGEUP, 20},
+        {4, SB_PAGEUP, 0},
+        {30, SB_PAGEDOWN, 30 + fullRows},
+        {995, SB_PAGEDOWN, 1000},
+        {30, SB_TOP, 0},
+        {30, SB_BOTTOM, 1000},
+        {30, SB_THUMBTRACK, 30},
         {30, SB_ENDSCROLL, 30},
     };
     for (const auto& c : cases) {
@@ -375,10 +383,11 @@ TEST_F(GridScroll, AThumbDraggedToTheBottomFetchesToTheEndOnlyAtRelease) {
     EXPECT_EQ(asked.front(), 2100000000);
     EXPECT_EQ(std::count(asked.begin(), asked.end(), 2100000000), 1);
     const KVGRIDVISIBLE v = Visible(grid);
-    for (size_t i = 1; i < asked.size(); ++i) EXPECT_TRUE(asked[i] >= v.firstRow && asked[i] <= v.lastRow + 1) << asked[i];
+    for (size_t i = 1; i < asked.size(); ++i)
+        EXPECT_TRUE(asked[i] >= v.firstRow && asked[i] <= v.lastRow + 1) << asked[i];
     EXPECT_EQ(GetDef(grid).rowCount, 100001);
     std::vector<HCURSOR> cursors = win::test::CursorHistory();
-    EXPECT_TRUE(std::any_of(cursors.begin(), cursors.end(),
-                            [](HCURSOR c) { return win::CursorName(c) == "IDC_WAIT"; }));
+    EXPECT_TRUE(
+        std::any_of(cursors.begin(), cursors.end(), [](HCURSOR c) { return win::CursorName(c) == "IDC_WAIT"; }));
     EXPECT_EQ(GetCapture(), 0);
 }

@@ -255,8 +255,10 @@ TEST_F(GridSelection, LayoutChangesCarryTheBlock) {
             ASSERT_EQ(SendMessage(grid, c.msg, 0, reinterpret_cast<LPARAM>(&col)), 1);
         } else {
             KVGRIDINFO i{};
-            if (c.msg == KVGRIDMSG_DELETEROWS) i.row1 = c.first, i.row2 = c.last;
-            else i.col1 = c.first, i.col2 = c.last;
+            if (c.msg == KVGRIDMSG_DELETEROWS)
+                i.row1 = c.first, i.row2 = c.last;
+            else
+                i.col1 = c.first, i.col2 = c.last;
             i.value2 = c.target;
             ASSERT_EQ(SendMessage(grid, c.msg, 0, reinterpret_cast<LPARAM>(&i)), 1);
         }

@@ -35,7 +35,9 @@ public:
     int16_t OnColumnsMoving(int32_t t, int32_t f, int32_t l) override {
         return Note("colsmoving " + N(t) + " " + N(f) + " " + N(l)), answer;
     }
-    void OnColumnsMoved(int32_t t, int32_t f, int32_t l) override { Note("colsmoved " + N(t) + " " + N(f) + " " + N(l)); }
+    void OnColumnsMoved(int32_t t, int32_t f, int32_t l) override {
+        Note("colsmoved " + N(t) + " " + N(f) + " " + N(l));
+    }
     int16_t OnRowsMoving(int32_t t, int32_t f, int32_t l) override {
         return Note("rowsmoving " + N(t) + " " + N(f) + " " + N(l)), answer;
     }
@@ -62,7 +64,9 @@ public:
     std::vector<std::string> trace;
     int16_t answer = 6;
     void OnComboDestroy() override { trace.push_back("destroy"), KVCOMBO::OnComboDestroy(); }
-    void OnSelect(int32_t f, int32_t l) override { trace.push_back("select " + std::to_string(f) + " " + std::to_string(l)); }
+    void OnSelect(int32_t f, int32_t l) override {
+        trace.push_back("select " + std::to_string(f) + " " + std::to_string(l));
+    }
     int16_t OnComboChar(uint16_t ch, uint16_t, uint16_t) override {
         return trace.push_back("char " + std::to_string(ch)), answer;
     }
@@ -129,8 +133,10 @@ TEST_P(WrapperDispatch, EachCodeReachesItsHandler) {
     TraceGrid wrapper;
     KVGRIDINFO info = c.info;
     EXPECT_EQ(KVGRID::KVGRIDCALLBACK(0, &wrapper, c.code, c.row, c.col, &info), c.result);
-    if (*c.handler) EXPECT_EQ(wrapper.trace, std::vector<std::string>{c.handler});
-    else EXPECT_TRUE(wrapper.trace.empty());
+    if (*c.handler)
+        EXPECT_EQ(wrapper.trace, std::vector<std::string>{c.handler});
+    else
+        EXPECT_TRUE(wrapper.trace.empty());
 }
 INSTANTIATE_TEST_SUITE_P(Codes, WrapperDispatch, ::testing::ValuesIn(kGridCases), CaseName);
 

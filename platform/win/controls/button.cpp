@@ -66,8 +66,10 @@ void DrawPush(HWND hwnd, HDC hdc, const ButtonState& s, const RECT& rc) {
         RECT calc = trc;
         DrawText(hdc, text, -1, &calc, DT_CALCRECT | DT_SINGLELINE);
         int w = calc.right - calc.left, h = calc.bottom - calc.top;
-        RECT f{static_cast<int16_t>((trc.left + trc.right - w) / 2 - 2), static_cast<int16_t>((trc.top + trc.bottom - h) / 2 - 1),
-               static_cast<int16_t>((trc.left + trc.right + w) / 2 + 2), static_cast<int16_t>((trc.top + trc.bottom + h) / 2 + 1)};
+        RECT f{static_cast<int16_t>((trc.left + trc.right - w) / 2 - 2),
+               static_cast<int16_t>((trc.top + trc.bottom - h) / 2 - 1),
+               static_cast<int16_t>((trc.left + trc.right + w) / 2 + 2),
+               static_cast<int16_t>((trc.top + trc.bottom + h) / 2 + 1)};
         IntersectRect(&f, &f, &bevel);
         DrawFocusRect(hdc, &f);
     }
@@ -115,8 +117,10 @@ void DrawCheckOrRadio(HWND hwnd, HDC hdc, const ButtonState& s, const RECT& rc, 
     char text[256];
     GetWindowText(hwnd, text, sizeof text);
     RECT trc = rc;
-    if (leftText) trc.right = static_cast<int16_t>(box.left - 4);
-    else trc.left = static_cast<int16_t>(box.right + 4);
+    if (leftText)
+        trc.right = static_cast<int16_t>(box.left - 4);
+    else
+        trc.left = static_cast<int16_t>(box.right + 4);
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, IsWindowEnabled(hwnd) ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
     DrawText(hdc, text, -1, &trc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -170,7 +174,8 @@ void DrawOwner(HWND hwnd, HDC hdc, const ButtonState& s, const RECT& rc, UINT ac
     di.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
     di.itemID = 0;
     di.itemAction = action;
-    di.itemState = (s.pushed ? ODS_SELECTED : 0) | (s.focus ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+    di.itemState =
+        (s.pushed ? ODS_SELECTED : 0) | (s.focus ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
     di.hwndItem = hwnd;
     di.hDC = hdc;
     di.rcItem = rc;
@@ -184,11 +189,16 @@ void Paint(HWND hwnd, HDC hdc, UINT action = ODA_DRAWENTIRE) {
     GetClientRect(hwnd, &rc);
     HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
     DWORD k = Kind(hwnd);
-    if (k == BS_OWNERDRAW) DrawOwner(hwnd, hdc, *s, rc, action);
-    else if (k == BS_GROUPBOX) DrawGroup(hwnd, hdc, rc);
-    else if (IsCheck(k)) DrawCheckOrRadio(hwnd, hdc, *s, rc, false);
-    else if (IsRadio(k)) DrawCheckOrRadio(hwnd, hdc, *s, rc, true);
-    else DrawPush(hwnd, hdc, *s, rc);
+    if (k == BS_OWNERDRAW)
+        DrawOwner(hwnd, hdc, *s, rc, action);
+    else if (k == BS_GROUPBOX)
+        DrawGroup(hwnd, hdc, rc);
+    else if (IsCheck(k))
+        DrawCheckOrRadio(hwnd, hdc, *s, rc, false);
+    else if (IsRadio(k))
+        DrawCheckOrRadio(hwnd, hdc, *s, rc, true);
+    else
+        DrawPush(hwnd, hdc, *s, rc);
     SelectObject(hdc, oldFont);
 }
 
@@ -238,7 +248,8 @@ void Clicked(HWND hwnd) {
 bool Inside(HWND hwnd, LPARAM lParam) {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+    POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+             static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
     return PtInRect(&rc, pt);
 }
 
@@ -247,9 +258,12 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ButtonState* s = StateOf<ButtonState>(hwnd);
     switch (msg) {
-    case WM_NCCREATE: return CreateState(hwnd, new ButtonState, wParam, lParam);
-    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
-    default: break;
+    case WM_NCCREATE:
+        return CreateState(hwnd, new ButtonState, wParam, lParam);
+    case WM_NCDESTROY:
+        return DestroyState(hwnd, s, wParam, lParam);
+    default:
+        break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     DWORD k = Kind(hwnd);
@@ -260,12 +274,19 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (k == BS_DEFPUSHBUTTON) return DLGC_DEFPUSHBUTTON | DLGC_BUTTON;
         if (k == BS_PUSHBUTTON || k == BS_USERBUTTON || k == BS_OWNERDRAW) return DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON;
         return DLGC_BUTTON;
-    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc); });
-    case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT: return SetTextAndRedraw(hwnd, wParam, lParam, FALSE);
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_SETFONT: return SetFontAndRedraw(hwnd, s->font, wParam, lParam, FALSE);
-    case WM_GETFONT: return s->font;
+    case WM_PAINT:
+        return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc); });
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETTEXT:
+        return SetTextAndRedraw(hwnd, wParam, lParam, FALSE);
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_SETFONT:
+        return SetFontAndRedraw(hwnd, s->font, wParam, lParam, FALSE);
+    case WM_GETFONT:
+        return s->font;
     case WM_SETFOCUS:
         s->focus = true;
         Redraw(hwnd, ODA_FOCUS);
@@ -308,8 +329,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Clicked(hwnd);
         }
         return 0;
-    case WM_CHAR: return 0;
-    case BM_GETCHECK: return (IsCheck(k) || IsRadio(k)) ? s->check : 0;
+    case WM_CHAR:
+        return 0;
+    case BM_GETCHECK:
+        return (IsCheck(k) || IsRadio(k)) ? s->check : 0;
     case BM_SETCHECK: {
         if (!IsCheck(k) && !IsRadio(k)) return 0;
         WORD v = static_cast<WORD>(wParam);
@@ -320,15 +343,19 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case BM_GETSTATE: return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0);
-    case BM_SETSTATE: SetPushed(hwnd, s, wParam != 0); return 0;
+    case BM_GETSTATE:
+        return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        SetPushed(hwnd, s, wParam != 0);
+        return 0;
     case BM_SETSTYLE: {
         DWORD st = (StyleOf(hwnd) & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
         SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG_PTR>(st));
         if (LOWORD(static_cast<DWORD>(lParam))) Redraw(hwnd);
         return 0;
     }
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -23,7 +23,9 @@ struct ComboState {
 DWORD Kind(HWND hwnd) { return StyleOf(hwnd) & CBS_TYPEMASK; }
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
-LRESULT ToList(ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) { return SendMessage(s.list, msg, wParam, lParam); }
+LRESULT ToList(ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendMessage(s.list, msg, wParam, lParam);
+}
 
 std::string ItemText(ComboState& s, int i) {
     LRESULT n = ToList(s, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -48,7 +50,8 @@ void ShowSelection(HWND hwnd, ComboState& s) {
 RECT ListRectOnScreen(HWND hwnd, ComboState& s) {
     RECT wr;
     GetWindowRect(hwnd, &wr);
-    return RECT{wr.left, wr.bottom, wr.right, static_cast<int16_t>(wr.bottom + std::max(s.droppedHeight - s.editHeight, 20))};
+    return RECT{wr.left, wr.bottom, wr.right,
+                static_cast<int16_t>(wr.bottom + std::max(s.droppedHeight - s.editHeight, 20))};
 }
 
 void Drop(HWND hwnd, ComboState& s, bool down) {
@@ -57,7 +60,8 @@ void Drop(HWND hwnd, ComboState& s, bool down) {
         Notify(hwnd, CBN_DROPDOWN);
         if (!IsWindow(hwnd)) return;
         RECT r = ListRectOnScreen(hwnd, s);
-        SetWindowPos(s.list, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        SetWindowPos(s.list, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
         s.dropped = true;
         SetCapture(s.list);
     } else {
@@ -96,7 +100,12 @@ bool ComboKey(HWND hwnd, ComboState& s, UINT vk) {
         if (s.dropped) {
             SendMessage(s.list, WM_KEYDOWN, vk, 0);
         } else {
-            int delta = vk == VK_UP ? -1 : vk == VK_DOWN ? 1 : vk == VK_PRIOR ? -8 : vk == VK_NEXT ? 8 : vk == VK_HOME ? -32767 : 32767;
+            int delta = vk == VK_UP      ? -1
+                        : vk == VK_DOWN  ? 1
+                        : vk == VK_PRIOR ? -8
+                        : vk == VK_NEXT  ? 8
+                        : vk == VK_HOME  ? -32767
+                                         : 32767;
             Step(hwnd, s, delta);
         }
         return true;
@@ -149,7 +158,8 @@ void Paint(HWND hwnd, HDC hdc, ComboState& s) {
         BITMAP bm{};
         GetObject(arrow, sizeof bm, &bm);
         int shift = s.dropped ? 1 : 0;
-        int x = (button.left + button.right - bm.bmWidth) / 2 + shift, y = (button.top + button.bottom - bm.bmHeight) / 2 + shift;
+        int x = (button.left + button.right - bm.bmWidth) / 2 + shift,
+            y = (button.top + button.bottom - bm.bmHeight) / 2 + shift;
         HDC mem = CreateCompatibleDC(hdc);
         HGDIOBJ old = SelectObject(mem, arrow);
         BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
@@ -221,7 +231,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
         if (s && s->list && IsWindow(s->list) && Kind(hwnd) != CBS_SIMPLE) DestroyWindow(s->list);
         return DestroyState(hwnd, s, wParam, lParam);
-    default: break;
+    default:
+        break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     DWORD kind = Kind(hwnd);
@@ -246,26 +257,33 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ListBoxSetCombo(s->list, hwnd);
         if (kind != CBS_DROPDOWNLIST) {
             DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (kind == CBS_SIMPLE ? WS_BORDER : 0);
-            s->edit = CreateWindow("EDIT", "", editStyle, 0, 0, cs->cx, s->editHeight, hwnd, kComboEditId, inst, nullptr);
+            s->edit =
+                CreateWindow("EDIT", "", editStyle, 0, 0, cs->cx, s->editHeight, hwnd, kComboEditId, inst, nullptr);
             if (!s->edit) return -1;
             s->editProc = reinterpret_cast<WNDPROC>(GetWindowLong(s->edit, GWL_WNDPROC));
             SetWindowLong(s->edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&EditPartProc));
         }
         // A drop-down combo box is as high as its edit part; the height given
         // at creation is the height of the box with its list dropped.
-        if (kind != CBS_SIMPLE) SetWindowPos(hwnd, 0, 0, 0, cs->cx, s->editHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (kind != CBS_SIMPLE)
+            SetWindowPos(hwnd, 0, 0, 0, cs->cx, s->editHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         if ((s = StateOf<ComboState>(hwnd))) Layout(hwnd, *s);
         return 0;
     }
-    case WM_SIZE: Layout(hwnd, *s); return 0;
-    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case WM_ERASEBKGND: return 1;
+    case WM_SIZE:
+        Layout(hwnd, *s);
+        return 0;
+    case WM_PAINT:
+        return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_ERASEBKGND:
+        return 1;
     case WM_ENABLE:
         if (s->edit) EnableWindow(s->edit, wParam != 0);
         EnableWindow(s->list, wParam != 0);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETFONT:
         s->font = static_cast<HFONT>(wParam);
         if (s->edit) SendMessage(s->edit, WM_SETFONT, wParam, lParam);
@@ -278,7 +296,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         if ((s = StateOf<ComboState>(hwnd))) Layout(hwnd, *s);
         return 0;
-    case WM_GETFONT: return s->font;
+    case WM_GETFONT:
+        return s->font;
     case WM_SETFOCUS:
         s->focus = true;
         if (s->edit) {
@@ -301,8 +320,10 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         HWND from = static_cast<HWND>(LOWORD(static_cast<DWORD>(lParam)));
         WORD code = HIWORD(static_cast<DWORD>(lParam));
         if (from == s->edit) {
-            if (code == EN_CHANGE) Notify(hwnd, CBN_EDITCHANGE);
-            else if (code == EN_UPDATE) Notify(hwnd, CBN_EDITUPDATE);
+            if (code == EN_CHANGE)
+                Notify(hwnd, CBN_EDITCHANGE);
+            else if (code == EN_UPDATE)
+                Notify(hwnd, CBN_EDITUPDATE);
             else if (code == EN_KILLFOCUS) {
                 HWND to = GetFocus();
                 if (to != hwnd && to != s->list) {
@@ -327,7 +348,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!(s = StateOf<ComboState>(hwnd))) return 0;
         if (kind != CBS_SIMPLE) Drop(hwnd, *s, !s->dropped);
         return 0;
-    case WM_KEYDOWN: ComboKey(hwnd, *s, wParam); return 0;
+    case WM_KEYDOWN:
+        ComboKey(hwnd, *s, wParam);
+        return 0;
     case WM_CHAR:
         if (kind == CBS_DROPDOWNLIST) {
             char key[2] = {static_cast<char>(wParam), 0};
@@ -367,7 +390,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             int cur = static_cast<int>(ToList(*s, LB_GETCURSEL, 0, 0));
             return cur >= 0 ? ToList(*s, LB_GETTEXTLEN, static_cast<WPARAM>(cur), 0) : 0;
         }
-    case WM_CUT: case WM_COPY: case WM_PASTE: case WM_CLEAR: case WM_UNDO:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
         return s->edit ? SendMessage(s->edit, msg, wParam, lParam) : 0;
     case CB_GETEDITSEL:
         // Without an edit part there is no selection to give.
@@ -381,26 +408,35 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!s->edit) return CB_ERR;
         SendMessage(s->edit, EM_LIMITTEXT, wParam, 0);
         return TRUE;
-    case CB_ADDSTRING: return ToList(*s, LB_ADDSTRING, wParam, lParam);
-    case CB_INSERTSTRING: return ToList(*s, LB_INSERTSTRING, wParam, lParam);
+    case CB_ADDSTRING:
+        return ToList(*s, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING:
+        return ToList(*s, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: {
         int cur = static_cast<int>(ToList(*s, LB_GETCURSEL, 0, 0));
         LRESULT r = ToList(*s, LB_DELETESTRING, wParam, lParam);
         if (r >= 0 && cur == static_cast<int16_t>(wParam)) ShowSelection(hwnd, *s);
         return r;
     }
-    case CB_DIR: return ToList(*s, LB_DIR, wParam, lParam);
-    case CB_GETCOUNT: return ToList(*s, LB_GETCOUNT, 0, 0);
-    case CB_GETCURSEL: return ToList(*s, LB_GETCURSEL, 0, 0);
-    case CB_GETLBTEXT: return ToList(*s, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN: return ToList(*s, LB_GETTEXTLEN, wParam, lParam);
+    case CB_DIR:
+        return ToList(*s, LB_DIR, wParam, lParam);
+    case CB_GETCOUNT:
+        return ToList(*s, LB_GETCOUNT, 0, 0);
+    case CB_GETCURSEL:
+        return ToList(*s, LB_GETCURSEL, 0, 0);
+    case CB_GETLBTEXT:
+        return ToList(*s, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN:
+        return ToList(*s, LB_GETTEXTLEN, wParam, lParam);
     case CB_RESETCONTENT:
         ToList(*s, LB_RESETCONTENT, 0, 0);
         if (s->edit) SendMessage(s->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
         InvalidateRect(hwnd, nullptr, FALSE);
         return CB_OKAY;
-    case CB_FINDSTRING: return ToList(*s, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT: return ToList(*s, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_FINDSTRING:
+        return ToList(*s, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT:
+        return ToList(*s, LB_FINDSTRINGEXACT, wParam, lParam);
     case CB_SELECTSTRING: {
         LRESULT i = ToList(*s, LB_SELECTSTRING, wParam, lParam);
         if (i >= 0) ShowSelection(hwnd, *s);
@@ -411,16 +447,24 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShowSelection(hwnd, *s);
         return r;
     }
-    case CB_SHOWDROPDOWN: Drop(hwnd, *s, wParam != 0); return TRUE;
-    case CB_GETDROPPEDSTATE: return s->dropped;
+    case CB_SHOWDROPDOWN:
+        Drop(hwnd, *s, wParam != 0);
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return s->dropped;
     case CB_GETDROPPEDCONTROLRECT:
         if (lParam) *reinterpret_cast<RECT*>(lParam) = ListRectOnScreen(hwnd, *s);
         return CB_OKAY;
-    case CB_GETITEMDATA: return ToList(*s, LB_GETITEMDATA, wParam, 0);
-    case CB_SETITEMDATA: return ToList(*s, LB_SETITEMDATA, wParam, lParam);
-    case CB_SETITEMHEIGHT: return ToList(*s, LB_SETITEMHEIGHT, wParam, lParam);
-    case CB_GETITEMHEIGHT: return ToList(*s, LB_GETITEMHEIGHT, wParam, 0);
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    case CB_GETITEMDATA:
+        return ToList(*s, LB_GETITEMDATA, wParam, 0);
+    case CB_SETITEMDATA:
+        return ToList(*s, LB_SETITEMDATA, wParam, lParam);
+    case CB_SETITEMHEIGHT:
+        return ToList(*s, LB_SETITEMHEIGHT, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+        return ToList(*s, LB_GETITEMHEIGHT, wParam, 0);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -113,10 +113,14 @@ void DrawBevel(HDC hdc, const RECT& rc, bool sunken) {
     for (int i = 0; i < 2; ++i) {
         int l = rc.left + i, t = rc.top + i, r = rc.right - i, b = rc.bottom - i;
         if (r - l < 2 || b - t < 2) break;
-        RECT top{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r - 1), static_cast<int16_t>(t + 1)};
-        RECT left{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(l + 1), static_cast<int16_t>(b - 1)};
-        RECT bottom{static_cast<int16_t>(l), static_cast<int16_t>(b - 1), static_cast<int16_t>(r), static_cast<int16_t>(b)};
-        RECT right{static_cast<int16_t>(r - 1), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+        RECT top{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r - 1),
+                 static_cast<int16_t>(t + 1)};
+        RECT left{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(l + 1),
+                  static_cast<int16_t>(b - 1)};
+        RECT bottom{static_cast<int16_t>(l), static_cast<int16_t>(b - 1), static_cast<int16_t>(r),
+                    static_cast<int16_t>(b)};
+        RECT right{static_cast<int16_t>(r - 1), static_cast<int16_t>(t), static_cast<int16_t>(r),
+                   static_cast<int16_t>(b)};
         FillRect(hdc, &top, tl);
         FillRect(hdc, &left, tl);
         FillRect(hdc, &bottom, br);

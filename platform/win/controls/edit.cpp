@@ -27,10 +27,10 @@ struct EditState {
     HFONT font = 0;
     bool focus = false;
     bool tracking = false;
-    int scrollX = 0;     // pixels scrolled off to the left
-    int firstLine = 0;   // the first visible line (multi-line)
+    int scrollX = 0;    // pixels scrolled off to the left
+    int firstLine = 0;  // the first visible line (multi-line)
     std::vector<int16_t> tabs;
-    RECT format{};       // the formatting rectangle
+    RECT format{};  // the formatting rectangle
     bool formatSet = false;
     std::vector<Line> lines;
 };
@@ -142,7 +142,8 @@ void PlaceCaret(HWND hwnd, EditState& s) {
     const Line& L = s.lines[static_cast<size_t>(line)];
     int x = Width(hwnd, s, L.start, s.caret - L.start);
     int width = fr.right - fr.left;
-    bool autoH = !Multi(hwnd) ? (Style(hwnd) & ES_AUTOHSCROLL) != 0 : (Style(hwnd) & (ES_AUTOHSCROLL | WS_HSCROLL)) != 0;
+    bool autoH =
+        !Multi(hwnd) ? (Style(hwnd) & ES_AUTOHSCROLL) != 0 : (Style(hwnd) & (ES_AUTOHSCROLL | WS_HSCROLL)) != 0;
     if (autoH) {
         if (x - s.scrollX > width - 1) s.scrollX = x - width + width / 3;
         if (x < s.scrollX) s.scrollX = std::max(0, x - width / 3);
@@ -245,8 +246,10 @@ void Paint(HWND hwnd, HDC hdc, EditState& s) {
         const Line& L = s.lines[static_cast<size_t>(i)];
         int lineW = Width(hwnd, s, L.start, L.len);
         int x0 = fr.left - s.scrollX;
-        if (style & ES_CENTER) x0 = fr.left + (fr.right - fr.left - lineW) / 2;
-        else if (style & ES_RIGHT) x0 = fr.right - lineW - 1;
+        if (style & ES_CENTER)
+            x0 = fr.left + (fr.right - fr.left - lineW) / 2;
+        else if (style & ES_RIGHT)
+            x0 = fr.right - lineW - 1;
         // Three runs: before, inside and after the selection.
         int cuts[4] = {L.start, std::clamp(a, L.start, L.start + L.len), std::clamp(b, L.start, L.start + L.len),
                        L.start + L.len};
@@ -276,7 +279,8 @@ void Paint(HWND hwnd, HDC hdc, EditState& s) {
 
 int WordStart(const EditState& s, int pos) {
     while (pos > 0 && s.text[static_cast<size_t>(pos - 1)] == ' ') --pos;
-    while (pos > 0 && s.text[static_cast<size_t>(pos - 1)] != ' ' && s.text[static_cast<size_t>(pos - 1)] != '\n') --pos;
+    while (pos > 0 && s.text[static_cast<size_t>(pos - 1)] != ' ' && s.text[static_cast<size_t>(pos - 1)] != '\n')
+        --pos;
     return pos;
 }
 
@@ -349,21 +353,39 @@ void Key(HWND hwnd, EditState& s, UINT vk) {
     };
     switch (vk) {
     case VK_LEFT:
-        if (ctrl) move(WordStart(s, pos));
-        else if (pos > 0 && pos >= 2 && s.text.compare(static_cast<size_t>(pos - 2), 2, "\r\n") == 0) move(pos - 2);
-        else move(std::max(0, pos - (shift || SelStart(s) == SelEnd(s) ? 1 : 0)));
+        if (ctrl)
+            move(WordStart(s, pos));
+        else if (pos > 0 && pos >= 2 && s.text.compare(static_cast<size_t>(pos - 2), 2, "\r\n") == 0)
+            move(pos - 2);
+        else
+            move(std::max(0, pos - (shift || SelStart(s) == SelEnd(s) ? 1 : 0)));
         break;
     case VK_RIGHT:
-        if (ctrl) move(WordEnd(s, pos));
-        else if (pos + 1 < n && s.text.compare(static_cast<size_t>(pos), 2, "\r\n") == 0) move(pos + 2);
-        else move(std::min(n, pos + (shift || SelStart(s) == SelEnd(s) ? 1 : 0)));
+        if (ctrl)
+            move(WordEnd(s, pos));
+        else if (pos + 1 < n && s.text.compare(static_cast<size_t>(pos), 2, "\r\n") == 0)
+            move(pos + 2);
+        else
+            move(std::min(n, pos + (shift || SelStart(s) == SelEnd(s) ? 1 : 0)));
         break;
-    case VK_HOME: move(ctrl ? 0 : L.start); break;
-    case VK_END: move(ctrl ? n : L.start + L.len); break;
-    case VK_UP: if (Multi(hwnd)) move(column(line - 1)); break;
-    case VK_DOWN: if (Multi(hwnd)) move(column(line + 1)); break;
-    case VK_PRIOR: if (Multi(hwnd)) move(column(line - VisibleLines(hwnd, s))); break;
-    case VK_NEXT: if (Multi(hwnd)) move(column(line + VisibleLines(hwnd, s))); break;
+    case VK_HOME:
+        move(ctrl ? 0 : L.start);
+        break;
+    case VK_END:
+        move(ctrl ? n : L.start + L.len);
+        break;
+    case VK_UP:
+        if (Multi(hwnd)) move(column(line - 1));
+        break;
+    case VK_DOWN:
+        if (Multi(hwnd)) move(column(line + 1));
+        break;
+    case VK_PRIOR:
+        if (Multi(hwnd)) move(column(line - VisibleLines(hwnd, s)));
+        break;
+    case VK_NEXT:
+        if (Multi(hwnd)) move(column(line + VisibleLines(hwnd, s)));
+        break;
     case VK_DELETE:
         if (ReadOnly(hwnd)) break;
         if (shift) {
@@ -379,24 +401,34 @@ void Key(HWND hwnd, EditState& s, UINT vk) {
         }
         break;
     case VK_INSERT:
-        if (ctrl) Copy(hwnd, s);
-        else if (shift) Paste(hwnd, s);
+        if (ctrl)
+            Copy(hwnd, s);
+        else if (shift)
+            Paste(hwnd, s);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void Char(HWND hwnd, EditState& s, char c) {
     switch (c) {
-    case 3: Copy(hwnd, s); return;              // Ctrl+C
-    case 22: Paste(hwnd, s); return;            // Ctrl+V
-    case 24:                                    // Ctrl+X
+    case 3:
+        Copy(hwnd, s);
+        return;  // Ctrl+C
+    case 22:
+        Paste(hwnd, s);
+        return;  // Ctrl+V
+    case 24:     // Ctrl+X
         if (ReadOnly(hwnd) || s.password) return;
         Copy(hwnd, s);
         Replace(hwnd, s, "", true);
         return;
-    case 26: Undo(hwnd, s); return;             // Ctrl+Z
-    default: break;
+    case 26:
+        Undo(hwnd, s);
+        return;  // Ctrl+Z
+    default:
+        break;
     }
     if (ReadOnly(hwnd)) return;
     if (c == '\b') {
@@ -446,8 +478,10 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Layout(hwnd, *st);
         return TRUE;
     }
-    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
-    default: break;
+    case WM_NCDESTROY:
+        return DestroyState(hwnd, s, wParam, lParam);
+    default:
+        break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
@@ -463,7 +497,10 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return code;
     }
-    case WM_SIZE: Layout(hwnd, *s); PlaceCaret(hwnd, *s); return 0;
+    case WM_SIZE:
+        Layout(hwnd, *s);
+        PlaceCaret(hwnd, *s);
+        return 0;
     case WM_SETTEXT: {
         s->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (!Multi(hwnd)) {
@@ -490,7 +527,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
         s->font = static_cast<HFONT>(wParam);
         Layout(hwnd, *s);
@@ -501,10 +539,15 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         PlaceCaret(hwnd, *s);
         if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return s->font;
-    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case WM_ERASEBKGND: return 1;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_GETFONT:
+        return s->font;
+    case WM_PAINT:
+        return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_SETFOCUS:
         s->focus = true;
         CreateCaret(hwnd, 0, 1, LineHeight(s->font));
@@ -549,23 +592,37 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetSel(hwnd, *s, a, WordEnd(*s, pos));
         return 0;
     }
-    case WM_KEYDOWN: Key(hwnd, *s, wParam); return 0;
-    case WM_CHAR: Char(hwnd, *s, static_cast<char>(wParam)); return 0;
+    case WM_KEYDOWN:
+        Key(hwnd, *s, wParam);
+        return 0;
+    case WM_CHAR:
+        Char(hwnd, *s, static_cast<char>(wParam));
+        return 0;
     case WM_CUT:
         if (ReadOnly(hwnd) || s->password) return 0;
         Copy(hwnd, *s);
         Replace(hwnd, *s, "", true);
         return 0;
-    case WM_COPY: Copy(hwnd, *s); return 0;
-    case WM_PASTE: Paste(hwnd, *s); return 0;
+    case WM_COPY:
+        Copy(hwnd, *s);
+        return 0;
+    case WM_PASTE:
+        Paste(hwnd, *s);
+        return 0;
     case WM_CLEAR:
         if (!ReadOnly(hwnd)) Replace(hwnd, *s, "", true);
         return 0;
     case WM_UNDO:
-    case EM_UNDO: Undo(hwnd, *s); return s->canUndo;
-    case EM_CANUNDO: return s->canUndo;
-    case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;
-    case EM_GETSEL: return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(SelStart(*s)), static_cast<WORD>(SelEnd(*s))));
+    case EM_UNDO:
+        Undo(hwnd, *s);
+        return s->canUndo;
+    case EM_CANUNDO:
+        return s->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+        s->canUndo = false;
+        return 0;
+    case EM_GETSEL:
+        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(SelStart(*s)), static_cast<WORD>(SelEnd(*s))));
     case EM_SETSEL: {
         // Windows 3.1: the start and end in the words of lParam; 0xFFFF as the
         // end means the end of the text; a start of 0xFFFF removes the selection.
@@ -579,18 +636,27 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetSel(hwnd, *s, start, end);
         return TRUE;
     }
-    case EM_REPLACESEL: Replace(hwnd, *s, lParam ? reinterpret_cast<const char*>(lParam) : "", false); return 0;
-    case EM_LIMITTEXT: s->limit = wParam ? static_cast<int>(wParam) : 0x7FFE; return 0;
-    case EM_GETMODIFY: return s->modified;
-    case EM_SETMODIFY: s->modified = wParam != 0; return 0;
-    case EM_GETLINECOUNT: return Multi(hwnd) ? static_cast<LRESULT>(s->lines.size()) : 1;
+    case EM_REPLACESEL:
+        Replace(hwnd, *s, lParam ? reinterpret_cast<const char*>(lParam) : "", false);
+        return 0;
+    case EM_LIMITTEXT:
+        s->limit = wParam ? static_cast<int>(wParam) : 0x7FFE;
+        return 0;
+    case EM_GETMODIFY:
+        return s->modified;
+    case EM_SETMODIFY:
+        s->modified = wParam != 0;
+        return 0;
+    case EM_GETLINECOUNT:
+        return Multi(hwnd) ? static_cast<LRESULT>(s->lines.size()) : 1;
     case EM_LINEINDEX: {
         int line = static_cast<int16_t>(wParam);
         if (line == -1) line = LineOf(*s, s->caret);
         if (line < 0 || line >= static_cast<int>(s->lines.size())) return -1;
         return s->lines[static_cast<size_t>(line)].start;
     }
-    case EM_LINELENGTH: return LineLength(hwnd, *s, static_cast<int16_t>(wParam));
+    case EM_LINELENGTH:
+        return LineLength(hwnd, *s, static_cast<int16_t>(wParam));
     case EM_LINEFROMCHAR: {
         int pos = static_cast<int16_t>(wParam);
         if (pos == -1) pos = SelStart(*s);
@@ -608,7 +674,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::memcpy(buf, s->text.data() + L.start, static_cast<size_t>(n));
         return n;
     }
-    case EM_GETFIRSTVISIBLELINE: return Multi(hwnd) ? s->firstLine : 0;
+    case EM_GETFIRSTVISIBLELINE:
+        return Multi(hwnd) ? s->firstLine : 0;
     case EM_LINESCROLL: {
         int dy = static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)));
         int dx = static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)));
@@ -630,14 +697,17 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Layout(hwnd, *s);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(s->password);
+    case EM_GETPASSWORDCHAR:
+        return static_cast<unsigned char>(s->password);
     case EM_SETTABSTOPS: {
         s->tabs.clear();
         auto* stops = reinterpret_cast<const int16_t*>(lParam);
         // Tab stops come in dialog units: a quarter of the average character width.
         int unit = LOWORD(static_cast<DWORD>(GetDialogBaseUnits()));
-        if (wParam == 1 && stops) s->tabs.push_back(static_cast<int16_t>(stops[0] * unit / 4));
-        else for (UINT i = 0; i < wParam && stops; ++i) s->tabs.push_back(static_cast<int16_t>(stops[i] * unit / 4));
+        if (wParam == 1 && stops)
+            s->tabs.push_back(static_cast<int16_t>(stops[0] * unit / 4));
+        else
+            for (UINT i = 0; i < wParam && stops; ++i) s->tabs.push_back(static_cast<int16_t>(stops[i] * unit / 4));
         Layout(hwnd, *s);
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
@@ -654,7 +724,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (msg == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
         }
         return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -2,11 +2,11 @@
 // case-insensitive order, single, multiple and extended selection, owner-drawn
 // items of fixed or variable height, file listings, and the list part of a
 // combo box.
-#include <algorithm>
-#include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "controls_internal.h"
@@ -116,7 +116,8 @@ void Refresh(HWND hwnd, ListState& s) {
 
 void EnsureVisible(HWND hwnd, ListState& s, int index) {
     if (index < 0 || index >= Count(s)) return;
-    if (index < s.top) s.top = index;
+    if (index < s.top)
+        s.top = index;
     else {
         int vis = VisibleCount(hwnd, s);
         if (index >= s.top + vis) s.top = index - vis + 1;
@@ -134,8 +135,8 @@ void DrawItem(HWND hwnd, HDC hdc, ListState& s, int i, UINT action) {
         di.CtlID = OwnerId(hwnd, s);
         di.itemID = static_cast<UINT>(i);
         di.itemAction = action;
-        di.itemState = (selected ? ODS_SELECTED : 0) | (focusItem ? ODS_FOCUS : 0) |
-                       (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+        di.itemState =
+            (selected ? ODS_SELECTED : 0) | (focusItem ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
         di.hwndItem = s.combo ? s.combo : hwnd;
         di.hDC = hdc;
         di.rcItem = rc;
@@ -221,8 +222,10 @@ int SortedPosition(HWND hwnd, ListState& s, const Item& item) {
 
 LRESULT Insert(HWND hwnd, ListState& s, int index, LPARAM lParam, bool sorted) {
     Item item;
-    if (HasStrings(hwnd)) item.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-    else item.data = lParam;
+    if (HasStrings(hwnd))
+        item.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    else
+        item.data = lParam;
     if (index < 0 || index > Count(s)) index = Count(s);
     if (sorted) index = SortedPosition(hwnd, s, item);
     if (Style(hwnd) & LBS_OWNERDRAWVARIABLE) Measure(hwnd, s, index, item);
@@ -282,7 +285,8 @@ void UserSelect(HWND hwnd, ListState& s, int index, WPARAM keys) {
     } else if (style & LBS_EXTENDEDSEL) {
         if (keys & MK_SHIFT) {
             for (auto& it : s.items) it.sel = false;
-            for (int i = std::min(s.anchor, index); i <= std::max(s.anchor, index); ++i) s.items[static_cast<size_t>(i)].sel = true;
+            for (int i = std::min(s.anchor, index); i <= std::max(s.anchor, index); ++i)
+                s.items[static_cast<size_t>(i)].sel = true;
         } else if (keys & MK_CONTROL) {
             s.items[static_cast<size_t>(index)].sel = !s.items[static_cast<size_t>(index)].sel;
             s.anchor = index;
@@ -319,7 +323,7 @@ std::vector<std::string> DirEntries(UINT attrs, const char* filePattern) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
             if (name == ".") continue;
-            struct stat st{};
+            struct stat st {};
             if (stat((dir + "/" + name).c_str(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
                 if (attrs & DDL_DIRECTORY) dirs.push_back("[" + name + "]");
@@ -340,15 +344,30 @@ void Scroll(HWND hwnd, ListState& s, WPARAM code, int thumb) {
     int vis = VisibleCount(hwnd, s);
     int max = std::max(0, Count(s) - vis);
     switch (code) {
-    case SB_LINEUP: s.top--; break;
-    case SB_LINEDOWN: s.top++; break;
-    case SB_PAGEUP: s.top -= vis; break;
-    case SB_PAGEDOWN: s.top += vis; break;
-    case SB_TOP: s.top = 0; break;
-    case SB_BOTTOM: s.top = max; break;
+    case SB_LINEUP:
+        s.top--;
+        break;
+    case SB_LINEDOWN:
+        s.top++;
+        break;
+    case SB_PAGEUP:
+        s.top -= vis;
+        break;
+    case SB_PAGEDOWN:
+        s.top += vis;
+        break;
+    case SB_TOP:
+        s.top = 0;
+        break;
+    case SB_BOTTOM:
+        s.top = max;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: s.top = thumb; break;
-    default: return;
+    case SB_THUMBTRACK:
+        s.top = thumb;
+        break;
+    default:
+        return;
     }
     s.top = std::clamp(s.top, 0, max);
     Refresh(hwnd, s);
@@ -361,12 +380,24 @@ void KeyDown(HWND hwnd, ListState& s, UINT vk) {
     int to = from;
     int vis = VisibleCount(hwnd, s);
     switch (vk) {
-    case VK_UP: to = from - 1; break;
-    case VK_DOWN: to = (s.cur < 0 && !MultiSel(hwnd)) ? 0 : from + 1; break;
-    case VK_PRIOR: to = from - (vis - 1); break;
-    case VK_NEXT: to = from + (vis - 1); break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n - 1; break;
+    case VK_UP:
+        to = from - 1;
+        break;
+    case VK_DOWN:
+        to = (s.cur < 0 && !MultiSel(hwnd)) ? 0 : from + 1;
+        break;
+    case VK_PRIOR:
+        to = from - (vis - 1);
+        break;
+    case VK_NEXT:
+        to = from + (vis - 1);
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = n - 1;
+        break;
     case VK_SPACE:
         if (Style(hwnd) & LBS_MULTIPLESEL) UserSelect(hwnd, s, s.caret, 0);
         return;
@@ -374,7 +405,8 @@ void KeyDown(HWND hwnd, ListState& s, UINT vk) {
     case VK_ESCAPE:
         if (s.combo) ComboListChosen(s.combo, vk == VK_RETURN);
         return;
-    default: return;
+    default:
+        return;
     }
     to = std::clamp(to, 0, n - 1);
     if (Style(hwnd) & LBS_MULTIPLESEL) {
@@ -395,9 +427,12 @@ void ListBoxSetCombo(HWND list, HWND combo) {
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListState* s = StateOf<ListState>(hwnd);
     switch (msg) {
-    case WM_NCCREATE: return CreateState(hwnd, new ListState, wParam, lParam);
-    case WM_NCDESTROY: return DestroyState(hwnd, s, wParam, lParam);
-    default: break;
+    case WM_NCCREATE:
+        return CreateState(hwnd, new ListState, wParam, lParam);
+    case WM_NCDESTROY:
+        return DestroyState(hwnd, s, wParam, lParam);
+    default:
+        break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
@@ -415,21 +450,29 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         for (int i = 0; i < Count(*s); ++i) SendDelete(hwnd, *s, i);
         return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SIZE: UpdateScroll(hwnd, *s); return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SIZE:
+        UpdateScroll(hwnd, *s);
+        return 0;
     case WM_SETFONT:
         s->font = static_cast<HFONT>(wParam);
         if (!OwnerDraw(hwnd)) s->itemHeight = LineHeight(s->font);
         if (LOWORD(static_cast<DWORD>(lParam))) Refresh(hwnd, *s);
         return 0;
-    case WM_GETFONT: return s->font;
+    case WM_GETFONT:
+        return s->font;
     case WM_SETREDRAW:
         s->noRedraw = wParam == 0;
         if (wParam) Refresh(hwnd, *s);
         return 0;
-    case WM_PAINT: return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case WM_ERASEBKGND: return 1;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT:
+        return PaintWith(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_SETFOCUS:
         s->focus = true;
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -440,7 +483,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         NotifyParent(hwnd, *s, LBN_KILLFOCUS);
         return 0;
-    case WM_VSCROLL: Scroll(hwnd, *s, wParam, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)))); return 0;
+    case WM_VSCROLL:
+        Scroll(hwnd, *s, wParam, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))));
+        return 0;
     case WM_LBUTTONDOWN: {
         int y = static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)));
         int x = static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)));
@@ -477,7 +522,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN: {
         if (Style(hwnd) & LBS_WANTKEYBOARDINPUT) {
-            LRESULT r = SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam, static_cast<LPARAM>(MAKELONG(hwnd, static_cast<WORD>(s->caret))));
+            LRESULT r = SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam,
+                                    static_cast<LPARAM>(MAKELONG(hwnd, static_cast<WORD>(s->caret))));
             if (r == -2) return 0;
             if (r >= 0) {
                 UserSelect(hwnd, *s, static_cast<int>(r), 0);
@@ -495,16 +541,20 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (i >= 0) UserSelect(hwnd, *s, static_cast<int>(i), 0);
         return 0;
     }
-    case LB_ADDSTRING: return Insert(hwnd, *s, -1, lParam, (Style(hwnd) & LBS_SORT) != 0);
-    case LB_INSERTSTRING: return Insert(hwnd, *s, static_cast<int16_t>(wParam), lParam, false);
+    case LB_ADDSTRING:
+        return Insert(hwnd, *s, -1, lParam, (Style(hwnd) & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+        return Insert(hwnd, *s, static_cast<int16_t>(wParam), lParam, false);
     case LB_DELETESTRING: {
         int i = static_cast<int16_t>(wParam);
         if (i < 0 || i >= Count(*s)) return LB_ERR;
         SendDelete(hwnd, *s, i);
         if (!(s = StateOf<ListState>(hwnd))) return LB_ERR;
         s->items.erase(s->items.begin() + i);
-        if (s->cur == i) s->cur = -1;
-        else if (s->cur > i) --s->cur;
+        if (s->cur == i)
+            s->cur = -1;
+        else if (s->cur > i)
+            --s->cur;
         if (s->caret >= Count(*s)) s->caret = std::max(0, Count(*s) - 1);
         Refresh(hwnd, *s);
         return Count(*s);
@@ -517,7 +567,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->caret = s->anchor = s->top = 0;
         Refresh(hwnd, *s);
         return 0;
-    case LB_GETCOUNT: return Count(*s);
+    case LB_GETCOUNT:
+        return Count(*s);
     case LB_GETTEXT: {
         int i = static_cast<int16_t>(wParam);
         if (i < 0 || i >= Count(*s) || !lParam) return LB_ERR;
@@ -591,7 +642,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SELITEMRANGE: {
         if (!MultiSel(hwnd)) return LB_ERR;
         int a = LOWORD(static_cast<DWORD>(lParam)), b = HIWORD(static_cast<DWORD>(lParam));
-        for (int i = std::min(a, b); i <= std::max(a, b) && i < Count(*s); ++i) s->items[static_cast<size_t>(i)].sel = wParam != 0;
+        for (int i = std::min(a, b); i <= std::max(a, b) && i < Count(*s); ++i)
+            s->items[static_cast<size_t>(i)].sel = wParam != 0;
         Refresh(hwnd, *s);
         return LB_OKAY;
     }
@@ -601,15 +653,18 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetCur(hwnd, *s, static_cast<int>(i));
         return i;
     }
-    case LB_FINDSTRING: return Find(hwnd, *s, static_cast<int16_t>(wParam), lParam, false);
-    case LB_FINDSTRINGEXACT: return Find(hwnd, *s, static_cast<int16_t>(wParam), lParam, true);
+    case LB_FINDSTRING:
+        return Find(hwnd, *s, static_cast<int16_t>(wParam), lParam, false);
+    case LB_FINDSTRINGEXACT:
+        return Find(hwnd, *s, static_cast<int16_t>(wParam), lParam, true);
     case LB_DIR: {
         LRESULT last = LB_ERR;
         for (const std::string& name : DirEntries(wParam, reinterpret_cast<const char*>(lParam)))
             last = Insert(hwnd, *s, -1, reinterpret_cast<LPARAM>(name.c_str()), (Style(hwnd) & LBS_SORT) != 0);
         return last;
     }
-    case LB_GETTOPINDEX: return s->top;
+    case LB_GETTOPINDEX:
+        return s->top;
     case LB_SETTOPINDEX: {
         int i = static_cast<int16_t>(wParam);
         if (i < 0 || i >= std::max(1, Count(*s))) return LB_ERR;
@@ -631,17 +686,21 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Refresh(hwnd, *s);
         return LB_OKAY;
     }
-    case LB_GETCARETINDEX: return s->caret;
+    case LB_GETCARETINDEX:
+        return s->caret;
     case LB_SETITEMHEIGHT: {
         int h = static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)));
         if (h <= 0 || h > 255) return LB_ERR;
         int i = static_cast<int16_t>(wParam);
-        if ((Style(hwnd) & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < Count(*s)) s->items[static_cast<size_t>(i)].height = h;
-        else s->itemHeight = h;
+        if ((Style(hwnd) & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < Count(*s))
+            s->items[static_cast<size_t>(i)].height = h;
+        else
+            s->itemHeight = h;
         Refresh(hwnd, *s);
         return LB_OKAY;
     }
-    case LB_GETITEMHEIGHT: return HeightOf(hwnd, *s, static_cast<int16_t>(wParam));
+    case LB_GETITEMHEIGHT:
+        return HeightOf(hwnd, *s, static_cast<int16_t>(wParam));
     case LB_SETTABSTOPS: {
         s->tabs.clear();
         auto* stops = reinterpret_cast<const int16_t*>(lParam);
@@ -650,10 +709,15 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Refresh(hwnd, *s);
         return TRUE;
     }
-    case LB_GETHORIZONTALEXTENT: return s->hExtent;
-    case LB_SETHORIZONTALEXTENT: s->hExtent = static_cast<int>(wParam); return 0;
-    case LB_SETCOLUMNWIDTH: return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    case LB_GETHORIZONTALEXTENT:
+        return s->hExtent;
+    case LB_SETHORIZONTALEXTENT:
+        s->hExtent = static_cast<int>(wParam);
+        return 0;
+    case LB_SETCOLUMNWIDTH:
+        return 0;
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

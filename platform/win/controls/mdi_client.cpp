@@ -29,10 +29,10 @@ struct MdiState {
     int created = 0;          // children ever created here: the next default place
     DWORD bars = 0;           // WS_HSCROLL, WS_VSCROLL: the bars it was created with
     bool recalcPosted = false;
-    std::string frameTitle;   // the frame's own text while a child is maximized
-    HMENU boxesIn = 0;        // the bar that shows the maximized child's boxes
-    HMENU listedIn = 0;       // the menu that lists the children
-    std::vector<UINT> listed; // the ids of the lines there
+    std::string frameTitle;                     // the frame's own text while a child is maximized
+    HMENU boxesIn = 0;                          // the bar that shows the maximized child's boxes
+    HMENU listedIn = 0;                         // the menu that lists the children
+    std::vector<UINT> listed;                   // the ids of the lines there
     std::vector<std::pair<HWND, RECT>> titles;  // icon titles shown, client coordinates
     HFONT titleFont = 0;
 };
@@ -70,7 +70,8 @@ void RemoveBoxes(HWND client, MdiState& s) {
     s.boxesIn = 0;
     if (!IsMenu(bar)) return;
     int n = GetMenuItemCount(bar);
-    if (n > 0 && GetMenuItemID(bar, n - 1) == SC_RESTORE && (GetMenuState(bar, static_cast<UINT>(n - 1), MF_BYPOSITION) & MF_BITMAP))
+    if (n > 0 && GetMenuItemID(bar, n - 1) == SC_RESTORE &&
+        (GetMenuState(bar, static_cast<UINT>(n - 1), MF_BYPOSITION) & MF_BITMAP))
         RemoveMenu(bar, static_cast<UINT>(n - 1), MF_BYPOSITION);
     UINT first = GetMenuState(bar, 0, MF_BYPOSITION);
     if (first != kMenuStateError && (first & MF_BITMAP) && (first & MF_POPUP)) RemoveMenu(bar, 0, MF_BYPOSITION);
@@ -132,7 +133,8 @@ int IconRows(HWND client) {
 POINT IconSlotPosition(HWND client, int slot) {
     RECT rc;
     GetClientRect(client, &rc);
-    int sx = GetSystemMetrics(SM_CXICONSPACING), sy = GetSystemMetrics(SM_CYICONSPACING), icon = GetSystemMetrics(SM_CXICON);
+    int sx = GetSystemMetrics(SM_CXICONSPACING), sy = GetSystemMetrics(SM_CYICONSPACING),
+        icon = GetSystemMetrics(SM_CXICON);
     int perRow = std::max(1, static_cast<int>(rc.right) / sx);
     int x = (slot % perRow) * sx + (sx - icon) / 2;
     int y = rc.bottom - (slot / perRow + 1) * sy + (sy - icon) / 4;
@@ -174,7 +176,8 @@ HFONT TitleFont(MdiState& s) {
         HDC screen = GetDC(0);
         int height = -(8 * GetDeviceCaps(screen, LOGPIXELSY) + 36) / 72;
         ReleaseDC(0, screen);
-        s.titleFont = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+        s.titleFont = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS,
+                                 "MS Sans Serif");
     }
     return s.titleFont;
 }
@@ -248,8 +251,10 @@ void RecalcScroll(HWND client, MdiState& s) {
             RECT r;
             GetWindowRect(h, &r);
             MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
-            if (any) UnionRect(&extent, &extent, &r);
-            else extent = r;
+            if (any)
+                UnionRect(&extent, &extent, &r);
+            else
+                extent = r;
             any = true;
         }
     // The room without bars; a bar on one side takes room from the other.
@@ -266,13 +271,15 @@ void RecalcScroll(HWND client, MdiState& s) {
     }
     int viewW = width - (vert ? size : 0), viewH = height - (horz ? size : 0);
     if (horz) {
-        SetScrollRange(client, SB_HORZ, std::min<int>(extent.left, 0), std::max<int>(extent.right, viewW) - viewW, FALSE);
+        SetScrollRange(client, SB_HORZ, std::min<int>(extent.left, 0), std::max<int>(extent.right, viewW) - viewW,
+                       FALSE);
         SetScrollPos(client, SB_HORZ, 0, TRUE);
     } else {
         SetScrollRange(client, SB_HORZ, 0, 0, TRUE);
     }
     if (vert) {
-        SetScrollRange(client, SB_VERT, std::min<int>(extent.top, 0), std::max<int>(extent.bottom, viewH) - viewH, FALSE);
+        SetScrollRange(client, SB_VERT, std::min<int>(extent.top, 0), std::max<int>(extent.bottom, viewH) - viewH,
+                       FALSE);
         SetScrollPos(client, SB_VERT, 0, TRUE);
     } else {
         SetScrollRange(client, SB_VERT, 0, 0, TRUE);
@@ -292,16 +299,34 @@ void ScrollChildren(HWND client, MdiState& s, bool vert, WPARAM code, int thumb)
     int line = std::max(1, page / 10);
     int next = pos;
     switch (code) {
-    case SB_LINEUP: next = pos - line; break;
-    case SB_LINEDOWN: next = pos + line; break;
-    case SB_PAGEUP: next = pos - page; break;
-    case SB_PAGEDOWN: next = pos + page; break;
-    case SB_TOP: next = min; break;
-    case SB_BOTTOM: next = max; break;
-    case SB_THUMBPOSITION: next = thumb; break;
-    case SB_THUMBTRACK: return;
-    case SB_ENDSCROLL: RecalcScroll(client, s); return;
-    default: return;
+    case SB_LINEUP:
+        next = pos - line;
+        break;
+    case SB_LINEDOWN:
+        next = pos + line;
+        break;
+    case SB_PAGEUP:
+        next = pos - page;
+        break;
+    case SB_PAGEDOWN:
+        next = pos + page;
+        break;
+    case SB_TOP:
+        next = min;
+        break;
+    case SB_BOTTOM:
+        next = max;
+        break;
+    case SB_THUMBPOSITION:
+        next = thumb;
+        break;
+    case SB_THUMBTRACK:
+        return;
+    case SB_ENDSCROLL:
+        RecalcScroll(client, s);
+        return;
+    default:
+        return;
     }
     next = std::clamp(next, min, max);
     if (next == pos) return;
@@ -319,8 +344,8 @@ RECT CascadePlace(const RECT& area, int n) {
     int at = step * (n % (steps + 1));
     int cx = std::max<int>(GetSystemMetrics(SM_CXMINTRACK), area.right - area.left - steps * step);
     int cy = std::max<int>(GetSystemMetrics(SM_CYMINTRACK), area.bottom - area.top - steps * step);
-    return RECT{static_cast<int16_t>(area.left + at), static_cast<int16_t>(area.top + at), static_cast<int16_t>(area.left + at + cx),
-                static_cast<int16_t>(area.top + at + cy)};
+    return RECT{static_cast<int16_t>(area.left + at), static_cast<int16_t>(area.top + at),
+                static_cast<int16_t>(area.left + at + cx), static_cast<int16_t>(area.top + at + cy)};
 }
 
 // Tiling: columns of windows, about the square root of their number to a
@@ -439,7 +464,8 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (s->titleFont) DeleteObject(s->titleFont);
         }
         return DestroyState(hwnd, s, wParam, lParam);
-    default: break;
+    default:
+        break;
     }
     if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
@@ -503,7 +529,8 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MDIGETACTIVE:
         if (s->active && !IsWindow(s->active)) s->active = 0;
-        return static_cast<LRESULT>(MAKELONG(s->active, static_cast<WORD>(s->maximized && s->maximized == s->active ? 1 : 0)));
+        return static_cast<LRESULT>(
+            MAKELONG(s->active, static_cast<WORD>(s->maximized && s->maximized == s->active ? 1 : 0)));
     case WM_MDINEXT: {
         std::vector<HWND> kids = Children(hwnd);
         if (kids.size() < 2) return 0;
@@ -517,9 +544,15 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_MDITILE: Tile(hwnd, *s, static_cast<UINT>(wParam)); return TRUE;
-    case WM_MDICASCADE: Cascade(hwnd, *s); return TRUE;
-    case WM_MDIICONARRANGE: ArrangeIcons(hwnd, *s); return 0;
+    case WM_MDITILE:
+        Tile(hwnd, *s, static_cast<UINT>(wParam));
+        return TRUE;
+    case WM_MDICASCADE:
+        Cascade(hwnd, *s);
+        return TRUE;
+    case WM_MDIICONARRANGE:
+        ArrangeIcons(hwnd, *s);
+        return 0;
     case WM_MDIMAXIMIZE: {
         HWND child = static_cast<HWND>(wParam);
         if (IsWindow(child) && GetParent(child) == hwnd) ShowWindow(child, SW_SHOWMAXIMIZED);
@@ -542,7 +575,9 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ListChildren(*s);
         return old;
     }
-    case kRecalcScroll: RecalcScroll(hwnd, *s); return 0;
+    case kRecalcScroll:
+        RecalcScroll(hwnd, *s);
+        return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
         ScrollChildren(hwnd, *s, msg == WM_VSCROLL, wParam, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))));
@@ -571,7 +606,8 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PARENTNOTIFY:
         if (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN) {
             // A press on a child (its caption, its frame or its view) activates it.
-            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                     static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
             ClientToScreen(hwnd, &pt);
             for (HWND child : Children(hwnd)) {
                 RECT r;
@@ -582,7 +618,8 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -630,8 +667,11 @@ LRESULT DefFrameProc(HWND hwnd, HWND client, UINT msg, WPARAM wParam, LPARAM lPa
             MoveWindow(client, 0, 0, rc.right, rc.bottom, TRUE);
             return 0;
         }
-        case WM_SETFOCUS: SetFocus(client); return 0;
-        default: break;
+        case WM_SETFOCUS:
+            SetFocus(client);
+            return 0;
+        default:
+            break;
         }
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -648,10 +688,13 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     case WM_SETFOCUS: {
-        if (MdiState* s = StateOf<MdiState>(client); s && s->active != hwnd) SendMessage(client, WM_MDIACTIVATE, hwnd, 0);
+        if (MdiState* s = StateOf<MdiState>(client); s && s->active != hwnd)
+            SendMessage(client, WM_MDIACTIVATE, hwnd, 0);
         return 0;
     }
-    case WM_CLOSE: SendMessage(client, WM_MDIDESTROY, hwnd, 0); return 0;
+    case WM_CLOSE:
+        SendMessage(client, WM_MDIDESTROY, hwnd, 0);
+        return 0;
     case WM_WINDOWPOSCHANGED:
         if (MdiState* s = StateOf<MdiState>(client)) {
             PostRecalc(client, *s);
@@ -691,7 +734,8 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
         return r;
     }
-    default: break;
+    default:
+        break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

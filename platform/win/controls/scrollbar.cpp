@@ -20,11 +20,17 @@ void Report(HWND hwnd, WPARAM code) {
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_PAINT:
-        return PaintWith(hwnd, wParam, [&](HDC hdc) { PaintScrollBar(hwnd, SB_CTL, hdc, ControlColor(hwnd, hdc, CTLCOLOR_SCROLLBAR)); });
-    case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, static_cast<int16_t>(wParam), lParam != 0);
-    case SBM_GETPOS: return GetScrollPos(hwnd, SB_CTL);
+        return PaintWith(hwnd, wParam, [&](HDC hdc) {
+            PaintScrollBar(hwnd, SB_CTL, hdc, ControlColor(hwnd, hdc, CTLCOLOR_SCROLLBAR));
+        });
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case SBM_SETPOS:
+        return SetScrollPos(hwnd, SB_CTL, static_cast<int16_t>(wParam), lParam != 0);
+    case SBM_GETPOS:
+        return GetScrollPos(hwnd, SB_CTL);
     case SBM_SETRANGE:
         SetScrollRange(hwnd, SB_CTL, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
                        static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))), wParam != 0);
@@ -34,34 +40,61 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetScrollRange(hwnd, SB_CTL, &min, &max);
         return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(min), static_cast<WORD>(max)));
     }
-    case SBM_ENABLE_ARROWS: return TRUE;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: {
-        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+    case SBM_ENABLE_ARROWS:
+        return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         StartControlScrollTrack(hwnd, pt);
         return 0;
     }
     case WM_KEYDOWN: {
         WPARAM code;
         switch (wParam) {
-        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-        default: return 0;
+        case VK_UP:
+        case VK_LEFT:
+            code = SB_LINEUP;
+            break;
+        case VK_DOWN:
+        case VK_RIGHT:
+            code = SB_LINEDOWN;
+            break;
+        case VK_PRIOR:
+            code = SB_PAGEUP;
+            break;
+        case VK_NEXT:
+            code = SB_PAGEDOWN;
+            break;
+        case VK_HOME:
+            code = SB_TOP;
+            break;
+        case VK_END:
+            code = SB_BOTTOM;
+            break;
+        default:
+            return 0;
         }
         Report(hwnd, code);
         return 0;
     }
     case WM_KEYUP:
         switch (wParam) {
-        case VK_UP: case VK_LEFT: case VK_DOWN: case VK_RIGHT: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+        case VK_UP:
+        case VK_LEFT:
+        case VK_DOWN:
+        case VK_RIGHT:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
             Report(hwnd, SB_ENDSCROLL);
             return 0;
-        default: return 0;
+        default:
+            return 0;
         }
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -17,11 +17,11 @@ namespace {
 DWORD g_error = 0;
 
 bool Exists(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 bool IsDir(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -51,8 +51,15 @@ const DLGITEMTEMPLATE kFileItems[] = {
     {"BUTTON", "&Help", pshHelp, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 208, 46, 50, 14},
     {"BUTTON", "&Read Only", chx1, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 208, 68, 50, 12},
 };
-const DLGTEMPLATE kFileTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 36, 24, 264, 134,
-                                "Open", "MS Sans Serif", 8, kFileItems};
+const DLGTEMPLATE kFileTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                36,
+                                24,
+                                264,
+                                134,
+                                "Open",
+                                "MS Sans Serif",
+                                8,
+                                kFileItems};
 
 struct FileRun {
     OPENFILENAME* ofn;
@@ -97,7 +104,8 @@ bool Accept(HWND dlg, FileRun& run) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
     bool hasExt = dot != std::string::npos && dot > slash;
-    if (!hasExt && ofn->lpstrDefExt && *ofn->lpstrDefExt && !(ofn->Flags & OFN_NOVALIDATE)) path += std::string(".") + ofn->lpstrDefExt;
+    if (!hasExt && ofn->lpstrDefExt && *ofn->lpstrDefExt && !(ofn->Flags & OFN_NOVALIDATE))
+        path += std::string(".") + ofn->lpstrDefExt;
     char caption[128];
     GetWindowText(dlg, caption, sizeof caption);
     std::string dir = path.substr(0, path.find_last_of('/'));
@@ -139,10 +147,12 @@ bool Accept(HWND dlg, FileRun& run) {
     std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     ofn->nFileOffset = static_cast<UINT>(base);
     ofn->nFileExtension = static_cast<UINT>(extension.empty() ? path.size() : ext + 1);
-    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) lstrcpyn(ofn->lpstrFileTitle, path.c_str() + base, static_cast<int>(ofn->nMaxFileTitle));
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle)
+        lstrcpyn(ofn->lpstrFileTitle, path.c_str() + base, static_cast<int>(ofn->nMaxFileTitle));
     if (!(ofn->Flags & OFN_HIDEREADONLY) && IsDlgButtonChecked(dlg, chx1)) ofn->Flags |= OFN_READONLY;
     // The hook may still refuse the name.
-    if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook && ofn->lpfnHook(dlg, FileOkMessage(), 0, reinterpret_cast<LPARAM>(ofn)))
+    if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook &&
+        ofn->lpfnHook(dlg, FileOkMessage(), 0, reinterpret_cast<LPARAM>(ofn)))
         return false;
     return true;
 }
@@ -157,7 +167,8 @@ BOOL FileProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         win::SetDialogKind(dlg, run->save ? "GetSaveFileName" : "GetOpenFileName");
         if (ofn->lpstrTitle) SetWindowText(dlg, ofn->lpstrTitle);
         auto filters = Filters(ofn->lpstrFilter);
-        for (auto& f : filters) SendDlgItemMessage(dlg, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
+        for (auto& f : filters)
+            SendDlgItemMessage(dlg, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
         size_t index = ofn->nFilterIndex ? ofn->nFilterIndex - 1 : 0;
         run->pattern = index < filters.size() ? filters[index].second : "*.*";
         SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -170,23 +181,28 @@ BOOL FileProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (ofn->Flags & OFN_READONLY) CheckDlgButton(dlg, chx1, 1);
         Fill(dlg, *run);
         run->hookReady = true;
-        if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook) return ofn->lpfnHook(dlg, msg, wParam, reinterpret_cast<LPARAM>(ofn)) ? TRUE : FALSE;
+        if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook)
+            return ofn->lpfnHook(dlg, msg, wParam, reinterpret_cast<LPARAM>(ofn)) ? TRUE : FALSE;
         return TRUE;
     }
     if (!run) return FALSE;
     OPENFILENAME* ofn = run->ofn;
-    if (run->hookReady && (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook && ofn->lpfnHook(dlg, msg, wParam, lParam)) return TRUE;
+    if (run->hookReady && (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook && ofn->lpfnHook(dlg, msg, wParam, lParam))
+        return TRUE;
     if (msg != WM_COMMAND) return FALSE;
     switch (wParam) {
     case IDOK:
         if (Accept(dlg, *run)) EndDialog(dlg, IDOK);
         return TRUE;
-    case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+    case IDCANCEL:
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
     case lst1:
         if (HIWORD(static_cast<DWORD>(lParam)) == LBN_SELCHANGE || HIWORD(static_cast<DWORD>(lParam)) == LBN_DBLCLK) {
             char buf[260];
             LRESULT i = SendDlgItemMessage(dlg, lst1, LB_GETCURSEL, 0, 0);
-            if (i >= 0 && SendDlgItemMessage(dlg, lst1, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf)) >= 0)
+            if (i >= 0 &&
+                SendDlgItemMessage(dlg, lst1, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf)) >= 0)
                 SetDlgItemText(dlg, edt1, buf);
             if (HIWORD(static_cast<DWORD>(lParam)) == LBN_DBLCLK && Accept(dlg, *run)) EndDialog(dlg, IDOK);
         }
@@ -203,7 +219,8 @@ BOOL FileProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -228,7 +245,8 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
     }
     FileRun run{ofn, save, {}, "*.*"};
     char cwd[1024];
-    run.dir = ofn->lpstrInitialDir && *ofn->lpstrInitialDir ? ofn->lpstrInitialDir : (getcwd(cwd, sizeof cwd) ? cwd : ".");
+    run.dir =
+        ofn->lpstrInitialDir && *ofn->lpstrInitialDir ? ofn->lpstrInitialDir : (getcwd(cwd, sizeof cwd) ? cwd : ".");
     int r = DialogBoxIndirectParam(ofn->hInstance, tmpl, ofn->hwndOwner, FileProc, reinterpret_cast<LPARAM>(&run));
     if (r == -1) g_error = CDERR_DIALOGFAILURE;
     return r == IDOK ? TRUE : FALSE;
@@ -248,8 +266,15 @@ const DLGITEMTEMPLATE kFontItems[] = {
     {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 218, 23, 40, 14},
     {"STATIC", "AaBbYyZz", stc5, WS_VISIBLE | SS_CENTER, 110, 80, 100, 30},
 };
-const DLGTEMPLATE kFontTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 13, 54, 264, 122,
-                                "Font", "MS Sans Serif", 8, kFontItems};
+const DLGTEMPLATE kFontTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                13,
+                                54,
+                                264,
+                                122,
+                                "Font",
+                                "MS Sans Serif",
+                                8,
+                                kFontItems};
 
 BOOL FontProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* cf = msg == WM_INITDIALOG ? reinterpret_cast<CHOOSEFONT*>(lParam)
@@ -327,8 +352,15 @@ const DLGITEMTEMPLATE kPrintItems[] = {
     {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 200, 6, 40, 14},
     {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 200, 24, 40, 14},
 };
-const DLGTEMPLATE kPrintTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 36, 52, 246, 90,
-                                 "Print", "MS Sans Serif", 8, kPrintItems};
+const DLGTEMPLATE kPrintTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                 36,
+                                 52,
+                                 246,
+                                 90,
+                                 "Print",
+                                 "MS Sans Serif",
+                                 8,
+                                 kPrintItems};
 
 HGLOBAL MakeDevNames(const std::string& output) {
     std::string driver = kPrinterDriver, device = kPrinterDevice;
@@ -363,8 +395,9 @@ BOOL PrintProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetDlgItemInt(dlg, edt1, pd->nFromPage, FALSE);
             SetDlgItemInt(dlg, edt2, pd->nToPage, FALSE);
         }
-        COMMDLGHOOKPROC hook = (pd->Flags & PD_PRINTSETUP) ? ((pd->Flags & PD_ENABLESETUPHOOK) ? pd->lpfnSetupHook : nullptr)
-                                                           : ((pd->Flags & PD_ENABLEPRINTHOOK) ? pd->lpfnPrintHook : nullptr);
+        COMMDLGHOOKPROC hook = (pd->Flags & PD_PRINTSETUP)
+                                   ? ((pd->Flags & PD_ENABLESETUPHOOK) ? pd->lpfnSetupHook : nullptr)
+                                   : ((pd->Flags & PD_ENABLEPRINTHOOK) ? pd->lpfnPrintHook : nullptr);
         if (hook) return hook(dlg, msg, wParam, lParam) ? TRUE : FALSE;
         return TRUE;
     }
@@ -445,14 +478,16 @@ BOOL PrintDlg(PRINTDLG* pd) {
             }
             return PrintProc(dlg, msg, wParam, lParam);
         };
-        if (DialogBoxIndirectParam(pd->hInstance, &kPrintTemplate, pd->hwndOwner, proc, reinterpret_cast<LPARAM>(pd)) != IDOK)
+        if (DialogBoxIndirectParam(pd->hInstance, &kPrintTemplate, pd->hwndOwner, proc, reinterpret_cast<LPARAM>(pd)) !=
+            IDOK)
             return FALSE;
         output = chosen;
     }
     if (output.empty()) output = win::TempDirectory() + "/print.pdf";
     if (pd->hDevNames) GlobalFree(pd->hDevNames);
     pd->hDevNames = MakeDevNames(output);
-    if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) pd->hDC = CreateDC(kPrinterDriver, kPrinterDevice, output.c_str(), nullptr);
+    if (pd->Flags & (PD_RETURNDC | PD_RETURNIC))
+        pd->hDC = CreateDC(kPrinterDriver, kPrinterDevice, output.c_str(), nullptr);
     return TRUE;
 }
 
@@ -469,8 +504,15 @@ HWND FindText(FINDREPLACE* fr) {
         {"BUTTON", "&Find Next", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 182, 5, 50, 14},
         {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 182, 23, 50, 14},
     };
-    static const DLGTEMPLATE tmpl{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 30, 73, 236, 44, "Find",
-                                  "MS Sans Serif", 8, items};
+    static const DLGTEMPLATE tmpl{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                  30,
+                                  73,
+                                  236,
+                                  44,
+                                  "Find",
+                                  "MS Sans Serif",
+                                  8,
+                                  items};
     DLGPROC proc = [](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) -> BOOL {
         auto* f = msg == WM_INITDIALOG ? reinterpret_cast<FINDREPLACE*>(lParam)
                                        : reinterpret_cast<FINDREPLACE*>(GetWindowLong(dlg, DWL_USER));

@@ -25,14 +25,16 @@ char MnemonicOf(HWND h) {
     char text[256];
     GetWindowText(h, text, sizeof text);
     for (size_t i = 0; text[i] && text[i + 1]; ++i)
-        if (text[i] == '&' && text[i + 1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        if (text[i] == '&' && text[i + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
     return 0;
 }
 
 void Press(HWND dialog, HWND ctl) {
     UINT code = static_cast<UINT>(SendMessage(ctl, WM_GETDLGCODE, 0, 0));
     if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-        SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(ctl)), static_cast<LPARAM>(MAKELONG(ctl, BN_CLICKED)));
+        SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(ctl)),
+                    static_cast<LPARAM>(MAKELONG(ctl, BN_CLICKED)));
         return;
     }
     // Check boxes and radio buttons are clicked in place.
@@ -120,7 +122,10 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                     if (code & DLGC_WANTTAB) break;
                     DialogSetFocus(dialog, GetNextDlgTabItem(dialog, focus, shift));
                     return TRUE;
-                case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: {
+                case VK_LEFT:
+                case VK_UP:
+                case VK_RIGHT:
+                case VK_DOWN: {
                     if (code & DLGC_WANTARROWS) break;
                     bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
                     HWND next = GetNextDlgGroupItem(dialog, focus, back);
@@ -144,7 +149,8 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                         MessageBeep(0);
                         return TRUE;
                     }
-                    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), static_cast<LPARAM>(MAKELONG(ctl, BN_CLICKED)));
+                    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id),
+                                static_cast<LPARAM>(MAKELONG(ctl, BN_CLICKED)));
                     return TRUE;
                 }
                 case VK_ESCAPE: {
@@ -156,7 +162,8 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                     SendMessage(dialog, WM_COMMAND, IDCANCEL, static_cast<LPARAM>(MAKELONG(ctl, BN_CLICKED)));
                     return TRUE;
                 }
-                default: break;
+                default:
+                    break;
                 }
             } else if (m == WM_SYSCHAR || !(code & DLGC_WANTCHARS)) {
                 if (Mnemonic(dialog, static_cast<char>(msg->wParam))) return TRUE;
@@ -189,8 +196,10 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buf, int size) {
 
 void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
     char text[16];
-    if (isSigned) std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<int16_t>(value)));
-    else std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+    if (isSigned)
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<int16_t>(value)));
+    else
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
     SetDlgItemText(dialog, id, text);
 }
 

@@ -41,10 +41,12 @@ HWND FirstTabStop(HWND dialog) {
 void SetDefault(HWND dialog, DialogState& s, int id) {
     if (s.defId && s.defId != id)
         if (HWND old = GetDlgItem(dialog, s.defId))
-            if ((SendMessage(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            if ((SendMessage(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+                SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     s.defId = id;
     if (HWND now = GetDlgItem(dialog, id))
-        if ((SendMessage(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)) SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        if ((SendMessage(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+            SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
 LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -52,7 +54,8 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     switch (msg) {
     case WM_ERASEBKGND: {
         HDC hdc = static_cast<HDC>(wParam);
-        HBRUSH brush = static_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLOR, hdc, static_cast<LPARAM>(MAKELONG(dialog, CTLCOLOR_DLG))));
+        HBRUSH brush = static_cast<HBRUSH>(
+            SendMessage(dialog, WM_CTLCOLOR, hdc, static_cast<LPARAM>(MAKELONG(dialog, CTLCOLOR_DLG))));
         if (!brush) brush = GetSysColorBrush(win::ThreeDLook() ? COLOR_BTNFACE : COLOR_WINDOW);
         RECT rc;
         GetClientRect(dialog, &rc);
@@ -62,8 +65,8 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_CTLCOLOR: {
         int kind = HIWORD(static_cast<DWORD>(lParam));
         HDC hdc = static_cast<HDC>(wParam);
-        if (win::ThreeDLook() && (kind == CTLCOLOR_DLG || kind == CTLCOLOR_STATIC || kind == CTLCOLOR_BTN ||
-                                  kind == CTLCOLOR_MSGBOX)) {
+        if (win::ThreeDLook() &&
+            (kind == CTLCOLOR_DLG || kind == CTLCOLOR_STATIC || kind == CTLCOLOR_BTN || kind == CTLCOLOR_MSGBOX)) {
             SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
             SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
             return GetSysColorBrush(COLOR_BTNFACE);
@@ -77,8 +80,10 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
             if (f && IsChild(dialog, f)) s->lastFocus = f;
         } else {
             HWND f = s->lastFocus && IsWindow(s->lastFocus) ? s->lastFocus : FirstTabStop(dialog);
-            if (f) DialogSetFocus(dialog, f);
-            else SetFocus(dialog);
+            if (f)
+                DialogSetFocus(dialog, f);
+            else
+                SetFocus(dialog);
         }
         return 0;
     case WM_SETFOCUS: {
@@ -104,8 +109,10 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         return TRUE;
     case WM_NEXTDLGCTL: {
         HWND to;
-        if (LOWORD(static_cast<DWORD>(lParam))) to = static_cast<HWND>(wParam);
-        else to = GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+        if (LOWORD(static_cast<DWORD>(lParam)))
+            to = static_cast<HWND>(wParam);
+        else
+            to = GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
         if (to) DialogSetFocus(dialog, to);
         return 0;
     }
@@ -117,7 +124,8 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         }
         return DefWindowProc(dialog, msg, wParam, lParam);
     }
-    default: return DefWindowProc(dialog, msg, wParam, lParam);
+    default:
+        return DefWindowProc(dialog, msg, wParam, lParam);
     }
 }
 
@@ -153,13 +161,16 @@ void DialogSetFocus(HWND dialog, HWND ctl) {
     if (s && old != ctl) {
         // A push button with the focus is the default button meanwhile.
         UINT oldCode = old && IsChild(dialog, old) ? static_cast<UINT>(SendMessage(old, WM_GETDLGCODE, 0, 0)) : 0;
-        if ((oldCode & DLGC_DEFPUSHBUTTON) && GetDlgCtrlID(old) != s->defId) SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        if ((oldCode & DLGC_DEFPUSHBUTTON) && GetDlgCtrlID(old) != s->defId)
+            SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         if (code & DLGC_UNDEFPUSHBUTTON) {
-            if (HWND def = GetDlgItem(dialog, s->defId); def && def != ctl) SendMessage(def, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            if (HWND def = GetDlgItem(dialog, s->defId); def && def != ctl)
+                SendMessage(def, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
             SendMessage(ctl, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         } else if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
             if (HWND def = GetDlgItem(dialog, s->defId))
-                if (SendMessage(def, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) SendMessage(def, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+                if (SendMessage(def, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)
+                    SendMessage(def, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         }
     }
     if (code & DLGC_HASSETSEL) SendMessage(ctl, EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF)));
@@ -237,7 +248,8 @@ int RunModalLoop(HWND dialog) {
         }
         if (!idleSent && !(GetWindowLong(dialog, GWL_STYLE) & DS_NOIDLEMSG)) {
             idleSent = true;
-            if (HWND owner = GetParent(dialog)) SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOG_IDLE, static_cast<LPARAM>(dialog));
+            if (HWND owner = GetParent(dialog))
+                SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOG_IDLE, static_cast<LPARAM>(dialog));
             continue;
         }
         if (!WaitMessage()) {

@@ -7,12 +7,12 @@
 #include <map>
 #include <memory>
 
+#include "../user/user_internal.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/menus.h"
-#include "../user/user_internal.h"
 
 namespace {
 
@@ -87,8 +87,10 @@ MenuItem* Find(HMENU menu, UINT item, UINT flags, HMENU* owner = nullptr, int* p
 MenuItem MakeItem(UINT flags, UINT id, LPCSTR text) {
     MenuItem it;
     it.flags = flags & ~(MF_BYPOSITION | MF_APPEND | MF_DELETE | MF_REMOVE | MF_CHANGE);
-    if (flags & MF_POPUP) it.popup = static_cast<HMENU>(id);
-    else it.id = id;
+    if (flags & MF_POPUP)
+        it.popup = static_cast<HMENU>(id);
+    else
+        it.id = id;
     if (!(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) && text) it.text = text;
     // A bitmap item carries its bitmap handle where a text would be.
     if (flags & MF_BITMAP) it.bitmap = static_cast<HBITMAP>(reinterpret_cast<uintptr_t>(text) & 0xFFFF);
@@ -168,8 +170,8 @@ RECT BarBand(HWND hwnd) {
     int clientTop = o.y - wr.top;
     int h = win::MenuBarHeight(hwnd);
     int left = o.x - wr.left;
-    return RECT{static_cast<int16_t>(left), static_cast<int16_t>(clientTop - h),
-                static_cast<int16_t>(left + cr.right), static_cast<int16_t>(clientTop)};
+    return RECT{static_cast<int16_t>(left), static_cast<int16_t>(clientTop - h), static_cast<int16_t>(left + cr.right),
+                static_cast<int16_t>(clientTop)};
 }
 
 SIZE BitmapSize(HBITMAP bitmap) {
@@ -208,7 +210,7 @@ std::vector<BarItem> BarLayout(HWND hwnd) {
     for (size_t i = 0; i < widths.size(); ++i) {
         if (i == help) x = std::max<int>(x, band.right - rest);
         out.push_back({static_cast<int>(i), RECT{static_cast<int16_t>(x), band.top, static_cast<int16_t>(x + widths[i]),
-                                                static_cast<int16_t>(band.bottom - 1)}});
+                                                 static_cast<int16_t>(band.bottom - 1)}});
         x += widths[i];
     }
     return out;
@@ -295,10 +297,12 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SetBkMode(hdc, TRANSPARENT);
                 for (size_t i = 0; i < m->items.size(); ++i) {
                     const MenuItem& it = m->items[i];
-                    RECT r{1, static_cast<int16_t>(2 + static_cast<int>(i) * g_run->itemHeight), static_cast<int16_t>(rc.right - 1),
+                    RECT r{1, static_cast<int16_t>(2 + static_cast<int>(i) * g_run->itemHeight),
+                           static_cast<int16_t>(rc.right - 1),
                            static_cast<int16_t>(2 + static_cast<int>(i + 1) * g_run->itemHeight)};
                     if (it.flags & MF_SEPARATOR) {
-                        RECT l{r.left, static_cast<int16_t>((r.top + r.bottom) / 2), r.right, static_cast<int16_t>((r.top + r.bottom) / 2 + 1)};
+                        RECT l{r.left, static_cast<int16_t>((r.top + r.bottom) / 2), r.right,
+                               static_cast<int16_t>((r.top + r.bottom) / 2 + 1)};
                         FillRect(hdc, &l, GetSysColorBrush(COLOR_WINDOWFRAME));
                         continue;
                     }
@@ -320,8 +324,8 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                         DrawText(hdc, accel.c_str(), -1, &tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
                     }
                     if (it.flags & MF_CHECKED) {
-                        RECT cr{static_cast<int16_t>(r.left + 4), static_cast<int16_t>(r.top + 5), static_cast<int16_t>(r.left + 10),
-                                static_cast<int16_t>(r.bottom - 5)};
+                        RECT cr{static_cast<int16_t>(r.left + 4), static_cast<int16_t>(r.top + 5),
+                                static_cast<int16_t>(r.left + 10), static_cast<int16_t>(r.bottom - 5)};
                         FillRect(hdc, &cr, GetSysColorBrush(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
                     }
                 }
@@ -344,7 +348,8 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!g_run) return 0;
         RECT rc;
         GetClientRect(hwnd, &rc);
-        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         if (!PtInRect(&rc, pt)) g_run->done = true;
         return 0;
     }
@@ -382,7 +387,8 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 InvalidateRect(hwnd, nullptr, TRUE);
             }
         return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -804,7 +810,8 @@ bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
             }
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

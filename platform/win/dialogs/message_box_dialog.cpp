@@ -17,12 +17,18 @@ struct ButtonDef {
 
 std::vector<ButtonDef> ButtonsOf(UINT style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+        return {{IDOK, "OK"}};
     }
 }
 
@@ -31,10 +37,14 @@ constexpr WORD kTextId = 0xFFFF, kIconId = 0xFFFE;
 // The system icon of a box style's icon kind.
 LPCSTR IconOf(UINT style) {
     switch (style & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-    default: return IDI_ASTERISK;
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    default:
+        return IDI_ASTERISK;
     }
 }
 
@@ -63,7 +73,8 @@ BOOL BoxProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -99,11 +110,19 @@ int DrawnBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     int x = (cx - buttonsCx) / 2;
     for (int i = 0; i < n; ++i) {
         DWORD bs = WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | BS_PUSHBUTTON;
-        items.push_back({"BUTTON", buttons[static_cast<size_t>(i)].text, static_cast<WORD>(buttons[static_cast<size_t>(i)].id), bs,
-                         static_cast<int16_t>(x + i * 46), static_cast<int16_t>(textBottom + 8), 40, 14});
+        items.push_back({"BUTTON", buttons[static_cast<size_t>(i)].text,
+                         static_cast<WORD>(buttons[static_cast<size_t>(i)].id), bs, static_cast<int16_t>(x + i * 46),
+                         static_cast<int16_t>(textBottom + 8), 40, 14});
     }
-    DLGTEMPLATE tmpl{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0, 0, static_cast<int16_t>(cx),
-                     static_cast<int16_t>(cy), caption, nullptr, 0, items};
+    DLGTEMPLATE tmpl{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                     0,
+                     0,
+                     static_cast<int16_t>(cx),
+                     static_cast<int16_t>(cy),
+                     caption,
+                     nullptr,
+                     0,
+                     items};
     // Centred on the screen, as Windows placed boxes.
     tmpl.x = static_cast<int16_t>(std::max(0, (GetSystemMetrics(SM_CXSCREEN) * 4 / bx - cx) / 2));
     tmpl.y = static_cast<int16_t>(std::max(0, (GetSystemMetrics(SM_CYSCREEN) * 8 / by - cy) / 2));

@@ -110,7 +110,8 @@ bool WritePdf(const Printer& p, const std::string& path) {
             cairo_font_extents(cr, &fe);
             cairo_translate(cr, t.box.l * scale, t.box.t * scale + fe.ascent);
             if (ext.x_advance > 0 && w > 0) cairo_scale(cr, w / ext.x_advance, 1.0);
-            cairo_set_source_rgba(cr, GetRValue(t.color) / 255.0, GetGValue(t.color) / 255.0, GetBValue(t.color) / 255.0, 0.02);
+            cairo_set_source_rgba(cr, GetRValue(t.color) / 255.0, GetGValue(t.color) / 255.0,
+                                  GetBValue(t.color) / 255.0, 0.02);
             cairo_move_to(cr, 0, 0);
             cairo_show_text(cr, t.text.c_str());
             cairo_restore(cr);
@@ -141,7 +142,8 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
         std::string d = driver ? driver : "";
         if (lstrcmpi(d.c_str(), "DISPLAY") == 0) return CreateCompatibleDC(0);
         bool png = lstrcmpi(d.c_str(), "PNG") == 0;
-        if (!png && lstrcmpi(d.c_str(), kPrinterDriver) != 0 && !(device && lstrcmpi(device, kPrinterDevice) == 0)) return 0;
+        if (!png && lstrcmpi(d.c_str(), kPrinterDriver) != 0 && !(device && lstrcmpi(device, kPrinterDevice) == 0))
+            return 0;
         auto surface = std::make_shared<win::Surface>(PageWidth(), PageHeight());
         HDC hdc = win::CreateSurfaceDC(surface, kPrinterDpi);
         if (!hdc) return 0;
@@ -249,7 +251,8 @@ int Escape(HDC hdc, int escape, int count, LPCSTR in, void* out) {
         std::memcpy(&what, in, sizeof what);
         return what == NEWFRAME || what == ABORTDOC || what == NEXTBAND || what == SETABORTPROC || what == STARTDOC ||
                        what == ENDDOC || what == GETPHYSPAGESIZE || what == GETPRINTINGOFFSET
-                   ? 1 : 0;
+                   ? 1
+                   : 0;
     }
     case STARTDOC: {
         DOCINFO info{sizeof(DOCINFO), in, nullptr};
@@ -265,7 +268,8 @@ int Escape(HDC hdc, int escape, int count, LPCSTR in, void* out) {
         if (!rc) return SP_ERROR;
         if (p->band == 0) {
             if (!p->inPage) StartPage(hdc);
-            *rc = RECT{0, 0, static_cast<int16_t>(std::min(PageWidth(), 32767)), static_cast<int16_t>(std::min(PageHeight(), 32767))};
+            *rc = RECT{0, 0, static_cast<int16_t>(std::min(PageWidth(), 32767)),
+                       static_cast<int16_t>(std::min(PageHeight(), 32767))};
             p->band = 1;
             return 1;
         }
@@ -274,16 +278,21 @@ int Escape(HDC hdc, int escape, int count, LPCSTR in, void* out) {
         if (Printer* again = P(hdc)) again->band = 0;
         return r < 0 ? r : 1;
     }
-    case ENDDOC: return EndDoc(hdc);
-    case ABORTDOC: return AbortDoc(hdc);
-    case SETABORTPROC: p->abort = reinterpret_cast<ABORTPROC>(const_cast<char*>(in)); return 1;
+    case ENDDOC:
+        return EndDoc(hdc);
+    case ABORTDOC:
+        return AbortDoc(hdc);
+    case SETABORTPROC:
+        p->abort = reinterpret_cast<ABORTPROC>(const_cast<char*>(in));
+        return 1;
     case GETPHYSPAGESIZE:
         if (out) *static_cast<POINT*>(out) = {static_cast<int16_t>(PageWidth()), static_cast<int16_t>(PageHeight())};
         return 1;
     case GETPRINTINGOFFSET:
         if (out) *static_cast<POINT*>(out) = {0, 0};
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -310,7 +319,8 @@ bool DrawPrintedPage(HDC hdc, const RECT& rc, const Surface& page) {
     HDC src = CreateSurfaceDC(copy, kPrinterDpi);
     if (!src) return false;
     SetStretchBltMode(hdc, COLORONCOLOR);
-    BOOL ok = StretchBlt(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, src, 0, 0, page.width, page.height, SRCCOPY);
+    BOOL ok = StretchBlt(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, src, 0, 0, page.width,
+                         page.height, SRCCOPY);
     DeleteDC(src);
     return ok != FALSE;
 }

@@ -122,7 +122,8 @@ void Put(HWND hwnd, XWin& xw) {
         return;
     }
     // Other visuals: pixel by pixel through the colour map.
-    XImage* img = XGetImage(x.dpy, xw.xid, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(x.dpy, xw.xid, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!img) return;
     Colormap cmap = DefaultColormap(x.dpy, DefaultScreen(x.dpy));
     std::map<uint32_t, unsigned long> cache;
@@ -187,7 +188,8 @@ Cursor ImageCursor(const win::detail::IconObj& icon, std::string* name) {
     Pixmap msk = XCreateBitmapFromData(x.dpy, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
     XColor black{}, white{};
     white.red = white.green = white.blue = 0xFFFF;
-    Cursor c = XCreatePixmapCursor(x.dpy, src, msk, &black, &white, static_cast<unsigned>(icon.hotX), static_cast<unsigned>(icon.hotY));
+    Cursor c = XCreatePixmapCursor(x.dpy, src, msk, &black, &white, static_cast<unsigned>(icon.hotX),
+                                   static_cast<unsigned>(icon.hotY));
     XFreePixmap(x.dpy, src);
     XFreePixmap(x.dpy, msk);
     *name = "image " + std::to_string(w) + "x" + std::to_string(h) + " hot " + std::to_string(icon.hotX) + "," +
@@ -198,8 +200,10 @@ Cursor ImageCursor(const win::detail::IconObj& icon, std::string* name) {
 void DefineCursor() {
     XState& x = X();
     for (auto& [h, xw] : x.wins) {
-        if (x.shown) XDefineCursor(x.dpy, xw.xid, x.shown);
-        else XUndefineCursor(x.dpy, xw.xid);
+        if (x.shown)
+            XDefineCursor(x.dpy, xw.xid, x.shown);
+        else
+            XUndefineCursor(x.dpy, xw.xid);
     }
     XFlush(x.dpy);
 }
@@ -211,42 +215,83 @@ UINT VkFromKeysym(KeySym k) {
     if (k >= XK_F1 && k <= XK_F12) return static_cast<UINT>(VK_F1 + (k - XK_F1));
     if (k >= XK_KP_0 && k <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (k - XK_KP_0));
     switch (k) {
-    case XK_BackSpace: return VK_BACK;
-    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_space: return VK_SPACE;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
-    case XK_Caps_Lock: return VK_CAPITAL;
-    case XK_Page_Up: return VK_PRIOR;
-    case XK_Page_Down: return VK_NEXT;
-    case XK_End: return VK_END;
-    case XK_Home: return VK_HOME;
-    case XK_Left: return VK_LEFT;
-    case XK_Up: return VK_UP;
-    case XK_Right: return VK_RIGHT;
-    case XK_Down: return VK_DOWN;
-    case XK_Insert: return VK_INSERT;
-    case XK_Delete: return VK_DELETE;
-    case XK_semicolon: return 0xBA;
-    case XK_equal: return 0xBB;
-    case XK_comma: return 0xBC;
-    case XK_minus: return 0xBD;
-    case XK_period: return 0xBE;
-    case XK_slash: return 0xBF;
-    case XK_grave: return 0xC0;
-    case XK_bracketleft: return 0xDB;
-    case XK_backslash: return 0xDC;
-    case XK_bracketright: return 0xDD;
-    case XK_apostrophe: return 0xDE;
-    case XK_KP_Multiply: return VK_MULTIPLY;
-    case XK_KP_Add: return VK_ADD;
-    case XK_KP_Subtract: return VK_SUBTRACT;
-    case XK_KP_Decimal: return VK_DECIMAL;
-    case XK_KP_Divide: return VK_DIVIDE;
-    default: return 0;
+    case XK_BackSpace:
+        return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter:
+        return VK_RETURN;
+    case XK_Escape:
+        return VK_ESCAPE;
+    case XK_space:
+        return VK_SPACE;
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R:
+        return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+        return VK_MENU;
+    case XK_Caps_Lock:
+        return VK_CAPITAL;
+    case XK_Page_Up:
+        return VK_PRIOR;
+    case XK_Page_Down:
+        return VK_NEXT;
+    case XK_End:
+        return VK_END;
+    case XK_Home:
+        return VK_HOME;
+    case XK_Left:
+        return VK_LEFT;
+    case XK_Up:
+        return VK_UP;
+    case XK_Right:
+        return VK_RIGHT;
+    case XK_Down:
+        return VK_DOWN;
+    case XK_Insert:
+        return VK_INSERT;
+    case XK_Delete:
+        return VK_DELETE;
+    case XK_semicolon:
+        return 0xBA;
+    case XK_equal:
+        return 0xBB;
+    case XK_comma:
+        return 0xBC;
+    case XK_minus:
+        return 0xBD;
+    case XK_period:
+        return 0xBE;
+    case XK_slash:
+        return 0xBF;
+    case XK_grave:
+        return 0xC0;
+    case XK_bracketleft:
+        return 0xDB;
+    case XK_backslash:
+        return 0xDC;
+    case XK_bracketright:
+        return 0xDD;
+    case XK_apostrophe:
+        return 0xDE;
+    case XK_KP_Multiply:
+        return VK_MULTIPLY;
+    case XK_KP_Add:
+        return VK_ADD;
+    case XK_KP_Subtract:
+        return VK_SUBTRACT;
+    case XK_KP_Decimal:
+        return VK_DECIMAL;
+    case XK_KP_Divide:
+        return VK_DIVIDE;
+    default:
+        return 0;
     }
 }
 
@@ -296,7 +341,8 @@ void Handle(XEvent& ev) {
     case ClientMessage:
         if (static_cast<Atom>(ev.xclient.data.l[0]) == x.wmDelete) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -352,7 +398,8 @@ void DisplayWindowChanged(HWND top) {
         xw.title = w->text;
         XStoreName(x.dpy, xw.xid, xw.title.c_str());
     }
-    int nx = w->rect.l, ny = w->rect.t, nw = std::max(1, w->rect.r - w->rect.l), nh = std::max(1, w->rect.b - w->rect.t);
+    int nx = w->rect.l, ny = w->rect.t, nw = std::max(1, w->rect.r - w->rect.l),
+        nh = std::max(1, w->rect.b - w->rect.t);
     if (nx != xw.x || ny != xw.y || nw != xw.w || nh != xw.h) {
         xw.x = nx;
         xw.y = ny;

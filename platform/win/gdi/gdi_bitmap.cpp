@@ -9,8 +9,8 @@
 
 #include "gdi_internal.h"
 #include "stock_pictures.h"
-#include "win/pictures.h"
 #include "win/kernel.h"
+#include "win/pictures.h"
 
 using namespace win::detail;
 
@@ -119,8 +119,7 @@ bool DecodePixels(const DibInfo& info, const uint8_t* bits, size_t size, win::Su
             uint8_t n = bits[i], c = bits[i + 1];
             i += 2;
             if (n) {
-                for (int k = 0; k < n; ++k)
-                    put(x++, row, pal(four ? ((k & 1) ? c & 0x0F : c >> 4) : c));
+                for (int k = 0; k < n; ++k) put(x++, row, pal(four ? ((k & 1) ? c & 0x0F : c >> 4) : c));
                 continue;
             }
             if (c == 0) {
@@ -153,9 +152,15 @@ bool DecodePixels(const DibInfo& info, const uint8_t* bits, size_t size, win::Su
         for (int x = 0; x < w; ++x) {
             uint32_t v = 0;
             switch (info.bits) {
-            case 1: v = pal((r[x / 8] >> (7 - x % 8)) & 1); break;
-            case 4: v = pal((x & 1) ? r[x / 2] & 0x0F : r[x / 2] >> 4); break;
-            case 8: v = pal(r[x]); break;
+            case 1:
+                v = pal((r[x / 8] >> (7 - x % 8)) & 1);
+                break;
+            case 4:
+                v = pal((x & 1) ? r[x / 2] & 0x0F : r[x / 2] >> 4);
+                break;
+            case 8:
+                v = pal(r[x]);
+                break;
             case 16: {
                 uint16_t p = Le16(r + 2 * x);
                 if (info.compression == 3)
@@ -165,7 +170,9 @@ bool DecodePixels(const DibInfo& info, const uint8_t* bits, size_t size, win::Su
                     v = ((p >> 10) & 31) * 255 / 31 << 16 | ((p >> 5) & 31) * 255 / 31 << 8 | (p & 31) * 255 / 31;
                 break;
             }
-            case 24: v = uint32_t(r[3 * x + 2]) << 16 | uint32_t(r[3 * x + 1]) << 8 | r[3 * x]; break;
+            case 24:
+                v = uint32_t(r[3 * x + 2]) << 16 | uint32_t(r[3 * x + 1]) << 8 | r[3 * x];
+                break;
             case 32: {
                 uint32_t p = Le32(r + 4 * x);
                 if (info.compression == 3)
@@ -175,7 +182,8 @@ bool DecodePixels(const DibInfo& info, const uint8_t* bits, size_t size, win::Su
                     v = p & 0xFFFFFF;
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
             put(x, row, v);
         }
@@ -246,7 +254,9 @@ struct PngError {
     std::jmp_buf jump;
 };
 
-void PngFail(png_structp png, png_const_charp) { std::longjmp(static_cast<PngError*>(png_get_error_ptr(png))->jump, 1); }
+void PngFail(png_structp png, png_const_charp) {
+    std::longjmp(static_cast<PngError*>(png_get_error_ptr(png))->jump, 1);
+}
 void PngWarn(png_structp, png_const_charp) {}
 
 }  // namespace
@@ -343,8 +353,7 @@ bool SavePng(const Surface& s, const std::string& path) {
         if (setjmp(err.jump) == 0) {
             png_init_io(png, f);
             png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8,
-                         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
+                         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; ++x) {
@@ -379,7 +388,8 @@ bool ReadPng(const std::string& path, Surface* out) {
                          PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND |
                              PNG_TRANSFORM_STRIP_ALPHA | PNG_TRANSFORM_GRAY_TO_RGB,
                          nullptr);
-            int w = static_cast<int>(png_get_image_width(png, info)), h = static_cast<int>(png_get_image_height(png, info));
+            int w = static_cast<int>(png_get_image_width(png, info)),
+                h = static_cast<int>(png_get_image_height(png, info));
             png_bytepp rows = png_get_rows(png, info);
             if (png_get_channels(png, info) == 3 && rows) {
                 out->width = w;

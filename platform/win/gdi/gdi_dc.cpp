@@ -71,8 +71,12 @@ void ToLogical(const DcObj& dc, int& x, int& y) {
     y = MulDivRound(y - s.voy, s.wey, s.vey) + s.woy;
 }
 
-int ScaleX(const DcObj& dc, int v) { return dc.s.mapMode == MM_TEXT ? v : std::abs(MulDivRound(v, dc.s.vex, dc.s.wex)); }
-int ScaleY(const DcObj& dc, int v) { return dc.s.mapMode == MM_TEXT ? v : std::abs(MulDivRound(v, dc.s.vey, dc.s.wey)); }
+int ScaleX(const DcObj& dc, int v) {
+    return dc.s.mapMode == MM_TEXT ? v : std::abs(MulDivRound(v, dc.s.vex, dc.s.wex));
+}
+int ScaleY(const DcObj& dc, int v) {
+    return dc.s.mapMode == MM_TEXT ? v : std::abs(MulDivRound(v, dc.s.vey, dc.s.wey));
+}
 
 Rc DeviceRect(const DcObj& dc, int l, int t, int r, int b) {
     ToDevice(dc, l, t);
@@ -107,12 +111,18 @@ uint32_t Rop2(int rop, uint32_t pen, uint32_t dst) {
 
 uint32_t Rop3(uint8_t index, uint32_t pat, uint32_t src, uint32_t dst) {
     switch (index) {
-    case 0xCC: return src;
-    case 0xF0: return pat;
-    case 0x55: return ~dst & 0xFFFFFF;
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFFFF;
-    default: break;
+    case 0xCC:
+        return src;
+    case 0xF0:
+        return pat;
+    case 0x55:
+        return ~dst & 0xFFFFFF;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return 0xFFFFFF;
+    default:
+        break;
     }
     uint32_t out = 0;
     for (int i = 0; i < 8; ++i) {
@@ -135,7 +145,9 @@ uint32_t DcPixel(const DcObj& dc, COLORREF c) {
 bool BrushPixel(const DcObj& dc, const BrushObj& brush, int x, int y, uint32_t* out) {
     int px = ((x - dc.s.brushOrgX) % 8 + 8) % 8, py = ((y - dc.s.brushOrgY) % 8 + 8) % 8;
     switch (brush.style) {
-    case BS_SOLID: *out = DcPixel(dc, brush.color); return true;
+    case BS_SOLID:
+        *out = DcPixel(dc, brush.color);
+        return true;
     case BS_HATCHED:
         if (kHatch[brush.hatch][py] & (0x80 >> px)) {
             *out = DcPixel(dc, brush.color);
@@ -152,7 +164,8 @@ bool BrushPixel(const DcObj& dc, const BrushObj& brush, int x, int y, uint32_t* 
             *out = IsMonoDc(dc) ? MonoOf(p) : p;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -338,37 +351,65 @@ int GetDeviceCaps(HDC hdc, int index) {
     int w = page && dc->surface ? dc->surface->width : kScreenWidth;
     int h = page && dc->surface ? dc->surface->height : kScreenHeight;
     switch (index) {
-    case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return page ? DT_RASPRINTER : DT_RASDISPLAY;
-    case HORZSIZE: return static_cast<int>(std::lround(w * 25.4 / dpi));
-    case VERTSIZE: return static_cast<int>(std::lround(h * 25.4 / dpi));
-    case HORZRES: return w;
-    case VERTRES: return h;
-    case BITSPIXEL: return dc && IsMonoDc(*dc) ? 1 : 32;
-    case PLANES: return 1;
-    case NUMBRUSHES: return -1;
-    case NUMPENS: return -1;
-    case NUMMARKERS: return 0;
-    case NUMFONTS: return 0;
-    case NUMCOLORS: return dc && IsMonoDc(*dc) ? 2 : -1;
-    case PDEVICESIZE: return 0;
-    case CURVECAPS: return 0xFF;
-    case LINECAPS: return 0xFE;
-    case POLYGONALCAPS: return 0xFF;
-    case TEXTCAPS: return 0x7807;
-    case CLIPCAPS: return 1;
+    case DRIVERVERSION:
+        return 0x030A;
+    case TECHNOLOGY:
+        return page ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZSIZE:
+        return static_cast<int>(std::lround(w * 25.4 / dpi));
+    case VERTSIZE:
+        return static_cast<int>(std::lround(h * 25.4 / dpi));
+    case HORZRES:
+        return w;
+    case VERTRES:
+        return h;
+    case BITSPIXEL:
+        return dc && IsMonoDc(*dc) ? 1 : 32;
+    case PLANES:
+        return 1;
+    case NUMBRUSHES:
+        return -1;
+    case NUMPENS:
+        return -1;
+    case NUMMARKERS:
+        return 0;
+    case NUMFONTS:
+        return 0;
+    case NUMCOLORS:
+        return dc && IsMonoDc(*dc) ? 2 : -1;
+    case PDEVICESIZE:
+        return 0;
+    case CURVECAPS:
+        return 0xFF;
+    case LINECAPS:
+        return 0xFE;
+    case POLYGONALCAPS:
+        return 0xFF;
+    case TEXTCAPS:
+        return 0x7807;
+    case CLIPCAPS:
+        return 1;
     case RASTERCAPS:
         return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT | RC_STRETCHBLT |
                RC_STRETCHDIB | (page ? RC_BANDING : 0);
-    case ASPECTX: return 10;
-    case ASPECTY: return 10;
-    case ASPECTXY: return 14;
-    case LOGPIXELSX: return dpi;
-    case LOGPIXELSY: return dpi;
-    case SIZEPALETTE: return 0;
-    case NUMRESERVED: return 0;
-    case COLORRES: return 24;
-    default: return 0;
+    case ASPECTX:
+        return 10;
+    case ASPECTY:
+        return 10;
+    case ASPECTXY:
+        return 14;
+    case LOGPIXELSX:
+        return dpi;
+    case LOGPIXELSY:
+        return dpi;
+    case SIZEPALETTE:
+        return 0;
+    case NUMRESERVED:
+        return 0;
+    case COLORRES:
+        return 24;
+    default:
+        return 0;
     }
 }
 
@@ -379,7 +420,10 @@ COLORREF SetTextColor(HDC hdc, COLORREF color) {
     dc->s.textColor = color & 0xFFFFFF;
     return old;
 }
-COLORREF GetTextColor(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.textColor : 0; }
+COLORREF GetTextColor(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.textColor : 0;
+}
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
     DcObj* dc = GetDc(hdc);
@@ -388,7 +432,10 @@ COLORREF SetBkColor(HDC hdc, COLORREF color) {
     dc->s.bkColor = color & 0xFFFFFF;
     return old;
 }
-COLORREF GetBkColor(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.bkColor : 0; }
+COLORREF GetBkColor(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.bkColor : 0;
+}
 
 int SetBkMode(HDC hdc, int mode) {
     DcObj* dc = GetDc(hdc);
@@ -397,7 +444,10 @@ int SetBkMode(HDC hdc, int mode) {
     dc->s.bkMode = mode;
     return old;
 }
-int GetBkMode(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.bkMode : 0; }
+int GetBkMode(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.bkMode : 0;
+}
 
 int SetROP2(HDC hdc, int rop) {
     DcObj* dc = GetDc(hdc);
@@ -407,7 +457,10 @@ int SetROP2(HDC hdc, int rop) {
     Record(*dc, "SetROP2(" + std::to_string(rop) + ")");
     return old;
 }
-int GetROP2(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.rop2 : 0; }
+int GetROP2(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.rop2 : 0;
+}
 
 int SetPolyFillMode(HDC hdc, int mode) {
     DcObj* dc = GetDc(hdc);
@@ -416,7 +469,10 @@ int SetPolyFillMode(HDC hdc, int mode) {
     dc->s.polyFill = mode;
     return old;
 }
-int GetPolyFillMode(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.polyFill : 0; }
+int GetPolyFillMode(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.polyFill : 0;
+}
 
 int SetStretchBltMode(HDC hdc, int mode) {
     DcObj* dc = GetDc(hdc);
@@ -425,7 +481,10 @@ int SetStretchBltMode(HDC hdc, int mode) {
     dc->s.stretchMode = mode;
     return old;
 }
-int GetStretchBltMode(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.stretchMode : 0; }
+int GetStretchBltMode(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.stretchMode : 0;
+}
 
 UINT SetTextAlign(HDC hdc, UINT align) {
     DcObj* dc = GetDc(hdc);
@@ -434,7 +493,10 @@ UINT SetTextAlign(HDC hdc, UINT align) {
     dc->s.textAlign = align;
     return old;
 }
-UINT GetTextAlign(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.textAlign : 0; }
+UINT GetTextAlign(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.textAlign : 0;
+}
 
 DWORD SetBrushOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
@@ -444,7 +506,10 @@ DWORD SetBrushOrg(HDC hdc, int x, int y) {
     dc->s.brushOrgY = y;
     return old;
 }
-DWORD GetBrushOrg(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? PackPoint(dc->s.brushOrgX, dc->s.brushOrgY) : 0; }
+DWORD GetBrushOrg(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? PackPoint(dc->s.brushOrgX, dc->s.brushOrgY) : 0;
+}
 
 int SetMapMode(HDC hdc, int mode) {
     DcObj* dc = GetDc(hdc);
@@ -454,12 +519,24 @@ int SetMapMode(HDC hdc, int mode) {
     s.mapMode = mode;
     int perInch = 0;
     switch (mode) {
-    case MM_TEXT: s.wex = s.wey = s.vex = s.vey = 1; break;
-    case MM_LOMETRIC: perInch = 254; break;
-    case MM_HIMETRIC: perInch = 2540; break;
-    case MM_LOENGLISH: perInch = 100; break;
-    case MM_HIENGLISH: perInch = 1000; break;
-    case MM_TWIPS: perInch = 1440; break;
+    case MM_TEXT:
+        s.wex = s.wey = s.vex = s.vey = 1;
+        break;
+    case MM_LOMETRIC:
+        perInch = 254;
+        break;
+    case MM_HIMETRIC:
+        perInch = 2540;
+        break;
+    case MM_LOENGLISH:
+        perInch = 100;
+        break;
+    case MM_HIENGLISH:
+        perInch = 1000;
+        break;
+    case MM_TWIPS:
+        perInch = 1440;
+        break;
     case MM_ISOTROPIC:
         // Windows starts isotropic mode from the metric scale.
         if (old != MM_ANISOTROPIC) {
@@ -469,7 +546,8 @@ int SetMapMode(HDC hdc, int mode) {
         }
         Isotropic(s);
         break;
-    default: break;
+    default:
+        break;
     }
     if (perInch) {
         s.wex = s.wey = perInch;
@@ -478,7 +556,10 @@ int SetMapMode(HDC hdc, int mode) {
     }
     return old;
 }
-int GetMapMode(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? dc->s.mapMode : 0; }
+int GetMapMode(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.mapMode : 0;
+}
 
 DWORD SetWindowOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
@@ -489,7 +570,10 @@ DWORD SetWindowOrg(HDC hdc, int x, int y) {
     Record(*dc, "SetWindowOrg(" + std::to_string(x) + "," + std::to_string(y) + ")");
     return old;
 }
-DWORD GetWindowOrg(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? PackPoint(dc->s.wox, dc->s.woy) : 0; }
+DWORD GetWindowOrg(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? PackPoint(dc->s.wox, dc->s.woy) : 0;
+}
 DWORD OffsetWindowOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
     return dc ? SetWindowOrg(hdc, dc->s.wox + x, dc->s.woy + y) : 0;
@@ -504,7 +588,10 @@ DWORD SetViewportOrg(HDC hdc, int x, int y) {
     Record(*dc, "SetViewportOrg(" + std::to_string(x) + "," + std::to_string(y) + ")");
     return old;
 }
-DWORD GetViewportOrg(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? PackPoint(dc->s.vox, dc->s.voy) : 0; }
+DWORD GetViewportOrg(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? PackPoint(dc->s.vox, dc->s.voy) : 0;
+}
 DWORD OffsetViewportOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
     return dc ? SetViewportOrg(hdc, dc->s.vox + x, dc->s.voy + y) : 0;
@@ -521,7 +608,10 @@ DWORD SetWindowExt(HDC hdc, int x, int y) {
     Isotropic(dc->s);
     return old;
 }
-DWORD GetWindowExt(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? PackPoint(dc->s.wex, dc->s.wey) : 0; }
+DWORD GetWindowExt(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? PackPoint(dc->s.wex, dc->s.wey) : 0;
+}
 
 DWORD SetViewportExt(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
@@ -534,7 +624,10 @@ DWORD SetViewportExt(HDC hdc, int x, int y) {
     Isotropic(dc->s);
     return old;
 }
-DWORD GetViewportExt(HDC hdc) { DcObj* dc = GetDc(hdc); return dc ? PackPoint(dc->s.vex, dc->s.vey) : 0; }
+DWORD GetViewportExt(HDC hdc) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? PackPoint(dc->s.vex, dc->s.vey) : 0;
+}
 
 BOOL LPtoDP(HDC hdc, POINT* pts, int count) {
     DcObj* dc = GetDc(hdc);

@@ -12,15 +12,19 @@ using namespace win::detail;
 
 namespace {
 
-
 const std::vector<int>& StylePattern(int style) {
     static const std::vector<int> dash{18, 6}, dot{3, 3}, dashdot{9, 6, 3, 6}, dashdotdot{9, 3, 3, 3, 3, 3}, none;
     switch (style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dashdot;
-    case PS_DASHDOTDOT: return dashdotdot;
-    default: return none;
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashdot;
+    case PS_DASHDOTDOT:
+        return dashdotdot;
+    default:
+        return none;
     }
 }
 
@@ -40,8 +44,11 @@ uint8_t Rop3FromRop2(int rop) {
 class PenWriter {
 public:
     PenWriter(DcObj& dc, const PenObj& pen)
-        : dc_(dc), pattern_(StylePattern(pen.style)), color_(DcPixel(dc, pen.color)),
-          gap_(DcPixel(dc, dc.s.bkColor)), width_(std::max(1, ScaleX(dc, pen.width))) {}
+        : dc_(dc),
+          pattern_(StylePattern(pen.style)),
+          color_(DcPixel(dc, pen.color)),
+          gap_(DcPixel(dc, dc.s.bkColor)),
+          width_(std::max(1, ScaleX(dc, pen.width))) {}
 
     // From (x0, y0) to (x1, y1) in device coordinates, without the last point.
     void Line(int x0, int y0, int x1, int y1) {
@@ -210,7 +217,6 @@ void Shape(DcObj& dc, const std::vector<Span>& shape) {
     if (brush) FillSpans(dc, inside, brush);
     PlotSpans(dc, outline, DcPixel(dc, pen->color));
 }
-
 
 std::string Args(std::initializer_list<int> values) {
     std::string s = "(";

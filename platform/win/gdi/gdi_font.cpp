@@ -66,12 +66,10 @@ bool EqualNoCase(const char* a, const char* b) {
 }
 
 const char* MapFamily(const LOGFONT& lf) {
-    static const char* const sans[] = {"Arial", "MS Sans Serif", "Helv", "Helvetica", "System", "Small Fonts",
-                                       "MS Shell Dlg", "Liberation Sans"};
-    static const char* const serif[] = {"Times New Roman", "Tms Rmn", "Times", "MS Serif", "Roman",
-                                        "Liberation Serif"};
-    static const char* const mono[] = {"Courier", "Courier New", "Fixedsys", "Terminal", "Modern",
-                                       "Liberation Mono"};
+    static const char* const sans[] = {"Arial",  "MS Sans Serif", "Helv",         "Helvetica",
+                                       "System", "Small Fonts",   "MS Shell Dlg", "Liberation Sans"};
+    static const char* const serif[] = {"Times New Roman", "Tms Rmn", "Times", "MS Serif", "Roman", "Liberation Serif"};
+    static const char* const mono[] = {"Courier", "Courier New", "Fixedsys", "Terminal", "Modern", "Liberation Mono"};
     for (const char* n : mono)
         if (EqualNoCase(lf.lfFaceName, n)) return "Liberation Mono";
     for (const char* n : serif)
@@ -189,8 +187,7 @@ const Glyph& FontFace::Get(uint8_t ch) {
             for (int y = 0; y < g.height; ++y) {
                 const uint8_t* row = slot->bitmap.buffer + y * slot->bitmap.pitch;
                 for (int x = 0; x < g.width; ++x)
-                    if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] >> (7 - x % 8)) & 1
-                                                                       : row[x] >= 128)
+                    if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x] >= 128)
                         g.bits[size_t(y) * size_t(g.width) + size_t(x)] = 1;
             }
         }
@@ -261,7 +258,8 @@ int TextRun(DcObj& dc, int x, int y, const char* s, int n, const TextRunOptions&
     std::vector<int> adv(size_t(std::max(0, n)));
     int width = 0;
     for (int i = 0; i < n; ++i) {
-        adv[size_t(i)] = o.dx ? ScaleX(dc, o.dx[i]) : f.Get(static_cast<uint8_t>(s[i])).advance + ScaleX(dc, dc.s.charExtra);
+        adv[size_t(i)] =
+            o.dx ? ScaleX(dc, o.dx[i]) : f.Get(static_cast<uint8_t>(s[i])).advance + ScaleX(dc, dc.s.charExtra);
         width += adv[size_t(i)];
     }
     bool updateCp = (o.align & TA_UPDATECP) != 0;
@@ -273,15 +271,25 @@ int TextRun(DcObj& dc, int x, int y, const char* s, int n, const TextRunOptions&
     ToDevice(dc, rx, ry);
     int left = rx;
     switch (o.align & TA_CENTER) {
-    case TA_RIGHT: left = rx - width; break;
-    case TA_CENTER: left = rx - width / 2; break;
-    default: break;
+    case TA_RIGHT:
+        left = rx - width;
+        break;
+    case TA_CENTER:
+        left = rx - width / 2;
+        break;
+    default:
+        break;
     }
     int top = ry;
     switch (o.align & TA_BASELINE) {
-    case TA_BASELINE: top = ry - f.ascent; break;
-    case TA_BOTTOM: top = ry - f.Height(); break;
-    default: break;
+    case TA_BASELINE:
+        top = ry - f.ascent;
+        break;
+    case TA_BOTTOM:
+        top = ry - f.Height();
+        break;
+    default:
+        break;
     }
     if ((o.eto & ETO_OPAQUE) && o.rect) FillSolid(dc, *o.rect, dc.s.bkColor);
     Rc cell{left, top, left + width, top + f.Height()};
@@ -312,8 +320,10 @@ int TextRun(DcObj& dc, int x, int y, const char* s, int n, const TextRunOptions&
     if (lf.lfStrikeOut) hline(left, left + width, baseline - f.strikePos, f.underlineThickness);
     if (updateCp) {
         int lw = LogicalX(dc, width);
-        if ((o.align & TA_CENTER) == TA_LEFT) dc.s.curX += lw;
-        else if ((o.align & TA_CENTER) == TA_RIGHT) dc.s.curX -= lw;
+        if ((o.align & TA_CENTER) == TA_LEFT)
+            dc.s.curX += lw;
+        else if ((o.align & TA_CENTER) == TA_RIGHT)
+            dc.s.curX -= lw;
     }
     return width;
 }
@@ -430,8 +440,8 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
 }
 
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
-                 BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                 BYTE pitchAndFamily, LPCSTR face) {
+                 BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                 LPCSTR face) {
     LOGFONT lf{};
     lf.lfHeight = static_cast<int16_t>(height);
     lf.lfWidth = static_cast<int16_t>(width);
@@ -506,12 +516,15 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rc, UINT format) {
     int total = lineHeight * static_cast<int>(lines.size());
     int y = rc->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rc->top + (rc->bottom - rc->top - lineHeight) / 2;
-        else if (format & DT_BOTTOM) y = rc->bottom - lineHeight;
+        if (format & DT_VCENTER)
+            y = rc->top + (rc->bottom - rc->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = rc->bottom - lineHeight;
     }
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (auto& l : lines) widest = std::max(widest, LogicalX(*dc, LineWidth(*dc, f, Prepare(l, format).text, format)));
+        for (auto& l : lines)
+            widest = std::max(widest, LogicalX(*dc, LineWidth(*dc, f, Prepare(l, format).text, format)));
         if (!(format & DT_WORDBREAK) || lines.size() <= 1) rc->right = static_cast<int16_t>(rc->left + widest);
         rc->bottom = static_cast<int16_t>(rc->top + total);
         return total;
@@ -521,8 +534,10 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rc, UINT format) {
         Line line = Prepare(raw, format);
         int w = LogicalX(*dc, LineWidth(*dc, f, line.text, format));
         int x = rc->left;
-        if (format & DT_CENTER) x = rc->left + (rectWidth - w) / 2;
-        else if (format & DT_RIGHT) x = rc->right - w;
+        if (format & DT_CENTER)
+            x = rc->left + (rectWidth - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rc->right - w;
         TextRunOptions o;
         o.eto = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
         o.rect = &clip;
@@ -631,7 +646,8 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
     tm->tmDefaultChar = 0x1F;
     tm->tmBreakChar = 0x20;
     BYTE family = f.family == "Liberation Mono" ? FF_MODERN : f.family == "Liberation Serif" ? FF_ROMAN : FF_SWISS;
-    tm->tmPitchAndFamily = static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | (f.fixedPitch ? 0 : TMPF_FIXED_PITCH));
+    tm->tmPitchAndFamily =
+        static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | (f.fixedPitch ? 0 : TMPF_FIXED_PITCH));
     tm->tmCharSet = ANSI_CHARSET;
     tm->tmDigitizedAspectX = static_cast<int16_t>(dc->dpi);
     tm->tmDigitizedAspectY = static_cast<int16_t>(dc->dpi);

@@ -16,12 +16,12 @@ HGDIOBJ AddGdi(std::unique_ptr<GdiObject> obj) { return GdiTable().Add(std::move
 namespace {
 
 // Windows 3.1's default colour scheme.
-COLORREF g_sysColors[COLOR_COUNT] = {
-    RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(255, 255, 255),
-    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
-    RGB(192, 192, 192), RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255),
-    RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(255, 255, 255)};
+COLORREF g_sysColors[COLOR_COUNT] = {RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255),
+                                     RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                     RGB(0, 0, 0),       RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
+                                     RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(192, 192, 192),
+                                     RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                     RGB(255, 255, 255)};
 
 HGDIOBJ g_stock[17] = {};
 HBRUSH g_sysBrush[COLOR_COUNT] = {};
@@ -111,14 +111,22 @@ std::map<HWND, std::shared_ptr<std::vector<std::string>>>& WindowRecords() {
 
 const char* KindName(GdiKind k) {
     switch (k) {
-    case GdiKind::Pen: return "pen";
-    case GdiKind::Brush: return "brush";
-    case GdiKind::Font: return "font";
-    case GdiKind::Bitmap: return "bitmap";
-    case GdiKind::Region: return "region";
-    case GdiKind::Palette: return "palette";
-    case GdiKind::Dc: return "dc";
-    case GdiKind::Icon: return "icon";
+    case GdiKind::Pen:
+        return "pen";
+    case GdiKind::Brush:
+        return "brush";
+    case GdiKind::Font:
+        return "font";
+    case GdiKind::Bitmap:
+        return "bitmap";
+    case GdiKind::Region:
+        return "region";
+    case GdiKind::Palette:
+        return "palette";
+    case GdiKind::Dc:
+        return "dc";
+    case GdiKind::Icon:
+        return "icon";
     }
     return "?";
 }
@@ -264,11 +272,16 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return 0;
     switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_NULL: return static_cast<HBRUSH>(StockObject(NULL_BRUSH));
-    case BS_HATCHED: return CreateHatchBrush(lb->lbHatch, lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
-    default: return 0;
+    case BS_SOLID:
+        return CreateSolidBrush(lb->lbColor);
+    case BS_NULL:
+        return static_cast<HBRUSH>(StockObject(NULL_BRUSH));
+    case BS_HATCHED:
+        return CreateHatchBrush(lb->lbHatch, lb->lbColor);
+    case BS_PATTERN:
+        return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
+    default:
+        return 0;
     }
 }
 
@@ -310,16 +323,24 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     if (!dc || !o) return 0;
     HGDIOBJ old = 0;
     switch (o->kind) {
-    case GdiKind::Pen: old = dc->s.pen; dc->s.pen = obj; break;
-    case GdiKind::Brush: old = dc->s.brush; dc->s.brush = obj; break;
-    case GdiKind::Font: old = dc->s.font; dc->s.font = obj; break;
+    case GdiKind::Pen:
+        old = dc->s.pen;
+        dc->s.pen = obj;
+        break;
+    case GdiKind::Brush:
+        old = dc->s.brush;
+        dc->s.brush = obj;
+        break;
+    case GdiKind::Font:
+        old = dc->s.font;
+        dc->s.font = obj;
+        break;
     case GdiKind::Bitmap: {
         if (dc->type != DcObj::kMemory) return 0;
         auto* bm = static_cast<BitmapObj*>(o);
         if (bm->selectedIn && bm->selectedIn != hdc) return 0;  // a bitmap lives in one DC at a time
         old = dc->s.bitmap;
-        if (auto* prev = GdiGet<BitmapObj>(old, GdiKind::Bitmap); prev && prev->selectedIn == hdc)
-            prev->selectedIn = 0;
+        if (auto* prev = GdiGet<BitmapObj>(old, GdiKind::Bitmap); prev && prev->selectedIn == hdc) prev->selectedIn = 0;
         if (!bm->stock) bm->selectedIn = hdc;
         dc->s.bitmap = obj;
         dc->surface = bm->surface;
@@ -331,7 +352,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         Record(*dc, "SelectObject(region)");
         return static_cast<HGDIOBJ>(SelectClipRgn(hdc, obj));
     }
-    default: return 0;
+    default:
+        return 0;
     }
     Record(*dc, std::string("SelectObject(") + KindName(o->kind) + ")");
     return old;
@@ -358,14 +380,22 @@ int GetObjectType(HGDIOBJ obj) {
     GdiObject* o = GdiTable().Get(obj);
     if (!o) return 0;
     switch (o->kind) {
-    case GdiKind::Pen: return OBJ_PEN;
-    case GdiKind::Brush: return OBJ_BRUSH;
-    case GdiKind::Font: return OBJ_FONT;
-    case GdiKind::Bitmap: return OBJ_BITMAP;
-    case GdiKind::Region: return OBJ_REGION;
-    case GdiKind::Palette: return OBJ_PAL;
-    case GdiKind::Dc: return OBJ_DC;
-    case GdiKind::Icon: return 0;
+    case GdiKind::Pen:
+        return OBJ_PEN;
+    case GdiKind::Brush:
+        return OBJ_BRUSH;
+    case GdiKind::Font:
+        return OBJ_FONT;
+    case GdiKind::Bitmap:
+        return OBJ_BITMAP;
+    case GdiKind::Region:
+        return OBJ_REGION;
+    case GdiKind::Palette:
+        return OBJ_PAL;
+    case GdiKind::Dc:
+        return OBJ_DC;
+    case GdiKind::Icon:
+        return 0;
     }
     return 0;
 }
@@ -392,7 +422,8 @@ int GetObject(HGDIOBJ obj, int size, void* out) {
                     static_cast<int16_t>(b->style == BS_PATTERN ? b->patternBitmap : b->hatch)};
         return copy(lb);
     }
-    case GdiKind::Font: return copy(static_cast<FontObj*>(o)->lf);
+    case GdiKind::Font:
+        return copy(static_cast<FontObj*>(o)->lf);
     case GdiKind::Bitmap: {
         auto* bm = static_cast<BitmapObj*>(o);
         BITMAP b{};
@@ -400,15 +431,16 @@ int GetObject(HGDIOBJ obj, int size, void* out) {
         b.bmHeight = static_cast<int16_t>(bm->surface->height);
         b.bmPlanes = 1;
         b.bmBitsPixel = static_cast<BYTE>(bm->bitsPixel);
-        b.bmWidthBytes = static_cast<int16_t>(bm->bitsPixel == 1 ? (bm->surface->width + 15) / 16 * 2
-                                                                 : bm->surface->width * 4);
+        b.bmWidthBytes =
+            static_cast<int16_t>(bm->bitsPixel == 1 ? (bm->surface->width + 15) / 16 * 2 : bm->surface->width * 4);
         return copy(b);
     }
     case GdiKind::Palette: {
         WORD n = static_cast<WORD>(static_cast<PaletteObj*>(o)->entries.size());
         return copy(n);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -16,9 +16,7 @@ Rc Normal(int l, int t, int r, int b) {
 }
 
 // The clip region of a DC in device coordinates; everything when none is set.
-Rgn CurrentClip(const DcObj& dc) {
-    return dc.s.hasClip ? dc.s.clip : dc.visible;
-}
+Rgn CurrentClip(const DcObj& dc) { return dc.s.hasClip ? dc.s.clip : dc.visible; }
 
 int ClipKind(DcObj& dc) {
     Rgn area = dc.s.hasClip ? dc.visible.Intersect(dc.s.clip) : dc.visible;
@@ -64,9 +62,7 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int mode) {
     return AddGdi(std::move(r));
 }
 
-HRGN CreateRectRgnIndirect(const RECT* rc) {
-    return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : 0;
-}
+HRGN CreateRectRgnIndirect(const RECT* rc) { return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : 0; }
 
 void SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
     if (RegionObj* r = R(rgn)) r->rgn = Rgn(Normal(left, top, right, bottom));
@@ -82,11 +78,20 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
     if (!rb) return ERROR;
     Rgn::Op op;
     switch (mode) {
-    case RGN_AND: op = Rgn::kAnd; break;
-    case RGN_OR: op = Rgn::kOr; break;
-    case RGN_XOR: op = Rgn::kXor; break;
-    case RGN_DIFF: op = Rgn::kDiff; break;
-    default: return ERROR;
+    case RGN_AND:
+        op = Rgn::kAnd;
+        break;
+    case RGN_OR:
+        op = Rgn::kOr;
+        break;
+    case RGN_XOR:
+        op = Rgn::kXor;
+        break;
+    case RGN_DIFF:
+        op = Rgn::kDiff;
+        break;
+    default:
+        return ERROR;
     }
     d->rgn = Rgn::Combine(ra->rgn, rb->rgn, op);
     return d->rgn.Kind();
@@ -186,8 +191,8 @@ int SelectClipRgn(HDC hdc, HRGN rgn) {
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DcObj* dc = GetDc(hdc);
     if (!dc) return ERROR;
-    Record(*dc, "IntersectClipRect(" + std::to_string(left) + "," + std::to_string(top) + "," +
-                    std::to_string(right) + "," + std::to_string(bottom) + ")");
+    Record(*dc, "IntersectClipRect(" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) +
+                    "," + std::to_string(bottom) + ")");
     dc->s.clip = CurrentClip(*dc).Intersect(DeviceRect(*dc, left, top, right, bottom));
     dc->s.hasClip = true;
     ClipChanged(*dc);
@@ -197,8 +202,8 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DcObj* dc = GetDc(hdc);
     if (!dc) return ERROR;
-    Record(*dc, "ExcludeClipRect(" + std::to_string(left) + "," + std::to_string(top) + "," +
-                    std::to_string(right) + "," + std::to_string(bottom) + ")");
+    Record(*dc, "ExcludeClipRect(" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) +
+                    "," + std::to_string(bottom) + ")");
     dc->s.clip = CurrentClip(*dc).Subtract(DeviceRect(*dc, left, top, right, bottom));
     dc->s.hasClip = true;
     ClipChanged(*dc);

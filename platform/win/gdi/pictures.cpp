@@ -20,10 +20,22 @@ const PictureColour kCursorPalette[] = {
 };
 
 const PictureColour kVgaPalette[] = {
-    {'#', RGB(0, 0, 0)},         {'r', RGB(128, 0, 0)},     {'g', RGB(0, 128, 0)},     {'y', RGB(128, 128, 0)},
-    {'b', RGB(0, 0, 128)},       {'m', RGB(128, 0, 128)},   {'c', RGB(0, 128, 128)},   {'+', RGB(192, 192, 192)},
-    {'-', RGB(128, 128, 128)},   {'R', RGB(255, 0, 0)},     {'G', RGB(0, 255, 0)},     {'Y', RGB(255, 255, 0)},
-    {'B', RGB(0, 0, 255)},       {'M', RGB(255, 0, 255)},   {'C', RGB(0, 255, 255)},   {'.', RGB(255, 255, 255)},
+    {'#', RGB(0, 0, 0)},
+    {'r', RGB(128, 0, 0)},
+    {'g', RGB(0, 128, 0)},
+    {'y', RGB(128, 128, 0)},
+    {'b', RGB(0, 0, 128)},
+    {'m', RGB(128, 0, 128)},
+    {'c', RGB(0, 128, 128)},
+    {'+', RGB(192, 192, 192)},
+    {'-', RGB(128, 128, 128)},
+    {'R', RGB(255, 0, 0)},
+    {'G', RGB(0, 255, 0)},
+    {'Y', RGB(255, 255, 0)},
+    {'B', RGB(0, 0, 255)},
+    {'M', RGB(255, 0, 255)},
+    {'C', RGB(0, 255, 255)},
+    {'.', RGB(255, 255, 255)},
     {' ', 0, PictureColour::kTransparent},
 };
 
@@ -48,7 +60,8 @@ Grid Read(std::span<const char* const> rows, std::span<const PictureColour> pale
     for (int y = 0; y < g.height; ++y) {
         const char* row = rows[size_t(y)];
         size_t n = row ? std::strlen(row) : 0;
-        for (int x = 0; x < g.width && size_t(x) < n; ++x) g.cells[size_t(y) * size_t(g.width) + size_t(x)] = Lookup(palette, row[x]);
+        for (int x = 0; x < g.width && size_t(x) < n; ++x)
+            g.cells[size_t(y) * size_t(g.width) + size_t(x)] = Lookup(palette, row[x]);
     }
     return g;
 }
@@ -137,8 +150,10 @@ std::vector<uint8_t> CursorFromPicture(std::span<const char* const> rows, int ho
         for (int x = 0; x < g.width; ++x) {
             const PictureColour* p = g.At(x, y);
             // White, and inverted (white over the AND mask), set the XOR bit.
-            bool white = Inverted(p) || (!Transparent(p) && (GetRValue(p->colour) + GetGValue(p->colour) + GetBValue(p->colour)) >= 384);
-            if (white) xorBits[stride * size_t(g.height - 1 - y) + size_t(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            bool white = Inverted(p) || (!Transparent(p) &&
+                                         (GetRValue(p->colour) + GetGValue(p->colour) + GetBValue(p->colour)) >= 384);
+            if (white)
+                xorBits[stride * size_t(g.height - 1 - y) + size_t(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
     std::vector<uint8_t> andBits = AndMask(g);
     InfoHeader(dib, g.width, 2 * g.height, 1, 2, static_cast<uint32_t>(xorBits.size() + andBits.size()));

@@ -26,9 +26,12 @@ HFILE Fail(int err) {
 
 int AccessFlags(int mode) {
     switch (mode & 0x3) {
-        case OF_WRITE: return O_WRONLY;
-        case OF_READWRITE: return O_RDWR;
-        default: return O_RDONLY;
+    case OF_WRITE:
+        return O_WRONLY;
+    case OF_READWRITE:
+        return O_RDWR;
+    default:
+        return O_RDONLY;
     }
 }
 
@@ -36,7 +39,7 @@ int AccessFlags(int mode) {
 HFILE OpenDescriptor(const std::string& path, int flags, mode_t mode = 0666) {
     int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
     if (fd < 0) return Fail(errno);
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
         return Fail(EISDIR);
@@ -115,27 +118,38 @@ namespace win {
 
 UINT DosErrorFromErrno(int err) {
     switch (err) {
-        case 0: return kDosOk;
-        case ENOENT: return kDosFileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return kDosPathNotFound;
-        case EMFILE:
-        case ENFILE: return kDosTooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-        case EBUSY: return kDosAccessDenied;
-        case EBADF: return kDosInvalidHandle;
-        case ENOMEM: return kDosNotEnoughMemory;
-        case EINVAL: return kDosInvalidAccess;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return kDosDiskFull;
-        case EEXIST: return kDosFileExists;
-        default: return kDosGeneralFailure;
+    case 0:
+        return kDosOk;
+    case ENOENT:
+        return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+        return kDosAccessDenied;
+    case EBADF:
+        return kDosInvalidHandle;
+    case ENOMEM:
+        return kDosNotEnoughMemory;
+    case EINVAL:
+        return kDosInvalidAccess;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return kDosDiskFull;
+    case EEXIST:
+        return kDosFileExists;
+    default:
+        return kDosGeneralFailure;
     }
 }
 

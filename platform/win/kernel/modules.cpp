@@ -29,8 +29,8 @@ constexpr HINSTANCE kModuleHandleStep = 8;
 
 struct Module {
     HINSTANCE handle = 0;
-    std::string name;  // "KVGRD30"
-    std::string path;  // the shared object (or program) it lives in
+    std::string name;        // "KVGRD30"
+    std::string path;        // the shared object (or program) it lives in
     void* loaded = nullptr;  // our own dlopen reference, when LoadLibrary loaded it
     void* lookup = nullptr;  // where GetProcAddress looks by name
     int usage = 0;
@@ -48,7 +48,7 @@ struct ModuleTable {
     HINSTANCE program = 0;
     std::string loadingPath;  // the shared object LoadLibrary is opening
     HINSTANCE registeredWhileLoading = 0;
-    std::map<std::string, std::string> redirects;  // lower-case module name -> target
+    std::map<std::string, std::string> redirects;           // lower-case module name -> target
     std::set<std::string, win::detail::NoCaseLess> hidden;  // win::test::HideLibrary
     bool exitAtProcessEnd = false;
 };
@@ -286,8 +286,10 @@ namespace win::test {
 void HideLibrary(const char* name, bool hidden) {
     if (!name) return;
     std::string base = detail::ModuleBaseName(name);
-    if (hidden) Table().hidden.insert(base);
-    else Table().hidden.erase(base);
+    if (hidden)
+        Table().hidden.insert(base);
+    else
+        Table().hidden.erase(base);
 }
 
 }  // namespace win::test
@@ -391,7 +393,8 @@ FARPROC GetProcAddress(HINSTANCE module, LPCSTR name) {
     Module* m = Find(module);
     if (!m) return nullptr;
     if (IS_INTRESOURCE(name)) {
-        const KvOrdinal* entry = win::FindOrdinal(m->name.c_str(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)));
+        const KvOrdinal* entry =
+            win::FindOrdinal(m->name.c_str(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)));
         return entry ? entry->proc : nullptr;
     }
     if (void* handle = LookupHandle(*m)) {

@@ -76,7 +76,7 @@ bool Write(const std::string& path, const IniFile& ini) {
     std::string temp = path + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     mode_t mode = 0;
     if (stat(path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
@@ -90,8 +90,10 @@ bool Write(const std::string& path, const IniFile& ini) {
     for (size_t done = 0; ok && done < text.size();) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     if (ok) ok = fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
@@ -150,7 +152,8 @@ size_t FindKey(const IniFile& ini, const SectionRange& range, std::string_view k
 }
 
 std::string_view StripQuotes(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 

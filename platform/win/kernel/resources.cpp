@@ -25,7 +25,8 @@ struct ResName {
             n.number = static_cast<WORD>(reinterpret_cast<uintptr_t>(p));
         } else if (p[0] == '#' && p[1]) {
             n.isNumber = true;
-            for (const char* c = p + 1; *c >= '0' && *c <= '9'; ++c) n.number = static_cast<WORD>(n.number * 10 + (*c - '0'));
+            for (const char* c = p + 1; *c >= '0' && *c <= '9'; ++c)
+                n.number = static_cast<WORD>(n.number * 10 + (*c - '0'));
         } else {
             n.text = p;
         }

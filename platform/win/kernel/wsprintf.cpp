@@ -92,10 +92,14 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list args) {
         const char* start = p++;
         Spec field;
         for (;; ++p) {
-            if (*p == '-') field.left = true;
-            else if (*p == '#') field.alternate = true;
-            else if (*p == '0') field.zero = true;
-            else break;
+            if (*p == '-')
+                field.left = true;
+            else if (*p == '#')
+                field.alternate = true;
+            else if (*p == '0')
+                field.zero = true;
+            else
+                break;
         }
         while (*p >= '0' && *p <= '9') field.width = field.width * 10 + static_cast<size_t>(*p++ - '0');
         if (*p == '.') {
@@ -108,56 +112,56 @@ int wvsprintf(LPSTR buffer, LPCSTR format, va_list args) {
         // A precision on a number turns the zero flag off, as in C.
         bool numberZero = field.zero && !field.left && !field.hasPrecision;
         switch (*p) {
-            case 'd':
-            case 'i': {
-                int v = va_arg(args, int);
-                auto magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-                Spec s = field;
-                s.zero = numberZero;
-                PutField(out, s, v < 0 ? "-" : "", Digits(magnitude, 10, false, field));
-                break;
-            }
-            case 'u': {
-                Spec s = field;
-                s.zero = numberZero;
-                PutField(out, s, "", Digits(va_arg(args, unsigned), 10, false, field));
-                break;
-            }
-            case 'x':
-            case 'X': {
-                unsigned v = va_arg(args, unsigned);
-                bool upper = *p == 'X';
-                Spec s = field;
-                s.zero = numberZero;
-                std::string prefix = (field.alternate && v != 0) ? (upper ? "0X" : "0x") : "";
-                PutField(out, s, prefix, Digits(v, 16, upper, field));
-                break;
-            }
-            case 'c': {
-                Spec s = field;
-                s.zero = false;
-                PutField(out, s, "", std::string(1, static_cast<char>(va_arg(args, int))));
-                break;
-            }
-            case 's': {
-                const char* v = va_arg(args, const char*);
-                if (!v) v = "(null)";
-                size_t n = std::strlen(v);
-                if (field.hasPrecision && n > field.precision) n = field.precision;
-                Spec s = field;
-                s.zero = false;
-                PutField(out, s, "", std::string(v, n));
-                break;
-            }
-            case '\0':
-                // A lone "%" at the end is written as it stands.
-                out.Put(start, static_cast<size_t>(p - start));
-                --p;
-                break;
-            default:
-                // "%%" and any unknown type write the character itself.
-                out.Put(*p);
-                break;
+        case 'd':
+        case 'i': {
+            int v = va_arg(args, int);
+            auto magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+            Spec s = field;
+            s.zero = numberZero;
+            PutField(out, s, v < 0 ? "-" : "", Digits(magnitude, 10, false, field));
+            break;
+        }
+        case 'u': {
+            Spec s = field;
+            s.zero = numberZero;
+            PutField(out, s, "", Digits(va_arg(args, unsigned), 10, false, field));
+            break;
+        }
+        case 'x':
+        case 'X': {
+            unsigned v = va_arg(args, unsigned);
+            bool upper = *p == 'X';
+            Spec s = field;
+            s.zero = numberZero;
+            std::string prefix = (field.alternate && v != 0) ? (upper ? "0X" : "0x") : "";
+            PutField(out, s, prefix, Digits(v, 16, upper, field));
+            break;
+        }
+        case 'c': {
+            Spec s = field;
+            s.zero = false;
+            PutField(out, s, "", std::string(1, static_cast<char>(va_arg(args, int))));
+            break;
+        }
+        case 's': {
+            const char* v = va_arg(args, const char*);
+            if (!v) v = "(null)";
+            size_t n = std::strlen(v);
+            if (field.hasPrecision && n > field.precision) n = field.precision;
+            Spec s = field;
+            s.zero = false;
+            PutField(out, s, "", std::string(v, n));
+            break;
+        }
+        case '\0':
+            // A lone "%" at the end is written as it stands.
+            out.Put(start, static_cast<size_t>(p - start));
+            --p;
+            break;
+        default:
+            // "%%" and any unknown type write the character itself.
+            out.Put(*p);
+            break;
         }
     }
     return out.Finish();

@@ -16,13 +16,21 @@ HBITMAP g_parts[kParts] = {};
 
 WORD StockId(CaptionPart part) {
     switch (part) {
-    case CaptionPart::kSysMenu: case CaptionPart::kChildSysMenu: return OBM_CLOSE;
-    case CaptionPart::kMinimize: return OBM_REDUCE;
-    case CaptionPart::kMaximize: return OBM_ZOOM;
-    case CaptionPart::kRestore: return OBM_RESTORE;
-    case CaptionPart::kMinimizePressed: return OBM_REDUCED;
-    case CaptionPart::kMaximizePressed: return OBM_ZOOMD;
-    case CaptionPart::kRestorePressed: return OBM_RESTORED;
+    case CaptionPart::kSysMenu:
+    case CaptionPart::kChildSysMenu:
+        return OBM_CLOSE;
+    case CaptionPart::kMinimize:
+        return OBM_REDUCE;
+    case CaptionPart::kMaximize:
+        return OBM_ZOOM;
+    case CaptionPart::kRestore:
+        return OBM_RESTORE;
+    case CaptionPart::kMinimizePressed:
+        return OBM_REDUCED;
+    case CaptionPart::kMaximizePressed:
+        return OBM_ZOOMD;
+    case CaptionPart::kRestorePressed:
+        return OBM_RESTORED;
     }
     return 0;
 }

@@ -3,8 +3,8 @@
 // and focus, closing, system commands and window scroll bars.
 #include <cstring>
 
-#include "win/menus.h"
 #include "user_internal.h"
+#include "win/menus.h"
 
 using namespace win::detail;
 
@@ -42,8 +42,10 @@ void KeyMenu(Window* w, char key) {
         for (Window* c = w; c && (c->style & WS_CHILD); c = W(c->parent)) {
             if ((c->style & WS_SYSMENU) && (c->style & WS_CAPTION) == WS_CAPTION) {
                 // A maximized child's system menu opens the frame's bar.
-                if ((c->style & WS_MAXIMIZE) && root && GetMenu(root->hwnd)) win::OpenMenuBarItem(root->hwnd, 0);
-                else OpenSystemMenu(c->hwnd);
+                if ((c->style & WS_MAXIMIZE) && root && GetMenu(root->hwnd))
+                    win::OpenMenuBarItem(root->hwnd, 0);
+                else
+                    OpenSystemMenu(c->hwnd);
                 return;
             }
         }
@@ -91,10 +93,13 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_NCHITTEST: {
-        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         return HitTestDefault(w, pt);
     }
-    case WM_NCPAINT: PaintFrame(w); return 0;
+    case WM_NCPAINT:
+        PaintFrame(w);
+        return 0;
     case WM_NCACTIVATE:
         w->ncActive = wParam != 0;
         PaintFrame(w);
@@ -113,7 +118,8 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
@@ -167,11 +173,24 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
         LPCSTR shape = IDC_ARROW;
         switch (hit) {
-        case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
-        case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
-        case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
-        case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
-        default: break;
+        case HTLEFT:
+        case HTRIGHT:
+            shape = IDC_SIZEWE;
+            break;
+        case HTTOP:
+        case HTBOTTOM:
+            shape = IDC_SIZENS;
+            break;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            shape = IDC_SIZENWSE;
+            break;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            shape = IDC_SIZENESW;
+            break;
+        default:
+            break;
         }
         SetCursor(LoadCursor(0, shape));
         return FALSE;
@@ -194,14 +213,17 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (!wp) return 0;
         if (!(wp->flags & kSwpNoClientSize) || !(wp->flags & SWP_NOSIZE)) {
             if (!(wp->flags & kSwpNoClientSize)) {
-                UINT kind = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
+                UINT kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                            : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                       : SIZE_RESTORED;
                 Send(hwnd, WM_SIZE, static_cast<WPARAM>(kind), ClientSize(w));
             }
         }
         if (!(w = W(hwnd))) return 0;
         if (!(wp->flags & kSwpNoClientMove))
             Send(hwnd, WM_MOVE, 0,
-                 static_cast<LPARAM>(MAKELONG(static_cast<WORD>(w->rect.l + w->client.l), static_cast<WORD>(w->rect.t + w->client.t))));
+                 static_cast<LPARAM>(
+                     MAKELONG(static_cast<WORD>(w->rect.l + w->client.l), static_cast<WORD>(w->rect.t + w->client.t))));
         return 0;
     }
     case WM_SETREDRAW:
@@ -211,26 +233,42 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         else
             w->style &= ~WS_VISIBLE;
         return 0;
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_QUERYENDSESSION: case WM_QUERYOPEN: return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN:
+        return TRUE;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
-        case SC_KEYMENU: KeyMenu(w, static_cast<char>(lParam)); return 0;
+        case SC_CLOSE:
+            Send(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hwnd, SW_RESTORE);
+            return 0;
+        case SC_KEYMENU:
+            KeyMenu(w, static_cast<char>(lParam));
+            return 0;
         case SC_MOVE:
         case SC_SIZE: {
             // From the mouse the low bits say where the window is held; from
             // the keyboard there is nothing to do yet.
             int where = static_cast<int>(wParam & 0x000F);
-            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                     static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
             if ((wParam & 0xFFF0) == SC_MOVE && where) StartMoveTrack(hwnd, pt);
             if ((wParam & 0xFFF0) == SC_SIZE && where) StartSizeTrack(hwnd, HTLEFT + where - 1, pt);
             return 0;
         }
-        default: return 0;
+        default:
+            return 0;
         }
     case WM_SYSCHAR:
         // Alt with a key opens a menu; Space goes up to the top-level window.
@@ -246,7 +284,8 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_NCLBUTTONDOWN: {
         int hit = static_cast<int16_t>(wParam);
-        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))), static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
         if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) {
             OpenSystemMenu(hwnd);
@@ -256,7 +295,8 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         // border sizes it (SC_MOVE and SC_SIZE, which a program may refuse).
         if (hit == HTMINBUTTON || hit == HTMAXBUTTON) StartBoxTrack(hwnd, hit);
         if (hit == HTCAPTION) Send(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
-        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) Send(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
+        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+            Send(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;
     }
     case WM_NCLBUTTONDBLCLK: {
@@ -276,8 +316,11 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
-    case WM_VKEYTOITEM: case WM_CHARTOITEM: return -1;
-    default: return 0;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return -1;
+    default:
+        return 0;
     }
 }
 
@@ -289,12 +332,17 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 // leaves the bar out.
 extern "C" LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_NCCALCSIZE: case WM_NCPAINT: case WM_NCACTIVATE: case WM_NCLBUTTONDOWN: case WM_SYSCHAR: {
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+    case WM_NCLBUTTONDOWN:
+    case WM_SYSCHAR: {
         LRESULT result = 0;
         if (win::DefMenuBarProc(hwnd, msg, wParam, lParam, &result)) return result;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return DefWindowProcNoMenuBar(hwnd, msg, wParam, lParam);
 }

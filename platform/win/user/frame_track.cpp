@@ -29,7 +29,8 @@ void Begin(HWND hwnd, FrameTrack::Kind kind, int hit, POINT screen) {
 // The smallest size the window may take (WM_GETMINMAXINFO).
 POINT MinimumSize(HWND hwnd) {
     MINMAXINFO mm{};
-    mm.ptMinTrackSize = {static_cast<int16_t>(GetSystemMetrics(SM_CXMINTRACK)), static_cast<int16_t>(GetSystemMetrics(SM_CYMINTRACK))};
+    mm.ptMinTrackSize = {static_cast<int16_t>(GetSystemMetrics(SM_CXMINTRACK)),
+                         static_cast<int16_t>(GetSystemMetrics(SM_CYMINTRACK))};
     mm.ptMaxTrackSize = {static_cast<int16_t>(kScreenWidth + 8), static_cast<int16_t>(kScreenHeight + 8)};
     Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
     return mm.ptMinTrackSize;
@@ -114,7 +115,8 @@ bool TrackFrameInput(const MSG& m) {
         PaintFrame(w);
         if (over) {
             WPARAM cmd = held.hit == HTMINBUTTON ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
-            Send(held.hwnd, WM_SYSCOMMAND, cmd, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y))));
+            Send(held.hwnd, WM_SYSCOMMAND, cmd,
+                 static_cast<LPARAM>(MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y))));
         }
         return true;
     }

@@ -12,9 +12,9 @@ struct FrameTrack {
     enum Kind { kNone, kBox, kMove, kSize };
     HWND hwnd = 0;
     Kind kind = kNone;
-    int hit = 0;        // the box or the border held (HT* code)
-    bool down = false;  // a box: the pointer is on it
-    POINT start{0, 0};  // screen point where the drag began
+    int hit = 0;            // the box or the border held (HT* code)
+    bool down = false;      // a box: the pointer is on it
+    POINT start{0, 0};      // screen point where the drag began
     RECT rect{0, 0, 0, 0};  // the window's rectangle then, in its parent's client coordinates
 };
 

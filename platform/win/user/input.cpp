@@ -97,28 +97,50 @@ int CharForKey(UINT vk) {
     if (vk >= '0' && vk <= '9') return shift ? shifted[vk - '0'] : static_cast<int>(vk);
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<int>('0' + vk - VK_NUMPAD0);
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_ESCAPE: return 27;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    case 0xBA: return shift ? ':' : ';';
-    case 0xBB: return shift ? '+' : '=';
-    case 0xBC: return shift ? '<' : ',';
-    case 0xBD: return shift ? '_' : '-';
-    case 0xBE: return shift ? '>' : '.';
-    case 0xBF: return shift ? '?' : '/';
-    case 0xC0: return shift ? '~' : '`';
-    case 0xDB: return shift ? '{' : '[';
-    case 0xDC: return shift ? '|' : '\\';
-    case 0xDD: return shift ? '}' : ']';
-    case 0xDE: return shift ? '"' : '\'';
-    default: return -1;
+    case VK_SPACE:
+        return ' ';
+    case VK_RETURN:
+        return '\r';
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return 9;
+    case VK_ESCAPE:
+        return 27;
+    case VK_MULTIPLY:
+        return '*';
+    case VK_ADD:
+        return '+';
+    case VK_SUBTRACT:
+        return '-';
+    case VK_DECIMAL:
+        return '.';
+    case VK_DIVIDE:
+        return '/';
+    case 0xBA:
+        return shift ? ':' : ';';
+    case 0xBB:
+        return shift ? '+' : '=';
+    case 0xBC:
+        return shift ? '<' : ',';
+    case 0xBD:
+        return shift ? '_' : '-';
+    case 0xBE:
+        return shift ? '>' : '.';
+    case 0xBF:
+        return shift ? '?' : '/';
+    case 0xC0:
+        return shift ? '~' : '`';
+    case 0xDB:
+        return shift ? '{' : '[';
+    case 0xDC:
+        return shift ? '|' : '\\';
+    case 0xDD:
+        return shift ? '}' : ']';
+    case 0xDE:
+        return shift ? '"' : '\'';
+    default:
+        return -1;
     }
 }
 
@@ -130,15 +152,42 @@ void NoteKeyState(const MSG& m) {
         k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
     };
     switch (m.message) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: press(m.wParam, true); break;
-    case WM_KEYUP: case WM_SYSKEYUP: press(m.wParam, false); break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: press(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: case WM_NCLBUTTONUP: press(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: press(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: case WM_NCRBUTTONUP: press(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: press(VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: press(VK_MBUTTON, false); break;
-    default: break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        press(m.wParam, true);
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        press(m.wParam, false);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        press(VK_LBUTTON, true);
+        break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        press(VK_LBUTTON, false);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+        press(VK_RBUTTON, true);
+        break;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+        press(VK_RBUTTON, false);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        press(VK_MBUTTON, true);
+        break;
+    case WM_MBUTTONUP:
+        press(VK_MBUTTON, false);
+        break;
+    default:
+        break;
     }
 }
 
@@ -167,7 +216,8 @@ void InjectMouse(POINT pt, int kind, int button) {
             return;
         }
         if (kind == 1 && root && root->hwnd != u.active) {
-            LRESULT ma = Send(target, WM_MOUSEACTIVATE, root->hwnd, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(hit), client)));
+            LRESULT ma = Send(target, WM_MOUSEACTIVATE, root->hwnd,
+                              static_cast<LPARAM>(MAKELONG(static_cast<WORD>(hit), client)));
             if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) Activate(root->hwnd, WA_CLICKACTIVE);
             eat = ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT;
         }
@@ -184,7 +234,8 @@ void InjectMouse(POINT pt, int kind, int button) {
             HWND parent = c->parent;
             POINT at = pt;
             ScreenToClient(parent, &at);
-            Send(parent, WM_PARENTNOTIFY, client, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y))));
+            Send(parent, WM_PARENTNOTIFY, client,
+                 static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y))));
             c = W(parent);
         }
         if (!(w = W(self))) return;
@@ -208,8 +259,8 @@ void InjectMouse(POINT pt, int kind, int button) {
     if (inClient) {
         POINT c = pt;
         ScreenToClient(target, &c);
-        PostInput(target, msg, MouseKeys(), static_cast<LPARAM>(MAKELONG(static_cast<WORD>(c.x), static_cast<WORD>(c.y))),
-                  pt, hit);
+        PostInput(target, msg, MouseKeys(),
+                  static_cast<LPARAM>(MAKELONG(static_cast<WORD>(c.x), static_cast<WORD>(c.y))), pt, hit);
     } else {
         PostInput(target, msg, static_cast<WPARAM>(hit),
                   static_cast<LPARAM>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))), pt, hit);
@@ -397,19 +448,26 @@ void Type(const std::string& text) {
     static const struct {
         char plain, shifted;
         UINT vk;
-    } oem[] = {{';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD}, {'.', '>', 0xBE},
-               {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB}, {'\\', '|', 0xDC}, {']', '}', 0xDD},
-               {'\'', '"', 0xDE}};
+    } oem[] = {{';', ':', 0xBA},  {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD},
+               {'.', '>', 0xBE},  {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB},
+               {'\\', '|', 0xDC}, {']', '}', 0xDD}, {'\'', '"', 0xDE}};
     for (char ch : text) {
         UINT vk = 0;
         bool shift = false;
-        if (ch >= 'a' && ch <= 'z') vk = static_cast<UINT>(ch - 32);
-        else if (ch >= 'A' && ch <= 'Z') vk = static_cast<UINT>(ch), shift = true;
-        else if (ch >= '0' && ch <= '9') vk = static_cast<UINT>(ch);
-        else if (ch == ' ') vk = VK_SPACE;
-        else if (ch == '\r' || ch == '\n') vk = VK_RETURN;
-        else if (ch == '\t') vk = VK_TAB;
-        else if (ch == '\b') vk = VK_BACK;
+        if (ch >= 'a' && ch <= 'z')
+            vk = static_cast<UINT>(ch - 32);
+        else if (ch >= 'A' && ch <= 'Z')
+            vk = static_cast<UINT>(ch), shift = true;
+        else if (ch >= '0' && ch <= '9')
+            vk = static_cast<UINT>(ch);
+        else if (ch == ' ')
+            vk = VK_SPACE;
+        else if (ch == '\r' || ch == '\n')
+            vk = VK_RETURN;
+        else if (ch == '\t')
+            vk = VK_TAB;
+        else if (ch == '\b')
+            vk = VK_BACK;
         else {
             for (int d = 0; d < 10; ++d)
                 if (shiftedDigits[d] == ch) vk = static_cast<UINT>('0' + d), shift = true;
@@ -422,9 +480,9 @@ void Type(const std::string& text) {
             // A character no key makes arrives as WM_CHAR alone.
             HWND target = GetFocus();
             if (Window* w = W(target))
-                QueueOf(w->task).input.push_back({{target, WM_CHAR, static_cast<WPARAM>(static_cast<uint8_t>(ch)), 1,
-                                                   GetTickCount(), U().cursorPos},
-                                                  HTCLIENT});
+                QueueOf(w->task).input.push_back(
+                    {{target, WM_CHAR, static_cast<WPARAM>(static_cast<uint8_t>(ch)), 1, GetTickCount(), U().cursorPos},
+                     HTCLIENT});
             continue;
         }
         if (shift) KeyDown(VK_SHIFT);

@@ -71,9 +71,9 @@ void RemoveWindowMessages(HWND hwnd) {
     for (auto& [task, q] : U().queues) {
         q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
                        q.posted.end());
-        q.input.erase(std::remove_if(q.input.begin(), q.input.end(),
-                                     [&](const InputEvent& e) { return e.msg.hwnd == hwnd; }),
-                      q.input.end());
+        q.input.erase(
+            std::remove_if(q.input.begin(), q.input.end(), [&](const InputEvent& e) { return e.msg.hwnd == hwnd; }),
+            q.input.end());
     }
 }
 
@@ -341,7 +341,8 @@ DWORD GetQueueStatus(UINT flags) {
     TaskQueue& q = QueueOf(GetCurrentTask());
     UINT status = 0;
     if (!q.posted.empty()) status |= 0x0008;
-    for (const InputEvent& e : q.input) status |= IsKeyMessage(e.msg.message) ? 0x0001 : e.msg.message == WM_MOUSEMOVE ? 0x0002 : 0x0004;
+    for (const InputEvent& e : q.input)
+        status |= IsKeyMessage(e.msg.message) ? 0x0001 : e.msg.message == WM_MOUSEMOVE ? 0x0002 : 0x0004;
     return MAKELONG(static_cast<WORD>(status & flags), static_cast<WORD>(status & flags));
 }
 
@@ -387,7 +388,8 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT id) {
     auto& timers = U().timers;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == timers.end()) return FALSE;
     timers.erase(it);
     return TRUE;
@@ -396,9 +398,16 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE, HTASK task) {
     if (!proc) return 0;
     switch (kind) {
-    case WH_MSGFILTER: case WH_KEYBOARD: case WH_GETMESSAGE: case WH_CALLWNDPROC: case WH_CBT:
-    case WH_SYSMSGFILTER: case WH_MOUSE: break;
-    default: return 0;
+    case WH_MSGFILTER:
+    case WH_KEYBOARD:
+    case WH_GETMESSAGE:
+    case WH_CALLWNDPROC:
+    case WH_CBT:
+    case WH_SYSMSGFILTER:
+    case WH_MOUSE:
+        break;
+    default:
+        return 0;
     }
     UserState& u = U();
     HHOOK h = u.nextHook++;

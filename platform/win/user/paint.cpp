@@ -21,8 +21,10 @@ HDC MakeDc(Window* w, bool client, const Rgn* limit) {
     Rgn visible = VisibleArea(w, client);
     if (limit) visible = visible.Intersect(*limit);
     if (client && (w->cls->wc.style & (CS_OWNDC | CS_CLASSDC))) {
-        if (!GetDc(w->ownDc)) w->ownDc = NewDeviceDc(surface, ox, oy, visible, w->hwnd, false);
-        else ResetDeviceDc(w->ownDc, surface, ox, oy, visible);
+        if (!GetDc(w->ownDc))
+            w->ownDc = NewDeviceDc(surface, ox, oy, visible, w->hwnd, false);
+        else
+            ResetDeviceDc(w->ownDc, surface, ox, oy, visible);
         return w->ownDc;
     }
     return NewDeviceDc(surface, ox, oy, visible, w->hwnd, !client);
@@ -100,7 +102,8 @@ void PaintFrame(Window* w) {
             // Marks across the band where the corners' sizing zones end.
             int corner = GetSystemMetrics(SM_CYCAPTION) + f - 1;
             auto mark = [&](int l, int t, int r, int b) {
-                RECT m{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+                RECT m{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+                       static_cast<int16_t>(b)};
                 FillRect(hdc, &m, frameBrush);
             };
             if (width > 2 * corner && height > 2 * corner) {
@@ -141,8 +144,9 @@ void PaintFrame(Window* w) {
         if (w->style & WS_MAXIMIZEBOX) {
             bool zoomed = (w->style & WS_MAXIMIZE) != 0, down = pressedHit == HTMAXBUTTON;
             RECT b{static_cast<int16_t>(right - box), cap.top, static_cast<int16_t>(right), cap.bottom};
-            DrawCaptionPart(hdc, b, zoomed ? (down ? CaptionPart::kRestorePressed : CaptionPart::kRestore)
-                                           : (down ? CaptionPart::kMaximizePressed : CaptionPart::kMaximize));
+            DrawCaptionPart(hdc, b,
+                            zoomed ? (down ? CaptionPart::kRestorePressed : CaptionPart::kRestore)
+                                   : (down ? CaptionPart::kMaximizePressed : CaptionPart::kMaximize));
             right -= box;
         }
         if (w->style & WS_MINIMIZEBOX) {
@@ -159,7 +163,8 @@ void PaintFrame(Window* w) {
         RECT room = text;
         DrawText(hdc, w->text.c_str(), -1, &room, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         bool fits = room.right - room.left <= text.right - text.left;
-        DrawText(hdc, w->text.c_str(), -1, &text, (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawText(hdc, w->text.c_str(), -1, &text,
+                 (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
         // The square where the two bars meet, inside the border.
@@ -409,7 +414,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
                              Rgn(cw->rect).Subtract(dest).Empty() && Rgn(was).Subtract(source).Empty();
                 if (!whole) InvalidateAll(cw, true);
                 Send(c, WM_MOVE, 0,
-                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(cw->rect.l + cw->client.l), static_cast<WORD>(cw->rect.t + cw->client.t))));
+                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(cw->rect.l + cw->client.l),
+                                                  static_cast<WORD>(cw->rect.t + cw->client.t))));
             }
     }
     if (auto* r = updateRgn ? GdiGet<RegionObj>(updateRgn, GdiKind::Region) : nullptr) r->rgn = uncovered;

@@ -69,11 +69,15 @@ BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b) {
     if (!IntersectRect(&i, a, b)) return !IsRectEmpty(dst);
     // Only a cut across a whole side leaves a rectangle.
     if (i.top == a->top && i.bottom == a->bottom) {
-        if (i.left == a->left) dst->left = i.right;
-        else if (i.right == a->right) dst->right = i.left;
+        if (i.left == a->left)
+            dst->left = i.right;
+        else if (i.right == a->right)
+            dst->right = i.left;
     } else if (i.left == a->left && i.right == a->right) {
-        if (i.top == a->top) dst->top = i.bottom;
-        else if (i.bottom == a->bottom) dst->bottom = i.top;
+        if (i.top == a->top)
+            dst->top = i.bottom;
+        else if (i.bottom == a->bottom)
+            dst->bottom = i.top;
     }
     if (IsRectEmpty(dst)) {
         *dst = {0, 0, 0, 0};

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "scroll_track.h"
-#include "win/controls.h"
 #include "user_internal.h"
+#include "win/controls.h"
 
 using namespace win::detail;
 
@@ -94,11 +94,16 @@ int PartAt(const Layout& l, int at) {
 
 WPARAM CodeOf(int part) {
     switch (part) {
-    case kPartLineUp: return SB_LINEUP;
-    case kPartLineDown: return SB_LINEDOWN;
-    case kPartPageUp: return SB_PAGEUP;
-    case kPartPageDown: return SB_PAGEDOWN;
-    default: return SB_ENDSCROLL;
+    case kPartLineUp:
+        return SB_LINEUP;
+    case kPartLineDown:
+        return SB_LINEDOWN;
+    case kPartPageUp:
+        return SB_PAGEUP;
+    case kPartPageDown:
+        return SB_PAGEDOWN;
+    default:
+        return SB_ENDSCROLL;
     }
 }
 
@@ -218,12 +223,16 @@ void Box(HDC hdc, const Rc& r, bool raised) {
     FillRect(hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
     FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
     if (!raised || r.r - r.l < 4 || r.b - r.t < 4) return;
-    RECT top{static_cast<int16_t>(r.l + 1), static_cast<int16_t>(r.t + 1), static_cast<int16_t>(r.r - 1), static_cast<int16_t>(r.t + 2)};
-    RECT left{static_cast<int16_t>(r.l + 1), static_cast<int16_t>(r.t + 1), static_cast<int16_t>(r.l + 2), static_cast<int16_t>(r.b - 1)};
+    RECT top{static_cast<int16_t>(r.l + 1), static_cast<int16_t>(r.t + 1), static_cast<int16_t>(r.r - 1),
+             static_cast<int16_t>(r.t + 2)};
+    RECT left{static_cast<int16_t>(r.l + 1), static_cast<int16_t>(r.t + 1), static_cast<int16_t>(r.l + 2),
+              static_cast<int16_t>(r.b - 1)};
     FillRect(hdc, &top, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
     FillRect(hdc, &left, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-    RECT bottom{static_cast<int16_t>(r.l + 1), static_cast<int16_t>(r.b - 2), static_cast<int16_t>(r.r - 1), static_cast<int16_t>(r.b - 1)};
-    RECT right{static_cast<int16_t>(r.r - 2), static_cast<int16_t>(r.t + 1), static_cast<int16_t>(r.r - 1), static_cast<int16_t>(r.b - 1)};
+    RECT bottom{static_cast<int16_t>(r.l + 1), static_cast<int16_t>(r.b - 2), static_cast<int16_t>(r.r - 1),
+                static_cast<int16_t>(r.b - 1)};
+    RECT right{static_cast<int16_t>(r.r - 2), static_cast<int16_t>(r.t + 1), static_cast<int16_t>(r.r - 1),
+               static_cast<int16_t>(r.b - 1)};
     FillRect(hdc, &bottom, GetSysColorBrush(COLOR_BTNSHADOW));
     FillRect(hdc, &right, GetSysColorBrush(COLOR_BTNSHADOW));
 }
@@ -262,15 +271,24 @@ void PaintScrollBar(HWND hwnd, int bar, HDC hdc, HBRUSH track) {
     FillRect(hdc, &all, track ? track : GetSysColorBrush(COLOR_SCROLLBAR));
     FrameRect(hdc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
     auto span = [&](int from, int to) {
-        return l.vert ? Rc{l.rect.l, l.rect.t + from, l.rect.r, l.rect.t + to} : Rc{l.rect.l + from, l.rect.t, l.rect.l + to, l.rect.b};
+        return l.vert ? Rc{l.rect.l, l.rect.t + from, l.rect.r, l.rect.t + to}
+                      : Rc{l.rect.l + from, l.rect.t, l.rect.l + to, l.rect.b};
     };
     bool downUp = tracking && t.pressed && t.part == kPartLineUp;
     bool downDown = tracking && t.pressed && t.part == kPartLineDown;
     bool enabled = sb->max > sb->min;
-    WORD first = l.vert ? (!enabled ? OBM_UPARROWI : downUp ? OBM_UPARROWD : OBM_UPARROW)
-                        : (!enabled ? OBM_LFARROWI : downUp ? OBM_LFARROWD : OBM_LFARROW);
-    WORD last = l.vert ? (!enabled ? OBM_DNARROWI : downDown ? OBM_DNARROWD : OBM_DNARROW)
-                       : (!enabled ? OBM_RGARROWI : downDown ? OBM_RGARROWD : OBM_RGARROW);
+    WORD first = l.vert ? (!enabled ? OBM_UPARROWI
+                           : downUp ? OBM_UPARROWD
+                                    : OBM_UPARROW)
+                        : (!enabled ? OBM_LFARROWI
+                           : downUp ? OBM_LFARROWD
+                                    : OBM_LFARROW);
+    WORD last = l.vert ? (!enabled   ? OBM_DNARROWI
+                          : downDown ? OBM_DNARROWD
+                                     : OBM_DNARROW)
+                       : (!enabled   ? OBM_RGARROWI
+                          : downDown ? OBM_RGARROWD
+                                     : OBM_RGARROW);
     Arrow(hdc, span(0, l.arrow), first);
     Arrow(hdc, span(l.length - l.arrow, l.length), last);
     // A page area held down shows inverted.
@@ -295,7 +313,8 @@ bool TrackScrollInput(const MSG& m) {
         return false;
     }
     switch (m.message) {
-    case WM_MOUSEMOVE: case WM_NCMOUSEMOVE:
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
         if (t.part == kPartThumb) {
             MoveThumb(w, m.pt);
         } else {
@@ -309,12 +328,14 @@ bool TrackScrollInput(const MSG& m) {
             }
         }
         return true;
-    case WM_LBUTTONUP: case WM_NCLBUTTONUP:
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
         // The release reports where the thumb was let go.
         if (t.part == kPartThumb) t.trackPos = ThumbPosAt(w, m.pt);
         EndTrack();
         return true;
-    default: return true;  // other buttons do nothing while a bar is held
+    default:
+        return true;  // other buttons do nothing while a bar is held
     }
 }
 
@@ -385,7 +406,10 @@ void ShowScrollBar(HWND hwnd, int bar, BOOL show) {
         ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
         return;
     }
-    DWORD bits = bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : bar == SB_VERT ? WS_VSCROLL : bar == SB_HORZ ? WS_HSCROLL : 0;
+    DWORD bits = bar == SB_BOTH   ? (WS_HSCROLL | WS_VSCROLL)
+                 : bar == SB_VERT ? WS_VSCROLL
+                 : bar == SB_HORZ ? WS_HSCROLL
+                                  : 0;
     DWORD next = show ? (w->style | bits) : (w->style & ~bits);
     if (next == w->style) return;
     w->style = next;

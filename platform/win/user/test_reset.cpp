@@ -28,8 +28,9 @@ void ResetWindowSystem() {
     std::fill(std::begin(u.async), std::end(u.async), BYTE(0));
     u.idle = nullptr;
     auto& classes = u.classes;
-    classes.erase(std::remove_if(classes.begin(), classes.end(), [](const std::unique_ptr<WndClass>& c) { return !c->system; }),
-                  classes.end());
+    classes.erase(
+        std::remove_if(classes.begin(), classes.end(), [](const std::unique_ptr<WndClass>& c) { return !c->system; }),
+        classes.end());
 }
 
 }  // namespace win::test

@@ -45,10 +45,10 @@ struct Window {
     WORD id = 0;
     HMENU menu = 0;
     HWND parent = 0, owner = 0;
-    std::vector<HWND> children;  // Z order, top first
-    Rc rect;                     // in the parent's client coordinates (top-level: screen)
-    Rc client;                   // in window coordinates
-    Rc restore;                  // the normal rectangle while minimized or maximized
+    std::vector<HWND> children;     // Z order, top first
+    Rc rect;                        // in the parent's client coordinates (top-level: screen)
+    Rc client;                      // in window coordinates
+    Rc restore;                     // the normal rectangle while minimized or maximized
     bool restoreMaximized = false;  // minimized from maximized: restoring maximizes again
     std::vector<uint8_t> extra;
     std::map<int, LONG_PTR> longs;
@@ -149,10 +149,10 @@ void ForgetModuleClasses(HINSTANCE module);
 
 // Geometry.
 Rc NcInsets(DWORD style, DWORD exStyle, bool menu);
-POINT WindowOrigin(const Window* w);  // screen
-POINT ClientOrigin(const Window* w);  // screen
-Window* RootOf(Window* w);            // the top-level ancestor
-POINT SurfaceOffset(const Window* w); // window origin on the top-level's surface
+POINT WindowOrigin(const Window* w);   // screen
+POINT ClientOrigin(const Window* w);   // screen
+Window* RootOf(Window* w);             // the top-level ancestor
+POINT SurfaceOffset(const Window* w);  // window origin on the top-level's surface
 bool IsVisibleChain(const Window* w);
 // The visible area of a window on its surface, in window (client=false) or
 // client (client=true) coordinates.

@@ -45,8 +45,7 @@ ATOM AddClass(const WNDCLASS& wc, bool system) {
     for (auto& c : U().classes) {
         if (!EqualNoCase(c->name, wc.lpszClassName)) continue;
         if (system && c->system) return 0;
-        if (!system && !c->system && (global ? c->global : (!c->global && c->wc.hInstance == wc.hInstance)))
-            return 0;
+        if (!system && !c->system && (global ? c->global : (!c->global && c->wc.hInstance == wc.hInstance))) return 0;
     }
     auto c = std::make_unique<WndClass>();
     c->name = wc.lpszClassName;
@@ -135,14 +134,22 @@ WORD GetClassWord(HWND hwnd, int offset) {
     if (!w) return 0;
     WndClass* c = w->cls;
     switch (offset) {
-    case GCW_HBRBACKGROUND: return c->wc.hbrBackground;
-    case GCW_HCURSOR: return c->wc.hCursor;
-    case GCW_HICON: return c->wc.hIcon;
-    case GCW_HMODULE: return c->wc.hInstance;
-    case GCW_CBWNDEXTRA: return static_cast<WORD>(c->wc.cbWndExtra);
-    case GCW_CBCLSEXTRA: return static_cast<WORD>(c->wc.cbClsExtra);
-    case GCW_STYLE: return c->wc.style;
-    case GCW_ATOM: return c->atom;
+    case GCW_HBRBACKGROUND:
+        return c->wc.hbrBackground;
+    case GCW_HCURSOR:
+        return c->wc.hCursor;
+    case GCW_HICON:
+        return c->wc.hIcon;
+    case GCW_HMODULE:
+        return c->wc.hInstance;
+    case GCW_CBWNDEXTRA:
+        return static_cast<WORD>(c->wc.cbWndExtra);
+    case GCW_CBCLSEXTRA:
+        return static_cast<WORD>(c->wc.cbClsExtra);
+    case GCW_STYLE:
+        return c->wc.style;
+    case GCW_ATOM:
+        return c->atom;
     default:
         if (offset < 0 || size_t(offset) + 2 > c->extra.size()) return 0;
         return static_cast<WORD>(c->extra[size_t(offset)] | c->extra[size_t(offset) + 1] << 8);
@@ -155,10 +162,18 @@ WORD SetClassWord(HWND hwnd, int offset, WORD value) {
     WndClass* c = w->cls;
     WORD old = GetClassWord(hwnd, offset);
     switch (offset) {
-    case GCW_HBRBACKGROUND: c->wc.hbrBackground = value; break;
-    case GCW_HCURSOR: c->wc.hCursor = value; break;
-    case GCW_HICON: c->wc.hIcon = value; break;
-    case GCW_STYLE: c->wc.style = value; break;
+    case GCW_HBRBACKGROUND:
+        c->wc.hbrBackground = value;
+        break;
+    case GCW_HCURSOR:
+        c->wc.hCursor = value;
+        break;
+    case GCW_HICON:
+        c->wc.hIcon = value;
+        break;
+    case GCW_STYLE:
+        c->wc.style = value;
+        break;
     default:
         if (offset < 0 || size_t(offset) + 2 > c->extra.size()) return 0;
         c->extra[size_t(offset)] = static_cast<uint8_t>(value);

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int kCaption = 20, kFrame = 4, kDlgFrame = 4, kScroll = 17, kMenu = 18;
 
-DWORD PackSize(const Rc& rc) {
-    return MAKELONG(static_cast<WORD>(rc.r - rc.l), static_cast<WORD>(rc.b - rc.t));
-}
+DWORD PackSize(const Rc& rc) { return MAKELONG(static_cast<WORD>(rc.r - rc.l), static_cast<WORD>(rc.b - rc.t)); }
 
 }  // namespace
 
@@ -100,7 +98,8 @@ Rgn VisibleArea(Window* w, bool client) {
             Window* cw = W(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
             POINT co = SurfaceOffset(cw);
-            rgn = rgn.Subtract(Rc{co.x, co.y, co.x + cw->rect.r - cw->rect.l, co.y + cw->rect.b - cw->rect.t}.Intersect(inside));
+            rgn = rgn.Subtract(
+                Rc{co.x, co.y, co.x + cw->rect.r - cw->rect.l, co.y + cw->rect.b - cw->rect.t}.Intersect(inside));
         }
     }
     // Back to the window's or the client's own coordinates.
@@ -132,7 +131,8 @@ int HitTestDefault(Window* w, POINT pt) {
         // The corners' zones reach along the edges as far as the marks drawn there.
         int corner = kCaption + kFrame - 1;
         bool left = x < kFrame, right = x >= width - kFrame, top = y < kFrame, bottom = y >= height - kFrame;
-        bool nearLeft = x < corner, nearRight = x >= width - corner, nearTop = y < corner, nearBottom = y >= height - corner;
+        bool nearLeft = x < corner, nearRight = x >= width - corner, nearTop = y < corner,
+             nearBottom = y >= height - corner;
         if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
         if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
         if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
@@ -232,7 +232,9 @@ using namespace win::detail;
 
 namespace {
 
-void SendWindowPosChanging(HWND hwnd, WINDOWPOS* wp) { Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(wp)); }
+void SendWindowPosChanging(HWND hwnd, WINDOWPOS* wp) {
+    Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(wp));
+}
 
 void Reorder(Window* w, HWND after) {
     Window* p = W(w->parent);
@@ -286,8 +288,13 @@ BOOL IsWindowVisible(HWND hwnd) {
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Window* w = W(hwnd);
     if (!w || hwnd == U().desktop) return FALSE;
-    WINDOWPOS wp{hwnd, after, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cx),
-                 static_cast<int16_t>(cy), flags};
+    WINDOWPOS wp{hwnd,
+                 after,
+                 static_cast<int16_t>(x),
+                 static_cast<int16_t>(y),
+                 static_cast<int16_t>(cx),
+                 static_cast<int16_t>(cy),
+                 flags};
     if (flags & SWP_NOMOVE) {
         wp.x = static_cast<int16_t>(w->rect.l);
         wp.y = static_cast<int16_t>(w->rect.t);
@@ -335,7 +342,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     wp.cy = static_cast<int16_t>(w->rect.b - w->rect.t);
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (!(w = W(hwnd))) return TRUE;
-    if (!(flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && visible && (flags & SWP_SHOWWINDOW || !(flags & SWP_NOZORDER)))
+    if (!(flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && visible &&
+        (flags & SWP_SHOWWINDOW || !(flags & SWP_NOZORDER)))
         Activate(hwnd, WA_ACTIVE);
     return TRUE;
 }
@@ -344,9 +352,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
     return SetWindowPos(hwnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) {
-    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
     Window* w = W(hwnd);
@@ -376,7 +382,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->restore = w->rect;
         if (!(w->style & WS_MINIMIZE)) w->restoreMaximized = (w->style & WS_MAXIMIZE) != 0;
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-        target = {w->rect.l, w->rect.t, w->rect.l + GetSystemMetrics(SM_CXICON), w->rect.t + GetSystemMetrics(SM_CYICON)};
+        target = {w->rect.l, w->rect.t, w->rect.l + GetSystemMetrics(SM_CXICON),
+                  w->rect.t + GetSystemMetrics(SM_CYICON)};
         reshape = true;
         sizeType = SIZE_MINIMIZED;
         activate = activate && cmd == SW_SHOWMINIMIZED;
@@ -407,8 +414,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         }
         break;
     case SW_SHOWNOACTIVATE:
-    case SW_SHOWNA: activate = false; break;
-    default: break;
+    case SW_SHOWNA:
+        activate = false;
+        break;
+    default:
+        break;
     }
     if (!wasVisible) {
         Send(hwnd, WM_SHOWWINDOW, TRUE, 0);
@@ -421,8 +431,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (reshape && (w = W(hwnd)) && sizeType != SIZE_RESTORED) {
         // Minimized and maximized states report their kind of size.
         Send(hwnd, WM_SIZE, static_cast<WPARAM>(sizeType),
-             static_cast<LPARAM>(MAKELONG(static_cast<WORD>(w->client.r - w->client.l),
-                                          static_cast<WORD>(w->client.b - w->client.t))));
+             static_cast<LPARAM>(
+                 MAKELONG(static_cast<WORD>(w->client.r - w->client.l), static_cast<WORD>(w->client.b - w->client.t))));
     }
     if (activate && W(hwnd) && U().active != hwnd && IsWindowVisible(hwnd)) Activate(hwnd, WA_ACTIVE);
     return wasVisible;
@@ -511,24 +521,58 @@ void AdjustWindowRect(RECT* rc, DWORD style, BOOL menu) { AdjustWindowRectEx(rc,
 
 int GetSystemMetrics(int index) {
     switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return kScreenWidth;
-    case SM_CYSCREEN: return kScreenHeight;
-    case SM_CYFULLSCREEN: return kScreenHeight - kCaption;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return kScroll;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return kScroll;
-    case SM_CYCAPTION: return kCaption;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return kDlgFrame;
-    case SM_CXFRAME: case SM_CYFRAME: return kFrame;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return kMenu;
-    case SM_MOUSEPRESENT: return 1;
-    case SM_CXMIN: case SM_CXMINTRACK: return 100;
-    case SM_CYMIN: case SM_CYMINTRACK: return kCaption + 2 * kFrame - 1;
-    case SM_CXSIZE: case SM_CYSIZE: return kCaption - 2;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXICONSPACING: case SM_CYICONSPACING: return 64;
-    default: return 0;
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+        return kScreenWidth;
+    case SM_CYSCREEN:
+        return kScreenHeight;
+    case SM_CYFULLSCREEN:
+        return kScreenHeight - kCaption;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+        return kScroll;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return kScroll;
+    case SM_CYCAPTION:
+        return kCaption;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return kDlgFrame;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return kFrame;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return kMenu;
+    case SM_MOUSEPRESENT:
+        return 1;
+    case SM_CXMIN:
+    case SM_CXMINTRACK:
+        return 100;
+    case SM_CYMIN:
+    case SM_CYMINTRACK:
+        return kCaption + 2 * kFrame - 1;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+        return kCaption - 2;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING:
+        return 64;
+    default:
+        return 0;
     }
 }
 

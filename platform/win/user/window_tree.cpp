@@ -71,8 +71,9 @@ void FreeWindow(HWND hwnd) {
     w = U().windows.Get(hwnd);
     if (!w) return;
     UserState& u = U();
-    u.timers.erase(std::remove_if(u.timers.begin(), u.timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd; }),
-                   u.timers.end());
+    u.timers.erase(
+        std::remove_if(u.timers.begin(), u.timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd; }),
+        u.timers.end());
     RemoveWindowMessages(hwnd);
     if (u.focus == hwnd) u.focus = 0;
     if (u.capture == hwnd) u.capture = 0;
@@ -136,8 +137,8 @@ void DestroyTaskWindows(HTASK task) {
 
 extern "C" {
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR clsName, LPCSTR name, DWORD style, int x, int y, int cx, int cy,
-                    HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowEx(DWORD exStyle, LPCSTR clsName, LPCSTR name, DWORD style, int x, int y, int cx, int cy, HWND parent,
+                    HMENU menu, HINSTANCE instance, LPVOID param) {
     EnsureDesktop();
     UserState& u = U();
     WndClass* cls = FindClass(clsName, instance);
@@ -243,8 +244,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR clsName, LPCSTR name, DWORD style, int
     raw = W(hwnd);
     if (!raw) return 0;
     Send(hwnd, WM_MOVE, 0,
-         static_cast<LPARAM>(MAKELONG(static_cast<WORD>(raw->rect.l + raw->client.l),
-                                      static_cast<WORD>(raw->rect.t + raw->client.t))));
+         static_cast<LPARAM>(
+             MAKELONG(static_cast<WORD>(raw->rect.l + raw->client.l), static_cast<WORD>(raw->rect.t + raw->client.t))));
     raw = W(hwnd);
     if (!raw) return 0;
     ParentNotify(raw, WM_CREATE);
@@ -277,8 +278,7 @@ BOOL DestroyWindow(HWND hwnd) {
     w = W(hwnd);
     if (!w || w->destroying) return TRUE;
     if (w->style & WS_VISIBLE) {
-        SetWindowPos(hwnd, 0, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         w = W(hwnd);
         if (!w || w->destroying) return TRUE;
     }
@@ -348,7 +348,8 @@ HWND SetParent(HWND hwnd, HWND parent) {
     w->parent = parent;
     p->children.insert(p->children.begin(), hwnd);
     if (parent == U().desktop && !w->surface)
-        w->surface = std::make_shared<win::Surface>(std::max(1, w->rect.r - w->rect.l), std::max(1, w->rect.b - w->rect.t));
+        w->surface =
+            std::make_shared<win::Surface>(std::max(1, w->rect.r - w->rect.l), std::max(1, w->rect.b - w->rect.t));
     if (parent != U().desktop) w->surface.reset();
     if (visible) ShowWindow(hwnd, SW_SHOWNA);
     return old == U().desktop ? 0 : old;
@@ -365,11 +366,16 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     auto it = std::find(sib.begin(), sib.end(), hwnd);
     if (it == sib.end()) return 0;
     switch (cmd) {
-    case GW_HWNDFIRST: return sib.front();
-    case GW_HWNDLAST: return sib.back();
-    case GW_HWNDNEXT: return it + 1 == sib.end() ? 0 : *(it + 1);
-    case GW_HWNDPREV: return it == sib.begin() ? 0 : *(it - 1);
-    default: return 0;
+    case GW_HWNDFIRST:
+        return sib.front();
+    case GW_HWNDLAST:
+        return sib.back();
+    case GW_HWNDNEXT:
+        return it + 1 == sib.end() ? 0 : *(it + 1);
+    case GW_HWNDPREV:
+        return it == sib.begin() ? 0 : *(it - 1);
+    default:
+        return 0;
     }
 }
 
@@ -469,9 +475,12 @@ WORD GetWindowWord(HWND hwnd, int offset) {
     Window* w = W(hwnd);
     if (!w) return 0;
     switch (offset) {
-    case GWW_HINSTANCE: return w->instance;
-    case GWW_HWNDPARENT: return (w->style & WS_CHILD) ? w->parent : w->owner;
-    case GWW_ID: return w->id;
+    case GWW_HINSTANCE:
+        return w->instance;
+    case GWW_HWNDPARENT:
+        return (w->style & WS_CHILD) ? w->parent : w->owner;
+    case GWW_ID:
+        return w->id;
     default:
         if (offset < 0 || size_t(offset) + 2 > w->extra.size()) return 0;
         return static_cast<WORD>(w->extra[size_t(offset)] | w->extra[size_t(offset) + 1] << 8);
@@ -483,14 +492,18 @@ WORD SetWindowWord(HWND hwnd, int offset, WORD value) {
     if (!w) return 0;
     WORD old = GetWindowWord(hwnd, offset);
     switch (offset) {
-    case GWW_HINSTANCE: w->instance = value; break;
+    case GWW_HINSTANCE:
+        w->instance = value;
+        break;
     case GWW_HWNDPARENT:
         if (w->style & WS_CHILD)
             SetParent(hwnd, value);
         else
             w->owner = value;
         break;
-    case GWW_ID: w->id = value; break;
+    case GWW_ID:
+        w->id = value;
+        break;
     default:
         if (offset < 0 || size_t(offset) + 2 > w->extra.size()) return 0;
         w->extra[size_t(offset)] = static_cast<uint8_t>(value);
@@ -505,10 +518,14 @@ LONG_PTR GetWindowLong(HWND hwnd, int offset) {
     Window* w = W(hwnd);
     if (!w) return 0;
     switch (offset) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
-    default: break;
+    case GWL_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+    default:
+        break;
     }
     if (offset < 0 || size_t(offset) + 4 > w->extra.size()) return 0;
     int32_t v;
@@ -525,9 +542,14 @@ LONG_PTR SetWindowLong(HWND hwnd, int offset, LONG_PTR value) {
     case GWL_WNDPROC:
         if (value) w->proc = reinterpret_cast<WNDPROC>(value);
         return old;
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
-    default: break;
+    case GWL_STYLE:
+        w->style = static_cast<DWORD>(value);
+        return old;
+    case GWL_EXSTYLE:
+        w->exStyle = static_cast<DWORD>(value);
+        return old;
+    default:
+        break;
     }
     if (offset < 0 || size_t(offset) + 4 > w->extra.size()) return 0;
     int32_t v = static_cast<int32_t>(value);
@@ -592,8 +614,8 @@ int EnumProps(HWND hwnd, PROPENUMPROC proc) {
     auto props = w->props;
     int result = -1;
     for (auto& p : props) {
-        LPCSTR name = p.first[0] == '#' ? MAKEINTRESOURCE(static_cast<WORD>(std::stoi(p.first.substr(1))))
-                                        : p.first.c_str();
+        LPCSTR name =
+            p.first[0] == '#' ? MAKEINTRESOURCE(static_cast<WORD>(std::stoi(p.first.substr(1)))) : p.first.c_str();
         result = proc(hwnd, name, p.second);
         if (!result) break;
     }

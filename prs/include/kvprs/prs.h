@@ -84,8 +84,7 @@ KV_EXPORT int16_t PRSCREATEOBJECT(PrsObPtr parent, const char* name, uint16_t cl
 // once). Always 0 for a good object; -16630 bad object.
 KV_EXPORT int16_t PRSDELETEOBJECT(PrsObPtr object);
 // Moves the object under `newParent`. -16638 bad object.
-KV_EXPORT int16_t PRSSETPARENTOBJECT(PrsObPtr object, PrsObPtr newParent, const PrsLayoutValue* rect,
-                                     uint16_t flags);
+KV_EXPORT int16_t PRSSETPARENTOBJECT(PrsObPtr object, PrsObPtr newParent, const PrsLayoutValue* rect, uint16_t flags);
 // Copies the 70-byte header and gives the run block's address. 0 or -16625.
 KV_EXPORT int16_t PRSDEREFHDR(PrsObPtr object, void* header, PrsRunBlock** runBlock);
 KV_EXPORT int16_t PRSSETEVENTHANDLER(PrsObPtr object, void* handler, void* userPointer, int32_t userValue);

@@ -49,17 +49,36 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         const char* name;
     };
     const Row kRows[] = {
-        {2, "PRSCLOSE"},              {3, "PRSCOMMIT"},          {5, "PRSGETPROPERTY"},
-        {6, "PRSSETPROPERTY"},        {7, "PRSISMENUENABLED"},
-        {8, "PRSBUILD"},              {9, "PRSDEREFHDR"},        {10, "PRSOPENOBJECT"},
-        {11, "PRSCREATEOBJECT"},      {12, "PRSDELETEOBJECT"},   {13, "PRSALLOCHANDLE"},
-        {14, "PRSFREEHANDLE"},        {15, "PRSGETPROPERTYDEF"}, {16, "PRSGETNEXTCLASS"},
-        {17, "PRSGETNEXTCHILD"},      {18, "PRSCLOSEOBJECT"},    {22, "PRSGETDATATYPENAME"},
-        {23, "PRSGETNEXTFILEOBJECT"}, {24, "PRSGETOBJECT"},      {27, "PRSLOCATEOBJECT"},
+        {2, "PRSCLOSE"},
+        {3, "PRSCOMMIT"},
+        {5, "PRSGETPROPERTY"},
+        {6, "PRSSETPROPERTY"},
+        {7, "PRSISMENUENABLED"},
+        {8, "PRSBUILD"},
+        {9, "PRSDEREFHDR"},
+        {10, "PRSOPENOBJECT"},
+        {11, "PRSCREATEOBJECT"},
+        {12, "PRSDELETEOBJECT"},
+        {13, "PRSALLOCHANDLE"},
+        {14, "PRSFREEHANDLE"},
+        {15, "PRSGETPROPERTYDEF"},
+        {16, "PRSGETNEXTCLASS"},
+        {17, "PRSGETNEXTCHILD"},
+        {18, "PRSCLOSEOBJECT"},
+        {22, "PRSGETDATATYPENAME"},
+        {23, "PRSGETNEXTFILEOBJECT"},
+        {24, "PRSGETOBJECT"},
+        {27, "PRSLOCATEOBJECT"},
         {28, "PRSROLLBACK"},
-        {29, "PRSSETEVENTHANDLER"},   {31, "PRSSENDCONTROLMESSAGE"}, {35, "PRSENUMPROPERTYDEF"},
-        {36, "PRSEXLOCATEOBJECT"},    {39, "PRSSETPARENTOBJECT"}, {42, "PRSENUMHANDLE"},
-        {43, "PRSGETCLASSDEF"},       {46, "PRSENABLEARCHIVE"},  {48, "PRSPRINT"},
+        {29, "PRSSETEVENTHANDLER"},
+        {31, "PRSSENDCONTROLMESSAGE"},
+        {35, "PRSENUMPROPERTYDEF"},
+        {36, "PRSEXLOCATEOBJECT"},
+        {39, "PRSSETPARENTOBJECT"},
+        {42, "PRSENUMHANDLE"},
+        {43, "PRSGETCLASSDEF"},
+        {46, "PRSENABLEARCHIVE"},
+        {48, "PRSPRINT"},
         {65, "PRSSHOWFATALERROR"},
     };
     auto table = win::Ordinals("KVPRS30");
@@ -120,11 +139,25 @@ TEST_F(ApiTest, AFreedHandleIsRefusedWithEachExportsOwnCode) {
         int16_t code;
     };
     const Case kCases[] = {
-        {"PRSFREEHANDLE", [](HINSTANCE m, HPRS h) { return reinterpret_cast<OneHandle>(GetProcAddress(m, MAKEINTRESOURCE(14)))(h); }, -16615},
-        {"PRSISMENUENABLED", [](HINSTANCE m, HPRS h) { return reinterpret_cast<HandleWord>(GetProcAddress(m, MAKEINTRESOURCE(7)))(h, 0); }, -16613},
-        {"PRSPRINT", [](HINSTANCE m, HPRS h) { return reinterpret_cast<HandleWord>(GetProcAddress(m, MAKEINTRESOURCE(48)))(h, 0); }, -16611},
-        {"PRSGETNEXTCLASS", [](HINSTANCE m, HPRS h) { return reinterpret_cast<NextClass>(GetProcAddress(m, MAKEINTRESOURCE(16)))(h, nullptr, 0); }, -16616},
-        {"PRSGETNEXTCHILD", [](HINSTANCE m, HPRS h) { return reinterpret_cast<NextChild>(GetProcAddress(m, MAKEINTRESOURCE(17)))(h, nullptr, 0x2400, 0); }, -16617},
+        {"PRSFREEHANDLE",
+         [](HINSTANCE m, HPRS h) { return reinterpret_cast<OneHandle>(GetProcAddress(m, MAKEINTRESOURCE(14)))(h); },
+         -16615},
+        {"PRSISMENUENABLED",
+         [](HINSTANCE m, HPRS h) { return reinterpret_cast<HandleWord>(GetProcAddress(m, MAKEINTRESOURCE(7)))(h, 0); },
+         -16613},
+        {"PRSPRINT",
+         [](HINSTANCE m, HPRS h) { return reinterpret_cast<HandleWord>(GetProcAddress(m, MAKEINTRESOURCE(48)))(h, 0); },
+         -16611},
+        {"PRSGETNEXTCLASS",
+         [](HINSTANCE m, HPRS h) {
+             return reinterpret_cast<NextClass>(GetProcAddress(m, MAKEINTRESOURCE(16)))(h, nullptr, 0);
+         },
+         -16616},
+        {"PRSGETNEXTCHILD",
+         [](HINSTANCE m, HPRS h) {
+             return reinterpret_cast<NextChild>(GetProcAddress(m, MAKEINTRESOURCE(17)))(h, nullptr, 0x2400, 0);
+         },
+         -16617},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(c.call(prs_, set), c.code) << c.name;
@@ -142,7 +175,8 @@ TEST_F(ApiTest, TheFatalErrorBoxIsSystemModalWithoutOwner) {
     EXPECT_EQ(box.owner, 0);
     EXPECT_EQ(box.style & MB_ICONMASK, MB_ICONHAND);
     EXPECT_TRUE(box.style & MB_SYSTEMMODAL);
-    EXPECT_EQ(box.text, "\n Unrecoverable Error - No Memory or Resources available\n\rFailed to load KVRYX library\n\r");
+    EXPECT_EQ(box.text,
+              "\n Unrecoverable Error - No Memory or Resources available\n\rFailed to load KVRYX library\n\r");
 
     // A long text is cut at 98 characters.
     EXPECT_EQ(Ordinal<FatalError>(65)(-16211), 0);

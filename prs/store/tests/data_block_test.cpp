@@ -56,31 +56,51 @@ struct Row {
 TEST(DataBlockTest, OperationsGiveExactBytes) {
     const Row kRows[] = {
         {"Short 5 is one inline entry", {{kAdd, 3, &kShort, Bytes(int16_t{5})}}, "03 01 05 00", 0, 1},
-        {"Long 70000 goes to the value area", {{kAdd, 4, &kLong, Bytes(int32_t{70000})}}, "04 00 04 00 70 11 01 00",
-         0, 1},
+        {"Long 70000 goes to the value area",
+         {{kAdd, 4, &kLong, Bytes(int32_t{70000})}},
+         "04 00 04 00 70 11 01 00",
+         0,
+         1},
         {"Long 7 is inline", {{kAdd, 4, &kLong, Bytes(int32_t{7})}}, "04 01 07 00", 0, 1},
         {"AB is inline", {{kAdd, 5, &kString, Bytes("AB")}}, "05 01 41 42", 0, 1},
         {"ABC is not", {{kAdd, 5, &kString, Bytes("ABC")}}, "05 00 04 00 41 42 43 00", 0, 1},
         {"the default stores nothing", {{kAdd, 3, &kShortDefault3, Bytes(int16_t{3})}}, "", 0, 0},
         {"storing the default removes the entry",
-         {{kAdd, 4, &kLong, Bytes(int32_t{70000})}, {kReplace, 4, &kLong, Bytes(int32_t{0})}}, "", 0, 0},
+         {{kAdd, 4, &kLong, Bytes(int32_t{70000})}, {kReplace, 4, &kLong, Bytes(int32_t{0})}},
+         "",
+         0,
+         0},
         {"an entry present refuses an add",
-         {{kAdd, 3, &kShort, Bytes(int16_t{5})}, {kAdd, 3, &kShort, Bytes(int16_t{6})}}, "03 01 05 00",
-         kPrsErrValuePresent, 1},
+         {{kAdd, 3, &kShort, Bytes(int16_t{5})}, {kAdd, 3, &kShort, Bytes(int16_t{6})}},
+         "03 01 05 00",
+         kPrsErrValuePresent,
+         1},
         {"a new entry goes between and moves both offsets",
          {{kAdd, 3, &kString, Bytes("ABC")}, {kAdd, 9, &kString, Bytes("XYZ")}, {kAdd, 5, &kString, Bytes("Q12")}},
-         "03 00 0C 00 05 00 14 00 09 00 10 00 41 42 43 00 58 59 5A 00 51 31 32 00", 0, 3},
+         "03 00 0C 00 05 00 14 00 09 00 10 00 41 42 43 00 58 59 5A 00 51 31 32 00",
+         0,
+         3},
         {"removing from the middle of the value area",
-         {{kAdd, 3, &kString, Bytes("ABC")}, {kAdd, 9, &kString, Bytes("XYZ")}, {kAdd, 5, &kString, Bytes("Q12")},
+         {{kAdd, 3, &kString, Bytes("ABC")},
+          {kAdd, 9, &kString, Bytes("XYZ")},
+          {kAdd, 5, &kString, Bytes("Q12")},
           {kRemove, 9, &kString, {}}},
-         "03 00 08 00 05 00 0C 00 41 42 43 00 51 31 32 00", 0, 2},
+         "03 00 08 00 05 00 0C 00 41 42 43 00 51 31 32 00",
+         0,
+         2},
         {"replacing in the middle of the value area",
-         {{kAdd, 3, &kString, Bytes("ABC")}, {kAdd, 9, &kString, Bytes("XYZ")}, {kAdd, 5, &kString, Bytes("Q12")},
+         {{kAdd, 3, &kString, Bytes("ABC")},
+          {kAdd, 9, &kString, Bytes("XYZ")},
+          {kAdd, 5, &kString, Bytes("Q12")},
           {kReplace, 9, &kString, Bytes("LONGER")}},
-         "03 00 0C 00 05 00 10 00 09 00 14 00 41 42 43 00 51 31 32 00 4C 4F 4E 47 45 52 00", 0, 3},
+         "03 00 0C 00 05 00 10 00 09 00 14 00 41 42 43 00 51 31 32 00 4C 4F 4E 47 45 52 00",
+         0,
+         3},
         {"removing an inline value keeps the others",
          {{kAdd, 3, &kShort, Bytes(int16_t{5})}, {kAdd, 4, &kLong, Bytes(int32_t{70000})}, {kRemove, 3, &kShort, {}}},
-         "04 00 04 00 70 11 01 00", 0, 1},
+         "04 00 04 00 70 11 01 00",
+         0,
+         1},
         {"removing what is not there", {{kRemove, 7, &kShort, {}}}, "", 0, 0},
         {"an id past 254", {{kAdd, 255, &kShort, Bytes(int16_t{5})}}, "", kPrsErrPropertyRange, 0},
     };
@@ -90,9 +110,15 @@ TEST(DataBlockTest, OperationsGiveExactBytes) {
         int16_t rc = 0;
         for (const Op& op : row.ops) {
             switch (op.kind) {
-            case kAdd: rc = block.AddValue(op.id, op.def, op.value.data()); break;
-            case kRemove: rc = block.RemoveValue(op.id, op.def); break;
-            case kReplace: rc = block.ReplaceValue(op.id, op.def, op.value.data()); break;
+            case kAdd:
+                rc = block.AddValue(op.id, op.def, op.value.data());
+                break;
+            case kRemove:
+                rc = block.RemoveValue(op.id, op.def);
+                break;
+            case kReplace:
+                rc = block.ReplaceValue(op.id, op.def, op.value.data());
+                break;
             }
         }
         EXPECT_EQ(rc, row.lastResult);

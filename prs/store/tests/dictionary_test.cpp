@@ -19,12 +19,12 @@ TEST_F(DictionaryTest, ClassesEnumerateInTableOrderWithTheirPropertyCounts) {
         uint16_t count;
     };
     const Row kRows[] = {
-        {"Form", 0x3C00, 43},      {"Report", 0x4000, 43},     {"StaticText", 0x6088, 19}, {"TextBox", 0x6050, 40},
-        {"Frame", 0x4800, 24},     {"PushButton", 0x6068, 36}, {"RadioButton", 0x6060, 28}, {"CheckBox", 0x6058, 28},
-        {"KVCombo", 0x6078, 59},   {"KVList", 0x6080, 72},     {"KVGrid", 0x6070, 91},     {"Panel", 0x4850, 26},
-        {"PictureBox", 0x6090, 27}, {"Line", 0x6098, 12},      {"Shape", 0x60A0, 16},      {"Query", 0x5800, 47},
-        {"Section", 0x4400, 30},   {"Folder", 0x2400, 26},     {"Project", 0x2000, 6},     {"Resource", 0x5000, 10},
-        {"Extent", 0x5050, 4},     {"Dummy", 0x60A8, 6},       {"MasterBlock", 0x1C00, 0}, {"EndOfFile", 0x1000, 0},
+        {"Form", 0x3C00, 43},       {"Report", 0x4000, 43},     {"StaticText", 0x6088, 19},  {"TextBox", 0x6050, 40},
+        {"Frame", 0x4800, 24},      {"PushButton", 0x6068, 36}, {"RadioButton", 0x6060, 28}, {"CheckBox", 0x6058, 28},
+        {"KVCombo", 0x6078, 59},    {"KVList", 0x6080, 72},     {"KVGrid", 0x6070, 91},      {"Panel", 0x4850, 26},
+        {"PictureBox", 0x6090, 27}, {"Line", 0x6098, 12},       {"Shape", 0x60A0, 16},       {"Query", 0x5800, 47},
+        {"Section", 0x4400, 30},    {"Folder", 0x2400, 26},     {"Project", 0x2000, 6},      {"Resource", 0x5000, 10},
+        {"Extent", 0x5050, 4},      {"Dummy", 0x60A8, 6},       {"MasterBlock", 0x1C00, 0},  {"EndOfFile", 0x1000, 0},
     };
     int16_t selector = 0;
     for (const Row& row : kRows) {
@@ -43,8 +43,8 @@ TEST_F(DictionaryTest, ClassLookupTakesBaseAndExactIds) {
         int16_t selector;
         int16_t result;
     };
-    const Case kCases[] = {{0x3C00, 0x3C00}, {0x3C01, 0x3C00}, {0x6051, 0x6050}, {0x3C02, kPrsEndOfData},
-                           {0x7000, kPrsEndOfData}};
+    const Case kCases[] = {
+        {0x3C00, 0x3C00}, {0x3C01, 0x3C00}, {0x6051, 0x6050}, {0x3C02, kPrsEndOfData}, {0x7000, kPrsEndOfData}};
     for (const Case& c : kCases) EXPECT_EQ(PRSGETNEXTCLASS(set_, nullptr, c.selector), c.result) << c.selector;
 }
 
@@ -67,8 +67,8 @@ TEST_F(DictionaryTest, ChildClassesFollowTheParentsLists) {
     EXPECT_EQ(Children(set_, kPrsClassFolder), (std::vector<std::string>{"Form", "Report"}));
     EXPECT_EQ(Children(set_, kPrsClassForm),
               (std::vector<std::string>{"StaticText", "TextBox", "Frame", "PushButton", "RadioButton", "CheckBox",
-                                        "KVCombo", "KVList", "KVGrid", "Panel", "PictureBox", "Line", "Shape",
-                                        "Query", "Section", "Dummy"}));
+                                        "KVCombo", "KVList", "KVGrid", "Panel", "PictureBox", "Line", "Shape", "Query",
+                                        "Section", "Dummy"}));
     EXPECT_EQ(Children(set_, kPrsClassMasterBlock), (std::vector<std::string>{"Folder", "Project"}));
     EXPECT_EQ(Children(set_, kPrsClassProject), (std::vector<std::string>{"Folder", "Resource"}));
     // An unknown parent leaves the cursor where it was.
@@ -97,8 +97,7 @@ TEST_F(DictionaryTest, PropertiesAreFoundByIdAndDottedName) {
         {kPrsClassForm, -1, "ForeColor.From", 0, -2, "ForeColor.Flags.From", 0, 300},
         {kPrsClassForm, -1, "ThreeD.3DStyle", 0, -2, "ThreeD.Flags.3DStyle", 0, 403},
         {kPrsClassForm, -1, "ThreeD.ShadowColor.Color", 0, -2, "ThreeD.ShadowColor.Color", 72, 0},
-        {kPrsClassForm, -1, "CaptionAttr.3DHighLight.Flags.From", 0, -2, "CaptionAttr.3DHighLight.Flags.From", 20,
-         300},
+        {kPrsClassForm, -1, "CaptionAttr.3DHighLight.Flags.From", 0, -2, "CaptionAttr.3DHighLight.Flags.From", 20, 300},
         {kPrsClassForm, -1, "Name.X", kPrsErrBadProperty, -1, nullptr, 0, 0},
         {kPrsClassForm, -1, "NoSuchProperty", kPrsErrBadProperty, -1, nullptr, 0, 0},
         {kPrsClassForm, 43, nullptr, kPrsErrBadProperty, 43, nullptr, 0, 0},

@@ -28,7 +28,8 @@ TEST_F(FileTest, ANewProjectIsThreeRecordsOf70Bytes) {
         int32_t blockLength;
         uint16_t childCount;
     };
-    const Row kRows[] = {{0, 7169, "MasterBlock", 140, 1}, {70, 8193, "Project", 70, 0}, {140, 4097, "EndofFile", 70, 0}};
+    const Row kRows[] = {
+        {0, 7169, "MasterBlock", 140, 1}, {70, 8193, "Project", 70, 0}, {140, 4097, "EndofFile", 70, 0}};
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         PrsRecordHeader h = HeaderAt(bytes, static_cast<size_t>(row.offset));
@@ -77,9 +78,24 @@ TEST_F(FileTest, HeaderChecksComeInOrder) {
         {"record length 69", [](PrsRecordHeader* h) { h->RecordLength = 69; }, kPrsErrCheckRecordLength},
         {"block length below the children", [](PrsRecordHeader* h) { h->BlockLength = 209; }, kPrsErrCheckBlockLength},
         {"validity 0", [](PrsRecordHeader* h) { h->ValidityMark = 0; }, kPrsErrCheckValidity},
-        {"class before name", [](PrsRecordHeader* h) { h->ClassId = 1; h->Name[0] = 0; }, kPrsErrCheckClass},
-        {"name before signature", [](PrsRecordHeader* h) { h->Name[0] = 0; h->Signature[0] = 0; }, kPrsErrCheckName},
-        {"trailer before lengths", [](PrsRecordHeader* h) { h->Trailer[0] = 0; h->RecordLength = 0; }, kPrsErrCheckTrailer},
+        {"class before name",
+         [](PrsRecordHeader* h) {
+             h->ClassId = 1;
+             h->Name[0] = 0;
+         },
+         kPrsErrCheckClass},
+        {"name before signature",
+         [](PrsRecordHeader* h) {
+             h->Name[0] = 0;
+             h->Signature[0] = 0;
+         },
+         kPrsErrCheckName},
+        {"trailer before lengths",
+         [](PrsRecordHeader* h) {
+             h->Trailer[0] = 0;
+             h->RecordLength = 0;
+         },
+         kPrsErrCheckTrailer},
     };
     for (const Case& c : kCases) {
         PrsRecordHeader h = good;
@@ -210,8 +226,10 @@ TEST_F(FileTest, AnExtensionReplacesTheFileNamesOwn) {
         const char* name;
         const char* expect;
     };
-    const Case kCases[] = {{"my.dir/proj", "my.dir/proj.vtp"}, {"my.dir/proj.txt", "my.dir/proj.vtp"},
-                           {"plain", "plain.vtp"}, {"my.dir/.hidden", "my.dir/.hidden.vtp"}};
+    const Case kCases[] = {{"my.dir/proj", "my.dir/proj.vtp"},
+                           {"my.dir/proj.txt", "my.dir/proj.vtp"},
+                           {"plain", "plain.vtp"},
+                           {"my.dir/.hidden", "my.dir/.hidden.vtp"}};
     for (const Case& c : kCases) {
         PrsFile f(db_);
         ASSERT_EQ(f.Open(c.name, kPrsProjectExtension, OF_CREATE | OF_READWRITE, 0), 0) << c.name;

@@ -80,28 +80,28 @@ TEST_F(GoldenProjectTest, AProjectMadeThroughTheExportsEqualsItsGoldenFile) {
     ASSERT_EQ(PRSLOCATEOBJECT(project, "YESBitMap", &resource), 0);
     PrsObPtr extent = Create(resource, "Piece1", kPrsClassExtent);
 
-    SetRaw(text, "TabIndex", int16_t{3});                       // Short
-    SetText(panel, "Inner3DWidth", "4");                        // UShort
-    SetRaw(check, "Enabled", int16_t{0});                       // Boolean
-    SetText(text, "TextAlign", "2 - Right");                    // Enum
-    SetRaw(folder, "HotKey", int32_t{0x70011});                 // Long
-    SetText(query, "AccessMode", "0X00000007");                 // BitMask
+    SetRaw(text, "TabIndex", int16_t{3});                                  // Short
+    SetText(panel, "Inner3DWidth", "4");                                   // UShort
+    SetRaw(check, "Enabled", int16_t{0});                                  // Boolean
+    SetText(text, "TextAlign", "2 - Right");                               // Enum
+    SetRaw(folder, "HotKey", int32_t{0x70011});                            // Long
+    SetText(query, "AccessMode", "0X00000007");                            // BitMask
     SetText(combo, "DataSource", "{Flags={Flags=5},RowNum=12,ColNum=3}");  // DataSource
     SetRaw(form, "Layout", PrsLayoutValue{100, 200, 9000, 5000});          // Layout
-    SetText(form, "BackColor", "BackColor=(Color){{0},0X0080FFFF}");        // Color
-    SetText(grid, "PrintMask", "{{1,True,False,True}}");                    // PrintMask
-    SetText(button, "CaptionAttr", "{{0,1,2,3,4},{{0},0X00FFFFFF}}");       // Caption
+    SetText(form, "BackColor", "BackColor=(Color){{0},0X0080FFFF}");       // Color
+    SetText(grid, "PrintMask", "{{1,True,False,True}}");                   // PrintMask
+    SetText(button, "CaptionAttr", "{{0,1,2,3,4},{{0},0X00FFFFFF}}");      // Caption
     PrsPageValue page{};
     page.bytes[0] = 1;
     page.bytes[47] = 0x7F;
-    SetRaw(form, "Page", page);                                  // Page
-    SetText(text, "TextFont", "{{0,True,False,False,True,10},Arial}");      // Font
-    SetText(section, "WallPaper", "{{0,4},YESBitMap}");          // BitMap
+    SetRaw(form, "Page", page);                                                                       // Page
+    SetText(text, "TextFont", "{{0,True,False,False,True,10},Arial}");                                // Font
+    SetText(section, "WallPaper", "{{0,4},YESBitMap}");                                               // BitMap
     SetText(panel, "ThreeD", "{{0,1,3,True,2},{{0},0X00FFFFFF},{{0},0X00808080},{{0},0X00000000}}");  // ThreeD
-    SetText(text, "Caption", "Customer's name");                 // String
-    SetRaw(text, "BindList", "CUSTNAME");                        // String, raw
-    SetText(form, "MasterQuery", "CustQuery");                   // Name
-    SetText(extent, "BlobData", "{9,0X0102030405}");             // Blob
+    SetText(text, "Caption", "Customer's name");                                                      // String
+    SetRaw(text, "BindList", "CUSTNAME");                                                             // String, raw
+    SetText(form, "MasterQuery", "CustQuery");                                                        // Name
+    SetText(extent, "BlobData", "{9,0X0102030405}");                                                  // Blob
     SetText(query, "Statement", "select name, country from customers where active = 1");
     SetText(grid, "ColAttr", "1,Name,15");
     SetRaw(grid, "hFont", int32_t{11});

@@ -9,8 +9,8 @@
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
-#include "tree_fixture.h"
 #include "kvryx/standin.h"
+#include "tree_fixture.h"
 #include "value_text.h"
 
 namespace {
@@ -83,8 +83,13 @@ TEST_F(PropertyTest, RenamesAndRefusals) {
         int16_t result;
     };
     const Case kCases[] = {
-        {"TEXT1", 0}, {"Renamed", 0}, {tooLong.c_str(), kPrsErrRenameInvalid}, {"1st", kPrsErrRenameInvalid},
-        {"Caption", kPrsErrRenameProperty}, {"Text2", kPrsErrRenameExists}, {"Check1", kPrsErrRenameExists},
+        {"TEXT1", 0},
+        {"Renamed", 0},
+        {tooLong.c_str(), kPrsErrRenameInvalid},
+        {"1st", kPrsErrRenameInvalid},
+        {"Caption", kPrsErrRenameProperty},
+        {"Text2", kPrsErrRenameExists},
+        {"Check1", kPrsErrRenameExists},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(PRSSETPROPERTY(text1_, 0, 0, nullptr, 0, c.name), c.result) << c.name;
@@ -148,8 +153,8 @@ struct Raised {
 std::vector<Raised> gRaised;
 
 int32_t Record(int16_t event, void* userPointer, int32_t userValue, KVGENEVENT* record) {
-    gRaised.push_back({event, reinterpret_cast<intptr_t>(record->argument1), reinterpret_cast<intptr_t>(record->argument2),
-                       userPointer, userValue});
+    gRaised.push_back({event, reinterpret_cast<intptr_t>(record->argument1),
+                       reinterpret_cast<intptr_t>(record->argument2), userPointer, userValue});
     *record->result = 42;
     return 0;
 }

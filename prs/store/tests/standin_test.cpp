@@ -122,10 +122,10 @@ TEST_F(StandInTest, ControlClassNamesFollowTheBindingTable) {
         const char* name;
     };
     const Case kCases[] = {
-        {kPrsClassTextBox, "ZUBCTRLTextBox"},   {kPrsClassCheckBox, "ZUBCTRLKVCheck"},
-        {kPrsClassRadioButton, "ZUBCTRLKVRadio"}, {kPrsClassFrame, "ZUBCTRLKVFrame"},
-        {kPrsClassKVCombo, "ZUBCTRLKVCombo"},   {kPrsClassKVGrid, "ZUBCTRLKVGrid"},
-        {kPrsClassKVList, "ZUBCTRLKVList"},     {kPrsClassPushButton, "ZUBCTRLCommandButton"},
+        {kPrsClassTextBox, "ZUBCTRLTextBox"},       {kPrsClassCheckBox, "ZUBCTRLKVCheck"},
+        {kPrsClassRadioButton, "ZUBCTRLKVRadio"},   {kPrsClassFrame, "ZUBCTRLKVFrame"},
+        {kPrsClassKVCombo, "ZUBCTRLKVCombo"},       {kPrsClassKVGrid, "ZUBCTRLKVGrid"},
+        {kPrsClassKVList, "ZUBCTRLKVList"},         {kPrsClassPushButton, "ZUBCTRLCommandButton"},
         {kPrsClassStaticText, "ZUBCTRLStaticText"}, {kPrsClassPanel + 1, "ZUBCTRLPanel"},
     };
     for (const Case& c : kCases) EXPECT_EQ(ryx::ChildClassName(c.cls), c.name);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kvprs/errors.h"
 #include "kvlib/memory.h"
+#include "kvprs/errors.h"
 #include "kvprs/prs.h"
 #include "text_form.h"
 #include "tree_fixture.h"
@@ -133,7 +133,11 @@ TEST_F(TextFormTest, FixturesOfTheReader) {
          head + "BEGIN OBJECT = {Project,Project,8193,1,2026-01-01 00:00,SHOWHEADER},\r\n"
                 "  BEGIN OBJECT = {F1,Foldr,9217,0,2026-01-01 00:00,SHOWHEADER},\r\n"
                 "  Caption='x',\r\n  END OBJECT = F1,\r\nEND OBJECT = Project",
-         0, 0, [](PrsOb* p) { ASSERT_EQ(p->children.size(), 1u); EXPECT_EQ(p->children.front()->BaseClass(), kPrsClassFolder); }},
+         0, 0,
+         [](PrsOb* p) {
+             ASSERT_EQ(p->children.size(), 1u);
+             EXPECT_EQ(p->children.front()->BaseClass(), kPrsClassFolder);
+         }},
         {"bad values are logged and the rest is read",
          head + "BEGIN OBJECT = {Project,Project,8193,0,2026-01-01 00:00,SHOWHEADER},\r\n"
                 "VersionCount=abc,Bogus=1,HelpModule='kept',END OBJECT = Project",
@@ -163,16 +167,18 @@ TEST_F(TextFormTest, FixturesOfTheReader) {
         PRSFREEHANDLE(other);
     }
     const std::string& log = badValuesLog;
-    EXPECT_NE(log.find("\nError - -16739 Object= Project\n       Property= VersionCount ,PropVal= abc"), std::string::npos)
+    EXPECT_NE(log.find("\nError - -16739 Object= Project\n       Property= VersionCount ,PropVal= abc"),
+              std::string::npos)
         << log;
 }
 
 TEST_F(TextFormTest, AFailedImportWithLoggedErrorsAsksOnceAndKeepsWhatWasRead) {
     WriteFileBytes(Path("t.txt"), [] {
-        std::string t = "Orvanta QEL Version 3.0,\r\nBEGIN OBJECT = {Project,Project,8193,1,2026-01-01 00:00,SHOWHEADER},\r\n"
-                        "VersionCount=abc,HelpModule='kept',\r\n"
-                        "  BEGIN OBJECT = {F1,Folder,9217,0,2026-01-01 00:00,SHOWHEADER},\r\n"
-                        "  END OBJECT = Other,\r\nEND OBJECT = Project";
+        std::string t =
+            "Orvanta QEL Version 3.0,\r\nBEGIN OBJECT = {Project,Project,8193,1,2026-01-01 00:00,SHOWHEADER},\r\n"
+            "VersionCount=abc,HelpModule='kept',\r\n"
+            "  BEGIN OBJECT = {F1,Folder,9217,0,2026-01-01 00:00,SHOWHEADER},\r\n"
+            "  END OBJECT = Other,\r\nEND OBJECT = Project";
         return std::vector<uint8_t>(t.begin(), t.end());
     }());
     win::ClearShownBoxes();

@@ -115,7 +115,8 @@ struct FileRecord {
     int32_t depth;
 };
 
-inline bool WalkRecords(const std::vector<uint8_t>& bytes, int32_t offset, int32_t depth, std::vector<FileRecord>* out) {
+inline bool WalkRecords(const std::vector<uint8_t>& bytes, int32_t offset, int32_t depth,
+                        std::vector<FileRecord>* out) {
     if (offset < 0 || static_cast<size_t>(offset) + kPrsHeaderSize > bytes.size()) return false;
     PrsRecordHeader h;
     std::memcpy(&h, bytes.data() + offset, sizeof h);

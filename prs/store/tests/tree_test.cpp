@@ -52,7 +52,8 @@ void ReadEveryValue(PrsOb* o) {
             if (v) {
                 volatile uint8_t sink = 0;
                 int32_t size = PrsStoredSize(v, *p);
-                for (int32_t i = 0; i < size; ++i) sink = static_cast<uint8_t>(sink ^ static_cast<const uint8_t*>(v)[i]);
+                for (int32_t i = 0; i < size; ++i)
+                    sink = static_cast<uint8_t>(sink ^ static_cast<const uint8_t*>(v)[i]);
             }
         }
     }
@@ -204,7 +205,8 @@ TEST_F(TreeOpsTest, NamingRules) {
     std::string tooLong(32, 'n');
     std::string longest(31, 'n');
     const Case kCases[] = {
-        {"a name used elsewhere in the Form", frame_, "TextBox1", kPrsClassTextBox, nullptr, kPrsErrNameExists, nullptr},
+        {"a name used elsewhere in the Form", frame_, "TextBox1", kPrsClassTextBox, nullptr, kPrsErrNameExists,
+         nullptr},
         {"a copy takes a generated name", frame_, nullptr, 0, lower, 0, "TextBox2"},
         {"no name: the class name and a number", form1_, nullptr, kPrsClassTextBox, nullptr, 0, "TextBox3"},
         {"a property name", form1_, "Caption", kPrsClassTextBox, nullptr, kPrsErrNameIsProperty, nullptr},
@@ -415,10 +417,14 @@ TEST_F(TreeOpsTest, PathsReferencesNavigationAndFileOrder) {
     };
     PrsOb* last = form1_->children.back();
     const NavCase kNav[] = {
-        {text1_, kPrsNavFirstSibling, 0, text1_}, {text1_, kPrsNavLastSibling, 0, last},
-        {last, kPrsNavNextSibling, 0, nullptr},   {text1_, kPrsNavPreviousSibling, 0, nullptr},
-        {text2_, kPrsNavParent, 0, frame_},       {form1_, kPrsNavFirstChild, 0, text1_},
-        {db_->root, kPrsNavParent, 0, nullptr},   {db_->root, kPrsNavFirstSibling, 0, nullptr},
+        {text1_, kPrsNavFirstSibling, 0, text1_},
+        {text1_, kPrsNavLastSibling, 0, last},
+        {last, kPrsNavNextSibling, 0, nullptr},
+        {text1_, kPrsNavPreviousSibling, 0, nullptr},
+        {text2_, kPrsNavParent, 0, frame_},
+        {form1_, kPrsNavFirstChild, 0, text1_},
+        {db_->root, kPrsNavParent, 0, nullptr},
+        {db_->root, kPrsNavFirstSibling, 0, nullptr},
         {text1_, 9, 0, nullptr},
     };
     for (const NavCase& c : kNav) {
@@ -478,9 +484,9 @@ TEST_F(TreeOpsTest, TheObjectComboListsNameAndClassInFileOrder) {
         return out;
     };
     EXPECT_EQ(PrsFillObjectCombo(combo, 0, text2_), 8);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"Project (Project)", "Folder1 (Folder)", "Form1 (Form)",
-                                                   "Text1 (TextBox)", "Check1 (CheckBox)", "Frame1 (Frame)",
-                                                   "Text2 (TextBox)", "Query1 (Query)"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"Project (Project)", "Folder1 (Folder)", "Form1 (Form)", "Text1 (TextBox)",
+                                        "Check1 (CheckBox)", "Frame1 (Frame)", "Text2 (TextBox)", "Query1 (Query)"}));
     auto selected = SendMessage(combo, CB_GETCURSEL, 0, 0);
     EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0), reinterpret_cast<LRESULT>(text2_));
 

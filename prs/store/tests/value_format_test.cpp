@@ -64,8 +64,13 @@ TEST(ValueFormatTest, OnlyRawBytesAndTextAreStored) {
         uint16_t format;
         int16_t result;
     };
-    const Case kCases[] = {{0, 0}, {2, 0}, {0x2002, 0}, {1, kPrsErrFormatConversion}, {4, kPrsErrFormatConversion},
-                           {3, -1}, {9, kPrsErrFormatUnknown}};
+    const Case kCases[] = {{0, 0},
+                           {2, 0},
+                           {0x2002, 0},
+                           {1, kPrsErrFormatConversion},
+                           {4, kPrsErrFormatConversion},
+                           {3, -1},
+                           {9, kPrsErrFormatUnknown}};
     for (const Case& c : kCases) EXPECT_EQ(PrsCheckStoreFormat(c.format), c.result) << c.format;
 }
 
@@ -113,12 +118,12 @@ TEST(ValueFormatTest, TypeNamesAndSizes) {
         int32_t size;
     };
     const Case kCases[] = {
-        {2049, "Short", 2},      {2050, "UShort", 2},   {2051, "Boolean", 2},   {2052, "Enum", 2},
-        {3073, "Long", 4},       {3074, "ULong", 4},    {3075, "TimeStamp", 4}, {3076, "BitMask", 4},
-        {4097, "Double", 8},     {4098, "Currency", 8}, {5130, "DataSource", 10}, {5136, "Binary", 16},
-        {5138, "Color", 18},     {5140, "Binary", 20},  {5160, "Caption", 40},  {5168, "Page", 48},
-        {5176, "Font", 56},      {5180, "BitMap", 60},  {5196, "ThreeD", 76},   {5150, "Binary", 30},
-        {6145, "String", 0},     {6146, "Name", 32},    {7169, "Blob", 0},      {8000, "Unknown", 0},
+        {2049, "Short", 2},   {2050, "UShort", 2},   {2051, "Boolean", 2},     {2052, "Enum", 2},
+        {3073, "Long", 4},    {3074, "ULong", 4},    {3075, "TimeStamp", 4},   {3076, "BitMask", 4},
+        {4097, "Double", 8},  {4098, "Currency", 8}, {5130, "DataSource", 10}, {5136, "Binary", 16},
+        {5138, "Color", 18},  {5140, "Binary", 20},  {5160, "Caption", 40},    {5168, "Page", 48},
+        {5176, "Font", 56},   {5180, "BitMap", 60},  {5196, "ThreeD", 76},     {5150, "Binary", 30},
+        {6145, "String", 0},  {6146, "Name", 32},    {7169, "Blob", 0},        {8000, "Unknown", 0},
         {2060, "Unknown", 0},
     };
     for (const Case& c : kCases) {

@@ -89,23 +89,47 @@ std::vector<uint8_t> Surviving(uint16_t type, std::vector<uint8_t> v) {
     };
     auto head = [&](size_t at) { zero(at + 4, at + 14); };
     switch (type) {
-    case kPrsTypeColor: head(0); break;
-    case kPrsTypePrintMask: head(0); zero(14, 20); break;
-    case kPrsTypeCaption: head(0); zero(14, 20); head(20); zero(38, 40); break;
-    case kPrsTypeFont: head(0); zero(46, 56); break;
-    case kPrsTypeBitMap: head(0); zero(46, 60); break;
-    case kPrsTypeThreeD: head(0); head(14); head(32); zero(50, 58); head(58); break;
+    case kPrsTypeColor:
+        head(0);
+        break;
+    case kPrsTypePrintMask:
+        head(0);
+        zero(14, 20);
+        break;
+    case kPrsTypeCaption:
+        head(0);
+        zero(14, 20);
+        head(20);
+        zero(38, 40);
+        break;
+    case kPrsTypeFont:
+        head(0);
+        zero(46, 56);
+        break;
+    case kPrsTypeBitMap:
+        head(0);
+        zero(46, 60);
+        break;
+    case kPrsTypeThreeD:
+        head(0);
+        head(14);
+        head(32);
+        zero(50, 58);
+        head(58);
+        break;
     case kPrsTypeBoolean:
         if (v[0] || v[1]) v = {0xFF, 0x7F};
         break;
-    default: break;
+    default:
+        break;
     }
     return v;
 }
 
 template <typename T>
 std::vector<uint8_t> Of(const T& value) {
-    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + sizeof value);
+    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&value),
+                                reinterpret_cast<const uint8_t*>(&value) + sizeof value);
 }
 std::vector<uint8_t> OfText(const std::string& s) { return std::vector<uint8_t>(s.c_str(), s.c_str() + s.size() + 1); }
 
@@ -244,13 +268,25 @@ TEST_F(ValueTextTest, NumbersAndBooleansAsTheReaderTakesThem) {
         int32_t value;
     };
     const Case kCases[] = {
-        {shortDef, "-32768", 0, -32768}, {shortDef, "32767", 0, 32767},   {shortDef, "0x7fff", 0, 32767},
-        {shortDef, "&H10", 0, 16},       {shortDef, "  007", 0, 7},       {shortDef, "32768", -1, 0},
-        {ushortDef, "65535", 0, 65535},  {ushortDef, "-1", kPrsErrReadUShort, 0},
-        {boolDef, "Yes", 0, 32767},      {boolDef, "True", 0, 32767},     {boolDef, "t", 0, 32767},
-        {boolDef, "1", 0, 32767},        {boolDef, "F", 0, 0},            {boolDef, "false", 0, 0},
-        {boolDef, "0", 0, 0},            {boolDef, "N", 0, 0},            {boolDef, "yes", kPrsErrReadBoolean, 0},
-        {&kBoolEnum, "yes", 0, 32767},   {&kBoolEnum, "No", 0, 0},
+        {shortDef, "-32768", 0, -32768},
+        {shortDef, "32767", 0, 32767},
+        {shortDef, "0x7fff", 0, 32767},
+        {shortDef, "&H10", 0, 16},
+        {shortDef, "  007", 0, 7},
+        {shortDef, "32768", -1, 0},
+        {ushortDef, "65535", 0, 65535},
+        {ushortDef, "-1", kPrsErrReadUShort, 0},
+        {boolDef, "Yes", 0, 32767},
+        {boolDef, "True", 0, 32767},
+        {boolDef, "t", 0, 32767},
+        {boolDef, "1", 0, 32767},
+        {boolDef, "F", 0, 0},
+        {boolDef, "false", 0, 0},
+        {boolDef, "0", 0, 0},
+        {boolDef, "N", 0, 0},
+        {boolDef, "yes", kPrsErrReadBoolean, 0},
+        {&kBoolEnum, "yes", 0, 32767},
+        {&kBoolEnum, "No", 0, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

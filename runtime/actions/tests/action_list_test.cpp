@@ -85,8 +85,8 @@ protected:
         ASSERT_TRUE(direct_->Exec("INSERT INTO counters VALUES ('a', 100)"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO counters VALUES ('b', 500)"));
         for (int i = 1; i <= 5; ++i) {
-            ASSERT_TRUE(direct_->Exec("INSERT INTO orders VALUES (" + std::to_string(i) + ", 'o" + std::to_string(i) +
-                                      "')"));
+            ASSERT_TRUE(
+                direct_->Exec("INSERT INTO orders VALUES (" + std::to_string(i) + ", 'o" + std::to_string(i) + "')"));
         }
         Attach();
         ASSERT_EQ(KVCREATEDATASTREAM(appHandle_, "Orders", kStreamCursor, 0, &orders_), 0);
@@ -120,7 +120,7 @@ protected:
 struct ListCase {
     const char* list;
     int32_t incoming;
-    int32_t row;        // the row "$ReturnValue" names, -1: no cursor action ran
+    int32_t row;  // the row "$ReturnValue" names, -1: no cursor action ran
     const char* status;
     int32_t outcome;
     std::vector<std::string> trace;  // lines the trace must hold
@@ -128,7 +128,11 @@ struct ListCase {
 
 TEST_F(ActionListTest, ListsReachTheirRowsAndReportThroughTheRecord) {
     const std::vector<ListCase> cases = {
-        {"FetchFirst(Orders)", 0, 1, "0", 0,
+        {"FetchFirst(Orders)",
+         0,
+         1,
+         "0",
+         0,
          {"Action:", "FetchFirst(Orders)", "Executing Cursor Action : FetchFirst",
           "Action Parameters : StrVal = LParam = 0Wparam = 1"}},
         {"FetchLast(Orders)", 1, 5, "0", 9, {}},
@@ -142,11 +146,19 @@ TEST_F(ActionListTest, ListsReachTheirRowsAndReportThroughTheRecord) {
         {"", 5, -1, nullptr, 9, {}},
         {"FetchFirst(Orders), Set(@$Action = 'Continue')", 1, 1, "0", 0, {}},
         {"FetchFirst(Orders), Set(@$Action = 'Abort')", 0, 1, "0", 9, {}},
-        {"FetchFirst(Orders), FetchAbsolute(Nope, 2), FetchNext(Orders)", 0, 1, "0", 0,
+        {"FetchFirst(Orders), FetchAbsolute(Nope, 2), FetchNext(Orders)",
+         0,
+         1,
+         "0",
+         0,
          {"Error : Invalid Cursor Name 'Nope'"}},
         {"OnError(Continue), FetchFirst(Orders), FetchAbsolute(Nope, 2), FetchNext(Orders)", 0, 2, "0", 0, {}},
-        {"OnError(Continue), FetchFirst(Orders), OnError(Abort), FetchAbsolute(Nope,2), FetchNext(Orders)", 0, 1,
-         "0", 0, {}},
+        {"OnError(Continue), FetchFirst(Orders), OnError(Abort), FetchAbsolute(Nope,2), FetchNext(Orders)",
+         0,
+         1,
+         "0",
+         0,
+         {}},
         {"FetchFirst(Orders), Bogus(Orders), FetchNext(Orders)", 0, 1, "0", 0, {}},
         {"OnError(continue), FetchFirst(Orders), Bogus(Orders), FetchNext(Orders)", 0, 2, "0", 0, {}},
         {"FetchFirst(Orders), (1), FetchNext(Orders)", 0, 1, "0", 0, {}},
@@ -253,8 +265,8 @@ TEST_F(ActionListTest, FormAndReportActionsAskTheHost) {
     int hostObject = 0;
     g_formAnswers["Bad"] = -3;
     Run("LoadForm(F1, F2), LoadModalForm(M), UnloadForm(F1), RunReport(R), PreviewReport(P)", 0, &hostObject);
-    const std::vector<std::pair<uint16_t, std::string>> expected = {
-        {16, "F1"}, {16, "F2"}, {17, "M"}, {18, "F1"}, {19, "R"}, {21, "P"}};
+    const std::vector<std::pair<uint16_t, std::string>> expected = {{16, "F1"}, {16, "F2"}, {17, "M"},
+                                                                    {18, "F1"}, {19, "R"},  {21, "P"}};
     ASSERT_EQ(g_calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(g_calls[i].message, kHostMsgLoadForm);

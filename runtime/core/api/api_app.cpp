@@ -5,8 +5,8 @@
 
 #include "application.h"
 #include "entry_layer.h"
-#include "kvcommon/named_timers.h"
 #include "kv/rt_errors.h"
+#include "kvcommon/named_timers.h"
 #include "kvlib/app.h"
 #include "trace_writer.h"
 #include "win/kernel.h"
@@ -128,6 +128,4 @@ KV_EXPORT int16_t KVSETSTATUSWND(RtHandle handle, uint16_t window) {
     return kRtOk;
 }
 
-KV_EXPORT int16_t KVVERIFYHANDLE(RtHandle stream) {
-    return RtStreamFromHandle(stream) ? kRtOk : kRtErrBadStreamHandle;
-}
+KV_EXPORT int16_t KVVERIFYHANDLE(RtHandle stream) { return RtStreamFromHandle(stream) ? kRtOk : kRtErrBadStreamHandle; }

@@ -28,9 +28,8 @@ BuilderProcs* AppBuilderProcs(CRtApplication& app) {
     return &static_cast<CBuilderProcsPart*>(app.builderProcs.get())->procs;
 }
 
-KV_EXPORT int16_t KVQBERUN(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6,
-                           uint16_t w7, uint16_t w8, uint16_t w9, uint16_t w10, uint16_t w11, uint16_t w12,
-                           uint16_t w13) try {
+KV_EXPORT int16_t KVQBERUN(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6, uint16_t w7,
+                           uint16_t w8, uint16_t w9, uint16_t w10, uint16_t w11, uint16_t w12, uint16_t w13) try {
     CRtApplication* app = nullptr;
     if (RtFindTaskApp(&app) == 0 || !app) return kQbeRunFailed;
     BuilderProcs* procs = AppBuilderProcs(*app);

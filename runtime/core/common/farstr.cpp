@@ -1,6 +1,6 @@
 // Null-tolerant string routines of the common object framework.
-#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
+#include "kv/ascii.h"
 
 #include <cstring>
 
@@ -11,9 +11,7 @@ int32_t MemZero(void* buffer, int32_t count) {
     return count;
 }
 
-int32_t StrLength(const char* s) {
-    return s ? static_cast<int32_t>(std::strlen(s)) : 0;
-}
+int32_t StrLength(const char* s) { return s ? static_cast<int32_t>(std::strlen(s)) : 0; }
 
 void MemMoveFar(void* destination, const void* source, int32_t count) {
     if (!destination || !source || destination == source || count <= 0) return;
@@ -71,10 +69,8 @@ int32_t StrCopyN(char* destination, const char* source, int32_t size) {
     return n;
 }
 
-
 namespace {
 int32_t Unsigned(char c) { return static_cast<unsigned char>(c); }
-
 
 template <bool kNoCase>
 int32_t PrefixCompare(const char* prefix, const char* text) {

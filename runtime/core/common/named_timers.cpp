@@ -10,8 +10,8 @@
 
 #include "framework_hooks.h"
 #include "kv/ascii.h"
-#include "kvcommon/named_object.h"
 #include "kvcommon/module.h"
+#include "kvcommon/named_object.h"
 #include "win/kernel.h"
 
 namespace {
@@ -36,7 +36,9 @@ void NamedTimerStart(const char* first, const char* second, NamedTimer* timer) {
     timer->index = -1;
     if (!gTable) {
         void* block = nullptr;
-        if (kCommonModule.services.allocMemory(&block, nullptr, sizeof(NamedTimerTable), kMemTagTimerTable) != 0 || !block) return;
+        if (kCommonModule.services.allocMemory(&block, nullptr, sizeof(NamedTimerTable), kMemTagTimerTable) != 0 ||
+            !block)
+            return;
         gTable = static_cast<NamedTimerTable*>(block);
         gTable->count = 0;
         gTable->cursor = 0;

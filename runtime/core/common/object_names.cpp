@@ -1,6 +1,6 @@
 // Object names.
-#include "kv/ascii.h"
 #include "kvcommon/object_names.h"
+#include "kv/ascii.h"
 
 #include <cstring>
 

@@ -67,9 +67,7 @@ int16_t PathNameSetExtension(PathName* p, const char* extension) {
     return 0;
 }
 
-int16_t PathNameGetFull(PathName* p) {
-    return TextBufSet(&p->result, p->path.c_str()) < 0 ? -1 : 0;
-}
+int16_t PathNameGetFull(PathName* p) { return TextBufSet(&p->result, p->path.c_str()) < 0 ? -1 : 0; }
 
 int16_t PathNameExists(PathName* p) {
     if (!p->path.text || p->path.length == 0) return 0;

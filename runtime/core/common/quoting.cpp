@@ -49,8 +49,10 @@ int16_t TextBufUnquote(TextBuf* buffer, char quote, int16_t strip) {
             // a backslash is still a quote, a second backslash stays as text.
             if (++i >= n) break;
             c = s[i];
-            if (c == 'r') c = '\r';
-            else if (c == 'n') c = '\n';
+            if (c == 'r')
+                c = '\r';
+            else if (c == 'n')
+                c = '\n';
         }
         if (c == quote) {
             if (i + 1 < n && s[i + 1] == quote) {

@@ -1,8 +1,8 @@
 // Command-line switches, separator-delimited items and the chunked file scanner.
 // Positions are kept in 16 bits as the scanners' records define them; the texts
 // scanned (command lines, binding texts, 4096-byte chunks) stay well inside.
-#include "kv/ascii.h"
 #include "kvcommon/scanners.h"
+#include "kv/ascii.h"
 
 #include <cstring>
 
@@ -156,9 +156,7 @@ int32_t StripBrackets(const char* s, int32_t open, int32_t close, int32_t levels
     return stripped;
 }
 
-bool IsDelimiter(const Tokenizer* t, char c) {
-    return c && t->delimiters && std::strchr(t->delimiters, c);
-}
+bool IsDelimiter(const Tokenizer* t, char c) { return c && t->delimiters && std::strchr(t->delimiters, c); }
 
 // The text of one classified token [start, end) into the token buffer.
 void TokenText(Tokenizer* t, int16_t code, int32_t start, int32_t end, int32_t levels, char* delimiter) {

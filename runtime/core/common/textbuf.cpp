@@ -57,7 +57,8 @@ int16_t TextBufReserve(TextBuf* buf, int32_t size) {
     // memory failure rather than a wrapped length.
     if (capacity > static_cast<uint32_t>(kMaxCapacity)) return -1;
     void* p = buf->text;
-    if (kCommonModule.services.reallocMemory(&p, nullptr, static_cast<uint16_t>(capacity), kCommonModule.textBufTag) < 0) {
+    if (kCommonModule.services.reallocMemory(&p, nullptr, static_cast<uint16_t>(capacity), kCommonModule.textBufTag) <
+        0) {
         // The allocator keeps the old block on failure, so the buffer keeps its
         // text and capacity as well.
         return -1;

@@ -26,8 +26,8 @@ constexpr uint32_t kDbInitialMode = kDbModeScopeCurrentRow;
 constexpr const char kPromptKind[] = "SQLDriverConnect";
 
 bool IsQuotedType(int16_t type) {
-    return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR || type == SQL_DATE ||
-           type == SQL_TIME || type == SQL_TIMESTAMP;
+    return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR || type == SQL_DATE || type == SQL_TIME ||
+           type == SQL_TIMESTAMP;
 }
 
 void QuoteWhenEmpty(TextBuf* buf) {
@@ -39,7 +39,8 @@ void QuoteWhenEmpty(TextBuf* buf) {
 std::string Hex(uintptr_t value) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out = "0X";
-    for (int shift = static_cast<int>(sizeof value * 8) - 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+    for (int shift = static_cast<int>(sizeof value * 8) - 4; shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 0xF];
     return out;
 }
 
@@ -227,8 +228,8 @@ SQLRETURN CDbGlobal::DriverConnect(SQLHDBC hdbc, uint16_t window, const char* so
                             &length, SQL_DRIVER_NOPROMPT);
 }
 
-int16_t CDbGlobal::Connect(const char* name, const char* source, const char* user, const char* password,
-                           int16_t mode, char* completed, int16_t size, SQLHDBC* hdbcOut, uint16_t window) {
+int16_t CDbGlobal::Connect(const char* name, const char* source, const char* user, const char* password, int16_t mode,
+                           char* completed, int16_t size, SQLHDBC* hdbcOut, uint16_t window) {
     if (completed && size > 0) completed[0] = '\0';
     if (hdbcOut) *hdbcOut = SQL_NULL_HDBC;
     char key[kObjectKeySize];

@@ -63,8 +63,8 @@ int16_t CDbGlobal::GetDateFormat(const char* name, char* display, char* driver) 
     return kRtOk;
 }
 
-KV_EXPORT int16_t KVFORMATDATE(int16_t conversion, const char* input, char* output, int16_t size,
-                               const char* display, const char* driver) try {
+KV_EXPORT int16_t KVFORMATDATE(int16_t conversion, const char* input, char* output, int16_t size, const char* display,
+                               const char* driver) try {
     if (size < kDbFormatDateMinSize) return kDbErrFormatDateSize;
     if (!output) return kRtOk;
     const char* text = input ? input : "";

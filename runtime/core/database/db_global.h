@@ -25,7 +25,7 @@ inline constexpr uint16_t kDbFlagInitialised = 0x1;
 inline constexpr uint16_t kDbFlagEnvironment = 0x2;
 inline constexpr size_t kDbQueueLimit = 16;
 inline constexpr int kDbNameSize = 34;
-inline constexpr int kDbLiteralEntries = 21;   // SQL types -8..12
+inline constexpr int kDbLiteralEntries = 21;  // SQL types -8..12
 inline constexpr int kDbLiteralTypeBase = 8;
 // Signal sent on list 1 before a connection is disconnected; the information
 // pointer carries the HDBC (a pointer, too wide for the 32-bit value).

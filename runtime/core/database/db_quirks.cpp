@@ -37,8 +37,8 @@ const DriverQuirk* DriverQuirkFind(const char* driver, const char* dbms) {
 // ---------------------------------------------------------------- lazy fetching
 
 // unixODBC's profile reader; its own header clashes with the platform's types.
-extern "C" int SQLGetPrivateProfileString(const char* section, const char* entry, const char* defaultValue,
-                                          char* value, int size, const char* file);
+extern "C" int SQLGetPrivateProfileString(const char* section, const char* entry, const char* defaultValue, char* value,
+                                          int size, const char* file);
 
 namespace {
 

@@ -11,9 +11,9 @@
 namespace {
 
 struct Attribute {
-    std::string key;      // trimmed, upper-cased
-    std::string value;    // trimmed, braces kept
-    size_t valueBegin;    // where the value starts in the text
+    std::string key;    // trimmed, upper-cased
+    std::string value;  // trimmed, braces kept
+    size_t valueBegin;  // where the value starts in the text
     size_t valueEnd;
 };
 

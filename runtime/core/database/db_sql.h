@@ -45,8 +45,8 @@ inline SQLRETURN DbExecDirect(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER leng
     return SQLExecDirect(statement, text, length);
 }
 inline SQLRETURN DbBindParameter(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT direction, SQLSMALLINT cType,
-                                 SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER value,
-                                 SQLLEN room, SQLLEN* indicator) {
+                                 SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, SQLPOINTER value, SQLLEN room,
+                                 SQLLEN* indicator) {
     ++DbCalls().bindParameter;
     return SQLBindParameter(statement, number, direction, cType, sqlType, size, digits, value, room, indicator);
 }

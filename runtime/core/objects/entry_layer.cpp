@@ -4,8 +4,8 @@
 #include <string>
 
 #include "application.h"
-#include "rt_registry.h"
 #include "kvcommon/screen_dpi.h"
+#include "rt_registry.h"
 #include "win/kernel.h"
 
 void RtFirstUse() {

@@ -10,11 +10,11 @@
 #include "db_global.h"
 #include "entry_layer.h"
 #include "guarded_memory.h"
-#include "rt_testing.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/errors.h"
 #include "kvlib/memory.h"
+#include "rt_testing.h"
 #include "win/kernel.h"
 #include "window_calls.h"
 
@@ -103,7 +103,8 @@ int16_t RtReportError(CRtApplication* app, int16_t code) {
     std::string trimmed(objectText, static_cast<size_t>(objectLength));
     StrTrim(trimmed.data());
     trimmed.resize(std::strlen(trimmed.c_str()));
-    if (trimmed.size() > static_cast<size_t>(kObjectShownMax)) trimmed = trimmed.substr(trimmed.size() - kObjectShownTail);
+    if (trimmed.size() > static_cast<size_t>(kObjectShownMax))
+        trimmed = trimmed.substr(trimmed.size() - kObjectShownTail);
     StrCopyN(object, trimmed.c_str(), sizeof object);
 
     BoxText text(buffer, limit);

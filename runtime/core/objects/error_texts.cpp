@@ -324,9 +324,9 @@ constexpr StringEntry kErrorTexts[] = {
     {15070, "No expression specified for crosstab cell"},
 };
 
-constexpr int kCodeRange = 5400;          // -10000 .. -15400
+constexpr int kCodeRange = 5400;  // -10000 .. -15400
 constexpr int kGroupSize = 100;
-constexpr int kTenthsFrom = 50;           // last two digits 50..99 use the text of their ten
+constexpr int kTenthsFrom = 50;  // last two digits 50..99 use the text of their ten
 constexpr int16_t kMinMessageSize = 21;
 constexpr int kGroupReserve = 11;
 constexpr int kDetailMinRoom = 11;

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // How a firing call learns that its object went while a receiver ran: the
 // call's own destroyed-flag (set by unregistration), and for an object that
 // was registered when the call began, its slot or live-control entry. The
@@ -23,8 +22,8 @@ public:
         kind_[0] = object.typeText[0];
         kind_[1] = object.typeText[1];
         control_ = object.IsKind(kKindControl);
-        registered_ = control_ ? RtLiveControlContains(&object)
-                               : handle_ != 0 && RtHandleLookup(handle_, kind_) == &object;
+        registered_ =
+            control_ ? RtLiveControlContains(&object) : handle_ != 0 && RtHandleLookup(handle_, kind_) == &object;
     }
     bool Gone(const int16_t& destroyed) const {
         if (destroyed) return true;
@@ -61,8 +60,8 @@ int16_t CRtObject::FireEvent(int16_t event, KVGENEVENT* record, const char* acti
         if (gone()) return result;
     }
     if (hostType != 0 && ControlServices().hostSendControlMessage) {
-        ControlServices().hostSendControlMessage(hostType, hostObject, KVHOSTMSG_DISPATCHEVENT, static_cast<uint16_t>(event),
-                                       reinterpret_cast<intptr_t>(record));
+        ControlServices().hostSendControlMessage(hostType, hostObject, KVHOSTMSG_DISPATCHEVENT,
+                                                 static_cast<uint16_t>(event), reinterpret_cast<intptr_t>(record));
         if (gone()) return result;
     }
     if (eventCallback) {

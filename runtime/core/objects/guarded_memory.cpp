@@ -48,8 +48,8 @@ void WriteGuard(unsigned char* at, const Guard& g) { std::memcpy(at, &g, sizeof 
 // The check of one guard; a failure counts one error.
 bool CheckGuard(const unsigned char* at, const void* expectedSelf, uint16_t tag) {
     Guard g = ReadGuard(at);
-    bool ok = g.self == expectedSelf && static_cast<int32_t>(g.size) <= g_counters.liveBytes &&
-              (tag == 0 || g.tag == tag);
+    bool ok =
+        g.self == expectedSelf && static_cast<int32_t>(g.size) <= g_counters.liveBytes && (tag == 0 || g.tag == tag);
     if (!ok) ++g_counters.errors;
     return ok;
 }

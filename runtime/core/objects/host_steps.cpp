@@ -69,8 +69,8 @@ void CRtHctl::Destroy() {
 
 void CRtHctl::Dump(std::ostream* stream, int16_t mode) {
     if (mode != 1 || !stream) return;
-    *stream << "\n ------- HCTL ------------------ \n " << " \n handle = " << target << "\n message = " << message
-            << " priority " << type;
+    *stream << "\n ------- HCTL ------------------ \n "
+            << " \n handle = " << target << "\n message = " << message << " priority " << type;
 }
 
 // ---------------------------------------------------------------- the queue
@@ -113,8 +113,7 @@ int16_t CRtApplication::RemoveHctl(intptr_t target) {
 
 // ---------------------------------------------------------------- exports
 
-KV_EXPORT int16_t KVADDHCTL(RtHandle handle, intptr_t target, int16_t message, int16_t type,
-                            int16_t hostSelector) try {
+KV_EXPORT int16_t KVADDHCTL(RtHandle handle, intptr_t target, int16_t message, int16_t type, int16_t hostSelector) try {
     CRtApplication* app = RtAppFromHandle(handle);
     if (!app) return kRtErrBadHandleAddHctl;
     return app->AddHctl(target, static_cast<uint16_t>(message), type, hostSelector);

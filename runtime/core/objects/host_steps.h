@@ -18,5 +18,3 @@ public:
     int16_t type;
     int16_t hostSelector;
 };
-
-

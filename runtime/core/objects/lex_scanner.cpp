@@ -107,8 +107,8 @@ int16_t ScanGroup(LexScanner* s, TextBuf* out) {
 
 }  // namespace
 
-int16_t LexInit(CRtApplication* app, const char* text, const char* delimiters, const char* keywords,
-                CRtFormBase* form, LexScanner* scanner) {
+int16_t LexInit(CRtApplication* app, const char* text, const char* delimiters, const char* keywords, CRtFormBase* form,
+                LexScanner* scanner) {
     if (!scanner || !text) return 0;
     scanner->emptyList[0] = scanner->emptyList[1] = '\0';
     scanner->application = app;

@@ -17,13 +17,17 @@
 #include "kvlib/hostctl.h"
 #include "kvlib/memory.h"
 #include "kvlib/objects.h"
-#include "kvlib/streams.h"
 #include "kvlib/sortfilter.h"
+#include "kvlib/streams.h"
 #include "kvlib/trace.h"
 
 // The framework's services are this library's own functions.
 extern const CommonModule kCommonModule = {
-    kLibModuleName, kMemTagTextBuf, kObjHandleBaseKvlib, 0, 0,
+    kLibModuleName,
+    kMemTagTextBuf,
+    kObjHandleBaseKvlib,
+    0,
+    0,
     {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
 
 namespace {

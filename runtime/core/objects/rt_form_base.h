@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "rt_object.h"
 #include "control_services.h"
 #include "kvcommon/textbuf.h"
+#include "rt_object.h"
 #include "rt_seams.h"
 
 class CRtFormBase : public CRtObject {

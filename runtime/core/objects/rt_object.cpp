@@ -8,11 +8,11 @@
 #include <string>
 
 #include "application.h"
+#include "control_services.h"
+#include "kv/ascii.h"
 #include "kv/rt_errors.h"
 #include "kvcommon/farstr.h"
 #include "rt_registry.h"
-#include "control_services.h"
-#include "kv/ascii.h"
 
 CRtObject::CRtObject() = default;
 

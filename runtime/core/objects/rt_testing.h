@@ -32,9 +32,8 @@ DiagnosticSource& DiagnosticSourceHook();
 
 // Reads one ODBC diagnostic in place of the driver manager's SQLError, to
 // produce states no real driver gives.
-using DiagnosticReader = SQLRETURN (*)(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* state,
-                                       SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT size,
-                                       SQLSMALLINT* length);
+using DiagnosticReader = SQLRETURN (*)(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* state, SQLINTEGER* native,
+                                       SQLCHAR* message, SQLSMALLINT size, SQLSMALLINT* length);
 DiagnosticReader& DiagnosticReaderHook();
 
 // Puts every hook back to empty.

@@ -45,38 +45,17 @@ CTraceWindow* gCreating = nullptr;
 
 // The trace window's icon: a white page with grey lines in a black frame.
 const char* const kTraceIcon[] = {
-    "++#++++++++++++++++++++++++++#++",
-    "################################",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#...--------------------...#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#...--------------------...#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#...--------------------...#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#...--------------------...#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#...--------------------...#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#...--------------------...#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#..........................#++",
-    "++#...--------------------...#++",
-    "++#..........................#++",
-    "################################",
-    "++#++++++++++++++++++++++++++#++",
+    "++#++++++++++++++++++++++++++#++", "################################", "++#..........................#++",
+    "++#..........................#++", "++#...--------------------...#++", "++#..........................#++",
+    "++#..........................#++", "++#..........................#++", "++#...--------------------...#++",
+    "++#..........................#++", "++#..........................#++", "++#..........................#++",
+    "++#...--------------------...#++", "++#..........................#++", "++#..........................#++",
+    "++#..........................#++", "++#...--------------------...#++", "++#..........................#++",
+    "++#..........................#++", "++#..........................#++", "++#...--------------------...#++",
+    "++#..........................#++", "++#..........................#++", "++#..........................#++",
+    "++#...--------------------...#++", "++#..........................#++", "++#..........................#++",
+    "++#..........................#++", "++#...--------------------...#++", "++#..........................#++",
+    "################################", "++#++++++++++++++++++++++++++#++",
 };
 
 void RegisterTraceClass() {
@@ -119,7 +98,9 @@ CTraceWindow::~CTraceWindow() {
 
 void CTraceWindow::Error(const char* text) const { MessageBox(frame_, text, kTraceErrorCaption, MB_OK | MB_ICONSTOP); }
 
-bool CTraceWindow::DumpOnErrorChecked() const { return menu_ ? DebugMenuIsChecked(menu_, kCmdTraceDumpOnError) : checked_; }
+bool CTraceWindow::DumpOnErrorChecked() const {
+    return menu_ ? DebugMenuIsChecked(menu_, kCmdTraceDumpOnError) : checked_;
+}
 
 HWND CTraceWindow::Create(const char* moduleName) {
     if (frame_) return 0;
@@ -318,15 +299,30 @@ void CTraceWindow::OnVScroll(WPARAM code, int16_t thumb) {
     int32_t page = std::max<int32_t>(1, WholeLines());
     int32_t delta = 0;
     switch (code) {
-    case SB_LINEUP: delta = -1; break;
-    case SB_LINEDOWN: delta = 1; break;
-    case SB_PAGEUP: delta = -page; break;
-    case SB_PAGEDOWN: delta = page; break;
+    case SB_LINEUP:
+        delta = -1;
+        break;
+    case SB_LINEDOWN:
+        delta = 1;
+        break;
+    case SB_PAGEUP:
+        delta = -page;
+        break;
+    case SB_PAGEDOWN:
+        delta = page;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: delta = static_cast<int32_t>(std::lround(thumb * verticalScale)) - firstLine; break;
-    case SB_TOP: delta = -firstLine; break;
-    case SB_BOTTOM: delta = verticalMax - firstLine; break;
-    default: break;
+    case SB_THUMBTRACK:
+        delta = static_cast<int32_t>(std::lround(thumb * verticalScale)) - firstLine;
+        break;
+    case SB_TOP:
+        delta = -firstLine;
+        break;
+    case SB_BOTTOM:
+        delta = verticalMax - firstLine;
+        break;
+    default:
+        break;
     }
     int32_t target = std::clamp(firstLine + delta, int32_t{0}, verticalMax);
     delta = target - firstLine;
@@ -350,15 +346,30 @@ void CTraceWindow::OnHScroll(WPARAM code, int16_t thumb) {
     int page = std::max(1, clientWidth / charWidth * kHorizontalPagePercent / 100);
     int delta = 0;
     switch (code) {
-    case SB_LINEUP: delta = -1; break;
-    case SB_LINEDOWN: delta = 1; break;
-    case SB_PAGEUP: delta = -page; break;
-    case SB_PAGEDOWN: delta = page; break;
+    case SB_LINEUP:
+        delta = -1;
+        break;
+    case SB_LINEDOWN:
+        delta = 1;
+        break;
+    case SB_PAGEUP:
+        delta = -page;
+        break;
+    case SB_PAGEDOWN:
+        delta = page;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: delta = thumb - horizontalPos; break;
-    case SB_TOP: delta = -horizontalPos; break;
-    case SB_BOTTOM: delta = horizontalMax - horizontalPos; break;
-    default: break;
+    case SB_THUMBTRACK:
+        delta = thumb - horizontalPos;
+        break;
+    case SB_TOP:
+        delta = -horizontalPos;
+        break;
+    case SB_BOTTOM:
+        delta = horizontalMax - horizontalPos;
+        break;
+    default:
+        break;
     }
     int target = std::clamp(horizontalPos + delta, 0, static_cast<int>(horizontalMax));
     delta = target - horizontalPos;

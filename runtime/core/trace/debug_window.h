@@ -42,11 +42,11 @@ inline constexpr int16_t kTraceErrRead = -1000;
 inline constexpr int16_t kTraceErrOpen = -1002;
 inline constexpr int16_t kTraceErrCreate = -1003;
 inline constexpr int32_t kTraceMaxRecords = 32000;
-inline constexpr int16_t kTraceColumns = 102;       // characters a line can show
-inline constexpr size_t kTraceShownMax = 120;        // characters taken from a record
-inline constexpr COLORREF kTraceBlue = 0xFF0000;     // RGB(0, 0, 255)
-inline constexpr COLORREF kTraceRed = 0x0000FF;      // RGB(255, 0, 0)
-inline constexpr COLORREF kTraceGrey = 0x808080;     // RGB(128, 128, 128)
+inline constexpr int16_t kTraceColumns = 102;     // characters a line can show
+inline constexpr size_t kTraceShownMax = 120;     // characters taken from a record
+inline constexpr COLORREF kTraceBlue = 0xFF0000;  // RGB(0, 0, 255)
+inline constexpr COLORREF kTraceRed = 0x0000FF;   // RGB(255, 0, 0)
+inline constexpr COLORREF kTraceGrey = 0x808080;  // RGB(128, 128, 128)
 
 class CTraceWindow : public RtAppPart {
 public:

@@ -10,9 +10,9 @@
 
 #include "kvlib/trace.h"
 
-inline constexpr int kTraceMarkFirst = 2;       // first piece of a line, and the banner
-inline constexpr int kTraceMarkContinued = 0;   // continuation piece, or a line of a dump
-inline constexpr int kTraceMarkInverse = 1;     // drawn with text and background swapped
+inline constexpr int kTraceMarkFirst = 2;      // first piece of a line, and the banner
+inline constexpr int kTraceMarkContinued = 0;  // continuation piece, or a line of a dump
+inline constexpr int kTraceMarkInverse = 1;    // drawn with text and background swapped
 inline constexpr size_t kTraceBodyOffset = offsetof(TraceLineRecord, lineNumber);
 // The line number, the dash and the text, as far as they lie before CR LF: a
 // length field read from a file never takes more.
@@ -26,10 +26,10 @@ void TraceRecordMake(TraceLineRecord* record, int mark, int32_t lineNumber, cons
 
 // What painting and copying read of a record.
 struct TraceRecordView {
-    int mark = 0;           // the start mark's value
-    int length = 0;         // the length field as written
+    int mark = 0;                // the start mark's value
+    int length = 0;              // the length field as written
     const char* body = nullptr;  // from the line number on
-    size_t bodyLength = 0;  // the length field, capped to the record
+    size_t bodyLength = 0;       // the length field, capped to the record
 };
 TraceRecordView TraceRecordRead(const TraceLineRecord& record);
 

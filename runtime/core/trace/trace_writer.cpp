@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -27,8 +27,7 @@
 namespace {
 
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool BeginsWithError(const char* text) {
     static const char kError[] = "error";
@@ -72,7 +71,6 @@ CTraceWindow* OpenWindow(CRtApplication& app) {
     StoreRecord(*shown, kTraceMarkFirst, std::string(kTraceBannerText) + "  " + LocalTimeText() + "\n");
     return shown;
 }
-
 
 }  // namespace
 

@@ -34,7 +34,15 @@ bool IsMemory(const CSqlCursor& c) { return c.cursorKind == kCursorMemory; }
 // The kinds whose changes stay in the row file when they change anyway.
 bool RowFileKind(int16_t kind) {
     switch (kind) {
-    case 1: case 2: case 5: case 6: case 7: case 9: case 12: case 13: case 15:
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 12:
+    case 13:
+    case 15:
         return true;
     default:
         return false;
@@ -124,8 +132,7 @@ int16_t BindChangeParameters(CSqlCursor& c, SQLHSTMT h, size_t first = 0) {
         SQLPOINTER where = inPieces ? reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i + 1))
                                     : static_cast<SQLPOINTER>(p.value.data());
         SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                       p.column->sqlType, size, digits, where, inPieces ? 0 : length + 1,
-                                       &p.indicator);
+                                       p.column->sqlType, size, digits, where, inPieces ? 0 : length + 1, &p.indicator);
         if (!Checked(c, rc, h)) return kErrSetParam;
     }
     return 0;
@@ -254,7 +261,10 @@ bool ReadGeneratedKey(CSqlCursor& c) {
     // Only an integer key is one the database makes up (row id, autoincrement,
     // serial); any other key left empty stays unknown and the row protected.
     switch (missing[0]->sqlType) {
-    case SQL_INTEGER: case SQL_SMALLINT: case SQL_BIGINT: case SQL_TINYINT:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_BIGINT:
+    case SQL_TINYINT:
         break;
     default:
         return false;
@@ -271,8 +281,8 @@ bool ReadGeneratedKey(CSqlCursor& c) {
     char text[40] = "";
     SQLLEN got = 0;
     bool ok = SQL_SUCCEEDED(DbExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
-              SQL_SUCCEEDED(DbFetch(h)) &&
-              SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_CHAR, text, sizeof text, &got)) && got > 0;
+              SQL_SUCCEEDED(DbFetch(h)) && SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_CHAR, text, sizeof text, &got)) &&
+              got > 0;
     SQLFreeHandle(SQL_HANDLE_STMT, h);
     if (!ok) return false;
     if (missing[0]->SetValue(text, 0) < 0) return false;
@@ -525,7 +535,8 @@ int16_t ExecuteChangeStatement(CSqlCursor& c, int32_t* count, int16_t mode) {
     }
     if (!Checked(c, DbPrepare(h, reinterpret_cast<SQLCHAR*>(c.executed.text), SQL_NTS), h)) return kErrPrepareChange;
     ++st.prepares;
-    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)),
+               KVSIG_STATEMENT_CLOSED);
     c.stateWord |= kStateChangePrepared;
     auto finish = [&](int16_t status) {
         SQLFreeStmt(h, SQL_RESET_PARAMS);
@@ -619,7 +630,8 @@ int16_t ExecutePreparedInsert(CSqlCursor& c, int32_t* count) {
     }
     // The values change with every insert; so do their lengths.
     if (int16_t rc = BindChangeParameters(c, h); rc < 0) return rc;
-    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)),
+               KVSIG_STATEMENT_CLOSED);
     SQLRETURN rc = SQLExecute(h);
     if (rc == SQL_NEED_DATA) rc = PutParameterData(c, h, rc);
     if (!SQL_SUCCEEDED(rc)) {
@@ -777,7 +789,8 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
     }
     if (wParam & 1) {
         ClearHeaderAndAreas(c, c.workRecordBuffer);
-        if (c.workRecordBuffer) StoreI32(c.workRecordBuffer + kHdrRecordNumber, c.rowFilePtr->MapRecordNumber(c.recordsRead + 1));
+        if (c.workRecordBuffer)
+            StoreI32(c.workRecordBuffer + kHdrRecordNumber, c.rowFilePtr->MapRecordNumber(c.recordsRead + 1));
         return 0;
     }
     if (int16_t v = ValidateChange(c, shownRow); v < 0) return v;

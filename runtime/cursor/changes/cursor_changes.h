@@ -33,8 +33,7 @@ inline constexpr int16_t kEvPreDelete = 7045, kEvPreInsert = 7047, kEvPreUpdate 
 // Property offsets of the events in the host's query record.
 inline constexpr int32_t kOffPreDelete = 104, kOffPreInsert = 88, kOffPreUpdate = 96, kOffPreOpen = 76,
                          kOffPostOpen = 80, kOffExecute = 112, kOffPostInsert = 92, kOffPostUpdate = 100,
-                         kOffPostDelete = 108, kOffLastRecord = 124, kOffClose = 84, kOffFetch = 120,
-                         kOffNone = -1;
+                         kOffPostDelete = 108, kOffLastRecord = 124, kOffClose = 84, kOffFetch = 120, kOffNone = -1;
 // Answers of an event handler.
 inline constexpr int32_t kAnswerHostChanged = 2, kAnswerCancel = 9;
 
@@ -46,16 +45,16 @@ inline constexpr int16_t BVN_TRG_ROWSEL = 100, BVN_TRG_FETCH = 101, BVN_TRG_INSE
 
 // Error codes of the actions, the change statements and the triggers.
 inline constexpr int16_t kErrNoChange = -500;
-inline constexpr int16_t kErrNoSqlMemory = -10120;           // "No memory to allocate SQL string"
+inline constexpr int16_t kErrNoSqlMemory = -10120;  // "No memory to allocate SQL string"
 inline constexpr int16_t kErrEmptyChange = -10121;
-inline constexpr int16_t kErrUpdateLParam = -10230;          // "Update from Form - lparam must be 0"
-inline constexpr int16_t kErrDeleteLParam = -10231;          // "Delete from Form - lparam must be 0"
-inline constexpr int16_t kErrInsertArgs = -10232;            // "Insert from Form - lparam and wparam must be 0"
+inline constexpr int16_t kErrUpdateLParam = -10230;  // "Update from Form - lparam must be 0"
+inline constexpr int16_t kErrDeleteLParam = -10231;  // "Delete from Form - lparam must be 0"
+inline constexpr int16_t kErrInsertArgs = -10232;    // "Insert from Form - lparam and wparam must be 0"
 inline constexpr int16_t kErrJoinUpdateArgs = -10233;
 inline constexpr int16_t kErrJoinDeleteArgs = -10234;
 inline constexpr int16_t kErrJoinInsertArgs = -10235;
-inline constexpr int16_t kErrIllegalAction = -10236;         // "Cursor access - Illegal action code"
-inline constexpr int16_t kErrTriggerCode = -10242;           // "Trigger - trigger code must be BVN_TRG_FETCH"
+inline constexpr int16_t kErrIllegalAction = -10236;  // "Cursor access - Illegal action code"
+inline constexpr int16_t kErrTriggerCode = -10242;    // "Trigger - trigger code must be BVN_TRG_FETCH"
 inline constexpr int16_t kErrResetParams = -11090;
 inline constexpr int16_t kErrPrepareChange = -11091;
 inline constexpr int16_t kErrExecuteChange = -11092;
@@ -63,9 +62,9 @@ inline constexpr int16_t kErrRowCount = -11093;
 inline constexpr int16_t kErrParamDataChange = -11094;
 inline constexpr int16_t kErrColumnNumber = -11835;
 inline constexpr int16_t kErrColumnMissing = -11836;
-inline constexpr int16_t kErrNoColumn = -11820;               // "Object doesn't have this column"
-inline constexpr int16_t kErrBeforeBuild = -11910;           // "Cursor access is attempted before build"
-inline constexpr int16_t kErrInEvent = -12430;               // "Cursor cannot be accessed during event processing"
+inline constexpr int16_t kErrNoColumn = -11820;     // "Object doesn't have this column"
+inline constexpr int16_t kErrBeforeBuild = -11910;  // "Cursor access is attempted before build"
+inline constexpr int16_t kErrInEvent = -12430;      // "Cursor cannot be accessed during event processing"
 inline constexpr int16_t kErrToMemoryKind = -12431;
 inline constexpr int16_t kErrNotPositionedUpdate = -12610;
 inline constexpr int16_t kErrNotPositionedDelete = -12611;
@@ -84,7 +83,7 @@ inline constexpr int16_t kErrNoDeleteAccess = -12948;
 inline constexpr int16_t kErrUpdateKind = -13153, kErrDeleteKind = -13154, kErrInsertKind = -13155;
 inline constexpr int16_t kErrZeroColumns = -13312;
 inline constexpr int16_t kErrJoinNoColumns = -13313;
-inline constexpr int16_t kErrRecursiveOpen = -13420;         // "Trigger - Recursive Open not allowed"
+inline constexpr int16_t kErrRecursiveOpen = -13420;  // "Trigger - Recursive Open not allowed"
 inline constexpr int16_t kErrTriggerColumn = -14412;
 inline constexpr int16_t kErrTriggerSourceName = -14413;
 inline constexpr int16_t kErrTriggerSourceColumn = -14414;

@@ -98,7 +98,10 @@ bool KeyToReadBack(const CSqlCursor& c) {
     }
     if (missing != 1) return false;
     switch (last->sqlType) {
-    case SQL_INTEGER: case SQL_SMALLINT: case SQL_BIGINT: case SQL_TINYINT:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_BIGINT:
+    case SQL_TINYINT:
         return StrPrefixCompareNoCase("SQLite", c.dbmsName) == 0 ||
                StrPrefixCompareNoCase("PostgreSQL", c.dbmsName) == 0;
     default:
@@ -153,9 +156,8 @@ SQLHSTMT PrepareManyRows(CSqlCursor& c, InsertBatch& b, size_t rows) {
         for (size_t k = 0; ok && k < n; ++k) {
             auto number = static_cast<SQLUSMALLINT>(row * n + k + 1);
             ok = SQL_SUCCEEDED(DbBindParameter(h, number, SQL_PARAM_INPUT, SQL_C_CHAR, b.types[k], b.sizes[k],
-                                                b.digits[k], b.Slot(row, k),
-                                                static_cast<SQLLEN>(b.columns[k]->precision + 1),
-                                                &b.Indicator(row, k)));
+                                               b.digits[k], b.Slot(row, k),
+                                               static_cast<SQLLEN>(b.columns[k]->precision + 1), &b.Indicator(row, k)));
         }
     }
     if (!ok) {
@@ -215,9 +217,9 @@ int16_t SendRowByRow(CSqlCursor& c, InsertBatch& b) {
     for (size_t row = 0; row < b.rows.size(); ++row) {
         SQLFreeStmt(h, SQL_CLOSE);
         for (size_t k = 0; k < n; ++k) {
-            SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                            b.types[k], b.sizes[k], b.digits[k], b.Slot(row, k),
-                                            static_cast<SQLLEN>(b.columns[k]->precision + 1), &b.Indicator(row, k));
+            SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, b.types[k],
+                                           b.sizes[k], b.digits[k], b.Slot(row, k),
+                                           static_cast<SQLLEN>(b.columns[k]->precision + 1), &b.Indicator(row, k));
             if (!Checked(c, rc, h)) {
                 PutBack(c, b, row);
                 return kErrSetParam;
@@ -241,7 +243,8 @@ int16_t SendRowByRow(CSqlCursor& c, InsertBatch& b) {
 int16_t Send(CSqlCursor& c, InsertBatch& b) {
     if (b.rows.empty()) return 0;
     const size_t rows = b.rows.size();
-    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(&c, kSignalListData, c.hdbc, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.hdbc)),
+               KVSIG_STATEMENT_CLOSED);
     SQLHSTMT h = SQL_NULL_HSTMT;
     bool own = false;
     if (rows == b.capacity) {

@@ -52,7 +52,7 @@ inline constexpr int16_t kValidateWhenDefault = 16;
 inline constexpr int32_t kLongSegmentMax = 268435456;
 inline constexpr int16_t kEndOfDataPicture = -300;  // the spill file cannot be used
 
-inline constexpr int16_t kErrAttrSyntax = -12110;        // "Column attribute string syntax error"
+inline constexpr int16_t kErrAttrSyntax = -12110;  // "Column attribute string syntax error"
 inline constexpr int16_t kErrDescribe = -11051;
 inline constexpr int16_t kErrColAttrFlags = -11052;
 inline constexpr int16_t kErrColAttrSearchable = -11053;
@@ -62,12 +62,12 @@ inline constexpr int16_t kErrBindCol = -11056;
 inline constexpr int16_t kErrSetParam = -11057;
 inline constexpr int16_t kErrParamData = -11058;
 inline constexpr int16_t kErrSqlPutData = -11059;
-inline constexpr int16_t kErrKeyTooLong = -12910;        // "Primary key size has exceeded limit"
-inline constexpr int16_t kErrParamMismatch = -13710;     // "ODBC param data buffer mismatch"
+inline constexpr int16_t kErrKeyTooLong = -12910;     // "Primary key size has exceeded limit"
+inline constexpr int16_t kErrParamMismatch = -13710;  // "ODBC param data buffer mismatch"
 inline constexpr int16_t kErrLongSeek = -13740;
 inline constexpr int16_t kErrLongNoLength = -13741;
 inline constexpr int16_t kErrQueryTruncated = -13810;
-inline constexpr int16_t kErrSyntax = -12100;            // "Syntax Error"
+inline constexpr int16_t kErrSyntax = -12100;  // "Syntax Error"
 // Date conversions of KVFORMATDATE's modes.
 inline constexpr int16_t kDateDisplayToIso = 100, kDateDriverToIso = 101, kDateIsoToDisplay = 102,
                          kDateIsoToDriver = 103;

@@ -163,8 +163,9 @@ void CColumn::SetDefaultAttributes() {
     int32_t shorter = limit - length;
     int32_t allowance = 0;
     if (shorter > 0) {
-        static const struct { int32_t below, add; } kSteps[] = {{4, 4},   {8, 8},   {12, 12}, {20, 14}, {30, 16},
-                                                             {50, 18}, {100, 20}, {200, 24}};
+        static const struct {
+            int32_t below, add;
+        } kSteps[] = {{4, 4}, {8, 8}, {12, 12}, {20, 14}, {30, 16}, {50, 18}, {100, 20}, {200, 24}};
         allowance = 30;
         for (const auto& step : kSteps) {
             if (shorter < step.below) {
@@ -182,8 +183,7 @@ void CColumn::SetDefaultAttributes() {
     if (attributes & kAttrSearchMask) columnFlags |= kColAllowQuery;
     attributes |= kAttrApply;
 
-    bool numeric = (sqlType >= SQL_NUMERIC && sqlType <= SQL_DOUBLE) || sqlType == SQL_TINYINT ||
-                   sqlType == SQL_BIGINT;
+    bool numeric = (sqlType >= SQL_NUMERIC && sqlType <= SQL_DOUBLE) || sqlType == SQL_TINYINT || sqlType == SQL_BIGINT;
     alignment = numeric ? kAlignRight : kAlignLeft;
 
     switch (sqlType) {

@@ -163,8 +163,7 @@ int16_t CResultColumn::SetDefaultValue() {
         if (value.empty()) value = "User";
     } else if (!(columnFlags & kColComputed) && defaultValue.length > 0 && defaultValue.length < bufferSize) {
         TextBuf result;
-        if (ColumnExpressions().evalToText &&
-            ColumnExpressions().evalToText(*this, d, 0, &result) == 0) {
+        if (ColumnExpressions().evalToText && ColumnExpressions().evalToText(*this, d, 0, &result) == 0) {
             value = result.c_str();
         }
     }

@@ -23,7 +23,6 @@
 
 using namespace column_odbc;
 
-
 int16_t ColumnFormatDate(int16_t mode, const char* in, char* out, int32_t size, const char* display,
                          const char* driver) {
     return KVFORMATDATE(mode, in, out, static_cast<int16_t>(std::min<int32_t>(size, 0x7FFF)), display, driver);
@@ -103,8 +102,9 @@ int16_t CResultColumn::Describe(SQLHSTMT hstmt, int16_t number) {
     SQLCHAR nameBuffer[kDescribeNameSize] = "";
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullability = 0;
     SQLULEN size = 0;
-    if (!Checked(SQLDescribeCol(hstmt, static_cast<SQLUSMALLINT>(number), nameBuffer, sizeof nameBuffer,
-                                      &nameLength, &type, &size, &digits, &nullability), hstmt)) {
+    if (!Checked(SQLDescribeCol(hstmt, static_cast<SQLUSMALLINT>(number), nameBuffer, sizeof nameBuffer, &nameLength,
+                                &type, &size, &digits, &nullability),
+                 hstmt)) {
         return kErrDescribe;
     }
     const char* describedName = reinterpret_cast<const char*>(nameBuffer);
@@ -164,8 +164,7 @@ int16_t CResultColumn::Describe(SQLHSTMT hstmt, int16_t number) {
     }
     char typeText[kTypeNameSize + 1] = "";
     SQLSMALLINT typeLength = 0;
-    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_TYPE_NAME, typeText, sizeof typeText, &typeLength,
-                                  nullptr),
+    if (!Checked(SQLColAttributes(hstmt, number, SQL_COLUMN_TYPE_NAME, typeText, sizeof typeText, &typeLength, nullptr),
                  hstmt)) {
         return kErrColAttrTypeName;
     }
@@ -210,7 +209,8 @@ int16_t CResultColumn::Bind(SQLHSTMT hstmt) {
 
 char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force) {
     bool binary = false;
-    if ((sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY) && dynamic_cast<CPictureColumn*>(ports[kPortOut])) {
+    if ((sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY) &&
+        dynamic_cast<CPictureColumn*>(ports[kPortOut])) {
         binary = true;
     }
     bindingType = binary ? SQL_C_BINARY : SQL_C_CHAR;
@@ -232,8 +232,8 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
         return valuePointer;
     }
     SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(hstmt, static_cast<SQLUSMALLINT>(columnNumber), bindingType, valuePointer,
-                              bufferSize, &ind);
+    SQLRETURN rc =
+        SQLGetData(hstmt, static_cast<SQLUSMALLINT>(columnNumber), bindingType, valuePointer, bufferSize, &ind);
     if (rc == SQL_NO_DATA) {
         gotAll_ = true;
         return nullptr;

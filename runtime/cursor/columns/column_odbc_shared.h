@@ -16,7 +16,6 @@
 
 namespace column_odbc {
 
-
 constexpr int kDescribeNameSize = 129;
 constexpr uint16_t kQueryRoom = 32;
 constexpr uint16_t kValueRoom = 2;
@@ -202,6 +201,5 @@ inline std::string Operand(const std::string& raw, bool* ok) {
     *ok = i == s.size() - 1;
     return out;
 }
-
 
 }  // namespace column_odbc

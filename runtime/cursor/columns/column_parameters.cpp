@@ -61,7 +61,8 @@ int16_t CResultColumn::BindParameter(SQLHSTMT hstmt) {
             length = std::min<SQLLEN>(std::max<LONG>(size - segment.offset, 0), segment.length);
         } else if (hostPointer && hostLength > 0 && stream && (stream->stateWord & kStateHostBound)) {
             length = StrLength(static_cast<const char*>(hostPointer));
-        } else if (stream && (stream->runningAction == KVACT_UPDATE || stream->runningAction == KVACT_INSERT) && ports[kPortIn]) {
+        } else if (stream && (stream->runningAction == KVACT_UPDATE || stream->runningAction == KVACT_INSERT) &&
+                   ports[kPortIn]) {
             const char* v = ports[kPortIn]->GetValue(false);
             length = StrLength(v ? v : "");
         } else if (valuePointer) {
@@ -73,7 +74,7 @@ int16_t CResultColumn::BindParameter(SQLHSTMT hstmt) {
         dataAtExec = SQL_LEN_DATA_AT_EXEC(length);
     }
     if (!Checked(DbBindParameter(hstmt, static_cast<SQLUSMALLINT>(parameterNumber), SQL_PARAM_INPUT, cType, sqlType,
-                                  columnSize, digits, valuePointer, bufferSize, &dataAtExec),
+                                 columnSize, digits, valuePointer, bufferSize, &dataAtExec),
                  hstmt)) {
         return kErrSetParam;
     }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "application.h"
-#include "rt_form_base.h"
 #include "column.h"
+#include "control_services.h"
 #include "cursor.h"
 #include "data_stream.h"
 #include "eval_object.h"
@@ -22,7 +22,7 @@
 #include "kvutl/dates.h"
 #include "kvutl/evaluator.h"
 #include "object_reference.h"
-#include "control_services.h"
+#include "rt_form_base.h"
 
 namespace {
 
@@ -111,8 +111,10 @@ KV_EXPORT int16_t EVAL_COL_CALLBACK(const char* name, intptr_t* column, int16_t*
             if (object) {
                 auto* c = static_cast<CColumn*>(object);
                 auto* stream = dynamic_cast<CDataStream*>(c->columnOwner);
-                if (!e->dependency || e->dependency == stream) e->dependency = stream;
-                else if (stream) e->dependency = stream->Form();
+                if (!e->dependency || e->dependency == stream)
+                    e->dependency = stream;
+                else if (stream)
+                    e->dependency = stream->Form();
             }
             if (!object) object = ResolveAsColumn(app, name, kRefKindControl);
             if (!object) {
@@ -134,7 +136,7 @@ KV_EXPORT int16_t EVAL_COL_CALLBACK(const char* name, intptr_t* column, int16_t*
             if (!host || !ControlServices().hostSendControlMessage) return -1;
             EvalResolveRequest request{name, 0, 0, nullptr};
             intptr_t answer = ControlServices().hostSendControlMessage(hostType, host, kHostMsgResolveName, 0,
-                                                             reinterpret_cast<intptr_t>(&request));
+                                                                       reinterpret_cast<intptr_t>(&request));
             if (answer < 0) return static_cast<int16_t>(answer);
             *column = reinterpret_cast<intptr_t>(request.object);
             *colNumber = request.propertyIndex;
@@ -154,8 +156,8 @@ KV_EXPORT int16_t EVAL_COL_CALLBACK(const char* name, intptr_t* column, int16_t*
     }
 }
 
-KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* buffer, int16_t type,
-                                     int16_t* length, int16_t* scale, int16_t* nullFlag, intptr_t context) {
+KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* buffer, int16_t type, int16_t* length,
+                                     int16_t* scale, int16_t* nullFlag, intptr_t context) {
     try {
         CEval* e = ContextOf(context);
         if (!e) return -1;
@@ -167,8 +169,8 @@ KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* b
             char* text = nullptr;
             int16_t hostType = e->application->currentForm ? e->application->currentForm->hostType : 1;
             ControlServices().hostSendControlMessage(hostType ? hostType : 1, reinterpret_cast<void*>(column),
-                                           kHostMsgGetPropertyText, static_cast<uint16_t>(colNumber),
-                                           reinterpret_cast<intptr_t>(&text));
+                                                     kHostMsgGetPropertyText, static_cast<uint16_t>(colNumber),
+                                                     reinterpret_cast<intptr_t>(&text));
             if (!text) return -1;
             int16_t rc = ReadValueText(text, type, buffer, length);
             void* block = text;
@@ -211,8 +213,7 @@ KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* b
 
 KV_EXPORT int16_t EVLDATEFUNC(int16_t type, const char* text, void* structure) {
     if (type != kEvlDate || !text || !structure) return kDateFailure;
-    return KV_CONVERTDATE(text, DTCNV_TEXT, structure, DTCNV_STRUCT, EvalCurrentDatePattern()) == 0 ? 0
-                                                                                                  : kDateFailure;
+    return KV_CONVERTDATE(text, DTCNV_TEXT, structure, DTCNV_STRUCT, EvalCurrentDatePattern()) == 0 ? 0 : kDateFailure;
 }
 
 KV_EXPORT int16_t EVLLIKEFUNC(const char* value, const char* pattern) { return LikeMatch(value, pattern) ? 1 : 0; }
@@ -227,9 +228,16 @@ int16_t CompareTypedText(int16_t sqlType, const char* first, const char* second)
     const char* a = first ? first : "";
     const char* b = second ? second : "";
     switch (sqlType) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
         return CompareText(a, b, false);
-    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT: {
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIGINT: {
         EvlBcd x{}, y{};
         int16_t px = 0, sx = 0, py = 0, sy = 0;
         if (EVLCNVSTRTOBCD(a[0] ? a : "0", &x, &px, &sx) != 0 || EVLCNVSTRTOBCD(b[0] ? b : "0", &y, &py, &sy) != 0) {
@@ -240,7 +248,9 @@ int16_t CompareTypedText(int16_t sqlType, const char* first, const char* second)
         EVLCNVBCDTODBL(&y, py, sy, &dy);
         return dx < dy ? -1 : (dx > dy ? 1 : 0);
     }
-    case SQL_FLOAT: case SQL_REAL: case SQL_DOUBLE: {
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_DOUBLE: {
         double dx = std::strtod(a, nullptr), dy = std::strtod(b, nullptr);
         return dx < dy ? -1 : (dx > dy ? 1 : 0);
     }
@@ -287,8 +297,10 @@ KV_EXPORT int16_t EVLAGG(intptr_t context, int16_t kind, int16_t mode, EvlNode* 
         EvlResult& value = args[argc - 1];
         if (mode == kEvlModeTypeQuery) {
             int16_t t = value.type;
-            if (kind == kEvlAggCount) t = kEvlLong;
-            else if (kind == kEvlAggAverage) t = kEvlDecimal;
+            if (kind == kEvlAggCount)
+                t = kEvlLong;
+            else if (kind == kEvlAggAverage)
+                t = kEvlDecimal;
             *static_cast<int16_t*>(resultOut) = t;
             return 0;
         }
@@ -340,8 +352,7 @@ KV_EXPORT int16_t EVLAGG(intptr_t context, int16_t kind, int16_t mode, EvlNode* 
                 if (e->running.type == kEvlLong) {
                     EVLASSIGNRESULT(result, kEvlLong, 4, 4, kEvlPresent, &e->running.value.lng);
                 } else {
-                    EVLASSIGNRESULT(result, kEvlDecimal, kBcdPrecision, kBcdScale, kEvlPresent,
-                                    &e->running.value.bcd);
+                    EVLASSIGNRESULT(result, kEvlDecimal, kBcdPrecision, kBcdScale, kEvlPresent, &e->running.value.bcd);
                 }
                 return 0;
             }
@@ -383,8 +394,7 @@ KV_EXPORT int16_t EVLAGG(intptr_t context, int16_t kind, int16_t mode, EvlNode* 
                 size_t n = text->size();
                 if (EVLALLOCMEM(static_cast<uint16_t>(n + 1), &copy) != 0 || !copy) return kEvlErrNoMemory;
                 std::memcpy(copy, text->c_str(), n + 1);
-                EVLASSIGNRESULT(result, kEvlChar, static_cast<int16_t>(n), static_cast<int16_t>(n), kEvlPresent,
-                                copy);
+                EVLASSIGNRESULT(result, kEvlChar, static_cast<int16_t>(n), static_cast<int16_t>(n), kEvlPresent, copy);
             } else {
                 *result = kept;
             }
@@ -428,7 +438,8 @@ bool ExtremeValues::MakeKey(const EvlResult& value, Key* key) {
 
 bool ExtremeValues::Less::operator()(const Key& a, const Key& b) const {
     if (a.numeric && b.numeric) return a.number < b.number;
-    if (a.value.type == kEvlChar && b.value.type == kEvlChar) return CompareText(a.text.c_str(), b.text.c_str(), false) < 0;
+    if (a.value.type == kEvlChar && b.value.type == kEvlChar)
+        return CompareText(a.text.c_str(), b.text.c_str(), false) < 0;
     return a.text < b.text;
 }
 
@@ -557,8 +568,11 @@ int16_t CellAggResult(CEval& e, int16_t kind, TextBuf* out) {
 
 int16_t CellAggDispatch(CEval& e, int16_t kind, int16_t mode, const char* text, TextBuf* out) {
     switch (mode) {
-    case 0: return CellAggReset(e, kind);
-    case 1: return CellAggAdd(e, kind, text);
-    default: return out ? CellAggResult(e, kind, out) : 0;
+    case 0:
+        return CellAggReset(e, kind);
+    case 1:
+        return CellAggAdd(e, kind, text);
+    default:
+        return out ? CellAggResult(e, kind, out) : 0;
     }
 }

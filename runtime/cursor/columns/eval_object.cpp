@@ -9,11 +9,11 @@
 #include <string>
 
 #include "application.h"
-#include "kv/text_compare.h"
 #include "column.h"
 #include "cursor.h"
 #include "data_stream.h"
 #include "expr_column.h"
+#include "kv/text_compare.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/eval_callbacks.h"
 #include "kvutl/bcd.h"
@@ -47,34 +47,50 @@ int16_t CompareText(const char* first, const char* second, bool ignoreCase) {
 
 int16_t EvlTypeToSqlType(int16_t evlType) {
     switch (evlType) {
-    case kEvlDate: return SQL_DATE;
-    case kEvlChar: return SQL_CHAR;
-    case kEvlLong: return SQL_INTEGER;
-    case kEvlDecimal: return SQL_DECIMAL;
-    case kEvlLogical: return kSqlLogical;
-    case kEvlTime: return SQL_TIME;
-    case kEvlTimestamp: return SQL_TIMESTAMP;
-    default: return -1;
+    case kEvlDate:
+        return SQL_DATE;
+    case kEvlChar:
+        return SQL_CHAR;
+    case kEvlLong:
+        return SQL_INTEGER;
+    case kEvlDecimal:
+        return SQL_DECIMAL;
+    case kEvlLogical:
+        return kSqlLogical;
+    case kEvlTime:
+        return SQL_TIME;
+    case kEvlTimestamp:
+        return SQL_TIMESTAMP;
+    default:
+        return -1;
     }
 }
 
 int16_t SqlTypeToEvlType(int16_t sqlType) {
     switch (sqlType) {
-    case SQL_DATE: return kEvlDate;
+    case SQL_DATE:
+        return kEvlDate;
     case SQL_CHAR:
     case SQL_VARCHAR:
-    case SQL_LONGVARCHAR: return kEvlChar;
+    case SQL_LONGVARCHAR:
+        return kEvlChar;
     case SQL_INTEGER:
-    case SQL_SMALLINT: return kEvlLong;
+    case SQL_SMALLINT:
+        return kEvlLong;
     case SQL_NUMERIC:
     case SQL_DECIMAL:
     case SQL_FLOAT:
     case SQL_REAL:
-    case SQL_DOUBLE: return kEvlDecimal;
-    case kSqlLogical: return kEvlLogical;
-    case SQL_TIME: return kEvlTime;
-    case SQL_TIMESTAMP: return kEvlTimestamp;
-    default: return -1;
+    case SQL_DOUBLE:
+        return kEvlDecimal;
+    case kSqlLogical:
+        return kEvlLogical;
+    case SQL_TIME:
+        return kEvlTime;
+    case SQL_TIMESTAMP:
+        return kEvlTimestamp;
+    default:
+        return -1;
     }
 }
 
@@ -177,8 +193,7 @@ bool EvlResultAsText(const EvlResult& r, TextBuf* out) {
         TextBufSet(out, r.value.logical ? "true" : "false");
         return true;
     case kEvlTime:
-        std::snprintf(text, sizeof text, "%02u:%02u:%02u", r.value.time.hour, r.value.time.minute,
-                      r.value.time.second);
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", r.value.time.hour, r.value.time.minute, r.value.time.second);
         break;
     case kEvlTimestamp: {
         const EvlTimestampStruct& ts = r.value.timestamp;
@@ -286,10 +301,14 @@ int16_t CEval::Evaluate(TextBuf* out, uint32_t flags) {
     evaluationFlags = flags;
     if (flags != kEvalFlagsCondition) evaluationFlags &= ~kEvalFlagForce;
     int16_t mode = kEvlModeValue;
-    if (flags & kEvalFlagReset) mode = kEvlModeReset;
-    else if (flags & kEvalFlagAdd) mode = kEvlModeAdd;
-    else if (flags & kEvalFlagValue) mode = kEvlModeValue;
-    else if (flags & kEvalFlagRemove) mode = kEvlModeRemove;
+    if (flags & kEvalFlagReset)
+        mode = kEvlModeReset;
+    else if (flags & kEvalFlagAdd)
+        mode = kEvlModeAdd;
+    else if (flags & kEvalFlagValue)
+        mode = kEvlModeValue;
+    else if (flags & kEvalFlagRemove)
+        mode = kEvlModeRemove;
     bool aggregates = aggregateCount > 0;
     if (cursor && (flags & kEvalFlagAggregatesOnly) && !aggregates && !(state & kEvalRefersAggregate)) return 1;
     if (aggregates && mode != kEvlModeReset && extremeState == kExtremeNeverReset) return 1;

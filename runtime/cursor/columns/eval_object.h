@@ -19,9 +19,9 @@ class CRecordObject;
 class CRtApplication;
 class CRtObject;
 
-inline constexpr int16_t kErrExprSyntax = -14150;      // "  "
-inline constexpr int16_t kErrExprNotParsed = -14151;   // group "Expression evaluation failed"
-inline constexpr int16_t kErrExprEvaluate = -14152;    // group "Expression evaluation failed"
+inline constexpr int16_t kErrExprSyntax = -14150;     // "  "
+inline constexpr int16_t kErrExprNotParsed = -14151;  // group "Expression evaluation failed"
+inline constexpr int16_t kErrExprEvaluate = -14152;   // group "Expression evaluation failed"
 
 // State bits.
 inline constexpr int16_t kEvalParsed = 0x01;
@@ -164,8 +164,7 @@ bool EvlResultAsText(const EvlResult& value, TextBuf* out);
 int16_t CompareTypedText(int16_t sqlType, const char* first, const char* second);
 
 // One-shot parse and evaluation for `column` (may be null). 0 or the error.
-int16_t EvalExpressionText(const char* text, CColumn* column, CRtApplication* app, TextBuf* out,
-                           int16_t* sqlType);
+int16_t EvalExpressionText(const char* text, CColumn* column, CRtApplication* app, TextBuf* out, int16_t* sqlType);
 // The date pattern the date callback reads texts in.
 const char* EvalCurrentDatePattern();
 struct ColumnExprService;

@@ -65,17 +65,36 @@ int16_t CExprColumn::Describe(const char* text) {
         StrCopyN(typeName, typeNameText, kTypeNameSize);
     };
     switch (resultSqlType) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: case SQL_LONGVARBINARY:
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_LONGVARBINARY:
         precision = 256;
         StrCopyN(typeName, "CHARACTER", kTypeNameSize);
         break;
-    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_FLOAT: case SQL_DOUBLE: set(18, 4, "NUMERIC"); break;
-    case SQL_INTEGER: set(10, 0, "INTEGER"); break;
-    case SQL_SMALLINT: set(5, 0, "SMALLINT"); break;
-    case SQL_DATE: set(10, 0, "DATE"); break;
-    case SQL_TIME: set(8, 0, "TIME"); break;
-    case SQL_TIMESTAMP: set(19, 0, "TIMESTAMP"); break;
-    default: break;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        set(18, 4, "NUMERIC");
+        break;
+    case SQL_INTEGER:
+        set(10, 0, "INTEGER");
+        break;
+    case SQL_SMALLINT:
+        set(5, 0, "SMALLINT");
+        break;
+    case SQL_DATE:
+        set(10, 0, "DATE");
+        break;
+    case SQL_TIME:
+        set(8, 0, "TIME");
+        break;
+    case SQL_TIMESTAMP:
+        set(19, 0, "TIMESTAMP");
+        break;
+    default:
+        break;
     }
     bufferSize = static_cast<uint16_t>(precision + 2);
     displaySize = static_cast<int32_t>(precision + 2);

@@ -40,8 +40,8 @@ inline constexpr int16_t kErrGroupNoColumn = -11880;
 inline constexpr int16_t kErrGroupsOnOpen = -12460;
 inline constexpr int16_t kErrExprColDefinition = -15010;  // "Syntax error in Expression Columns Definition"
 inline constexpr int16_t kErrExprColMemory = -15015;
-inline constexpr int16_t kErrExprColSyntax = -15020;      // "Syntax error in Expression"
-inline constexpr int16_t kErrValidationFailed = -15060;   // "Column Validation Failed"
+inline constexpr int16_t kErrExprColSyntax = -15020;     // "Syntax error in Expression"
+inline constexpr int16_t kErrValidationFailed = -15060;  // "Column Validation Failed"
 
 // Flags of the host group record.
 inline constexpr int16_t kGroupStart = 0x02;

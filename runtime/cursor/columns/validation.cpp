@@ -106,7 +106,8 @@ int16_t SetValidate(CSqlCursor& cursor, const char* text, int16_t number) {
     CursorExprState& s = CursorExprStateOf(cursor);
     s.rowValidationFlags = 0;
     s.rowErrorMode = kValidAbortOnError;
-    if (int16_t rc = s.rowEval.ParseForCursor(&cursor, kv::Trim(items[0], kv::kBlanks).c_str(), true, nullptr); rc != 0) return rc;
+    if (int16_t rc = s.rowEval.ParseForCursor(&cursor, kv::Trim(items[0], kv::kBlanks).c_str(), true, nullptr); rc != 0)
+        return rc;
     s.rowValidationFlags = 1;
     if (items.size() > 1) s.rowErrorMode = ErrorModeOf(kv::Trim(items[1], kv::kBlanks));
     return 0;
@@ -186,8 +187,10 @@ int16_t DefineGroups(CSqlCursor& cursor, const char* text) {
 int16_t SetGroupInfo(CSqlCursor& cursor, int16_t group, int16_t* hostRecord) {
     CursorExprState& s = CursorExprStateOf(cursor);
     if (group < 0 || group > static_cast<int16_t>(s.groups.size())) return -1;
-    if (group == 0) s.reportGroupRecord = hostRecord;
-    else s.groups[group - 1]->hostRecord = hostRecord;
+    if (group == 0)
+        s.reportGroupRecord = hostRecord;
+    else
+        s.groups[group - 1]->hostRecord = hostRecord;
     return 0;
 }
 

@@ -20,15 +20,15 @@ struct TypeWord {
 constexpr int16_t kTypeRecnum = 12;
 constexpr int16_t kTypeMaxval = -3;
 constexpr int16_t kTypeVariable = 2;
-constexpr TypeWord kTypeWords[] = {{"char", SQL_CHAR},           {"time", SQL_TIME},         {"date", SQL_DATE},
-                                   {"timestamp", SQL_TIMESTAMP}, {"recnum", kTypeRecnum},    {"maxval", kTypeMaxval},
+constexpr TypeWord kTypeWords[] = {{"char", SQL_CHAR},           {"time", SQL_TIME},      {"date", SQL_DATE},
+                                   {"timestamp", SQL_TIMESTAMP}, {"recnum", kTypeRecnum}, {"maxval", kTypeMaxval},
                                    {"variable", kTypeVariable}};
 constexpr size_t kMaxDateParameter = 61;
 
 bool IsReferenceChar(char ch) {
     auto u = static_cast<unsigned char>(ch);
-    return std::isalnum(u) || ch == '_' || ch == '$' || ch == '#' || ch == '!' || ch == '.' || ch == '-' ||
-           ch == '@' || u >= 128;
+    return std::isalnum(u) || ch == '_' || ch == '$' || ch == '#' || ch == '!' || ch == '.' || ch == '-' || ch == '@' ||
+           u >= 128;
 }
 
 bool IsNumber(const std::string& text) {
@@ -60,7 +60,8 @@ int16_t TypedLiteral(CRtApplication* app, const char* connection, int16_t type, 
     temp.sqlType = type;
     if (temp.UseOwnBuffer(static_cast<uint16_t>(std::max<size_t>(size, std::strlen(value) + 64))) < 0) return -1;
     temp.LoadLiteralAffixes(&link);
-    if (temp.bufferSize < std::strlen(value) + 2 && temp.UseOwnBuffer(static_cast<uint16_t>(std::strlen(value) + 64)) < 0) {
+    if (temp.bufferSize < std::strlen(value) + 2 &&
+        temp.UseOwnBuffer(static_cast<uint16_t>(std::strlen(value) + 64)) < 0) {
         return -1;
     }
     StrCopyN(temp.valuePointer, value, temp.bufferSize);

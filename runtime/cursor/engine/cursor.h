@@ -117,8 +117,8 @@ inline constexpr int16_t kErrQbfMode = -10215;
 inline constexpr int16_t kErrOpenParams = -10216;
 inline constexpr int16_t kErrIllegalCursorType = -10237;  // "Cursor Build - illegal cursor type"
 inline constexpr int16_t kErrEventsOnKind = -12940;
-inline constexpr int16_t kErrModifyKind = -12941;         // "Modify not permitted on this cursor"
-inline constexpr int16_t kErrExportNoInsert = -12942;     // "Export cursor must have Insert accessmode set"
+inline constexpr int16_t kErrModifyKind = -12941;      // "Modify not permitted on this cursor"
+inline constexpr int16_t kErrExportNoInsert = -12942;  // "Export cursor must have Insert accessmode set"
 inline constexpr int16_t kErrImpExpNoType = -10224;
 inline constexpr int16_t kErrCdfColumnSize = -10225;
 inline constexpr int16_t kErrImportType = -10226;
@@ -204,8 +204,8 @@ struct ProcParam {
 // A column's binding to a variable of the host program.
 struct HostBinding {
     void* buffer = nullptr;
-    int32_t length = 0;     // 0: the buffer is an open file record (not supported here)
-    int16_t type = 0;       // kHostLong, kHostShort, kHostDate, kHostTime, kHostTimestamp, else text
+    int32_t length = 0;  // 0: the buffer is an open file record (not supported here)
+    int16_t type = 0;    // kHostLong, kHostShort, kHostDate, kHostTime, kHostTimestamp, else text
     uint16_t* indicator = nullptr;
 };
 
@@ -228,7 +228,10 @@ public:
     CTempCursorFile* RowFile() override { return rowFilePtr; }
     void ResetCursor() override { Reset(0); }
     void RunAgain() override { RunCursor(); }
-    void Unprepare() override { stateWord &= ~kStatePrepared; preparedFlag = 0; }
+    void Unprepare() override {
+        stateWord &= ~kStatePrepared;
+        preparedFlag = 0;
+    }
     bool IsOpen() const override { return (stateWord & kStateOpen) != 0; }
     bool IsPrepared() const override { return (stateWord & kStatePrepared) != 0; }
 

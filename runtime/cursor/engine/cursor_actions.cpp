@@ -29,9 +29,16 @@ bool Positioned(const CSqlCursor& c) { return c.rowReadFlag == 1 && c.currentRec
 // Whether state bit 0x2000 stays set while the action runs.
 bool KeepsHostBit(int16_t code) {
     switch (code) {
-    case KVACT_UPDATE_RECORD: case KVACT_INSERT_RECORD: case KVACT_DELETE_RECORD: case KVACT_READ_RECORD:
-    case KVACT_READ_PHYSICAL: case KVACT_NEW_RECORD: case KVACT_UPDATE_JOIN: case KVACT_DELETE_JOIN:
-    case KVACT_INSERT_JOIN: case KVACT_HOST_BOUND_ONLY:
+    case KVACT_UPDATE_RECORD:
+    case KVACT_INSERT_RECORD:
+    case KVACT_DELETE_RECORD:
+    case KVACT_READ_RECORD:
+    case KVACT_READ_PHYSICAL:
+    case KVACT_NEW_RECORD:
+    case KVACT_UPDATE_JOIN:
+    case KVACT_DELETE_JOIN:
+    case KVACT_INSERT_JOIN:
+    case KVACT_HOST_BOUND_ONLY:
         return true;
     default:
         return false;
@@ -40,11 +47,17 @@ bool KeepsHostBit(int16_t code) {
 
 int16_t ChangeCode(int16_t code) {
     switch (code) {
-    case KVACT_UPDATE: case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
+    case KVACT_UPDATE:
+    case KVACT_UPDATE_RECORD:
+    case KVACT_UPDATE_CURRENT:
         return KVSIG_UPDATED;
-    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+    case KVACT_INSERT:
+    case KVACT_INSERT_RECORD:
+    case KVACT_NEW_RECORD:
+    case KVACT_INSERT_CURRENT:
         return KVSIG_INSERTED;
-    case KVACT_DELETE: case KVACT_DELETE_RECORD:
+    case KVACT_DELETE:
+    case KVACT_DELETE_RECORD:
         return KVSIG_DELETED;
     default:
         return 0;
@@ -190,14 +203,18 @@ int16_t CheckActionAccess(CSqlCursor& c, int16_t code) {
         if (!(c.accessMode & kAccUpdate)) rc = kErrNoUpdateAccess;
         if (!Positioned(c)) rc = kErrNotPositionedUpdate;
         break;
-    case KVACT_UPDATE_RECORD: case KVACT_UPDATE_CURRENT:
+    case KVACT_UPDATE_RECORD:
+    case KVACT_UPDATE_CURRENT:
         if (!(c.accessMode & kAccUpdate)) rc = kErrNoUpdateAccess;
         if (!Positioned(c)) rc = kErrNotPositionedUpdate;
         break;
     case KVACT_LOG_RECORD:
         if (!Positioned(c)) rc = kErrNotPositionedUpdate;
         break;
-    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+    case KVACT_INSERT:
+    case KVACT_INSERT_RECORD:
+    case KVACT_NEW_RECORD:
+    case KVACT_INSERT_CURRENT:
         if (!(c.accessMode & kAccInsert)) rc = kErrNoInsertAccess;
         break;
     case KVACT_DELETE:
@@ -208,7 +225,10 @@ int16_t CheckActionAccess(CSqlCursor& c, int16_t code) {
     case KVACT_DELETE_RECORD:
         if (!(c.accessMode & kAccDelete)) rc = kErrNoDeleteAccess;
         break;
-    case KVACT_SEARCH: case KVACT_CELL_ATTRIBUTES: case KVACT_FILTER_SORT: case KVACT_FIND:
+    case KVACT_SEARCH:
+    case KVACT_CELL_ATTRIBUTES:
+    case KVACT_FILTER_SORT:
+    case KVACT_FIND:
         if (!(c.accessMode & kAccBrowse)) rc = kErrNoBrowse;
         break;
     case KVACT_TO_MEMORY:
@@ -248,7 +268,7 @@ struct ActionCall {
     CSqlCursor& c;
     int16_t code;
     const char* text;
-    int32_t* result;     // never null
+    int32_t* result;  // never null
     int32_t lParam;
     int16_t wParam;
     int32_t signalValue;  // the record number the change signal carries
@@ -260,12 +280,15 @@ int16_t SetUpAction(ActionCall& a, int32_t readPhysical) {
     CSqlCursor& c = a.c;
     int16_t prep = 0;
     switch (a.code) {
-    case KVACT_UPDATE_RECORD: case KVACT_DELETE_RECORD: case KVACT_UPDATE_JOIN: case KVACT_DELETE_JOIN:
+    case KVACT_UPDATE_RECORD:
+    case KVACT_DELETE_RECORD:
+    case KVACT_UPDATE_JOIN:
+    case KVACT_DELETE_JOIN:
         if (a.lParam != 0) {
             prep = c.BringRecord(a.lParam, 1);
             ActionState(c).broughtUnshown = a.code == KVACT_UPDATE_JOIN || a.code == KVACT_DELETE_JOIN;
-        } else if ((a.code == KVACT_UPDATE_JOIN || a.code == KVACT_DELETE_JOIN) && readPhysical > 0 &&
-                   c.recordBuffer && LoadI32(c.recordBuffer + kHdrRecordNumber) == readPhysical) {
+        } else if ((a.code == KVACT_UPDATE_JOIN || a.code == KVACT_DELETE_JOIN) && readPhysical > 0 && c.recordBuffer &&
+                   LoadI32(c.recordBuffer + kHdrRecordNumber) == readPhysical) {
             // The row the walk over the stored rows just read (a deleted
             // one has no logical number, so no currency to go back to).
             a.signalValue = c.currentRecord;
@@ -275,13 +298,17 @@ int16_t SetUpAction(ActionCall& a, int32_t readPhysical) {
         }
         a.lParam = 0;
         break;
-    case KVACT_UPDATE: case KVACT_UPDATE_CURRENT:
+    case KVACT_UPDATE:
+    case KVACT_UPDATE_CURRENT:
         a.signalValue = c.currentRecord;
         break;
     case KVACT_DELETE:
         a.signalValue = c.currentRecord;
         break;
-    case KVACT_INSERT: case KVACT_INSERT_RECORD: case KVACT_NEW_RECORD: case KVACT_INSERT_CURRENT:
+    case KVACT_INSERT:
+    case KVACT_INSERT_RECORD:
+    case KVACT_NEW_RECORD:
+    case KVACT_INSERT_CURRENT:
         a.signalValue = c.recordsRead + 1;
         break;
     case KVACT_READ_RECORD:
@@ -290,9 +317,14 @@ int16_t SetUpAction(ActionCall& a, int32_t readPhysical) {
             a.lParam = a.signalValue = c.currentRecord;
         }
         break;
-    case KVACT_GET_VALUE: case KVACT_SET_VALUE: case KVACT_VALUE_POINTER: case KVACT_COLUMN_ATTRIBUTES:
-        if (a.wParam < 1 || a.wParam > c.GetColumnCount()) prep = kErrColumnNumber;
-        else if (!c.GetColumn(a.wParam)) prep = kErrColumnMissing;
+    case KVACT_GET_VALUE:
+    case KVACT_SET_VALUE:
+    case KVACT_VALUE_POINTER:
+    case KVACT_COLUMN_ATTRIBUTES:
+        if (a.wParam < 1 || a.wParam > c.GetColumnCount())
+            prep = kErrColumnNumber;
+        else if (!c.GetColumn(a.wParam))
+            prep = kErrColumnMissing;
         break;
     default:
         break;
@@ -446,7 +478,9 @@ int16_t ActColumnAttributes(ActionCall& a) {
 
 // The host variable's address travels in the text argument, which is
 // pointer-sized here.
-int16_t ActHostMask(ActionCall& a) { return a.c.BindEnableMask(reinterpret_cast<uint32_t*>(const_cast<char*>(a.text))); }
+int16_t ActHostMask(ActionCall& a) {
+    return a.c.BindEnableMask(reinterpret_cast<uint32_t*>(const_cast<char*>(a.text)));
+}
 
 struct ActionEntry {
     int16_t code;
@@ -609,9 +643,9 @@ int16_t SearchColumn(CSqlCursor& c, const char* text, int16_t number, int32_t fi
             while (q < lower.size() && lower[q] == ' ') ++q;
             bool descending = lower.compare(q, 4, "desc") == 0;
             const char* own = col->baseColumnName.length ? col->baseColumnName.c_str() : col->name;
-            sorted = !descending && (StrCompareNoCase(firstName.c_str(), own) == 0 ||
-                                     StrCompareNoCase(firstName.c_str(), col->name) == 0 ||
-                                     firstName == std::to_string(number));
+            sorted = !descending &&
+                     (StrCompareNoCase(firstName.c_str(), own) == 0 ||
+                      StrCompareNoCase(firstName.c_str(), col->name) == 0 || firstName == std::to_string(number));
         }
     }
     if (sorted) {

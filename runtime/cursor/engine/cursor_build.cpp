@@ -42,9 +42,7 @@ CSqlCursor::~CSqlCursor() {
     CursorExprStateRelease(this);
 }
 
-int16_t CSqlCursor::IsCursor() const {
-    return std::strncmp(typeText, "ODcA", 4) == 0 && owner ? 0 : -1;
-}
+int16_t CSqlCursor::IsCursor() const { return std::strncmp(typeText, "ODcA", 4) == 0 && owner ? 0 : -1; }
 
 int16_t CSqlCursor::GetColumnCount() { return static_cast<int16_t>(columnCount - hiddenColumnCount); }
 
@@ -68,7 +66,8 @@ void CSqlCursor::Trace(const char* text, int16_t level, int32_t number, const ch
     if (number == -100) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%X", accessMode);
-        line += std::string("\n") + statement.c_str() + "\n         mode=" + hex + ",type=" + std::to_string(cursorKind);
+        line +=
+            std::string("\n") + statement.c_str() + "\n         mode=" + hex + ",type=" + std::to_string(cursorKind);
     }
     // The line's own level was checked above against the stream's level.
     int16_t saved = app.traceLevel;
@@ -155,8 +154,7 @@ void CSqlCursor::Dump(std::ostream* stream, int16_t mode) {
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mainStatement)),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(changeStatement)),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hdbc)),
-                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hdbc)), recordsRead, currency,
-                  currentRecord);
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hdbc)), recordsRead, currency, currentRecord);
     std::string all = text;
     for (int i = 0; i < triggerCount && i < kMaxTriggers; ++i) all += triggerTexts[i].c_str();
     if (mode == 1 && stream) {
@@ -374,15 +372,17 @@ int16_t CSqlCursor::BuildSelect() {
     if (tableCount == 1 && starAt >= 0 && (capabilities & kCapQualifyStar)) {
         TextBuf rewritten;
         TextBufSet(&rewritten, "Select ");
-        if (tableAlias.length) TextBufAppend(&rewritten, tableAlias.c_str());
-        else AppendQuotedName(&rewritten, tableName.c_str());
+        if (tableAlias.length)
+            TextBufAppend(&rewritten, tableAlias.c_str());
+        else
+            AppendQuotedName(&rewritten, tableName.c_str());
         TextBufAppend(&rewritten, ".* ");
         TextBufAppend(&rewritten, statement.c_str() + starAt + 1);
         TextBufSet(&statement, rewritten.c_str());
         TextBufSet(&executed, statement.c_str());
     }
-    bool wantKeys = (accessMode & (kAccUpdate | kAccDelete | kAccRefetch)) && tableCount == 1 &&
-                    !(accessMode & kAccChangeAnyway);
+    bool wantKeys =
+        (accessMode & (kAccUpdate | kAccDelete | kAccRefetch)) && tableCount == 1 && !(accessMode & kAccChangeAnyway);
     bool fromSpecial = (starAt >= 0 && !(capabilities & kCapRowId)) || (accessMode & kAccFirstColumnKey);
     int16_t rc = PrepareAndDescribe(false, wantKeys, fromSpecial);
     if (rc < 0) {

@@ -2,8 +2,8 @@
 // follows the cursor's state after every action, each button window (or
 // hosted button) is enabled or disabled by its bit, the focus leaves a button
 // that was disabled under it, and the host may keep a copy of the mask.
-#include "cursor_changes.h"
 #include "control_services.h"
+#include "cursor_changes.h"
 #include "win/dialogs.h"
 #include "win/user.h"
 
@@ -16,8 +16,10 @@ constexpr uint16_t kMsgEnable = 10;
 constexpr uint32_t Bit(int n) { return 1u << n; }
 
 void Put(uint32_t* mask, int bit, bool on) {
-    if (on) *mask |= Bit(bit);
-    else *mask &= ~Bit(bit);
+    if (on)
+        *mask |= Bit(bit);
+    else
+        *mask &= ~Bit(bit);
 }
 
 }  // namespace
@@ -26,7 +28,7 @@ int16_t CSqlCursor::SetButtonState(uint32_t control, int16_t hosted, bool enable
     if (hosted) {
         if (ControlServices().hostSendControlMessage) {
             ControlServices().hostSendControlMessage(hosted, reinterpret_cast<void*>(static_cast<uintptr_t>(control)),
-                                           kMsgEnable, enable ? 1 : 0, 0);
+                                                     kMsgEnable, enable ? 1 : 0, 0);
         }
         return 0;
     }

@@ -11,9 +11,9 @@
 #include "cursor.h"
 #include "cursor_changes.h"
 #include "db_global.h"
+#include "expr_column.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
-#include "expr_column.h"
 #include "signals.h"
 
 namespace {
@@ -235,8 +235,10 @@ int16_t CSqlCursor::FetchNextFromSource() {
             c->columnFlags &= ~(kColChanged | kColTruncated);
             auto* r = Result(c);
             if (!r) continue;
-            if (cursorKind != kCursorImport) r->GetData(0, mainStatement, 0);
-            else if (r->lengthIndicator == SQL_NULL_DATA) *r->StatusWord() |= kValueNull;
+            if (cursorKind != kCursorImport)
+                r->GetData(0, mainStatement, 0);
+            else if (r->lengthIndicator == SQL_NULL_DATA)
+                *r->StatusWord() |= kValueNull;
             if (*r->StatusWord() & kValueTruncated) {
                 truncated = true;
                 c->columnFlags |= kColTruncated;
@@ -280,8 +282,10 @@ int16_t CSqlCursor::Refetch(int16_t flags) {
     if (!(rowFlags & kRowFlagReread) || kindCode != 0 ||
         ((flags & kRefetchOnlyInRefetchMode) && !(accessMode & kAccRefetch))) {
         if (!(flags & kRefetchNoShow)) {
-            if (stateWord & kStateHostBound) CopyToHost();
-            else ShowRecord(kShowCurrent);
+            if (stateWord & kStateHostBound)
+                CopyToHost();
+            else
+                ShowRecord(kShowCurrent);
         }
         return 0;
     }
@@ -307,8 +311,10 @@ int16_t CSqlCursor::Refetch(int16_t flags) {
         return rc;
     }
     if (rc <= -12900 && rc >= -12999 && !(flags & kRefetchNoShow)) {
-        if (stateWord & kStateHostBound) CopyToHost();
-        else ShowRecord(kShowCurrent);
+        if (stateWord & kStateHostBound)
+            CopyToHost();
+        else
+            ShowRecord(kShowCurrent);
         rc = kErrTruncatedShown;
     }
     if (deferredError < 0) {
@@ -365,7 +371,8 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
     stateWord = (stateWord & ~(kStateHasWhere | kStateHasOrderBy | kStateHasGroupBy)) |
                 (savedState & (kStateHasWhere | kStateHasOrderBy | kStateHasGroupBy));
     whereStart = savedWhere;
-    SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)), KVSIG_STATEMENT_CLOSED);
+    SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
+               KVSIG_STATEMENT_CLOSED);
     physicalNumber = 0;
     Trace("Refetch Stmt", 8, 0, sql.c_str());
     // The statement is freed after each reread (see RenewStatement): closed
@@ -386,16 +393,15 @@ int16_t CSqlCursor::RereadByKey(int16_t flags) {
             keyLengths[i] = static_cast<SQLLEN>(keyValues[i].size());
             SQLULEN size = std::max<SQLULEN>({static_cast<SQLULEN>(keyValues[i].size()), r->precision, 1});
             SQLSMALLINT digits = (r->sqlType == SQL_DATE || r->sqlType == SQL_TIME) ? 0 : r->scale;
-            SQLRETURN bound = DbBindParameter(refetchStatement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                               SQL_C_CHAR, r->sqlType, size, digits, keyValues[i].data(),
-                                               keyLengths[i], &keyLengths[i]);
+            SQLRETURN bound =
+                DbBindParameter(refetchStatement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                r->sqlType, size, digits, keyValues[i].data(), keyLengths[i], &keyLengths[i]);
             if (DbCheckResult(App(), bound, hdbc, refetchStatement) < 0) return done(kErrReread);
         }
     }
     SendInsertBatchesOf(hdbc, nullptr);
-    SQLRETURN executed = withParameters
-                             ? SQLExecute(refetchStatement)
-                             : DbExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS);
+    SQLRETURN executed = withParameters ? SQLExecute(refetchStatement)
+                                        : DbExecDirect(refetchStatement, reinterpret_cast<SQLCHAR*>(sql.text), SQL_NTS);
     if (DbCheckResult(App(), executed, hdbc, refetchStatement) < 0) return done(kErrReread);
     int16_t rc = DbCheckResult(App(), DbFetch(refetchStatement), hdbc, refetchStatement);
     if (rc < 0) {

@@ -53,8 +53,7 @@ std::vector<CSqlCursor*> FetchTargets(CSqlCursor& c) {
         CSqlCursor* target = nullptr;
         CColumn *local = nullptr, *other = nullptr;
         std::string condition;
-        if (ParseTrigger(c, c.triggerTexts[i].c_str(), &target, &local, &other, &condition, false) ==
-                BVN_TRG_FETCH &&
+        if (ParseTrigger(c, c.triggerTexts[i].c_str(), &target, &local, &other, &condition, false) == BVN_TRG_FETCH &&
             target && target != &c && std::find(targets.begin(), targets.end(), target) == targets.end()) {
             targets.push_back(target);
         }
@@ -144,24 +143,36 @@ int16_t CSqlCursor::FetchGrouped(int32_t n, int16_t mode) {
     bool allFetched = (stateWord & kStateAllFetched) != 0;
     int32_t target = 0;
     switch (mode) {
-    case kFetchNext: target = positioned ? currency + 1 : currency; break;
-    case kFetchFirst: target = 1; break;
-    case kFetchPrevious: target = std::max(currency - 1, 1); break;
+    case kFetchNext:
+        target = positioned ? currency + 1 : currency;
+        break;
+    case kFetchFirst:
+        target = 1;
+        break;
+    case kFetchPrevious:
+        target = std::max(currency - 1, 1);
+        break;
     case kFetchLast:
         if (!allFetched) return kErrNonBrowse;
         target = recordsRead;
         break;
     case kFetchAbsolute:
-        if (n == 0) target = currency;
-        else if (n <= recordsRead + 1) target = n;
-        else return kErrNonBrowse;
+        if (n == 0)
+            target = currency;
+        else if (n <= recordsRead + 1)
+            target = n;
+        else
+            return kErrNonBrowse;
         break;
-    case kFetchRelative: target = currency + n; break;
+    case kFetchRelative:
+        target = currency + n;
+        break;
     case kFetchCurrent:
         if (!positioned) return kErrFetchCurrent;
         target = currency;
         break;
-    default: return kErrFetchMode;
+    default:
+        return kErrFetchMode;
     }
     if (target < 0) return target;
     if (target <= groupKnownRecord) {
@@ -273,9 +284,12 @@ void CSqlCursor::RestoreAggregates() {
     if (optionFlags & kOptSilentPass) return;
     bool start = (optionFlags & kOptGroupStart) != 0, end = (optionFlags & kOptGroupEnd) != 0;
     int level = 0;
-    if (start && end) level = std::min(High(groupBreakWord), Low(groupBreakWord));
-    else if (start) level = High(groupBreakWord);
-    else if (end) level = Low(groupBreakWord);
+    if (start && end)
+        level = std::min(High(groupBreakWord), Low(groupBreakWord));
+    else if (start)
+        level = High(groupBreakWord);
+    else if (end)
+        level = Low(groupBreakWord);
     bool edge = currentRecord == 1 || ((stateWord & kStateAllFetched) && currentRecord == recordsRead);
     if (!start && !end && !edge) return;
     for (CColumn* c : columns) {

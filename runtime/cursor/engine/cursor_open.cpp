@@ -289,8 +289,9 @@ int16_t CSqlCursor::CloseStatement(bool signal) {
         if (int16_t rc = RenewStatement(&mainStatement); rc < 0) return rc;
     }
     stateWord &= ~(kStateFetchFailed | kStateOpen | kStatePrepared | kStateAllFetched);
-    if (signal && owner) SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
-                                    KVSIG_STATEMENT_CLOSED);
+    if (signal && owner)
+        SignalSend(this, kSignalListData, hdbc, static_cast<int32_t>(reinterpret_cast<uintptr_t>(hdbc)),
+                   KVSIG_STATEMENT_CLOSED);
     return 0;
 }
 
@@ -341,7 +342,8 @@ void CSqlCursor::ResultNumbers(bool on) {
         if (c->columnFlags & kColComputed) {
             behind = true;
         } else if (behind) {
-            c->columnNumber = static_cast<int16_t>(c->columnNumber + (on ? -expressionColumnCount : expressionColumnCount));
+            c->columnNumber =
+                static_cast<int16_t>(c->columnNumber + (on ? -expressionColumnCount : expressionColumnCount));
         }
     }
 }

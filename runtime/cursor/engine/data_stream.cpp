@@ -42,9 +42,13 @@ void CCursor::Destroy() {
     delete this;
 }
 
-void CCursor::Dump(std::ostream* stream, int16_t mode) { DumpRecordObject(stream, mode, " ------- CURSOR ------------------  "); }
+void CCursor::Dump(std::ostream* stream, int16_t mode) {
+    DumpRecordObject(stream, mode, " ------- CURSOR ------------------  ");
+}
 
-int16_t CCursor::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) { return kRtErrUnimplemented; }
+int16_t CCursor::Build(const char*, int16_t, const char*, uint32_t, const char*, const char*) {
+    return kRtErrUnimplemented;
+}
 int16_t CCursor::Act(int16_t, const char*, int32_t*, int32_t, int16_t) { return kRtErrUnimplemented; }
 
 int16_t CCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
@@ -74,4 +78,3 @@ int16_t CCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t val
     }
     return 0;
 }
-

@@ -20,14 +20,43 @@ enum DataStreamType : int16_t {
 
 // The action codes of KVACTONDATASTREAM (the `code` of CDataStream::Act).
 enum KvAct : int16_t {
-    KVACT_OPEN = 1, KVACT_QBF = 2, KVACT_UPDATE = 3, KVACT_INSERT = 4, KVACT_DELETE = 5, KVACT_FETCH = 6,
-    KVACT_CLOSE = 7, KVACT_CLEAR = 8, KVACT_UPDATE_RECORD = 9, KVACT_INSERT_RECORD = 10,
-    KVACT_DELETE_RECORD = 11, KVACT_READ_RECORD = 12, KVACT_CURSOR_INFO = 13, KVACT_COLUMN_INFO = 14,
-    KVACT_TOP_ROW = 17, KVACT_LOG_RECORD = 18, KVACT_PRECORD = 19, KVACT_LRECORD = 20, KVACT_READ_PHYSICAL = 23,
-    KVACT_BUTTON = 24, KVACT_NEW_RECORD = 25, KVACT_SEARCH = 27, KVACT_GET_VALUE = 32, KVACT_SET_VALUE = 33,
-    KVACT_UPDATE_CURRENT = 34, KVACT_INSERT_CURRENT = 35, KVACT_FILTER_SORT = 36, KVACT_FIND = 37, KVACT_SAVE = 38,
-    KVACT_TO_MEMORY = 21, KVACT_MASK_EDIT = 26, KVACT_CELL_ATTRIBUTES = 28, KVACT_UPDATE_JOIN = 29,
-    KVACT_DELETE_JOIN = 30, KVACT_INSERT_JOIN = 31, KVACT_VALUE_POINTER = 42, KVACT_COLUMN_ATTRIBUTES = 44,
+    KVACT_OPEN = 1,
+    KVACT_QBF = 2,
+    KVACT_UPDATE = 3,
+    KVACT_INSERT = 4,
+    KVACT_DELETE = 5,
+    KVACT_FETCH = 6,
+    KVACT_CLOSE = 7,
+    KVACT_CLEAR = 8,
+    KVACT_UPDATE_RECORD = 9,
+    KVACT_INSERT_RECORD = 10,
+    KVACT_DELETE_RECORD = 11,
+    KVACT_READ_RECORD = 12,
+    KVACT_CURSOR_INFO = 13,
+    KVACT_COLUMN_INFO = 14,
+    KVACT_TOP_ROW = 17,
+    KVACT_LOG_RECORD = 18,
+    KVACT_PRECORD = 19,
+    KVACT_LRECORD = 20,
+    KVACT_READ_PHYSICAL = 23,
+    KVACT_BUTTON = 24,
+    KVACT_NEW_RECORD = 25,
+    KVACT_SEARCH = 27,
+    KVACT_GET_VALUE = 32,
+    KVACT_SET_VALUE = 33,
+    KVACT_UPDATE_CURRENT = 34,
+    KVACT_INSERT_CURRENT = 35,
+    KVACT_FILTER_SORT = 36,
+    KVACT_FIND = 37,
+    KVACT_SAVE = 38,
+    KVACT_TO_MEMORY = 21,
+    KVACT_MASK_EDIT = 26,
+    KVACT_CELL_ATTRIBUTES = 28,
+    KVACT_UPDATE_JOIN = 29,
+    KVACT_DELETE_JOIN = 30,
+    KVACT_INSERT_JOIN = 31,
+    KVACT_VALUE_POINTER = 42,
+    KVACT_COLUMN_ATTRIBUTES = 44,
     KVACT_HOST_MASK = 39,
     // A code without an action of its own (it answers -10236) that still keeps
     // the host bit set while the dispatcher runs it.
@@ -131,5 +160,4 @@ CDataStream* DataStreamNew(int16_t* error, int16_t type);
 // form `formHandle` (0: the current form, or none for a "$" name), registers it
 // and stores its handle in *out. Returns 0, -300 when the name is in use, or
 // the factory's, registry's or name's error.
-int16_t DataStreamCreate(CRtApplication& app, const char* streamName, int16_t type, RtHandle formHandle,
-                         RtHandle* out);
+int16_t DataStreamCreate(CRtApplication& app, const char* streamName, int16_t type, RtHandle formHandle, RtHandle* out);

@@ -12,19 +12,19 @@ class CRtFormBase;
 class CRtObject;
 class CRecordObject;
 
-inline constexpr int16_t kErrFormNameIllegal = -11532;   // "Form name has illegal characters"
-inline constexpr int16_t kErrFormNotFound = -11531;      // "Parse - Form not found"
-inline constexpr int16_t kErrPortIllegal = -12321;       // "Port name has illegal characters"
+inline constexpr int16_t kErrFormNameIllegal = -11532;  // "Form name has illegal characters"
+inline constexpr int16_t kErrFormNotFound = -11531;     // "Parse - Form not found"
+inline constexpr int16_t kErrPortIllegal = -12321;      // "Port name has illegal characters"
 inline constexpr int16_t kErrStartColumnIllegal = -11823;
 inline constexpr int16_t kErrEndColumnIllegal = -11824;
 inline constexpr int16_t kErrNullStartNotNumber = -11825;
 inline constexpr int16_t kErrNullStartRange = -11826;
 inline constexpr int16_t kErrNullEndNotNumber = -11827;
 inline constexpr int16_t kErrNullEndRange = -11828;
-inline constexpr int16_t kErrNoObjectOrColumn = -13630;  // "Object name not found or column not found"
-inline constexpr int16_t kErrControlNotFound = -10918;   // "Parse - Control by the name given not found"
-inline constexpr int16_t kErrStreamNotFound = -11920;    // "Cursor with the name given not found"
-inline constexpr int16_t kErrUnknownObjectType = -10245; // "Parser - unknown object type"
+inline constexpr int16_t kErrNoObjectOrColumn = -13630;   // "Object name not found or column not found"
+inline constexpr int16_t kErrControlNotFound = -10918;    // "Parse - Control by the name given not found"
+inline constexpr int16_t kErrStreamNotFound = -11920;     // "Cursor with the name given not found"
+inline constexpr int16_t kErrUnknownObjectType = -10245;  // "Parser - unknown object type"
 inline constexpr int16_t kErrStartColumnNotFound = -11821;
 inline constexpr int16_t kErrEndColumnNotFound = -11822;
 inline constexpr int16_t kErrEndBeforeStart = -11610;

@@ -13,13 +13,13 @@ inline constexpr int kColumnAreaSize = 48;
 inline constexpr int kMaxRecordSize = 32767;
 
 // Header fields.
-inline constexpr int kHdrRecordNumber = 0;   // 32 bits: physical record number
-inline constexpr int kHdrParentRecord = 4;   // 32 bits: parent record number (views)
-inline constexpr int kHdrRowFlags = 8;       // 16 bits, kept in 32 in the index
-inline constexpr int kHdrColumnCount = 12;   // 16 bits
-inline constexpr int kHdrGroupState = 28;    // 32 bits
-inline constexpr int kHdrGroupKnown = 64;    // 16 bits
-inline constexpr int kHdrBlobField = 62;     // 32 bits the row blob starts with
+inline constexpr int kHdrRecordNumber = 0;  // 32 bits: physical record number
+inline constexpr int kHdrParentRecord = 4;  // 32 bits: parent record number (views)
+inline constexpr int kHdrRowFlags = 8;      // 16 bits, kept in 32 in the index
+inline constexpr int kHdrColumnCount = 12;  // 16 bits
+inline constexpr int kHdrGroupState = 28;   // 32 bits
+inline constexpr int kHdrGroupKnown = 64;   // 16 bits
+inline constexpr int kHdrBlobField = 62;    // 32 bits the row blob starts with
 
 // Row flags.
 inline constexpr uint32_t kRowFlagReread = 0x10;

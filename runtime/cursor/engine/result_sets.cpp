@@ -227,7 +227,7 @@ static int16_t KeyNames(CSqlCursor& cursor, std::vector<std::string>* names, boo
         }
     }
     if (haveScope && SQL_SUCCEEDED(SQLSpecialColumns(h, SQL_BEST_ROWID, arg(qualifier), SQL_NTS, arg(schema), SQL_NTS,
-                                                      arg(table), SQL_NTS, scope, SQL_NULLABLE))) {
+                                                     arg(table), SQL_NTS, scope, SQL_NULLABLE))) {
         for (int row = 0; row < kMaxSpecialColumnRows && SQL_SUCCEEDED(DbFetch(h)); ++row) {
             if (SQL_SUCCEEDED(SQLGetData(h, 2, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0) {
                 names->push_back(value);
@@ -367,8 +367,8 @@ int16_t CSqlCursor::BuildProcedureCall() {
     } else {
         Trace("Bind Procedure parameters", 6);
         for (ProcParam& p : procParams) {
-            SQLRETURN rc = DbBindParameter(mainStatement, p.number, p.direction, p.bindingType, p.sqlType,
-                                            p.columnSize, p.scale, p.buffer, p.bufferLength, p.indicator);
+            SQLRETURN rc = DbBindParameter(mainStatement, p.number, p.direction, p.bindingType, p.sqlType, p.columnSize,
+                                           p.scale, p.buffer, p.bufferLength, p.indicator);
             if (!SQL_SUCCEEDED(rc)) {
                 Trace("Bind Parameter failed", 6);
                 return kErrCatalog;
@@ -458,7 +458,8 @@ int16_t CSqlCursor::OpenImpExpFile(bool exportFile) {
     }
     if (file.empty()) return kErrImpExpNoName;
     ImpExpHandle h = 0;
-    int16_t rc = exportFile ? CEXP_OPEN(file.c_str(), &h, format, &options) : CIMP_OPEN(file.c_str(), &h, format, &options);
+    int16_t rc =
+        exportFile ? CEXP_OPEN(file.c_str(), &h, format, &options) : CIMP_OPEN(file.c_str(), &h, format, &options);
     if (rc != 0) return kErrFileOpen;
     impExpHandle = static_cast<int16_t>(h);
     impExpFormat = format;
@@ -542,8 +543,10 @@ int16_t CSqlCursor::OpenWithoutStatement() {
             if (c->displaySize < 1 || c->displaySize > kImpExpMaxColumnSize) c->displaySize = kImpExpMaxColumnSize;
             c->bufferSize = static_cast<uint16_t>(c->displaySize + 2);
             if (c->sqlType == SQL_DATE) {
-                if (StrCompareNoCase(c->displayDateFormat, "ODBCDATE") == 0) StrCopyN(c->displayDateFormat, "%Y-%m-%d", kDateFormatSize);
-                if (StrCompareNoCase(c->driverDateFormat, "ODBCDATE") == 0) StrCopyN(c->driverDateFormat, "%Y-%m-%d", kDateFormatSize);
+                if (StrCompareNoCase(c->displayDateFormat, "ODBCDATE") == 0)
+                    StrCopyN(c->displayDateFormat, "%Y-%m-%d", kDateFormatSize);
+                if (StrCompareNoCase(c->driverDateFormat, "ODBCDATE") == 0)
+                    StrCopyN(c->driverDateFormat, "%Y-%m-%d", kDateFormatSize);
             }
         }
         if (int16_t rc = LayoutRecord(); rc < 0) return rc;

@@ -24,14 +24,13 @@ void SignalListRemove(CRtObject* object, uint16_t selection, CRtApplication* app
     }
 }
 
-int16_t SignalSend(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code,
-                   CRtApplication* app) {
+int16_t SignalSend(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code, CRtApplication* app) {
     if (!source) return 0;
     if (!app) app = source->owner;
     if (!app) return 0;
     if (!app->designMode && app->traceLevel > kSignalTraceLevel) {
-        std::string line = "Signal - " + std::to_string(list) + " src  " + source->name + "  code = " +
-                           std::to_string(code) + " refcount = ";
+        std::string line = "Signal - " + std::to_string(list) + " src  " + source->name +
+                           "  code = " + std::to_string(code) + " refcount = ";
         line += (list >= 0 && list < kSignalLists) ? std::to_string(source->observerCounts[list]) : "0";
         RtTrace(*app, kSignalTraceLevel + 1, line.c_str());
     }

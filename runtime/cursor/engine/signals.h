@@ -24,7 +24,7 @@ enum KvSignal : int16_t {
     KVSIG_DELETED = 108,
     KVSIG_UPDATED = 109,
     KVSIG_INSERTED = 110,
-    KVSIG_STATEMENT_CLOSED = 111,    // value: the stream's connection handle
+    KVSIG_STATEMENT_CLOSED = 111,  // value: the stream's connection handle
     KVSIG_MASK_EDIT_MODE = 112,
     KVSIG_FETCHED = 113,
     KVSIG_VIEW_DELETED = 116,

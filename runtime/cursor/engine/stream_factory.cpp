@@ -6,11 +6,11 @@
 #include "crosstab.h"
 #include "cursor.h"
 #include "data_stream.h"
-#include "object_reference.h"
 #include "kv/rt_errors.h"
+#include "kvcommon/farstr.h"
+#include "object_reference.h"
 #include "rt_registry.h"
 #include "rt_testing.h"
-#include "kvcommon/farstr.h"
 #include "view_stream.h"
 
 CDataStream* DataStreamNew(int16_t* error, int16_t type) {

@@ -94,9 +94,7 @@ CCrosstabView::~CCrosstabView() {
     rowTotalEval.FreeTree();
 }
 
-int16_t CCrosstabView::IsCrosstabObject() const {
-    return std::strncmp(typeText, "ODcAT", 5) == 0 && owner ? 0 : -1;
-}
+int16_t CCrosstabView::IsCrosstabObject() const { return std::strncmp(typeText, "ODcAT", 5) == 0 && owner ? 0 : -1; }
 
 void CCrosstabView::WriteTrace(const char* text, int16_t level, int32_t number, const char* second) {
     Trace(text, level, number, second);
@@ -106,7 +104,7 @@ int16_t CCrosstabView::SummationCode(const char* name) {
     static const struct {
         const char* name;
         int16_t kind;
-    } kNames[] = {{"Sum", kEvlAggSum},     {"Count", kEvlAggCount}, {"Avg", kEvlAggAverage},
+    } kNames[] = {{"Sum", kEvlAggSum},         {"Count", kEvlAggCount}, {"Avg", kEvlAggAverage},
                   {"Average", kEvlAggAverage}, {"Min", kEvlAggMinimum}, {"Max", kEvlAggMaximum}};
     for (const auto& n : kNames) {
         if (name && CompareText(name, n.name, true) == 0) return n.kind;
@@ -492,8 +490,10 @@ int16_t CCrosstabView::FormatColumnHeading(std::string* out) {
     out->clear();
     for (int16_t i = 0; i < columnGroupCount; ++i) {
         const std::string& v = CurrentValue(static_cast<size_t>(rowGroupCount + i));
-        if (i == 0) *out = v;
-        else *out += "(" + v + ")";
+        if (i == 0)
+            *out = v;
+        else
+            *out += "(" + v + ")";
     }
     return 0;
 }
@@ -695,7 +695,8 @@ int16_t CCrosstabView::StartRows() {
         stateWord &= ~kStateOpen;
         return rc;
     }
-    if (accessMode & kAccQueryEvents) preOpenResult = FireCursorEvent(*this, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3;
+    if (accessMode & kAccQueryEvents)
+        preOpenResult = FireCursorEvent(*this, kEvPreOpen, 100, nullptr, kOffPreOpen, 0) == 3;
     sourcePosition = 0;
     totalsRowProduced = 0;
     RefreshFormControls(*this, 0x888);
@@ -922,8 +923,10 @@ int16_t CCrosstabView::FetchNextFromSource() {
         int16_t rc = FetchSource(sourcePosition + 1);
         if (rc == kEndOfData && (crosstabFlags & kXtFixedRows) && !columnGroupOpen) {
             int16_t s = FillRowHeadings();
-            if (s == kEndOfData) exhausted = true;
-            else if (s >= 0) ++j;
+            if (s == kEndOfData)
+                exhausted = true;
+            else if (s >= 0)
+                ++j;
             status = s;
             break;
         }
@@ -1021,7 +1024,8 @@ int16_t CCrosstabView::FetchNextFromSource() {
     // The record header: cleared, then the row's place in the row file.
     ClearRecord(recordBuffer);
     for (CColumn* c : columns) {
-        if (!c->valuePointer || !c->valuePointer[0]) StoreU32(recordBuffer + c->valueOffset - kColumnAreaSize, kValueNull);
+        if (!c->valuePointer || !c->valuePointer[0])
+            StoreU32(recordBuffer + c->valueOffset - kColumnAreaSize, kValueNull);
     }
     int32_t physical = rowFile.MapRecordNumber(recordsRead + 1);
     StoreI32(recordBuffer + kHdrRecordNumber, physical);

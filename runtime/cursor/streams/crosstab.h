@@ -111,8 +111,7 @@ private:
     int16_t MakeColumns();
     int16_t MakeFixedColumns();
     int16_t FormatColumnHeading(std::string* out);
-    int16_t AddColumn(int16_t position, CColumn* sourceColumn, const char* heading, int16_t resultType,
-                      bool sorted);
+    int16_t AddColumn(int16_t position, CColumn* sourceColumn, const char* heading, int16_t resultType, bool sorted);
     int16_t FindHeadingPosition(const char* heading, int16_t* position);
     int16_t ColumnTotals(int16_t mode);
     int16_t FindHeadingColumn(int16_t* position);

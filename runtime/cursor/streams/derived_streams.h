@@ -28,8 +28,8 @@ void DumpDerivedStream(CSqlCursor& stream, std::ostream* out, int16_t mode, cons
 // source signals meanwhile is no news to it; with `markThroughEvent` the mark
 // stays during the after-action event too.
 template <class Stream>
-int16_t ActOnDerivedStream(Stream& s, int16_t code, const char* text, int32_t* result, int32_t lParam,
-                           int16_t wParam, bool markThroughEvent) {
+int16_t ActOnDerivedStream(Stream& s, int16_t code, const char* text, int32_t* result, int32_t lParam, int16_t wParam,
+                           bool markThroughEvent) {
     int32_t local = 0;
     if (!result) result = &local;
     if (code != KVACT_OPEN && code != KVACT_CLOSE) {

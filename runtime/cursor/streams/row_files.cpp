@@ -41,7 +41,7 @@ struct RowFileState {
     int32_t at = 0;         // the position the next read or write starts from
     int32_t system = -1;    // the handle's own file pointer, -1 when not known
     std::vector<uint8_t> pending;
-    int32_t windowAt = 0;   // where the bytes of `window` lie in the file
+    int32_t windowAt = 0;  // where the bytes of `window` lie in the file
     std::vector<uint8_t> window;
 };
 

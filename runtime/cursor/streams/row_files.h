@@ -20,17 +20,16 @@ inline constexpr int kRowFileNameSize = 260;
 inline constexpr int kDeltaFileNameSize = kRowFileNameSize;
 
 // Index entry fields.
-inline constexpr int kEntryRow = 0, kEntryFlags = 4, kEntryBlobOffset = 8, kEntryBlobLength = 12,
-                     kEntryParent = 14, kEntryDeltaLength = 18, kEntryDeltaOffset = 20;
+inline constexpr int kEntryRow = 0, kEntryFlags = 4, kEntryBlobOffset = 8, kEntryBlobLength = 12, kEntryParent = 14,
+                     kEntryDeltaLength = 18, kEntryDeltaOffset = 20;
 
 // Which files an operation touches.
 inline constexpr int16_t kRowFileData = 1, kRowFileIndex = 2, kRowFileBoth = 3;
 
 // Column-area flag bits that mark the attribute fields stored with a column.
 inline constexpr uint32_t kAreaNull = 0x01;
-inline constexpr uint32_t kAreaField2 = 0x10000, kAreaField3 = 0x20000, kAreaField9 = 0x40000,
-                          kAreaField10 = 0x80000, kAreaFields456 = 0x200000, kAreaField7 = 0x400000,
-                          kAreaField8 = 0x800000;
+inline constexpr uint32_t kAreaField2 = 0x10000, kAreaField3 = 0x20000, kAreaField9 = 0x40000, kAreaField10 = 0x80000,
+                          kAreaFields456 = 0x200000, kAreaField7 = 0x400000, kAreaField8 = 0x800000;
 
 enum RowFileError : int16_t {
     kErrRowDataOpen = -13901,
@@ -72,8 +71,7 @@ public:
     virtual int16_t Close(int16_t which);
     virtual int16_t ReadRecord(int32_t row, uint8_t* record);
     virtual int16_t WriteRecord(int32_t row, uint8_t* record);
-    virtual int16_t ColumnIO(int32_t row, int16_t column, uint8_t* area, char* value, int16_t write,
-                             int16_t maximum);
+    virtual int16_t ColumnIO(int32_t row, int16_t column, uint8_t* area, char* value, int16_t write, int16_t maximum);
     virtual int16_t ReadEntry(int32_t row, uint8_t* buffer, int16_t parts);
     virtual int16_t WriteEntry(int32_t row, const uint8_t* buffer, uint16_t length, int16_t parts);
     virtual int16_t UnpackRecord(const uint8_t* blob, uint8_t* record);

@@ -22,8 +22,8 @@ namespace {
 // The scanner's delimiter and keyword list: the single entry ",".
 constexpr char kCommaList[] = ",\0";
 
-constexpr int kKeyFieldHeader = 4;   // sort word and SQL type in front of a key value
-constexpr int kRecordFraming = 6;    // the record number and the closing word
+constexpr int kKeyFieldHeader = 4;  // sort word and SQL type in front of a key value
+constexpr int kRecordFraming = 6;   // the record number and the closing word
 
 // The hourglass while a pass runs.
 class WaitCursor {
@@ -95,7 +95,12 @@ bool IsCharacterType(int16_t type) { return type == SQL_CHAR || type == SQL_VARC
 
 bool IsExactNumericType(int16_t type) {
     switch (type) {
-    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
         return true;
     default:
         return false;
@@ -338,9 +343,8 @@ int16_t CSortFilter::ParseSortList() {
         if (application) TextBufSet(&application->currentObject, item.c_str());
         int16_t number = owner->ColumnNumberFromName(item.c_str());
         // Only the owner's own columns sort: the hidden ones are not part of the list.
-        CResultColumn* column = number >= 1 && number <= visible
-                                    ? dynamic_cast<CResultColumn*>(owner->GetColumn(number))
-                                    : nullptr;
+        CResultColumn* column =
+            number >= 1 && number <= visible ? dynamic_cast<CResultColumn*>(owner->GetColumn(number)) : nullptr;
         if (!column) return kErrSortColumnNotFound;
         if (column->sortWord != 0) return kErrSortColumnRepeated;
 

@@ -48,19 +48,19 @@ inline constexpr int16_t kErrSortDistinctExpected = -12143;  // "Sort Filter - <
 inline constexpr int16_t kErrSortExtraItems = -12149;        // "Sort Filter - sort list has extra items "
 inline constexpr int16_t kErrSortNotOpenRun = -12435;
 inline constexpr int16_t kErrSortNotOpenNext = -12436;
-inline constexpr int16_t kErrSortRead = -14910;              // "Read failed"
-inline constexpr int16_t kErrSortAlloc = -14911;             // "Allocation failed"
-inline constexpr int16_t kErrSortOpen = -14912;              // "Open failed"
-inline constexpr int16_t kErrSortKeyBuffer = -14913;         // "Sort key buffer must be less than 1000"
-inline constexpr int16_t kErrSortWrite = -14914;             // "Write failed"
-inline constexpr int16_t kErrSortRewind = -14915;            // "Rewind failed"
-inline constexpr int16_t kErrSortColumnNotFound = -14916;    // "Sort List - Column name or number not found "
-inline constexpr int16_t kErrSortColumnRepeated = -14917;    // "Sort List - Column name or number repeated "
-inline constexpr int16_t kErrSortAttribute = -14918;         // "Sort List - Illegal sort attribute. ..."
-inline constexpr int16_t kErrSortPrecision = -14919;         // "Sort List - Precision of the Column exceeds 1000 "
-inline constexpr int16_t kErrSortKeyLength = -14920;         // "Sort List - sort key size exceeded 1000 "
-inline constexpr int16_t kErrSortRecordLength = -14921;      // "Sort List - sort key size exceeded 1000 "
-inline constexpr int16_t kErrSortNoColumns = -14922;         // "Sort List - No columns selected "
+inline constexpr int16_t kErrSortRead = -14910;            // "Read failed"
+inline constexpr int16_t kErrSortAlloc = -14911;           // "Allocation failed"
+inline constexpr int16_t kErrSortOpen = -14912;            // "Open failed"
+inline constexpr int16_t kErrSortKeyBuffer = -14913;       // "Sort key buffer must be less than 1000"
+inline constexpr int16_t kErrSortWrite = -14914;           // "Write failed"
+inline constexpr int16_t kErrSortRewind = -14915;          // "Rewind failed"
+inline constexpr int16_t kErrSortColumnNotFound = -14916;  // "Sort List - Column name or number not found "
+inline constexpr int16_t kErrSortColumnRepeated = -14917;  // "Sort List - Column name or number repeated "
+inline constexpr int16_t kErrSortAttribute = -14918;       // "Sort List - Illegal sort attribute. ..."
+inline constexpr int16_t kErrSortPrecision = -14919;       // "Sort List - Precision of the Column exceeds 1000 "
+inline constexpr int16_t kErrSortKeyLength = -14920;       // "Sort List - sort key size exceeded 1000 "
+inline constexpr int16_t kErrSortRecordLength = -14921;    // "Sort List - sort key size exceeded 1000 "
+inline constexpr int16_t kErrSortNoColumns = -14922;       // "Sort List - No columns selected "
 
 class CSortFilter {
 public:

@@ -51,10 +51,12 @@ void CopyText(TextBuf* to, const TextBuf& from) { TextBufSet(to, from.c_str()); 
 
 int16_t CSqlCursor::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {
     // Another stream's statement may read or depend on the inserts held back.
-    if (list == kSignalListData && code == KVSIG_STATEMENT_CLOSED && info) SendInsertBatchesOf(static_cast<SQLHDBC>(info), source);
+    if (list == kSignalListData && code == KVSIG_STATEMENT_CLOSED && info)
+        SendInsertBatchesOf(static_cast<SQLHDBC>(info), source);
     if (source != this && list == kSignalListData && code >= KVSIG_VIEW_DELETED && code <= KVSIG_VIEW_INSERTED) {
         auto* view = dynamic_cast<CCursorView*>(source);
-        if (view && view->kindCode == kStreamCursorView && view->parent == this) CursorTakeViewChange(*this, *view, code);
+        if (view && view->kindCode == kStreamCursorView && view->parent == this)
+            CursorTakeViewChange(*this, *view, code);
         return 0;
     }
     return CCursor::Notify(source, list, info, value, code);
@@ -121,9 +123,7 @@ CCursorView::~CCursorView() {
     sortFilter.Reset();
 }
 
-int16_t CCursorView::IsViewObject() const {
-    return std::strncmp(typeText, "ODcAV", 5) == 0 && owner ? 0 : -1;
-}
+int16_t CCursorView::IsViewObject() const { return std::strncmp(typeText, "ODcAV", 5) == 0 && owner ? 0 : -1; }
 
 int16_t CCursorView::Reset(int16_t flag) {
     sortFilter.Reset();
@@ -501,9 +501,12 @@ int32_t CCursorView::FindByParentRecord(int32_t physical) {
             int32_t middle = low + (high - low) / 2;
             int32_t p = 0;
             if (!parentRowOf(middle, &p)) return 0;
-            if (p == physical) found = middle;
-            else if (p < physical) low = middle + 1;
-            else high = middle - 1;
+            if (p == physical)
+                found = middle;
+            else if (p < physical)
+                low = middle + 1;
+            else
+                high = middle - 1;
         }
     } else {
         for (int32_t n = 1; n <= recordsRead && found == 0; ++n) {
@@ -621,7 +624,8 @@ int16_t CCursorView::Notify(CRtObject* source, int16_t list, void* info, int32_t
             int32_t row = LoadI32(recordBuffer + kHdrRecordNumber);
             runningAction = KVACT_DELETE_RECORD;
             TakeRowEntry();
-            if (CSqlCursor::DeleteRecord(nullptr, &ignored, 0, 0) >= 0) SignalSend(this, kSignalListData, &row, n, KVSIG_DELETED);
+            if (CSqlCursor::DeleteRecord(nullptr, &ignored, 0, 0) >= 0)
+                SignalSend(this, kSignalListData, &row, n, KVSIG_DELETED);
         }
         break;
     }

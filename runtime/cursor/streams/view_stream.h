@@ -22,11 +22,11 @@ inline constexpr int16_t kViewOwnColumnSize = 63;
 inline constexpr uint16_t kViewOwnBufferSize = 80;
 
 // Error codes of the view.
-inline constexpr int16_t kErrViewNameRepeated = -12144;   // "View Build - column name is repeated "
-inline constexpr int16_t kErrViewNameIllegal = -12145;    // "View Build - column name is illegal "
-inline constexpr int16_t kErrViewNameEmpty = -12146;      // "View Build - column name cann't be empty "
-inline constexpr int16_t kErrViewNumberRange = -12147;    // "View Build - column number must exist in parent cursor "
-inline constexpr int16_t kErrViewNoComma = -12148;        // "View Build - column names must be separated by comma "
+inline constexpr int16_t kErrViewNameRepeated = -12144;  // "View Build - column name is repeated "
+inline constexpr int16_t kErrViewNameIllegal = -12145;   // "View Build - column name is illegal "
+inline constexpr int16_t kErrViewNameEmpty = -12146;     // "View Build - column name cann't be empty "
+inline constexpr int16_t kErrViewNumberRange = -12147;   // "View Build - column number must exist in parent cursor "
+inline constexpr int16_t kErrViewNoComma = -12148;       // "View Build - column names must be separated by comma "
 inline constexpr int16_t kErrViewNotOpen = -12413;
 inline constexpr int16_t kErrViewFilterRefused = -14710;  // the record does not pass the filter (internal)
 

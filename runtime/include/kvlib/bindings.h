@@ -60,5 +60,4 @@ KV_EXPORT int16_t KVCREATEMEMVAR(RtHandle app, RtHandle form, const char* name, 
 KV_EXPORT int16_t KVDELETEMEMVAR(RtHandle app, RtHandle form, const char* name);
 KV_EXPORT int16_t KVSETMEMVAR(RtHandle app, RtHandle form, const char* name, const void* value, int16_t type,
                               int16_t size);
-KV_EXPORT int16_t KVGETMEMVAR(RtHandle app, RtHandle form, const char* name, void* buffer, int16_t type,
-                              int16_t size);
+KV_EXPORT int16_t KVGETMEMVAR(RtHandle app, RtHandle form, const char* name, void* buffer, int16_t type, int16_t size);

@@ -10,10 +10,10 @@ struct KVCOLATTRINFO {
     const char* header;
     const char* defaultValue;
     int16_t displayWidth;
-    int16_t allowUpdate;     // 1 when "U" is set
-    int16_t allowQuery;      // 1 when "Q" is set
-    int16_t applyToBound;    // 1 when "A" is set
-    int16_t allowI;          // 1 when "I" is set
+    int16_t allowUpdate;   // 1 when "U" is set
+    int16_t allowQuery;    // 1 when "Q" is set
+    int16_t applyToBound;  // 1 when "A" is set
+    int16_t allowI;        // 1 when "I" is set
     int16_t always1;
     const char* tableName;
     const char* baseColumnName;

@@ -8,18 +8,18 @@
 
 #pragma pack(push, 1)
 struct KVCURSORINFO {
-    uint32_t state;             // the cursor's state word
-    int16_t s_ncols;            // visible columns
-    int32_t recordCount;        // records read when all rows are fetched, else -1
+    uint32_t state;       // the cursor's state word
+    int16_t s_ncols;      // visible columns
+    int32_t recordCount;  // records read when all rows are fetched, else -1
     int32_t currency;
     uint32_t reserved1;
     uint32_t reserved2;
     uint16_t reserved3;
     uint16_t reserved4;
-    char name[32];              // stream name, NUL-terminated
-    char statement[512];        // at most 511 characters and a NUL
+    char name[32];        // stream name, NUL-terminated
+    char statement[512];  // at most 511 characters and a NUL
     uint32_t accessMode;
-    int16_t kind;               // CursorKind
+    int16_t kind;  // CursorKind
     char dbmsName[32];
     int16_t groupCount;
 };
@@ -33,7 +33,7 @@ struct KVCOLINFO {
     int16_t scale;
     int16_t nullable;
     int16_t hostType;
-    int16_t outPartner;         // column bound to this column's OUT port, 0 when none
+    int16_t outPartner;  // column bound to this column's OUT port, 0 when none
     char name[32];
 };
 #pragma pack(pop)

@@ -18,20 +18,20 @@ inline constexpr int16_t kDbErrNoConnectionMemory = -10125;  // "No memory to cr
 inline constexpr int16_t kDbErrFormatDateSize = -10208;      // output of KVFORMATDATE below 60 bytes
 inline constexpr int16_t kDbErrNoEnvironment = -11022;
 inline constexpr int16_t kDbErrAllocConnect = -11023;
-inline constexpr int16_t kDbErrTransact = -11025;            // commit or rollback failed
-inline constexpr int16_t kDbErrOdbcCall = -11026;            // capabilities, mode or option failed
-inline constexpr int16_t kDbErrOdbcAccess = -11090;          // "ODBC access resulted in error"
+inline constexpr int16_t kDbErrTransact = -11025;    // commit or rollback failed
+inline constexpr int16_t kDbErrOdbcCall = -11026;    // capabilities, mode or option failed
+inline constexpr int16_t kDbErrOdbcAccess = -11090;  // "ODBC access resulted in error"
 inline constexpr int16_t kDbErrConnectFailed = -11095;
 inline constexpr int16_t kDbErrFreeConnect = -11097;
 inline constexpr int16_t kDbErrTypeInfo = -11098;
-inline constexpr int16_t kDbErrHandleNotFound = -13620;      // "Get Handle -  Object not found "
-inline constexpr int16_t kDbErrBadName = -14220;             // "DBname is not a valid name"
-inline constexpr int16_t kDbErrNameInUse = -14221;           // "DB connect - a connection with the name exists"
+inline constexpr int16_t kDbErrHandleNotFound = -13620;  // "Get Handle -  Object not found "
+inline constexpr int16_t kDbErrBadName = -14220;         // "DBname is not a valid name"
+inline constexpr int16_t kDbErrNameInUse = -14221;       // "DB connect - a connection with the name exists"
 inline constexpr int16_t kDbErrDetachBadName = -14222;
 inline constexpr int16_t kDbErrDetachUnknown = -14223;
 inline constexpr int16_t kDbErrSetDateFormatName = -14224;
 inline constexpr int16_t kDbErrGetDateFormatName = -14225;
-inline constexpr int16_t kDbErrConnectionName = -14226;      // "Invalid Connection Name"
+inline constexpr int16_t kDbErrConnectionName = -14226;  // "Invalid Connection Name"
 inline constexpr int16_t kDbErrToDisplay = -14520;
 inline constexpr int16_t kDbErrFromDisplay = -14521;
 inline constexpr int16_t kDbErrDisplayToIso = -14522;
@@ -41,11 +41,11 @@ inline constexpr int16_t kDbErrDriverToIso = -14525;
 
 // DbModeFlags: the mode word of a connection. Groups of value bits, each with a
 // selector bit saying that the group is given.
-inline constexpr uint32_t kDbModeIsolationMask = 0x1F;    // SQL_TXN_ISOLATION values
+inline constexpr uint32_t kDbModeIsolationMask = 0x1F;  // SQL_TXN_ISOLATION values
 inline constexpr uint32_t kDbModeIsolationGiven = 0x20;
 inline constexpr uint32_t kDbModeAutocommit = 0x40;
 inline constexpr uint32_t kDbModeAutocommitGiven = 0x80;
-inline constexpr uint32_t kDbModeScopeMask = 0x700;        // special-column scope
+inline constexpr uint32_t kDbModeScopeMask = 0x700;  // special-column scope
 inline constexpr uint32_t kDbModeScopeTransaction = 0x100;
 inline constexpr uint32_t kDbModeScopeCurrentRow = 0x400;
 inline constexpr uint32_t kDbModeScopeSession = 0x200;
@@ -111,21 +111,22 @@ struct CDbErrorRecord {
     int32_t NativeError;
     char Message[kDbMessageSize];
     uint8_t Unused2[2];
-    DbOdbcHandle Hdbc;               // the connection the check was made for, or null
-    DbOdbcHandle Hstmt;              // the statement the check was made for, or null
-    int32_t MajorState;              // the application's count of completed calls
+    DbOdbcHandle Hdbc;   // the connection the check was made for, or null
+    DbOdbcHandle Hstmt;  // the statement the check was made for, or null
+    int32_t MajorState;  // the application's count of completed calls
     int32_t MinorState;
-    int32_t ErrorCount;              // ODBC failures counted at that moment
-    int32_t InterfaceVersion;        // always 300
-    int16_t ReturnCode;              // the ODBC return code that was checked
-    int16_t Queued;                  // -1 in a queued record, 0 when the queue was empty
+    int32_t ErrorCount;        // ODBC failures counted at that moment
+    int32_t InterfaceVersion;  // always 300
+    int16_t ReturnCode;        // the ODBC return code that was checked
+    int16_t Queued;            // -1 in a queued record, 0 when the queue was empty
     uint8_t Unused3[16];
 };
 static_assert(offsetof(CDbErrorRecord, SqlState) == 0);
 static_assert(offsetof(CDbErrorRecord, NativeError) == 8);
 static_assert(offsetof(CDbErrorRecord, Message) == 12);
 static_assert(offsetof(CDbErrorRecord, Unused2) == 524);
-static_assert(offsetof(CDbErrorRecord, Hdbc) >= 526 && offsetof(CDbErrorRecord, Hstmt) > offsetof(CDbErrorRecord, Hdbc));
+static_assert(offsetof(CDbErrorRecord, Hdbc) >= 526 &&
+              offsetof(CDbErrorRecord, Hstmt) > offsetof(CDbErrorRecord, Hdbc));
 static_assert(offsetof(CDbErrorRecord, MajorState) > offsetof(CDbErrorRecord, Hstmt));
 static_assert(offsetof(CDbErrorRecord, Queued) == offsetof(CDbErrorRecord, ReturnCode) + 2);
 
@@ -161,15 +162,14 @@ KV_EXPORT int16_t KVSETDATEFORMAT(RtHandle app, const char* name, const char* di
 KV_EXPORT int16_t KVSETDBMODE(RtHandle app, const char* name, uint32_t mode);
 // SQLSetConnectOption with `text` when it is given, else `value`. 0, -10688,
 // -14226 or -11026.
-KV_EXPORT int16_t KVSETCONNECTOPTION(RtHandle app, const char* name, int16_t option, int32_t value,
-                                     const char* text);
+KV_EXPORT int16_t KVSETCONNECTOPTION(RtHandle app, const char* name, int16_t option, int32_t value, const char* text);
 // Lends a handle or a value by `kind` (DbHandleKind; other kinds: the RtHandle
 // of the object `name` resolves to). *value is 0 first. 0, -10679 or -13620.
 KV_EXPORT int16_t KVGETHANDLE(RtHandle app, const char* name, intptr_t* value, int16_t kind);
 // Converts a date between display, driver and "%Y-%m-%d" forms
 // (DbDateConversion). 0, -10208 for an output below 60 bytes, or -14520..-14525.
-KV_EXPORT int16_t KVFORMATDATE(int16_t conversion, const char* input, char* output, int16_t size,
-                               const char* display, const char* driver);
+KV_EXPORT int16_t KVFORMATDATE(int16_t conversion, const char* input, char* output, int16_t size, const char* display,
+                               const char* driver);
 // Moves the oldest queued diagnostic into *record and returns 1; with none
 // queued fills it with the application's states and error count and returns 0.
 // The record always carries 300 as its interface version; -10665 for a bad

@@ -15,8 +15,8 @@ KV_EXPORT int16_t EVAL_COL_CALLBACK(const char* name, intptr_t* column, int16_t*
                                     int16_t* length, int16_t* scale, intptr_t context);
 // Writes the value of `column` into `buffer` in `type`. NULL values come as
 // empty (present) values. 0 or -1.
-KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* buffer, int16_t type,
-                                     int16_t* length, int16_t* scale, int16_t* nullFlag, intptr_t context);
+KV_EXPORT int16_t EVAL_DATA_CALLBACK(intptr_t column, int16_t colNumber, void* buffer, int16_t type, int16_t* length,
+                                     int16_t* scale, int16_t* nullFlag, intptr_t context);
 // Slot 5: a date text in the current date pattern into a DATE_STRUCT. 0, or -2.
 KV_EXPORT int16_t EVLDATEFUNC(int16_t type, const char* text, void* structure);
 // Slot 7: 1 when `value` matches the LIKE pattern, else 0.

@@ -14,8 +14,8 @@
 // or -10205.
 KV_EXPORT int16_t KVGETNAME(RtHandle app, char* buffer, int16_t size, int16_t kind, int32_t id);
 // Answers -13610 when `name` names no object of `kind`, else -13157.
-KV_EXPORT int16_t KVSETCUSTOMPROP(RtHandle app, const char* name, int16_t v1, int16_t v2, int16_t v3,
-                                  int16_t v4, int16_t v5, int16_t kind);
+KV_EXPORT int16_t KVSETCUSTOMPROP(RtHandle app, const char* name, int16_t v1, int16_t v2, int16_t v3, int16_t v4,
+                                  int16_t v5, int16_t kind);
 // Clears the outputs; answers -13611 when `name` names no object of `kind`, else -13156.
 KV_EXPORT int16_t KVGETCUSTOMPROP(RtHandle app, const char* name, int16_t id, char* text, int16_t size,
                                   int32_t* outLong, int16_t kind);

@@ -22,8 +22,8 @@ KV_EXPORT int16_t KVCREATEDATASTREAM(RtHandle app, const char* name, int16_t typ
 // with the access-mode word `flags` (0x4000 substitutes values into the
 // statement), the expression-column text and the group text. Returns the
 // build's result or -10661.
-KV_EXPORT int16_t KVBUILD(RtHandle stream, const char* statement, int16_t kind, const char* connection,
-                          int32_t flags, const char* expressionText, const char* groupText);
+KV_EXPORT int16_t KVBUILD(RtHandle stream, const char* statement, int16_t kind, const char* connection, int32_t flags,
+                          const char* expressionText, const char* groupText);
 // Deletes the stream. Returns 0 or -10662.
 KV_EXPORT int16_t KVDELETEDATASTREAM(RtHandle stream);
 // Runs action `code` on the stream with `text`, the record `buffer` (whose

@@ -16,14 +16,14 @@ inline constexpr size_t kTraceTextSize = 83;
 
 #pragma pack(push, 1)
 struct TraceLineRecord {
-    char startMark[3];     // "002" first piece (and banner), "000" continuation or dump line
-    char colon1;           // ':'
-    char length[3];        // text length + 8, modulo 1000
-    char colon2;           // ':'
-    char lineNumber[6];    // the logical line's number, leading zeros
-    char dash;             // '-'
+    char startMark[3];          // "002" first piece (and banner), "000" continuation or dump line
+    char colon1;                // ':'
+    char length[3];             // text length + 8, modulo 1000
+    char colon2;                // ':'
+    char lineNumber[6];         // the logical line's number, leading zeros
+    char dash;                  // '-'
     char text[kTraceTextSize];  // the piece, padded with blanks
-    char crlf[2];          // CR, LF
+    char crlf[2];               // CR, LF
 };
 #pragma pack(pop)
 static_assert(sizeof(TraceLineRecord) == kTraceRecordSize);
@@ -53,9 +53,8 @@ KV_EXPORT int16_t KVLOG(RtHandle app, const char* fileName);
 // Runs the builder library's query builder for the calling task's application
 // with the thirteen words in the order received (a window handle first).
 // Returns its result, or -1 without an application or builder.
-KV_EXPORT int16_t KVQBERUN(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6,
-                           uint16_t w7, uint16_t w8, uint16_t w9, uint16_t w10, uint16_t w11, uint16_t w12,
-                           uint16_t w13);
+KV_EXPORT int16_t KVQBERUN(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6, uint16_t w7,
+                           uint16_t w8, uint16_t w9, uint16_t w10, uint16_t w11, uint16_t w12, uint16_t w13);
 // A device-dependent bitmap of the screen from a BMP file image: `image` when
 // given, else the file at `path` (when not empty), else the open file `file`
 // (read from its start; it stays open). Returns the bitmap handle, 0 on failure.

@@ -63,11 +63,11 @@ private:
 // started (KV_PG_CONNECT), or nothing. Tests labelled pg call
 // KVTEST_REQUIRE_POSTGRES() first.
 std::optional<std::string> PostgresConnectString();
-#define KVTEST_REQUIRE_POSTGRES()                                                               \
-    do {                                                                                          \
-        if (!::kvtest::PostgresConnectString())                                                   \
-            GTEST_SKIP() << "PostgreSQL test server not running (KV_PG_CONNECT is not set; "      \
-                            "start it with tools/pg-test-server or run tools/run-tests)";        \
+#define KVTEST_REQUIRE_POSTGRES()                                                            \
+    do {                                                                                     \
+        if (!::kvtest::PostgresConnectString())                                              \
+            GTEST_SKIP() << "PostgreSQL test server not running (KV_PG_CONNECT is not set; " \
+                            "start it with tools/pg-test-server or run tools/run-tests)";    \
     } while (0)
 
 // A database of its own on the PostgreSQL test server for one test, dropped

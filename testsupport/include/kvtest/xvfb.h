@@ -20,7 +20,8 @@ bool OnPath(const std::string& tool);
 // and answers its exit code (0 with "SKIP: ..." when xvfb-run or one of
 // `tools` is missing); in that second run, calls `child` with a fresh
 // temporary folder (removed afterwards) and answers what it answers.
-int XvfbMain(int argc, char** argv, int (*child)(const std::string& dir), std::initializer_list<const char*> tools = {});
+int XvfbMain(int argc, char** argv, int (*child)(const std::string& dir),
+             std::initializer_list<const char*> tools = {});
 
 // The whole screen through xwd; false (and a message on stderr) on failure.
 bool Screenshot(win::Surface* out);

@@ -63,8 +63,7 @@ int16_t EvlExtendDec(const EvlBcd* src, int16_t precision, int16_t scale, EvlBcd
                      int16_t dstScale);
 // Compares a and b into *result (-1, 0, 1); a negative zero is below a positive
 // zero. 0 or the failure of EvlExtendDec.
-int16_t ExCmpBcd(const EvlBcd* a, int16_t pa, int16_t sa, const EvlBcd* b, int16_t pb, int16_t sb,
-                 int16_t* result);
+int16_t ExCmpBcd(const EvlBcd* a, int16_t pa, int16_t sa, const EvlBcd* b, int16_t pb, int16_t sb, int16_t* result);
 // a * b into `rp` digits; the product's scale is the sum of the scales (the
 // caller's business). 0, or 21026 when the product has more than rp digits.
 int16_t EvlMulBcd(const EvlBcd* a, int16_t pa, const EvlBcd* b, int16_t pb, EvlBcd* out, int16_t rp);

@@ -90,8 +90,7 @@ KV_EXPORT int16_t EVLCNVDBLTODATE(double value, int16_t* day, int16_t* month, in
 KV_EXPORT int16_t EVLCNVTIMETODBL(int16_t hour, int16_t minute, int16_t second, uint32_t fraction, double* out);
 // Splits a millisecond count; the hour is not reduced modulo 24. 0, or 21026
 // for a negative count or one whose hour does not fit 16 bits.
-KV_EXPORT int16_t EVLCNVDBLTOTIME(double value, int16_t* hour, int16_t* minute, int16_t* second,
-                                  uint32_t* fraction);
+KV_EXPORT int16_t EVLCNVDBLTOTIME(double value, int16_t* hour, int16_t* minute, int16_t* second, uint32_t* fraction);
 // Reads text in the international settings into a date (type 1), time (7) or
 // timestamp (8) structure. 0, 21029, 21030 or 21004.
 KV_EXPORT int16_t EVLCNVCHARTODT(int16_t type, const char* text, void* out);

@@ -40,18 +40,18 @@ enum ImpExpStatus : int16_t {
 };
 
 // State word of an open file.
-constexpr uint16_t kImpStateClosed = 0;           // not opened, or the end of an import was reached
-constexpr uint16_t kImpStateOpened = 0x100;       // opened, no columns yet
-constexpr uint16_t kImpStateDeclared = 0x101;     // columns declared, no record yet
-constexpr uint16_t kImpStateWritten = 0x201;      // a record was written
-constexpr uint16_t kImpStateCurrent = 0x401;      // a record is current
-constexpr uint16_t kImpStateLayoutOpen = 0x100;   // bit: the record layout is not fixed yet
-constexpr uint16_t kImpStateColumnsKnown = 0x001; // bit: columns are known
+constexpr uint16_t kImpStateClosed = 0;            // not opened, or the end of an import was reached
+constexpr uint16_t kImpStateOpened = 0x100;        // opened, no columns yet
+constexpr uint16_t kImpStateDeclared = 0x101;      // columns declared, no record yet
+constexpr uint16_t kImpStateWritten = 0x201;       // a record was written
+constexpr uint16_t kImpStateCurrent = 0x401;       // a record is current
+constexpr uint16_t kImpStateLayoutOpen = 0x100;    // bit: the record layout is not fixed yet
+constexpr uint16_t kImpStateColumnsKnown = 0x001;  // bit: columns are known
 
 // Limits.
-constexpr size_t kImpMaxFileName = 127;     // characters of a file name, forced extension included
-constexpr size_t kImpColumnNameSize = 30;   // a column name holds at most 29 characters
-constexpr size_t kImpFileBufferSize = 4096; // the buffer of buffered file reads and writes
+constexpr size_t kImpMaxFileName = 127;      // characters of a file name, forced extension included
+constexpr size_t kImpColumnNameSize = 30;    // a column name holds at most 29 characters
+constexpr size_t kImpFileBufferSize = 4096;  // the buffer of buffered file reads and writes
 
 // SQL type codes of ODBC that the formats know.
 enum ImpSqlType : int16_t {

@@ -20,12 +20,12 @@ uint16_t UtlInstance();
 // library loaded (raw texts, each bounded and terminated). The evaluator's
 // date and time settings are derived from these.
 struct UtlIntlProfile {
-    char shortDate[49];   // "sShortDate", default "MM/DD/YY"
-    char timeSep[8];      // "sTime", default ":"
-    int16_t clock24;      // "iTime", default 0 (twelve-hour clock)
-    char am[5];           // "s1159", default "AM"
-    char pm[5];           // "s2359", default "PM"
-    char country[64];     // "sCountry", default "United States"
+    char shortDate[49];  // "sShortDate", default "MM/DD/YY"
+    char timeSep[8];     // "sTime", default ":"
+    int16_t clock24;     // "iTime", default 0 (twelve-hour clock)
+    char am[5];          // "s1159", default "AM"
+    char pm[5];          // "s2359", default "PM"
+    char country[64];    // "sCountry", default "United States"
 };
 const UtlIntlProfile& UtlIntlSettings();
 // Reads the "Intl" section now into `out` (the load-time reading uses this).

@@ -36,24 +36,25 @@ inline constexpr int16_t SrtCode(uint16_t code) { return static_cast<int16_t>(co
 
 inline constexpr SrtStatus kSrtOk = 1;
 inline constexpr SrtStatus kSrtEnd = 3;
-inline constexpr SrtStatus kSrtErrGroupCheck = SrtCode(58010);      // directory block without check word (merging a group)
-inline constexpr SrtStatus kSrtErrOutGroupCheck = SrtCode(58011);   // the same while completing a merge pass's output group
-inline constexpr SrtStatus kSrtErrEmptyRun = SrtCode(58013);        // a run with no records in the group being merged
-inline constexpr SrtStatus kSrtErrHeapEmpty = SrtCode(58014);       // merge heap empty when a run should leave it
-inline constexpr SrtStatus kSrtErrTooManyRuns = SrtCode(58015);     // more runs in a group than memory blocks
-inline constexpr SrtStatus kSrtErrOverrun = SrtCode(58016);         // internal: more bytes taken than given
-inline constexpr SrtStatus kSrtErrRecordSize = SrtCode(58025);      // record does not fit a block or the read buffer
-inline constexpr SrtStatus kSrtErrState = SrtCode(58029);           // call in the wrong state
-inline constexpr SrtStatus kSrtErrNoMemory = SrtCode(58030);        // no memory
-inline constexpr SrtStatus kSrtErrTransfer = SrtCode(58032);        // a block read or write moved fewer than 1024 bytes
-inline constexpr SrtStatus kSrtErrRecordLength = SrtCode(58033);    // record length above 1024
-inline constexpr SrtStatus kSrtErrHandle = SrtCode(58035);          // not initialised, bad handle, flag not 0, other task
+inline constexpr SrtStatus kSrtErrGroupCheck = SrtCode(58010);  // directory block without check word (merging a group)
+inline constexpr SrtStatus kSrtErrOutGroupCheck =
+    SrtCode(58011);                                            // the same while completing a merge pass's output group
+inline constexpr SrtStatus kSrtErrEmptyRun = SrtCode(58013);   // a run with no records in the group being merged
+inline constexpr SrtStatus kSrtErrHeapEmpty = SrtCode(58014);  // merge heap empty when a run should leave it
+inline constexpr SrtStatus kSrtErrTooManyRuns = SrtCode(58015);   // more runs in a group than memory blocks
+inline constexpr SrtStatus kSrtErrOverrun = SrtCode(58016);       // internal: more bytes taken than given
+inline constexpr SrtStatus kSrtErrRecordSize = SrtCode(58025);    // record does not fit a block or the read buffer
+inline constexpr SrtStatus kSrtErrState = SrtCode(58029);         // call in the wrong state
+inline constexpr SrtStatus kSrtErrNoMemory = SrtCode(58030);      // no memory
+inline constexpr SrtStatus kSrtErrTransfer = SrtCode(58032);      // a block read or write moved fewer than 1024 bytes
+inline constexpr SrtStatus kSrtErrRecordLength = SrtCode(58033);  // record length above 1024
+inline constexpr SrtStatus kSrtErrHandle = SrtCode(58035);        // not initialised, bad handle, flag not 0, other task
 
 // Limits of the package.
 inline constexpr uint16_t kSrtBlockSize = 1024;
-inline constexpr uint16_t kSrtMaxRecordLength = 1024;       // fixed-length records
-inline constexpr uint16_t kSrtMaxVariableRecord = 1018;     // variable-length records (1 to 1018 bytes)
-inline constexpr uint16_t kSrtRewindNotReadable = 9;        // SRTREWIND mode that prepares without reading
+inline constexpr uint16_t kSrtMaxRecordLength = 1024;    // fixed-length records
+inline constexpr uint16_t kSrtMaxVariableRecord = 1018;  // variable-length records (1 to 1018 bytes)
+inline constexpr uint16_t kSrtRewindNotReadable = 9;     // SRTREWIND mode that prepares without reading
 
 // The sort's states, as SrtSort keeps them.
 enum SrtState : uint16_t {

@@ -77,7 +77,6 @@ KV_EXPORT_CPP void ReloadSettings();
 // ---------------------------------------------------------------- trace
 
 // TrcFormat with a variable argument list.
-KV_EXPORT_CPP size_t FormatTrace(char* out, size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+KV_EXPORT_CPP size_t FormatTrace(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 }  // namespace kvutl::testing

@@ -72,8 +72,7 @@ int Child(const std::string&) {
     FreeLibrary(library);
     if (differ || part.width != golden.width || part.height != golden.height) {
         win::SavePng(part, "grid_f1_xvfb.actual.png");
-        std::fprintf(stderr, "FAIL: %d pixels differ from the golden, the first at (%d, %d)\n", differ, firstX,
-                     firstY);
+        std::fprintf(stderr, "FAIL: %d pixels differ from the golden, the first at (%d, %d)\n", differ, firstX, firstY);
         return 1;
     }
     std::printf("grid_xvfb: the grid on the X display equals its headless golden\n");

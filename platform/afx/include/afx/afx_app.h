@@ -75,8 +75,7 @@ public:
     bool SaveAllModified();
     void CloseAllDocuments(bool endSession);
     // The file dialog of the open and save-as commands; false when cancelled.
-    virtual bool DoPromptFileName(std::string& path, const char* title, DWORD flags, bool open,
-                                  CDocTemplate* tmpl);
+    virtual bool DoPromptFileName(std::string& path, const char* title, DWORD flags, bool open, CDocTemplate* tmpl);
 
     // The printer the application prints on (its DC made by the print
     // dialog; "" output: the dialog asks).

@@ -21,16 +21,17 @@ struct AFX_API CRuntimeClass {
     bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
-#define DECLARE_DYNAMIC(cls)                                                       \
-public:                                                                            \
-    static const CRuntimeClass class##cls;                                         \
+#define DECLARE_DYNAMIC(cls)               \
+public:                                    \
+    static const CRuntimeClass class##cls; \
     const CRuntimeClass* GetRuntimeClass() const override { return &class##cls; }
 #define DECLARE_DYNCREATE(cls) \
     DECLARE_DYNAMIC(cls)       \
     static CObject* CreateObject() { return new cls; }
-#define IMPLEMENT_DYNAMIC(cls, base) const CRuntimeClass cls::class##cls{#cls, &base::class##base, nullptr};
+#define IMPLEMENT_DYNAMIC(cls, base) \
+    const CRuntimeClass cls::class##cls { #cls, &base::class##base, nullptr };
 #define IMPLEMENT_DYNCREATE(cls, base) \
-    const CRuntimeClass cls::class##cls{#cls, &base::class##base, &cls::CreateObject};
+    const CRuntimeClass cls::class##cls { #cls, &base::class##base, &cls::CreateObject };
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
 
 class AFX_API CObject {
@@ -46,8 +47,8 @@ public:
 class AFX_API CCmdUI {
 public:
     UINT m_nID = 0;
-    UINT m_nIndex = 0;      // the menu position or the bar's item index
-    HMENU m_hMenu = 0;      // the pop-up being initialised, or 0
+    UINT m_nIndex = 0;         // the menu position or the bar's item index
+    HMENU m_hMenu = 0;         // the pop-up being initialised, or 0
     CWnd* m_pOther = nullptr;  // the bar or control, or null
     bool m_bEnableChanged = false;
     bool m_bContinueRouting = false;
@@ -77,25 +78,33 @@ public:
     virtual bool OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe = false);
 
     // Handler tables ("message maps"), typed on the target's class.
-    template <class T> void MapCommand(UINT id, void (T::*fn)()) {
+    template <class T>
+    void MapCommand(UINT id, void (T::*fn)()) {
         T* self = static_cast<T*>(this);
         m_commands[id] = [self, fn](UINT) { (self->*fn)(); };
     }
-    template <class T> void MapCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
+    template <class T>
+    void MapCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
         T* self = static_cast<T*>(this);
         for (UINT id = first; id <= last && id >= first; ++id) m_commands[id] = [self, fn](UINT i) { (self->*fn)(i); };
     }
-    template <class T> void MapUpdate(UINT id, void (T::*fn)(CCmdUI*)) {
+    template <class T>
+    void MapUpdate(UINT id, void (T::*fn)(CCmdUI*)) {
         T* self = static_cast<T*>(this);
         m_updates[id] = [self, fn](CCmdUI* ui) { (self->*fn)(ui); };
     }
-    template <class T> void MapUpdateRange(UINT first, UINT last, void (T::*fn)(CCmdUI*)) {
+    template <class T>
+    void MapUpdateRange(UINT first, UINT last, void (T::*fn)(CCmdUI*)) {
         T* self = static_cast<T*>(this);
-        for (UINT id = first; id <= last && id >= first; ++id) m_updates[id] = [self, fn](CCmdUI* ui) { (self->*fn)(ui); };
+        for (UINT id = first; id <= last && id >= first; ++id)
+            m_updates[id] = [self, fn](CCmdUI* ui) { (self->*fn)(ui); };
     }
     void MapCommand(UINT id, CommandHandler fn) { m_commands[id] = std::move(fn); }
     void MapUpdate(UINT id, UpdateHandler fn) { m_updates[id] = std::move(fn); }
-    void RemoveCommand(UINT id) { m_commands.erase(id); m_updates.erase(id); }
+    void RemoveCommand(UINT id) {
+        m_commands.erase(id);
+        m_updates.erase(id);
+    }
 
 protected:
     // This target's own tables only.

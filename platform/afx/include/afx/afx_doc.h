@@ -66,15 +66,15 @@ protected:
 class AFX_API CPrintInfo {
 public:
     PRINTDLG m_pd{};
-    bool m_bDirect = false;    // no print dialog
+    bool m_bDirect = false;  // no print dialog
     bool m_bPreview = false;
     bool m_bContinuePrinting = true;
     UINT m_nCurPage = 1;
     UINT m_nNumPreviewPages = 1;
     std::string m_strPageDesc = "Page %u";
-    RECT m_rectDraw{};          // the page's printable area, in logical units
+    RECT m_rectDraw{};  // the page's printable area, in logical units
     void* m_lpUserData = nullptr;
-    std::string m_strOutput;    // the file to write; "" asks the print dialog
+    std::string m_strOutput;  // the file to write; "" asks the print dialog
     CPrintInfo();
     void SetMinPage(UINT n) { m_pd.nMinPage = static_cast<UINT>(n); }
     void SetMaxPage(UINT n) { m_pd.nMaxPage = static_cast<UINT>(n); }
@@ -177,6 +177,7 @@ public:
     void ScrollToPosition(POINT pt);
     virtual bool OnScrollBy(SIZE size, bool doScroll = true);
     void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+
 protected:
     void OnHScroll(UINT code, UINT pos, HWND bar) override;
     void OnVScroll(UINT code, UINT pos, HWND bar) override;
@@ -200,6 +201,7 @@ public:
     void OnDraw(CDC*) override {}
     void OnPrint(CDC* dc, CPrintInfo* info) override;
     bool OnPreparePrinting(CPrintInfo* info) override;
+
 protected:
     void OnPaint() override { Default(); }
     void OnEditCommand(UINT id);
@@ -221,6 +223,7 @@ public:
     void OnInitialUpdate() override;
     virtual void DoDataExchange(CDataExchange*) {}
     bool UpdateData(bool saveAndValidate = true);
+
 protected:
     explicit CFormView(const DLGTEMPLATE* tmpl) : m_pTemplate(tmpl) {}
     explicit CFormView(LPCSTR templateName) : m_lpszTemplateName(templateName) {}
@@ -248,6 +251,7 @@ public:
     void SetCurrentPage(UINT page);
     void Close();
     const std::shared_ptr<win::Surface>& Page(int i) const { return m_pages[static_cast<size_t>(i)]; }
+
 protected:
     void OnPreviewNext();
     void OnPreviewPrev();
@@ -292,6 +296,7 @@ public:
     UINT m_nIDResource;
     HMENU m_hMenuShared = 0;
     HACCEL m_hAccelTable = 0;
+
 protected:
     const CRuntimeClass* m_pDocClass;
     const CRuntimeClass* m_pFrameClass;

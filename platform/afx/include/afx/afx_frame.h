@@ -32,6 +32,7 @@ public:
     // Runs the update handlers of the bar's items through `target`.
     virtual void OnUpdateCmdUI(CFrameWnd* target, bool disableIfNoHandler) = 0;
     CFrameWnd* GetOwnerFrame() const;
+
 protected:
     bool CreateBar(CWnd* parent, DWORD style, UINT id, const char* cls);
     void PostNcDestroy() override;
@@ -91,8 +92,8 @@ class AFX_API CStatusBar : public CControlBar {
 public:
     struct Pane {
         UINT id = 0;
-        UINT style = 0;   // SBPS_*
-        int width = 0;    // of the text, in pixels of the bar's font
+        UINT style = 0;  // SBPS_*
+        int width = 0;   // of the text, in pixels of the bar's font
         std::string text;
     };
     ~CStatusBar() override;
@@ -135,6 +136,7 @@ public:
     bool Create(CWnd* parent, LPCSTR templateName, DWORD style, UINT id);
     int CalcFixedHeight() const override;
     void OnUpdateCmdUI(CFrameWnd* target, bool disableIfNoHandler) override;
+
 protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     int m_height = 0;
@@ -148,8 +150,8 @@ public:
     // Creates the frame from the resources of `resourceId` of the
     // application: the menu, the accelerators and the title (the string's
     // first part, up to "\n").
-    virtual bool LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                           CWnd* parent = nullptr, CCreateContext* ctx = nullptr);
+    virtual bool LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+                           CCreateContext* ctx = nullptr);
     bool Create(LPCSTR cls, LPCSTR title, DWORD style, const RECT& rc, CWnd* parent = nullptr,
                 LPCSTR menuName = nullptr, DWORD exStyle = 0, CCreateContext* ctx = nullptr);
 
@@ -223,6 +225,7 @@ public:
     void OnUpdateFrameTitle(bool addToTitle) override;
     // Shows `menu` (0: the frame's own) as the bar, with its window pop-up.
     void SetSharedMenu(HMENU menu);
+
 protected:
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void RepositionBars(RECT* rest) override;
@@ -245,6 +248,7 @@ public:
     bool PreTranslateMessage(MSG* msg) override;
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe = false) override;
     void InitialUpdateFrame(CDocument* doc, bool makeVisible) override;
+
 protected:
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

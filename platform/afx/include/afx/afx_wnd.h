@@ -26,11 +26,17 @@ public:
     bool IsPrinting() const { return m_bPrinting; }
     virtual bool IsPreview() const { return false; }
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hAttribDC ? m_hAttribDC : m_hDC, index); }
-    bool TextOut(int x, int y, const std::string& s) { return ::TextOut(m_hDC, x, y, s.c_str(), static_cast<int>(s.size())); }
+    bool TextOut(int x, int y, const std::string& s) {
+        return ::TextOut(m_hDC, x, y, s.c_str(), static_cast<int>(s.size()));
+    }
     int SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
     DWORD SetViewportOrg(int x, int y) { return ::SetViewportOrg(m_hDC, x, y); }
     void Attach(HDC hdc) { m_hDC = m_hAttribDC = hdc; }
-    HDC Detach() { HDC h = m_hDC; m_hDC = m_hAttribDC = 0; return h; }
+    HDC Detach() {
+        HDC h = m_hDC;
+        m_hDC = m_hAttribDC = 0;
+        return h;
+    }
 };
 
 class AFX_API CPaintDC : public CDC {
@@ -38,6 +44,7 @@ public:
     explicit CPaintDC(CWnd* wnd);
     ~CPaintDC() override;
     PAINTSTRUCT m_ps{};
+
 private:
     HWND m_hWnd;
 };
@@ -46,6 +53,7 @@ class AFX_API CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* wnd);
     ~CClientDC() override;
+
 private:
     HWND m_hWnd;
 };
@@ -81,8 +89,8 @@ public:
     // Creation with the framework's window procedure. A class registered by
     // the framework ("AfxWnd", or one of RegisterWndClass) sees every
     // message from WM_NCCREATE; another class is subclassed after creation.
-    virtual bool CreateEx(DWORD exStyle, LPCSTR cls, LPCSTR name, DWORD style, const RECT& rc, CWnd* parent,
-                          UINT id, LPVOID param = nullptr);
+    virtual bool CreateEx(DWORD exStyle, LPCSTR cls, LPCSTR name, DWORD style, const RECT& rc, CWnd* parent, UINT id,
+                          LPVOID param = nullptr);
     virtual bool Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& rc, CWnd* parent, UINT id,
                         CCreateContext* ctx = nullptr);
     virtual bool DestroyWindow();
@@ -141,8 +149,12 @@ public:
     UINT GetDlgCtrlID() const { return static_cast<UINT>(::GetDlgCtrlID(m_hWnd)); }
     std::string GetWindowText() const;
     void SetWindowText(const std::string& text) { ::SetWindowText(m_hWnd, text.c_str()); }
-    LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessage(m_hWnd, msg, wParam, lParam); }
-    bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::PostMessage(m_hWnd, msg, wParam, lParam); }
+    LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return ::SendMessage(m_hWnd, msg, wParam, lParam);
+    }
+    bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return ::PostMessage(m_hWnd, msg, wParam, lParam);
+    }
     bool ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
     void Invalidate(bool erase = true) { ::InvalidateRect(m_hWnd, nullptr, erase); }
@@ -188,7 +200,9 @@ public:
 class AFX_API CStatic : public CWnd {};
 class AFX_API CEdit : public CWnd {
 public:
-    void SetSel(int start, int end) { SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end)))); }
+    void SetSel(int start, int end) {
+        SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end))));
+    }
     void ReplaceSel(const char* text) { SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text)); }
     void LimitText(int n) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(n)); }
     int GetLineCount() const { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }
@@ -196,7 +210,9 @@ public:
 class AFX_API CListBox : public CWnd {
 public:
     int AddString(const char* s) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
-    int InsertString(int i, const char* s) { return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s))); }
+    int InsertString(int i, const char* s) {
+        return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s)));
+    }
     int DeleteString(int i) { return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(i))); }
     void ResetContent() { SendMessage(LB_RESETCONTENT); }
     int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
@@ -204,13 +220,20 @@ public:
     int SetCurSel(int i) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(i))); }
     std::string GetText(int i) const;
     LPARAM GetItemData(int i) const { return SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(i)); }
-    int SetItemData(int i, LPARAM v) { return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(i), v)); }
-    int FindStringExact(int start, const char* s) const { return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(s))); }
+    int SetItemData(int i, LPARAM v) {
+        return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(i), v));
+    }
+    int FindStringExact(int start, const char* s) const {
+        return static_cast<int>(
+            SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(s)));
+    }
 };
 class AFX_API CComboBox : public CWnd {
 public:
     int AddString(const char* s) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
-    int InsertString(int i, const char* s) { return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s))); }
+    int InsertString(int i, const char* s) {
+        return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s)));
+    }
     int DeleteString(int i) { return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(i))); }
     void ResetContent() { SendMessage(CB_RESETCONTENT); }
     int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
@@ -218,8 +241,13 @@ public:
     int SetCurSel(int i) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(i))); }
     std::string GetLBText(int i) const;
     LPARAM GetItemData(int i) const { return SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(i)); }
-    int SetItemData(int i, LPARAM v) { return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(i), v)); }
-    int FindStringExact(int start, const char* s) const { return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(s))); }
+    int SetItemData(int i, LPARAM v) {
+        return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(i), v));
+    }
+    int FindStringExact(int start, const char* s) const {
+        return static_cast<int>(
+            SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(s)));
+    }
 };
 
 // ---------------------------------------------------------------- dialogs and data exchange
@@ -255,7 +283,8 @@ class AFX_API CDialog : public CWnd {
 public:
     CDialog() = default;
     CDialog(const DLGTEMPLATE* tmpl, CWnd* parent = nullptr) : m_pTemplate(tmpl), m_pParentWnd(parent) {}
-    CDialog(UINT templateId, CWnd* parent = nullptr) : m_lpszTemplateName(MAKEINTRESOURCE(static_cast<WORD>(templateId))), m_pParentWnd(parent) {}
+    CDialog(UINT templateId, CWnd* parent = nullptr)
+        : m_lpszTemplateName(MAKEINTRESOURCE(static_cast<WORD>(templateId))), m_pParentWnd(parent) {}
     CDialog(LPCSTR templateName, CWnd* parent = nullptr) : m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
 
     // Modal: the result of EndDialog (IDOK, IDCANCEL, ...), -1 on failure.

@@ -61,7 +61,8 @@ int Child(const std::string& dir) {
     HWND frame = app.frame->m_hWnd;
     int failures = ScreenShowsSurface(frame, "created") ? 0 : 1;
     // The same picture as headless, unless the display changed the activation.
-    if (GetActiveWindow() == frame && !kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
+    if (GetActiveWindow() == frame &&
+        !kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
         std::fprintf(stderr, "FAIL: the frame on the display does not look as it does headless\n");
         ++failures;
     }
@@ -87,8 +88,8 @@ int Child(const std::string& dir) {
     child->GetWindowRect(&moved);
     DWORD bars = static_cast<DWORD>(GetWindowLong(app.frame->m_hWndMDIClient, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
     if (moved.left != r.left + 150 || moved.top != r.top || bars != WS_HSCROLL) {
-        std::fprintf(stderr, "FAIL: the dragged child is at %d,%d (not %d,%d), bars %lx\n", moved.left, moved.top, r.left + 150, r.top,
-                     static_cast<unsigned long>(bars));
+        std::fprintf(stderr, "FAIL: the dragged child is at %d,%d (not %d,%d), bars %lx\n", moved.left, moved.top,
+                     r.left + 150, r.top, static_cast<unsigned long>(bars));
         ++failures;
     }
     if (!ScreenShowsSurface(frame, "dragged")) ++failures;

@@ -7,7 +7,17 @@ using namespace afxtest;
 
 namespace {
 
-enum : WORD { kName = 10, kCount = 11, kCheck = 12, kRadio1 = 13, kRadio2 = 14, kRadio3 = 15, kList = 16, kCombo = 17, kComboText = 18 };
+enum : WORD {
+    kName = 10,
+    kCount = 11,
+    kCheck = 12,
+    kRadio1 = 13,
+    kRadio2 = 14,
+    kRadio3 = 15,
+    kList = 16,
+    kCombo = 17,
+    kComboText = 18
+};
 
 const DLGITEMTEMPLATE kItems[] = {
     {"EDIT", "", kName, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 4, 80, 12},
@@ -22,7 +32,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 160, 4, 40, 14},
     {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 160, 22, 40, 14},
 };
-const DLGTEMPLATE kTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 210, 100, "Options", nullptr, 0, kItems};
+const DLGTEMPLATE kTemplate{
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 210, 100, "Options", nullptr, 0, kItems};
 
 class OptionsDlg : public CDialog {
 public:

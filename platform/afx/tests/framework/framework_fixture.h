@@ -17,12 +17,8 @@ constexpr UINT kMainResource = 1, kDocResource = 2;
 constexpr UINT kCmdRoute = 100, kCmdGrey = 101, kCmdUnhandled = 102;
 
 inline const MENUITEMTEMPLATE kMainMenu[] = {
-    {MF_POPUP, 0, "&File"},
-    {0, ID_FILE_NEW, "&New"},
-    {0, ID_FILE_MRU_FILE1, "Recent File"},
-    {MF_END, ID_APP_EXIT, "E&xit"},
-    {MF_POPUP | MF_END, 0, "&Window"},
-    {MF_END, ID_WINDOW_CASCADE, "&Cascade"},
+    {MF_POPUP, 0, "&File"},         {0, ID_FILE_NEW, "&New"},          {0, ID_FILE_MRU_FILE1, "Recent File"},
+    {MF_END, ID_APP_EXIT, "E&xit"}, {MF_POPUP | MF_END, 0, "&Window"}, {MF_END, ID_WINDOW_CASCADE, "&Cascade"},
 };
 inline const MENUITEMTEMPLATE kDocMenu[] = {
     {MF_POPUP, 0, "&File"},
@@ -36,12 +32,9 @@ inline const MENUITEMTEMPLATE kDocMenu[] = {
     {MF_END, ID_WINDOW_CASCADE, "&Cascade"},
 };
 inline const StringEntry kStrings[] = {
-    {kMainResource, "Test Program"},
-    {kDocResource, "\nSheet\nSheet\nSheets (*.sht)\n.sht\n"},
-    {kCmdRoute, "Routes a command\nRoute"},
-    {kCmdGrey, "Always grey\nGrey"},
-    {AFX_IDS_IDLEMESSAGE, "Ready"},
-    {ID_INDICATOR_CAPS, "CAP"},
+    {kMainResource, "Test Program"},        {kDocResource, "\nSheet\nSheet\nSheets (*.sht)\n.sht\n"},
+    {kCmdRoute, "Routes a command\nRoute"}, {kCmdGrey, "Always grey\nGrey"},
+    {AFX_IDS_IDLEMESSAGE, "Ready"},         {ID_INDICATOR_CAPS, "CAP"},
 };
 
 // The program's settings folder and a clean window system for each test.

@@ -67,7 +67,8 @@ TEST_F(LibraryAppTest, DialogColoursReachFrameworkDialogs) {
     EXPECT_EQ(lb.lbColor, RGB(192, 192, 192));
     EXPECT_EQ(GetBkColor(hdc), RGB(192, 192, 192));
     // Edit fields keep the window colour.
-    brush = static_cast<HBRUSH>(::SendMessage(dlg.m_hWnd, WM_CTLCOLOR, hdc, static_cast<LPARAM>(MAKELONG(dlg.m_hWnd, CTLCOLOR_EDIT))));
+    brush = static_cast<HBRUSH>(
+        ::SendMessage(dlg.m_hWnd, WM_CTLCOLOR, hdc, static_cast<LPARAM>(MAKELONG(dlg.m_hWnd, CTLCOLOR_EDIT))));
     GetObject(brush, sizeof lb, &lb);
     EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_WINDOW));
     ReleaseDC(dlg.m_hWnd, hdc);

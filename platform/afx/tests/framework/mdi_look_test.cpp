@@ -178,7 +178,8 @@ TEST_F(MdiLookTest, ClickOnACaptionActivatesThatChildAndBringsItToTheTop) {
     RECT r1;
     sheet1_->GetWindowRect(&r1);
     MapWindowPoints(0, frame_->m_hWndMDIClient, reinterpret_cast<POINT*>(&r1), 2);
-    sheet1_->MoveWindow(RECT{r1.left, static_cast<int16_t>(r1.top + 100), r1.right, static_cast<int16_t>(r1.bottom + 100)});
+    sheet1_->MoveWindow(
+        RECT{r1.left, static_cast<int16_t>(r1.top + 100), r1.right, static_cast<int16_t>(r1.bottom + 100)});
     win::test::PumpUntilIdle();
     EXPECT_EQ(PixelAt(overlap), SysPixel(COLOR_INACTIVECAPTION));
     EXPECT_EQ(PixelAt(CaptionPoint(sheet1_)), SysPixel(COLOR_ACTIVECAPTION));
@@ -187,7 +188,8 @@ TEST_F(MdiLookTest, ClickOnACaptionActivatesThatChildAndBringsItToTheTop) {
 // The active child's caption is active only while its frame is: another
 // window activated greys both, the frame activated again lights both.
 TEST_F(MdiLookTest, ActiveChildsCaptionFollowsTheFrame) {
-    HWND other = CreateWindow("AfxFrameOrView", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 0, 200, 100, 0, 0, kInstance, nullptr);
+    HWND other = CreateWindow("AfxFrameOrView", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 0, 200, 100, 0, 0,
+                              kInstance, nullptr);
     win::test::PumpUntilIdle();
     ASSERT_EQ(GetActiveWindow(), other);
     EXPECT_EQ(PixelAt(CaptionPoint(sheet2_)), SysPixel(COLOR_INACTIVECAPTION));
@@ -253,15 +255,18 @@ TEST_F(MdiLookTest, TileAndCascadeArrangeTheChildren) {
     w = area.right, h = area.bottom;
     frame_->MDITile(MDITILE_VERTICAL);
     win::test::PumpUntilIdle();
-    EXPECT_EQ(places(), (std::vector<std::vector<int>>{
-                            {0, 0, w / 2, h / 2}, {0, h / 2, w / 2, h / 2},
-                            {w / 2, 0, w / 2, h / 3}, {w / 2, h / 3, w / 2, h / 3}, {w / 2, 2 * (h / 3), w / 2, h / 3}}));
+    EXPECT_EQ(places(), (std::vector<std::vector<int>>{{0, 0, w / 2, h / 2},
+                                                       {0, h / 2, w / 2, h / 2},
+                                                       {w / 2, 0, w / 2, h / 3},
+                                                       {w / 2, h / 3, w / 2, h / 3},
+                                                       {w / 2, 2 * (h / 3), w / 2, h / 3}}));
     EXPECT_EQ(GetWindowLong(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
     frame_->MDICascade();
     win::test::PumpUntilIdle();
     int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 1, steps = h / (3 * step);
     std::vector<std::vector<int>> cascade;
-    for (int i = 0; i < 5; ++i) cascade.push_back({step * (i % (steps + 1)), step * (i % (steps + 1)), w - steps * step, h - steps * step});
+    for (int i = 0; i < 5; ++i)
+        cascade.push_back({step * (i % (steps + 1)), step * (i % (steps + 1)), w - steps * step, h - steps * step});
     std::sort(cascade.begin(), cascade.end());
     EXPECT_EQ(places(), cascade);
     RECT active;
@@ -346,7 +351,8 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
     RECT r1, fr;
     sheet1_->GetWindowRect(&r1);
     frame_->GetWindowRect(&fr);
-    win::Surface picture = kvtest::Crop(Picture(), r1.left - fr.left, r1.top - fr.top, r1.right - r1.left, r1.bottom - r1.top);
+    win::Surface picture =
+        kvtest::Crop(Picture(), r1.left - fr.left, r1.top - fr.top, r1.right - r1.left, r1.bottom - r1.top);
     EXPECT_EQ(picture.At(10, 8), 0x008000u) << "a green line of the sheet";
     EXPECT_EQ(picture.At(6, 2), 0u);
     EXPECT_EQ(picture.At(1, 1), SysPixel(COLOR_APPWORKSPACE)) << "the client's background around the icon";
@@ -463,7 +469,8 @@ TEST_F(MdiLookTest, ClientScrollBarMovesTheChildren) {
     };
     place(sheet2_, &r2);
     int w = r2.right - r2.left, past = 30;
-    sheet2_->MoveWindow(RECT{static_cast<int16_t>(area.right - w + past), r2.top, static_cast<int16_t>(area.right + past), r2.bottom});
+    sheet2_->MoveWindow(
+        RECT{static_cast<int16_t>(area.right - w + past), r2.top, static_cast<int16_t>(area.right + past), r2.bottom});
     win::test::PumpUntilIdle();
     ASSERT_EQ(GetWindowLong(client, GWL_STYLE) & WS_HSCROLL, WS_HSCROLL);
     int min = 0, max = 0;
@@ -476,7 +483,8 @@ TEST_F(MdiLookTest, ClientScrollBarMovesTheChildren) {
     ::GetWindowRect(client, &cr);
     ::GetClientRect(client, &area);
     int arrow = GetSystemMetrics(SM_CXHSCROLL);
-    win::test::Click(POINT{static_cast<int16_t>(cr.left + area.right - arrow / 2), static_cast<int16_t>(cr.top + area.bottom + arrow / 2)});
+    win::test::Click(POINT{static_cast<int16_t>(cr.left + area.right - arrow / 2),
+                           static_cast<int16_t>(cr.top + area.bottom + arrow / 2)});
     win::test::PumpUntilIdle();
     RECT n1, n2;
     place(sheet1_, &n1);
@@ -522,7 +530,8 @@ TEST_F(MdiLookTest, ClientScrollBarsShowOnlyForChildrenReachingPast) {
         int bar = GetSystemMetrics(SM_CXVSCROLL);
         int x = cr.right - fr.left - bar / 2;
         int y = cr.bottom - fr.top - ((c.expected & WS_HSCROLL) ? bar : 0) - bar - 3;
-        EXPECT_EQ(win::CaptureWindow(frame_->m_hWnd).At(x, y) == SysPixel(COLOR_SCROLLBAR), (c.expected & WS_VSCROLL) != 0)
+        EXPECT_EQ(win::CaptureWindow(frame_->m_hWnd).At(x, y) == SysPixel(COLOR_SCROLLBAR),
+                  (c.expected & WS_VSCROLL) != 0)
             << "vertical bar at " << c.x << "," << c.y;
     }
 }

@@ -128,7 +128,8 @@ TEST_F(MdiRoutingTest, MenuCommandGoesToActiveViewThenDocumentFrameApplication) 
         CCmdTarget* remove;  // the handler removed after this step
         const char* expected;
     };
-    const Step steps[] = {{view, "view:Sheet2"}, {second_, "doc:Sheet2"}, {child, "child"}, {frame_, "main"}, {&app_, "app"}};
+    const Step steps[] = {
+        {view, "view:Sheet2"}, {second_, "doc:Sheet2"}, {child, "child"}, {frame_, "main"}, {&app_, "app"}};
     for (const Step& s : steps) {
         g_log.clear();
         ChooseFromMenu(1, kCmdRoute);
@@ -299,7 +300,8 @@ TEST_F(FrameworkTest, PlainWindowWithMenuGetsItsMenuBar) {
     wc.hInstance = kInstance;
     wc.lpszClassName = "PlainWithMenu";
     ASSERT_TRUE(RegisterClass(&wc));
-    HWND with = CreateWindow("PlainWithMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, LoadMenu(kInstance, MAKEINTRESOURCE(kMainResource)), kInstance, nullptr);
+    HWND with = CreateWindow("PlainWithMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0,
+                             LoadMenu(kInstance, MAKEINTRESOURCE(kMainResource)), kInstance, nullptr);
     HWND without = CreateWindow("PlainWithMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, kInstance, nullptr);
     RECT a, b;
     GetClientRect(with, &a);

@@ -12,7 +12,8 @@ namespace {
 struct Screen {
     std::shared_ptr<win::Surface> surface;
     HDC dc;
-    Screen(int w, int h, int dpi = 96) : surface(std::make_shared<win::Surface>(w, h, 0xFFFFFF)), dc(win::CreateSurfaceDC(surface, dpi)) {}
+    Screen(int w, int h, int dpi = 96)
+        : surface(std::make_shared<win::Surface>(w, h, 0xFFFFFF)), dc(win::CreateSurfaceDC(surface, dpi)) {}
     ~Screen() { DeleteDC(dc); }
 };
 
@@ -42,7 +43,8 @@ TEST(PreviewDcTest, DrawingAtHalfSizeAtTheOffset) {
     // A 40 x 40 bitmap of four coloured quarters.
     Screen tiles(40, 40);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) tiles.surface->At(x, y) = x < 20 ? (y < 20 ? 0xFF0000 : 0x00FF00) : (y < 20 ? 0x0000FF : 0x000000);
+        for (int x = 0; x < 40; ++x)
+            tiles.surface->At(x, y) = x < 20 ? (y < 20 ? 0xFF0000 : 0x00FF00) : (y < 20 ? 0x0000FF : 0x000000);
     HBITMAP bitmap = CreateBitmap(40, 40, 1, 32, nullptr);
     *win::BitmapSurface(bitmap) = *tiles.surface;
 
@@ -67,7 +69,8 @@ TEST(PreviewDcTest, DrawingAtHalfSizeAtTheOffset) {
     EXPECT_EQ(screen.surface->At(30, 20), 0u) << "the rectangle's corner at the offset";
     EXPECT_EQ(screen.surface->At(79, 49), 0u) << "and its far corner at half size";
     EXPECT_EQ(screen.surface->At(95, 25), 0xFF0000u) << "the bitmap at half size";
-    EXPECT_TRUE(kvtest::SamePicture(*screen.surface, *expected.surface)) << "the scaled page equals the page drawn at half size";
+    EXPECT_TRUE(kvtest::SamePicture(*screen.surface, *expected.surface))
+        << "the scaled page equals the page drawn at half size";
     int ink = 0;
     for (int y = 55; y < 80; ++y)
         for (int x = 30; x < 100; ++x)

@@ -119,7 +119,10 @@ TEST_F(PrintTest, PreviewShowsThePagesInPlaceOfTheViewAndCloses) {
     EXPECT_EQ(preview->CurrentPage(), 2u);
     struct Probe : CCmdUI {
         bool enabled = true;
-        void Enable(bool on) override { enabled = on; m_bEnableChanged = true; }
+        void Enable(bool on) override {
+            enabled = on;
+            m_bEnableChanged = true;
+        }
     } probe;
     probe.m_nID = ID_PREVIEW_NEXT;
     probe.DoUpdate(frame_, true);

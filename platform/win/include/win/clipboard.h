@@ -4,10 +4,9 @@
 
 #include "win/user.h"
 
-constexpr UINT CF_TEXT = 1, CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_SYLK = 4, CF_DIF = 5, CF_TIFF = 6,
-               CF_OEMTEXT = 7, CF_DIB = 8, CF_PALETTE = 9, CF_OWNERDISPLAY = 0x0080, CF_DSPTEXT = 0x0081,
-               CF_DSPBITMAP = 0x0082, CF_PRIVATEFIRST = 0x0200, CF_PRIVATELAST = 0x02FF,
-               CF_GDIOBJFIRST = 0x0300, CF_GDIOBJLAST = 0x03FF;
+constexpr UINT CF_TEXT = 1, CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_SYLK = 4, CF_DIF = 5, CF_TIFF = 6, CF_OEMTEXT = 7,
+               CF_DIB = 8, CF_PALETTE = 9, CF_OWNERDISPLAY = 0x0080, CF_DSPTEXT = 0x0081, CF_DSPBITMAP = 0x0082,
+               CF_PRIVATEFIRST = 0x0200, CF_PRIVATELAST = 0x02FF, CF_GDIOBJFIRST = 0x0300, CF_GDIOBJLAST = 0x03FF;
 
 extern "C" {
 // One task has the clipboard open at a time; SetClipboardData takes the

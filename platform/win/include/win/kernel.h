@@ -48,6 +48,7 @@ public:
     ~ScopedTask();
     ScopedTask(const ScopedTask&) = delete;
     ScopedTask& operator=(const ScopedTask&) = delete;
+
 private:
     HTASK previous_;
 };
@@ -257,7 +258,7 @@ WINAPI_EXPORT HGLOBAL GlobalFree(HGLOBAL mem);  // 0 on success, the handle on f
 WINAPI_EXPORT void* GlobalLock(HGLOBAL mem);
 WINAPI_EXPORT BOOL GlobalUnlock(HGLOBAL mem);
 WINAPI_EXPORT DWORD GlobalSize(HGLOBAL mem);
-WINAPI_EXPORT UINT GlobalFlags(HGLOBAL mem);  // low byte: lock count
+WINAPI_EXPORT UINT GlobalFlags(HGLOBAL mem);      // low byte: lock count
 WINAPI_EXPORT DWORD GlobalHandle(const void* p);  // low word: the handle owning p, 0 if none
 WINAPI_EXPORT DWORD GlobalCompact(DWORD minFree);
 WINAPI_EXPORT HLOCAL LocalAlloc(UINT flags, UINT size);
@@ -356,8 +357,8 @@ struct ShownBox {
     HWND owner = 0;
     std::string text;
     std::string caption;
-    UINT style = 0;   // MB_* for message boxes
-    std::string kind; // "MessageBox", or the common dialog's name
+    UINT style = 0;    // MB_* for message boxes
+    std::string kind;  // "MessageBox", or the common dialog's name
     int answer = 0;
 };
 // One answer that stands in for a user. For a message box, `button` is the

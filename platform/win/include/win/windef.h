@@ -69,6 +69,12 @@ constexpr BYTE GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
 inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)); }
 inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
 
-struct POINT { int16_t x, y; };
-struct SIZE { int16_t cx, cy; };
-struct RECT { int16_t left, top, right, bottom; };
+struct POINT {
+    int16_t x, y;
+};
+struct SIZE {
+    int16_t cx, cy;
+};
+struct RECT {
+    int16_t left, top, right, bottom;
+};

@@ -30,21 +30,22 @@ TEST_P(ButtonClick, ChangesStateAndNotifies) {
     EXPECT_EQ(Notes()[0].id, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ButtonClick,
-                         ::testing::Values(ClickCase{"push", BS_PUSHBUTTON, 0, 0},
-                                           ClickCase{"check", BS_CHECKBOX, 0, 0},
-                                           ClickCase{"autocheck_on", BS_AUTOCHECKBOX, 0, 1},
-                                           ClickCase{"autocheck_off", BS_AUTOCHECKBOX, 1, 0},
-                                           ClickCase{"radio", BS_RADIOBUTTON, 0, 0},
-                                           ClickCase{"autoradio", BS_AUTORADIOBUTTON, 0, 1},
-                                           ClickCase{"auto3state", BS_AUTO3STATE, 1, 2},
-                                           ClickCase{"auto3state_wraps", BS_AUTO3STATE, 2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ButtonClick,
+    ::testing::Values(ClickCase{"push", BS_PUSHBUTTON, 0, 0}, ClickCase{"check", BS_CHECKBOX, 0, 0},
+                      ClickCase{"autocheck_on", BS_AUTOCHECKBOX, 0, 1},
+                      ClickCase{"autocheck_off", BS_AUTOCHECKBOX, 1, 0}, ClickCase{"radio", BS_RADIOBUTTON, 0, 0},
+                      ClickCase{"autoradio", BS_AUTORADIOBUTTON, 0, 1}, ClickCase{"auto3state", BS_AUTO3STATE, 1, 2},
+                      ClickCase{"auto3state_wraps", BS_AUTO3STATE, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlTest, AutoRadioClearsTheOthersOfItsGroupOnly) {
-    HWND a = CreateWindow("BUTTON", "A", WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0, 0, 80, 20, host_, 1, kInstance, nullptr);
-    HWND b = CreateWindow("BUTTON", "B", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 30, 80, 20, host_, 2, kInstance, nullptr);
-    HWND c = CreateWindow("BUTTON", "C", WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0, 60, 80, 20, host_, 3, kInstance, nullptr);
+    HWND a = CreateWindow("BUTTON", "A", WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0, 0, 80, 20, host_, 1,
+                          kInstance, nullptr);
+    HWND b = CreateWindow("BUTTON", "B", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 30, 80, 20, host_, 2, kInstance,
+                          nullptr);
+    HWND c = CreateWindow("BUTTON", "C", WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0, 60, 80, 20, host_, 3,
+                          kInstance, nullptr);
     SendMessage(a, BM_SETCHECK, 1, 0);
     SendMessage(c, BM_SETCHECK, 1, 0);
     ClickIn(b);

@@ -32,8 +32,10 @@ TEST_P(ComboKinds, AnswerTheListAndEditMessages) {
     SendMessage(cb, CB_SETITEMDATA, 1, 77);
     EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 1, 0), 77);
     LRESULT sel = SendMessage(cb, CB_GETEDITSEL, 0, 0);
-    if (k.hasEdit) EXPECT_EQ(static_cast<DWORD>(sel), MAKELONG(0, 4));
-    else EXPECT_EQ(sel, CB_ERR) << "no edit part, no selection";
+    if (k.hasEdit)
+        EXPECT_EQ(static_cast<DWORD>(sel), MAKELONG(0, 4));
+    else
+        EXPECT_EQ(sel, CB_ERR) << "no edit part, no selection";
     EXPECT_EQ(SendMessage(cb, CB_DELETESTRING, 0, 0), 2);
     SendMessage(cb, CB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
@@ -41,7 +43,8 @@ TEST_P(ComboKinds, AnswerTheListAndEditMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ComboKinds,
-                         ::testing::Values(ComboKind{"simple", CBS_SIMPLE, true}, ComboKind{"dropdown", CBS_DROPDOWN, true},
+                         ::testing::Values(ComboKind{"simple", CBS_SIMPLE, true},
+                                           ComboKind{"dropdown", CBS_DROPDOWN, true},
                                            ComboKind{"dropdownlist", CBS_DROPDOWNLIST, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

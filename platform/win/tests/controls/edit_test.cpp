@@ -31,8 +31,8 @@ TEST_P(EditBehaviour, LeavesTextAndSelection) {
 const EditCase kEditCases[] = {
     {"select_all", ES_AUTOHSCROLL, "hello", [](HWND e) { SendMessage(e, EM_SETSEL, 0, MAKELONG(0, 0xFFFF)); }, "hello",
      MAKELONG(0, 5)},
-    {"select_past_end", ES_AUTOHSCROLL, "hello", [](HWND e) { SendMessage(e, EM_SETSEL, 0, MAKELONG(2, 40)); },
-     "hello", MAKELONG(2, 5)},
+    {"select_past_end", ES_AUTOHSCROLL, "hello", [](HWND e) { SendMessage(e, EM_SETSEL, 0, MAKELONG(2, 40)); }, "hello",
+     MAKELONG(2, 5)},
     {"remove_selection", ES_AUTOHSCROLL, "hello",
      [](HWND e) {
          SendMessage(e, EM_SETSEL, 0, MAKELONG(1, 3));
@@ -70,14 +70,12 @@ const EditCase kEditCases[] = {
          SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("cdef"));
      },
      "abcd", MAKELONG(4, 4)},
-    {"uppercase", ES_UPPERCASE | ES_AUTOHSCROLL, "", [](HWND e) { Chars(e, "abc1"); }, "ABC1",
-     MAKELONG(4, 4)},
-    {"lowercase", ES_LOWERCASE | ES_AUTOHSCROLL, "", [](HWND e) { Chars(e, "AbC"); }, "abc",
-     MAKELONG(3, 3)},
-    {"readonly_ignores_typing", ES_READONLY | ES_AUTOHSCROLL, "fixed", [](HWND e) { Chars(e, "zz\b"); },
-     "fixed", MAKELONG(0, 0)},
-    {"single_line_drops_breaks", ES_AUTOHSCROLL, "", [](HWND e) { SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("a\r\nb")); },
-     "ab", MAKELONG(2, 2)},
+    {"uppercase", ES_UPPERCASE | ES_AUTOHSCROLL, "", [](HWND e) { Chars(e, "abc1"); }, "ABC1", MAKELONG(4, 4)},
+    {"lowercase", ES_LOWERCASE | ES_AUTOHSCROLL, "", [](HWND e) { Chars(e, "AbC"); }, "abc", MAKELONG(3, 3)},
+    {"readonly_ignores_typing", ES_READONLY | ES_AUTOHSCROLL, "fixed", [](HWND e) { Chars(e, "zz\b"); }, "fixed",
+     MAKELONG(0, 0)},
+    {"single_line_drops_breaks", ES_AUTOHSCROLL, "",
+     [](HWND e) { SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("a\r\nb")); }, "ab", MAKELONG(2, 2)},
     {"undo_restores", ES_AUTOHSCROLL, "keep",
      [](HWND e) {
          SendMessage(e, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
@@ -131,8 +129,8 @@ TEST_F(ControlTest, MultiLineQueries) {
         LRESULT want;
     };
     const Row rows[] = {
-        {EM_LINEINDEX, 0, 0},    {EM_LINEINDEX, 1, 5},     {EM_LINEINDEX, 2, 10},   {EM_LINEINDEX, 3, -1},
-        {EM_LINELENGTH, 0, 3},   {EM_LINELENGTH, 6, 3},    {EM_LINELENGTH, 11, 5},  {EM_LINEFROMCHAR, 0, 0},
+        {EM_LINEINDEX, 0, 0},    {EM_LINEINDEX, 1, 5},     {EM_LINEINDEX, 2, 10},    {EM_LINEINDEX, 3, -1},
+        {EM_LINELENGTH, 0, 3},   {EM_LINELENGTH, 6, 3},    {EM_LINELENGTH, 11, 5},   {EM_LINEFROMCHAR, 0, 0},
         {EM_LINEFROMCHAR, 7, 1}, {EM_LINEFROMCHAR, 14, 2}, {EM_LINEFROMCHAR, 15, 2},
     };
     for (const Row& r : rows)

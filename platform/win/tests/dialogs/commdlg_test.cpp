@@ -96,7 +96,7 @@ TEST_F(CommDlgTest, SaveAsksBeforeReplacingAnExistingFile) {
     Touch("old.sql");
     OPENFILENAME ofn = Ofn(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
     win::QueueAnswer(IDOK, "old");
-    win::QueueAnswer(IDNO);   // do not replace
+    win::QueueAnswer(IDNO);  // do not replace
     win::QueueAnswer(IDOK, "new");
     ASSERT_TRUE(GetSaveFileName(&ofn));
     EXPECT_EQ(std::string(file_), dir_ + "/new.sql");

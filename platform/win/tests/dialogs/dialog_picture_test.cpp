@@ -25,14 +25,22 @@ const DLGITEMTEMPLATE kItems[] = {
     {"LISTBOX", "", kList, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP | LBS_NOTIFY | WS_VSCROLL, 112, 6, 70, 40},
     {"COMBOBOX", "", kCombo, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 112, 66, 70, 60},
 };
-const DLGTEMPLATE kTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 10, 10, 190, 90,
-                            "Controls", "MS Sans Serif", 8, kItems};
+const DLGTEMPLATE kTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                            10,
+                            10,
+                            190,
+                            90,
+                            "Controls",
+                            "MS Sans Serif",
+                            8,
+                            kItems};
 
 BOOL Proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_INITDIALOG) return FALSE;
     for (const char* s : {"one", "two", "three", "four", "five", "six", "seven"})
         SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-    for (const char* s : {"small", "large"}) SendDlgItemMessage(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"small", "large"})
+        SendDlgItemMessage(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendDlgItemMessage(dlg, kCombo, CB_SETCURSEL, 1, 0);
     CheckDlgButton(dlg, kCheck, 1);
     CheckRadioButton(dlg, kRadioA, kRadioB, kRadioB);

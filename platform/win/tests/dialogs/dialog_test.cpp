@@ -25,8 +25,15 @@ const DLGITEMTEMPLATE kItems[] = {
     {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 30, 96, 40, 14},
     {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 80, 96, 40, 14},
 };
-const DLGTEMPLATE kTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 10, 10, 160, 116,
-                            "Customer", "MS Sans Serif", 8, kItems};
+const DLGTEMPLATE kTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                            10,
+                            10,
+                            160,
+                            116,
+                            "Customer",
+                            "MS Sans Serif",
+                            8,
+                            kItems};
 
 std::vector<int> g_commands;
 std::string g_typed;
@@ -34,8 +41,10 @@ std::string g_typed;
 BOOL Proc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
-        for (const char* s : {"pear", "Apple", "fig"}) SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-        for (const char* s : {"small", "large"}) SendDlgItemMessage(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        for (const char* s : {"pear", "Apple", "fig"})
+            SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        for (const char* s : {"small", "large"})
+            SendDlgItemMessage(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL) {
@@ -47,7 +56,8 @@ BOOL Proc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
             return TRUE;
         }
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -181,9 +191,10 @@ TEST_F(DialogTest, DlgItemIntReadsNumbersAsWindowsDid) {
         UINT want;
         BOOL ok;
     };
-    const Row rows[] = {{"42", FALSE, 42, TRUE},      {"  7 ", FALSE, 7, TRUE},   {"-5", TRUE, static_cast<UINT>(-5), TRUE},
-                        {"-5", FALSE, 0, FALSE},      {"12x", FALSE, 0, FALSE},   {"", FALSE, 0, FALSE},
-                        {"65535", FALSE, 65535, TRUE}, {"65536", FALSE, 0, FALSE}, {"40000", TRUE, 0, FALSE}};
+    const Row rows[] = {
+        {"42", FALSE, 42, TRUE},       {"  7 ", FALSE, 7, TRUE},   {"-5", TRUE, static_cast<UINT>(-5), TRUE},
+        {"-5", FALSE, 0, FALSE},       {"12x", FALSE, 0, FALSE},   {"", FALSE, 0, FALSE},
+        {"65535", FALSE, 65535, TRUE}, {"65536", FALSE, 0, FALSE}, {"40000", TRUE, 0, FALSE}};
     for (const Row& r : rows) {
         SetDlgItemText(dlg, kEdit, r.text);
         BOOL ok = -1;
@@ -216,7 +227,8 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndFindsRegisteredTemplates) {
     wc.hInstance = kInstance;
     wc.lpszClassName = "Owner";
     RegisterClass(&wc);
-    HWND owner = CreateWindow("Owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, kInstance, nullptr);
+    HWND owner =
+        CreateWindow("Owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, kInstance, nullptr);
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(300), &kTemplate, sizeof kTemplate);
     static bool ownerDisabled;
     ownerDisabled = false;

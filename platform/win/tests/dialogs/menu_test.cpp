@@ -75,7 +75,8 @@ TEST_F(MenuTest, TableBuildsBarAndPopups) {
 
 TEST_F(MenuTest, MenuBarTakesRoomAndOpensWithInitMessages) {
     HMENU bar = LoadMenu(kInstance, MAKEINTRESOURCE(2));
-    HWND w = CreateWindow("MenuHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, bar, kInstance, nullptr);
+    HWND w =
+        CreateWindow("MenuHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, bar, kInstance, nullptr);
     EXPECT_EQ(GetMenu(w), bar);
     RECT withBar;
     GetClientRect(w, &withBar);
@@ -94,7 +95,8 @@ TEST_F(MenuTest, MenuBarTakesRoomAndOpensWithInitMessages) {
 }
 
 TEST_F(MenuTest, TrackPopupMenuPostsTheChoice) {
-    HWND w = CreateWindow("MenuHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, kInstance, nullptr);
+    HWND w =
+        CreateWindow("MenuHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, kInstance, nullptr);
     HMENU popup = CreatePopupMenu();
     AppendMenu(popup, MF_STRING, 300, "&Cut");
     AppendMenu(popup, MF_STRING | MF_GRAYED, 301, "&Paste");
@@ -111,8 +113,10 @@ TEST_F(MenuTest, TrackPopupMenuPostsTheChoice) {
 
 TEST_F(MenuTest, AcceleratorsSendCommandsUnlessGrey) {
     HMENU bar = LoadMenu(kInstance, MAKEINTRESOURCE(2));
-    HWND w = CreateWindow("MenuHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, bar, kInstance, nullptr);
-    const ACCEL table[] = {{FVIRTKEY | FCONTROL, 'O', 100}, {FVIRTKEY, VK_F5, 200}, {FVIRTKEY | kAccelLast, VK_F6, 201}};
+    HWND w =
+        CreateWindow("MenuHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, bar, kInstance, nullptr);
+    const ACCEL table[] = {
+        {FVIRTKEY | FCONTROL, 'O', 100}, {FVIRTKEY, VK_F5, 200}, {FVIRTKEY | kAccelLast, VK_F6, 201}};
     win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(2), table, sizeof table);
     HACCEL accel = LoadAccelerators(kInstance, MAKEINTRESOURCE(2));
     ASSERT_NE(accel, 0);

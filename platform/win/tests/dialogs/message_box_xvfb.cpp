@@ -37,7 +37,8 @@ void OnTimer(HWND, UINT, UINT id, DWORD) {
         RECT rc;
         GetWindowRect(box, &rc);
         win::Surface shot = kvtest::Crop(screen, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
-        ::testing::AssertionResult same = kvtest::MatchesGolden(shot, std::string(KV_DIALOG_FIXTURES) + "/message_box_question.png");
+        ::testing::AssertionResult same =
+            kvtest::MatchesGolden(shot, std::string(KV_DIALOG_FIXTURES) + "/message_box_question.png");
         g_matched = same;
         if (!same) g_why = same.message();
     }

@@ -26,7 +26,9 @@ std::string Capture(const std::string& cmd) {
     return out;
 }
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class PrintTest : public kvtest::SandboxTest {
 protected:
@@ -37,7 +39,8 @@ protected:
     void PrintTwoPages(HDC hdc) {
         DOCINFO di{sizeof(DOCINFO), "Customers", nullptr};
         ASSERT_GT(StartDoc(hdc, &di), 0);
-        HFONT font = CreateFont(-GetDeviceCaps(hdc, LOGPIXELSY) / 6, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+        HFONT font = CreateFont(-GetDeviceCaps(hdc, LOGPIXELSY) / 6, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                                0, "Arial");
         for (int page = 1; page <= 2; ++page) {
             ASSERT_GT(StartPage(hdc), 0);
             HGDIOBJ old = SelectObject(hdc, font);

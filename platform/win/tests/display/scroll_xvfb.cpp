@@ -59,7 +59,9 @@ int Child(const std::string&) {
     const int barX = kX + 91, grab = 3;
     auto posAt = [&](int screenY) { return ((screenY - kY - grab - kArrow) * 100 + kRoom / 2) / kRoom; };
     int failures = 0;
-    if (!kvtest::Xdotool("mousemove " + std::to_string(barX) + " " + std::to_string(kY + kArrow + grab) + " mousedown 1")) return 1;
+    if (!kvtest::Xdotool("mousemove " + std::to_string(barX) + " " + std::to_string(kY + kArrow + grab) +
+                         " mousedown 1"))
+        return 1;
     Pump();
     std::vector<int> moves{140, 190, 250};
     for (int y : moves) {

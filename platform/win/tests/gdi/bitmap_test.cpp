@@ -101,10 +101,10 @@ TEST_F(GdiTest, RasterOperationsFollowTheirFormulas) {
         DWORD rop;
         uint32_t expected;
     } cases[] = {
-        {SRCCOPY, S},           {SRCPAINT, S | D},           {SRCAND, S & D},           {SRCINVERT, S ^ D},
-        {SRCERASE, S & ~D},     {NOTSRCCOPY, ~S},            {NOTSRCERASE, ~(S | D)},   {MERGECOPY, P & S},
-        {MERGEPAINT, ~S | D},   {PATCOPY, P},                {PATPAINT, P | ~S | D},    {PATINVERT, P ^ D},
-        {DSTINVERT, ~D},        {BLACKNESS, 0},              {WHITENESS, 0xFFFFFF},
+        {SRCCOPY, S},         {SRCPAINT, S | D}, {SRCAND, S & D},         {SRCINVERT, S ^ D},
+        {SRCERASE, S & ~D},   {NOTSRCCOPY, ~S},  {NOTSRCERASE, ~(S | D)}, {MERGECOPY, P & S},
+        {MERGEPAINT, ~S | D}, {PATCOPY, P},      {PATPAINT, P | ~S | D},  {PATINVERT, P ^ D},
+        {DSTINVERT, ~D},      {BLACKNESS, 0},    {WHITENESS, 0xFFFFFF},
     };
     Canvas src(1, 1, win::ColorFromPixel(S));
     HBRUSH brush = CreateSolidBrush(win::ColorFromPixel(P));
@@ -148,13 +148,33 @@ TEST_F(GdiTest, MonochromeBitmapsTakeTheDcColours) {
 // A 2x2 icon in .ICO layout: 24-bit colours and an AND mask.
 std::vector<uint8_t> TinyIcon() {
     std::vector<uint8_t> v;
-    auto u16 = [&](int x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); };
-    auto u32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); };
-    u16(0); u16(1); u16(1);
-    v.insert(v.end(), {2, 2, 0, 0}); u16(1); u16(24);
+    auto u16 = [&](int x) {
+        v.push_back(uint8_t(x));
+        v.push_back(uint8_t(x >> 8));
+    };
+    auto u32 = [&](uint32_t x) {
+        for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+    };
+    u16(0);
+    u16(1);
+    u16(1);
+    v.insert(v.end(), {2, 2, 0, 0});
+    u16(1);
+    u16(24);
     uint32_t size = 40 + 2 * 8 + 2 * 4;
-    u32(size); u32(22);
-    u32(40); u32(2); u32(4); u16(1); u16(24); u32(0); u32(0); u32(0); u32(0); u32(0); u32(0);
+    u32(size);
+    u32(22);
+    u32(40);
+    u32(2);
+    u32(4);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
     // XOR rows bottom-up: bottom row blue, green; top row red, black.
     v.insert(v.end(), {255, 0, 0, 0, 255, 0, 0, 0});
     v.insert(v.end(), {0, 0, 255, 0, 0, 0, 0, 0});

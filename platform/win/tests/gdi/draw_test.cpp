@@ -11,12 +11,7 @@ TEST_F(GdiTest, OnePixelRectangleFrameLeavesOutRightAndBottom) {
     SelectObject(c.dc(), GetStockObject(NULL_BRUSH));
     Rectangle(c.dc(), 1, 1, 6, 5);
     std::vector<std::string> expected{
-        "........",
-        ".#####..",
-        ".#...#..",
-        ".#...#..",
-        ".#####..",
-        "........",
+        "........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........",
     };
     EXPECT_EQ(c.Map(), expected);
 }
@@ -261,7 +256,8 @@ TEST_F(GdiTest, PolygonRegionsCoverWhatPolygonFills) {
         int count;
         int mode;
     };
-    for (Case c : {Case{hexagon, 6, ALTERNATE}, Case{hexagon, 6, WINDING}, Case{star, 5, ALTERNATE}, Case{star, 5, WINDING}}) {
+    for (Case c :
+         {Case{hexagon, 6, ALTERNATE}, Case{hexagon, 6, WINDING}, Case{star, 5, ALTERNATE}, Case{star, 5, WINDING}}) {
         SCOPED_TRACE(std::to_string(c.count) + " points, mode " + std::to_string(c.mode));
         Canvas drawn(40, 40), filled(40, 40);
         SelectObject(drawn.dc(), GetStockObject(NULL_PEN));

@@ -38,11 +38,7 @@ TEST_F(GdiTest, ACursorPictureLoadsWithItsHotSpotAndDrawsAsDrawn) {
     ASSERT_TRUE(DrawIcon(c.dc(), 1, 1, cursor));
     std::map<uint32_t, char> names{{kGrey, ' '}, {kInvertedGrey, '~'}};
     std::vector<std::string> expected{
-        "      ",
-        " #.   ",
-        " ~~#. ",
-        "   ## ",
-        "      ",
+        "      ", " #.   ", " ~~#. ", "   ## ", "      ",
     };
     EXPECT_EQ(c.Map(names), expected);
     DestroyCursor(cursor);
@@ -99,9 +95,9 @@ TEST_F(GdiTest, StockIconsAndBitmapsMatchTheirGoldenSheet) {
         int width, height;
     };
     const Stock bitmaps[] = {
-        {OBM_REDUCE, 18, 18},  {OBM_ZOOM, 18, 18},     {OBM_RESTORE, 18, 18},  {OBM_REDUCED, 18, 18},
-        {OBM_ZOOMD, 18, 18},   {OBM_RESTORED, 18, 18}, {OBM_CLOSE, 36, 18},    {OBM_COMBO, 11, 8},
-        {OBM_UPARROW, 17, 17}, {OBM_DNARROW, 17, 17},  {OBM_LFARROW, 17, 17},  {OBM_RGARROW, 17, 17},
+        {OBM_REDUCE, 18, 18},   {OBM_ZOOM, 18, 18},     {OBM_RESTORE, 18, 18},  {OBM_REDUCED, 18, 18},
+        {OBM_ZOOMD, 18, 18},    {OBM_RESTORED, 18, 18}, {OBM_CLOSE, 36, 18},    {OBM_COMBO, 11, 8},
+        {OBM_UPARROW, 17, 17},  {OBM_DNARROW, 17, 17},  {OBM_LFARROW, 17, 17},  {OBM_RGARROW, 17, 17},
         {OBM_UPARROWD, 17, 17}, {OBM_DNARROWD, 17, 17}, {OBM_LFARROWD, 17, 17}, {OBM_RGARROWD, 17, 17},
         {OBM_UPARROWI, 17, 17}, {OBM_DNARROWI, 17, 17}, {OBM_LFARROWI, 17, 17}, {OBM_RGARROWI, 17, 17},
     };

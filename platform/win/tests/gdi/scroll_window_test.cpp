@@ -22,7 +22,8 @@ void DrawPicture(HDC dc, int width, int height) {
         int band = (y + g_offset) / 10;
         RECT rc{0, static_cast<int16_t>(y - (g_offset % 10)), static_cast<int16_t>(width),
                 static_cast<int16_t>(y - (g_offset % 10) + 10)};
-        HBRUSH b = CreateSolidBrush(RGB(static_cast<BYTE>(band * 37), static_cast<BYTE>(band * 91), static_cast<BYTE>(255 - band * 13)));
+        HBRUSH b = CreateSolidBrush(
+            RGB(static_cast<BYTE>(band * 37), static_cast<BYTE>(band * 91), static_cast<BYTE>(255 - band * 13)));
         FillRect(dc, &rc, b);
         DeleteObject(b);
     }

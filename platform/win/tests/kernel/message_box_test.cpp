@@ -34,8 +34,12 @@ TEST_F(MessageBoxTest, WithoutAUsableAnswerTheFirstButtonIsPressed) {
         UINT style;
         int first;
     } rows[] = {
-        {MB_OK, IDOK},           {MB_OKCANCEL, IDOK},        {MB_ABORTRETRYIGNORE, IDABORT},
-        {MB_YESNOCANCEL, IDYES}, {MB_YESNO, IDYES},          {MB_RETRYCANCEL, IDRETRY},
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_YESNOCANCEL, IDYES},
+        {MB_YESNO, IDYES},
+        {MB_RETRYCANCEL, IDRETRY},
         {MB_YESNO | MB_DEFBUTTON2 | MB_ICONSTOP, IDYES},
     };
     for (const Row& r : rows) {

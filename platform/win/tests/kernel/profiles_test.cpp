@@ -37,13 +37,15 @@ TEST_F(ProfilesTest, WritesAndReadsBackWithCaseInsensitiveNames) {
     ASSERT_TRUE(WritePrivateProfileString("General", "HelpFilePath", "/opt/kv/help", kIni));
     ASSERT_TRUE(WritePrivateProfileString("General", "Mode", "2", kIni));
     ASSERT_TRUE(WritePrivateProfileString("Database", "LastDSN", "sales", kIni));
-    EXPECT_EQ(kvtest::ReadFile(home() / kIni), "[General]\nHelpFilePath=/opt/kv/help\nMode=2\n\n[Database]\nLastDSN=sales\n");
+    EXPECT_EQ(kvtest::ReadFile(home() / kIni),
+              "[General]\nHelpFilePath=/opt/kv/help\nMode=2\n\n[Database]\nLastDSN=sales\n");
     EXPECT_EQ(Get("general", "HELPFILEPATH"), "/opt/kv/help");
     EXPECT_EQ(Get("GENERAL", "mode"), "2");
     EXPECT_EQ(GetPrivateProfileInt("General", "MODE", 7, kIni), 2);
     // Replacing keeps the file's spelling of the key and its place.
     ASSERT_TRUE(WritePrivateProfileString("GENERAL", "helpfilepath", "/usr/help", kIni));
-    EXPECT_EQ(kvtest::ReadFile(home() / kIni), "[General]\nHelpFilePath=/usr/help\nMode=2\n\n[Database]\nLastDSN=sales\n");
+    EXPECT_EQ(kvtest::ReadFile(home() / kIni),
+              "[General]\nHelpFilePath=/usr/help\nMode=2\n\n[Database]\nLastDSN=sales\n");
     // The file name itself is found whatever its case, as on Windows.
     EXPECT_EQ(Get("Database", "LastDSN", "", 256, "KVDSN30.INI"), "sales");
 }
@@ -76,7 +78,7 @@ TEST_F(ProfilesTest, DefaultsWhenAbsent) {
         LPCSTR section, key, def, want;
     } rows[] = {
         {"Intl", "sShortDate", "MM/DD/YY", "MM/DD/YY"},  // no file at all
-        {"Intl", "sShortDate", "abc   ", "abc"},        // trailing blanks of a default go
+        {"Intl", "sShortDate", "abc   ", "abc"},         // trailing blanks of a default go
         {"Intl", "sShortDate", nullptr, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(Get(r.section, r.key, r.def), r.want) << (r.def ? r.def : "null");

@@ -81,7 +81,7 @@ TEST(StringsTest, CopiesAndComparisons) {
         const char* b;
         int cmp, cmpi;
     } rows[] = {
-        {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0}, {"abc", "abd", -1, -1},
+        {"abc", "abc", 0, 0},  {"abc", "ABC", 1, 0},     {"abc", "abd", -1, -1},
         {"ab", "abc", -1, -1}, {"Zeta", "alpha", -1, 1}, {"", "", 0, 0},
     };
     for (const Row& r : rows) {

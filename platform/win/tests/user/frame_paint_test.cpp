@@ -2,8 +2,8 @@
 // children paint, clipping by siblings and children, and the frame drawn
 // from the window's styles.
 #include "kvtest/golden.h"
-#include "win/menus.h"
 #include "test_windows.h"
+#include "win/menus.h"
 
 using namespace wintest;
 
@@ -99,11 +99,11 @@ TEST_F(FramePaintTest, HitTestCodesFollowTheFrameAndCaption) {
         int x, y;  // window coordinates
         int code;
     } cases[] = {
-        {top, 1, 1, HTTOPLEFT},        {top, 15, 1, HTTOPLEFT},       {top, 1, 15, HTTOPLEFT},
-        {top, 150, 1, HTTOP},          {top, 298, 1, HTTOPRIGHT},     {top, 298, 100, HTRIGHT},
-        {top, 1, 198, HTBOTTOMLEFT},   {top, 150, 198, HTBOTTOM},     {top, 296, 196, HTBOTTOMRIGHT},
-        {top, 10, 10, HTSYSMENU},      {top, 150, 10, HTCAPTION},     {top, 288, 10, HTMAXBUTTON},
-        {top, 270, 10, HTMINBUTTON},   {top, 150, 100, HTCLIENT},     {plain, 0, 20, HTBORDER},
+        {top, 1, 1, HTTOPLEFT},      {top, 15, 1, HTTOPLEFT},   {top, 1, 15, HTTOPLEFT},
+        {top, 150, 1, HTTOP},        {top, 298, 1, HTTOPRIGHT}, {top, 298, 100, HTRIGHT},
+        {top, 1, 198, HTBOTTOMLEFT}, {top, 150, 198, HTBOTTOM}, {top, 296, 196, HTBOTTOMRIGHT},
+        {top, 10, 10, HTSYSMENU},    {top, 150, 10, HTCAPTION}, {top, 288, 10, HTMAXBUTTON},
+        {top, 270, 10, HTMINBUTTON}, {top, 150, 100, HTCLIENT}, {plain, 0, 20, HTBORDER},
         {plain, 50, 20, HTCLIENT},
     };
     for (const Case& c : cases) {
@@ -134,8 +134,8 @@ win::Surface Stock(WORD id, int half = -1) {
 // switching it.
 TEST_F(FramePaintTest, CaptionShowsTheStockBoxesAndTheActivationColours) {
     HWND top = Top(0, 0, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, "Frame");
-    HWND child = CreateWindow("TestWindow", "Child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS,
-                              20, 20, 200, 120, top, 0, kInstance, nullptr);
+    HWND child = CreateWindow("TestWindow", "Child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 20,
+                              20, 200, 120, top, 0, kInstance, nullptr);
     win::test::PumpUntilIdle();
     int f = GetSystemMetrics(SM_CXFRAME), box = GetSystemMetrics(SM_CXSIZE);
     win::Surface shot = win::CaptureWindow(top);
@@ -231,7 +231,8 @@ TEST_F(FramePaintTest, CaptionDragMovesAndBorderDragSizesTheWindow) {
     auto drag = [](POINT from, POINT to) {
         win::test::MouseDown(from);
         win::test::PumpUntilIdle();
-        win::test::MouseMove(POINT{static_cast<int16_t>((from.x + to.x) / 2), static_cast<int16_t>((from.y + to.y) / 2)});
+        win::test::MouseMove(
+            POINT{static_cast<int16_t>((from.x + to.x) / 2), static_cast<int16_t>((from.y + to.y) / 2)});
         win::test::PumpUntilIdle();
         win::test::MouseMove(to);
         win::test::PumpUntilIdle();
@@ -252,7 +253,8 @@ TEST_F(FramePaintTest, CaptionDragMovesAndBorderDragSizesTheWindow) {
     drag({379, 279}, {429, 309});  // the bottom-right corner
     EXPECT_EQ(rect(), (std::vector<int>{80, 80, 350, 230}));
     drag({80, 200}, {600, 200});  // the left border, far past the right one
-    EXPECT_EQ(rect(), (std::vector<int>{80 + 350 - GetSystemMetrics(SM_CXMINTRACK), 80, GetSystemMetrics(SM_CXMINTRACK), 230}));
+    EXPECT_EQ(rect(),
+              (std::vector<int>{80 + 350 - GetSystemMetrics(SM_CXMINTRACK), 80, GetSystemMetrics(SM_CXMINTRACK), 230}));
     ShowWindow(top, SW_SHOWMAXIMIZED);
     std::vector<int> zoomed = rect();
     drag({300, 10}, {350, 60});

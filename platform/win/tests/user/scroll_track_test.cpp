@@ -25,10 +25,17 @@ LRESULT ScrollingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         HWND target = bar ? bar : hwnd;
         int pos = GetScrollPos(target, kind);
         switch (wParam) {
-        case SB_LINEDOWN: SetScrollPos(target, kind, pos + 1, TRUE); break;
-        case SB_PAGEDOWN: SetScrollPos(target, kind, pos + 10, TRUE); break;
-        case SB_THUMBPOSITION: SetScrollPos(target, kind, LOWORD(static_cast<DWORD>(lParam)), TRUE); break;
-        default: break;
+        case SB_LINEDOWN:
+            SetScrollPos(target, kind, pos + 1, TRUE);
+            break;
+        case SB_PAGEDOWN:
+            SetScrollPos(target, kind, pos + 10, TRUE);
+            break;
+        case SB_THUMBPOSITION:
+            SetScrollPos(target, kind, LOWORD(static_cast<DWORD>(lParam)), TRUE);
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -50,11 +57,11 @@ protected:
     // A 100 x 200 window with a vertical bar on its right (x 83..99), or a
     // SCROLLBAR control in the same place of a plain window.
     HWND Make(bool control) {
-        HWND top = CreateWindow("Scrolling", "", WS_POPUP | WS_VISIBLE | (control ? 0 : WS_VSCROLL), 0, 0, 100, 200, 0, 0,
-                                kInstance, nullptr);
+        HWND top = CreateWindow("Scrolling", "", WS_POPUP | WS_VISIBLE | (control ? 0 : WS_VSCROLL), 0, 0, 100, 200, 0,
+                                0, kInstance, nullptr);
         if (!control) return top;
-        return CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 83, 0, 17, 200, top, static_cast<HMENU>(5),
-                            kInstance, nullptr);
+        return CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 83, 0, 17, 200, top,
+                            static_cast<HMENU>(5), kInstance, nullptr);
     }
     // The codes the window got, with their positions where they carry one.
     struct Code {

@@ -32,9 +32,9 @@ TEST_F(WindowTest, DestructionSendsDestroyTopDownThenNcDestroyChildrenFirst) {
     std::vector<std::pair<HWND, UINT>> seen;
     for (const Logged& l : Log())
         if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY) seen.push_back({l.hwnd, l.msg});
-    std::vector<std::pair<HWND, UINT>> expected{{top, WM_DESTROY},  {a, WM_DESTROY},    {a1, WM_DESTROY},
-                                                {b, WM_DESTROY},    {a1, WM_NCDESTROY}, {a, WM_NCDESTROY},
-                                                {b, WM_NCDESTROY},  {top, WM_NCDESTROY}};
+    std::vector<std::pair<HWND, UINT>> expected{{top, WM_DESTROY}, {a, WM_DESTROY},    {a1, WM_DESTROY},
+                                                {b, WM_DESTROY},   {a1, WM_NCDESTROY}, {a, WM_NCDESTROY},
+                                                {b, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(seen, expected);
     for (HWND h : {top, a, b, a1}) EXPECT_FALSE(IsWindow(h));
 }
@@ -157,7 +157,8 @@ TEST_F(WindowTest, TreeKeepsCreationOrderAndOwners) {
     EXPECT_EQ(GetParent(popup), top);
     std::vector<HWND> seen;
     EnumChildWindows(
-        top, [](HWND h, LPARAM lp) -> BOOL {
+        top,
+        [](HWND h, LPARAM lp) -> BOOL {
             reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
             return TRUE;
         },

@@ -17,11 +17,11 @@ namespace {
 TEST(Ordinals, TableNamesTheBuiltExports) {
     auto table = win::Ordinals("KVLIB30");
     const std::pair<uint16_t, const char*> expected[] = {
-        {4, "KVCONNECT"},       {5, "KVDISCONNECT"},    {8, "KVGETCUSTOMPROP"}, {9, "KVSETCUSTOMPROP"},
-        {10, "KVSETAPPMODE"},   {17, "KVADDREF"},       {35, "KVGETNAME"},      {43, "KVGETAPPHAND"},
-        {57, "KVCHECKVERSION"}, {60, "KVGETERRORMSG"},  {63, "KVREMOVEREF"},    {68, "KVVERIFYHANDLE"},
+        {4, "KVCONNECT"},        {5, "KVDISCONNECT"},   {8, "KVGETCUSTOMPROP"},  {9, "KVSETCUSTOMPROP"},
+        {10, "KVSETAPPMODE"},    {17, "KVADDREF"},      {35, "KVGETNAME"},       {43, "KVGETAPPHAND"},
+        {57, "KVCHECKVERSION"},  {60, "KVGETERRORMSG"}, {63, "KVREMOVEREF"},     {68, "KVVERIFYHANDLE"},
         {91, "KVDESTROYOBJECT"}, {92, "KVALLOCMEMORY"}, {93, "KVREALLOCMEMORY"}, {94, "KVFREEMEMORY"},
-        {95, "KVGETAPPENV"},    {96, "KVSETAPPENV"},    {97, "KVGETAPPENVPTR"}, {115, "KVGETAPPMODE"},
+        {95, "KVGETAPPENV"},     {96, "KVSETAPPENV"},   {97, "KVGETAPPENVPTR"},  {115, "KVGETAPPMODE"},
         {118, "KVSETSTATUSWND"}, {119, "KVMEMORYSIZE"}};
     EXPECT_GE(table.size(), std::size(expected));
     std::set<uint16_t> numbers;

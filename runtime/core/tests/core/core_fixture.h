@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "application.h"
-#include "guarded_memory.h"
+#include "control_services.h"
 #include "entry_layer.h"
+#include "guarded_memory.h"
 #include "kvlib/events.h"
 #include "kvtest/env.h"
 #include "rt_registry.h"
-#include "control_services.h"
 #include "rt_testing.h"
 #include "win/kernel.h"
 

@@ -139,7 +139,8 @@ TEST_F(ReportTest, BoxTextCaptionAndStyle) {
     EXPECT_EQ(RtReportError(app, -10651), -10651);
     ASSERT_EQ(win::ShownBoxes().size(), 1u);
     const win::ShownBox& box = win::ShownBoxes()[0];
-    std::string expected = "Error No -10651 - Bad  Handle\n\rApplication handle is invalid \n\r \n\r Error Info: QRYORDERS";
+    std::string expected =
+        "Error No -10651 - Bad  Handle\n\rApplication handle is invalid \n\r \n\r Error Info: QRYORDERS";
     expected += AllocatorErrorLine();
     EXPECT_EQ(box.text, expected);
     EXPECT_EQ(box.caption, "BVN Error");

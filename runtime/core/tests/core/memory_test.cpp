@@ -44,10 +44,9 @@ TEST_P(AllocSizes, RoundsToFourAndCountsLiveBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AllocSizes,
-                         ::testing::Values(AllocCase{1, nullptr, 4}, AllocCase{4, nullptr, 4},
-                                           AllocCase{5, nullptr, 8}, AllocCase{0, "abc", 4},
-                                           AllocCase{0, "abcd", 8}, AllocCase{1000, nullptr, 1000},
-                                           AllocCase{65532, nullptr, 65532}));
+                         ::testing::Values(AllocCase{1, nullptr, 4}, AllocCase{4, nullptr, 4}, AllocCase{5, nullptr, 8},
+                                           AllocCase{0, "abc", 4}, AllocCase{0, "abcd", 8},
+                                           AllocCase{1000, nullptr, 1000}, AllocCase{65532, nullptr, 65532}));
 
 TEST(GuardedMemory, SizeZeroWithoutContentLeavesTheVariable) {
     int marker = 0;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core_fixture.h"
+#include "data_stream.h"
 #include "kv/rt_errors.h"
 #include "kvlib/objects.h"
-#include "data_stream.h"
 #include "object_reference.h"
 
 namespace rttest {

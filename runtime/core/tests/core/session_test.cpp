@@ -92,14 +92,39 @@ struct BadHandleCase {
 const BadHandleCase kBadHandleCases[] = {
     {"KVDISCONNECT", [](RtHandle h) { return KVDISCONNECT(h); }, -10652},
     {"KVSETAPPMODE", [](RtHandle h) { return KVSETAPPMODE(h, nullptr, 7); }, -10651},
-    {"KVGETAPPMODE", [](RtHandle h) { int16_t m = 0; return KVGETAPPMODE(h, &m); }, -10651},
-    {"KVGETAPPENV", [](RtHandle h) { AppEnvBlock b{}; return KVGETAPPENV(h, &b); }, -10639},
-    {"KVSETAPPENV", [](RtHandle h) { AppEnvBlock b{}; return KVSETAPPENV(h, &b); }, -10679},
+    {"KVGETAPPMODE",
+     [](RtHandle h) {
+         int16_t m = 0;
+         return KVGETAPPMODE(h, &m);
+     },
+     -10651},
+    {"KVGETAPPENV",
+     [](RtHandle h) {
+         AppEnvBlock b{};
+         return KVGETAPPENV(h, &b);
+     },
+     -10639},
+    {"KVSETAPPENV",
+     [](RtHandle h) {
+         AppEnvBlock b{};
+         return KVSETAPPENV(h, &b);
+     },
+     -10679},
     {"KVSETSTATUSWND", [](RtHandle h) { return KVSETSTATUSWND(h, 5); }, -10654},
-    {"KVGETNAME", [](RtHandle h) { char b[100]; return KVGETNAME(h, b, 100, 102, 0); }, -10670},
+    {"KVGETNAME",
+     [](RtHandle h) {
+         char b[100];
+         return KVGETNAME(h, b, 100, 102, 0);
+     },
+     -10670},
     {"KVSETCUSTOMPROP", [](RtHandle h) { return KVSETCUSTOMPROP(h, "F", 0, 0, 0, 0, 0, 100); }, -10656},
     {"KVGETCUSTOMPROP",
-     [](RtHandle h) { char t[10]; int32_t l; return KVGETCUSTOMPROP(h, "F", 0, t, 10, &l, 100); }, -10657},
+     [](RtHandle h) {
+         char t[10];
+         int32_t l;
+         return KVGETCUSTOMPROP(h, "F", 0, t, 10, &l, 100);
+     },
+     -10657},
     {"KVGETAPPENVPTR", [](RtHandle h) { return static_cast<int16_t>(KVGETAPPENVPTR(h) ? 1 : 0); }, 0},
     {"KVDESTROYOBJECT", [](RtHandle h) { return KVDESTROYOBJECT(h, 107); }, 0},
 };
@@ -334,7 +359,9 @@ public:
 
 TEST_F(SessionTest, NewApplicationDefinesSystemVariables) {
     CountingTable::defined = -1;
-    ActionServices().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<CountingTable>(); };
+    ActionServices().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> {
+        return std::make_unique<CountingTable>();
+    };
     CRtApplication* app = Connect();
     ASSERT_NE(app->memVars, nullptr);
     EXPECT_EQ(CountingTable::defined, 1);
@@ -391,9 +418,10 @@ TEST_F(SessionTest, DumpWritesTheApplicationsState) {
               0u);
     EXPECT_NE(text.find(" ------- APPLICATION ------------------  Memory and resource usage \n memory refcnt = "),
               std::string::npos);
-    EXPECT_NE(text.find(" \n handle = " + std::to_string(h) + ", pid =" + std::to_string(app->task) +
-                        "\n majorstate = 3 minorstate = 0 flags = 0X00000000\n ProjectFile = /p/orders.vtp\n HelpPath = "),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(" \n handle = " + std::to_string(h) + ", pid =" + std::to_string(app->task) +
+                  "\n majorstate = 3 minorstate = 0 flags = 0X00000000\n ProjectFile = /p/orders.vtp\n HelpPath = "),
+        std::string::npos);
 }
 
 // A top-level window of a class of the test's own, standing for the status

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "application.h"
+#include "control_services.h"
 #include "db_fixture.h"
 #include "db_global.h"
 #include "entry_layer.h"
-#include "control_services.h"
 #include "rt_testing.h"
 
 namespace dbtest {
@@ -64,7 +64,8 @@ TEST_F(DatabaseAttach, ANameIsSharedForTheSameSourceAndRefusedForAnother) {
     char completed[300] = "";
     DbOdbcHandle first = nullptr;
     ASSERT_EQ(KVATTACHDATABASE(app_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                               sizeof completed, &first, 0), 0);
+                               sizeof completed, &first, 0),
+              0);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(std::string(completed).find("Database=" + db_.path().string()), std::string::npos) << completed;
     intptr_t value = 0;
@@ -73,11 +74,13 @@ TEST_F(DatabaseAttach, ANameIsSharedForTheSameSourceAndRefusedForAnother) {
 
     DbOdbcHandle again = nullptr;
     EXPECT_EQ(KVATTACHDATABASE(app_, " Main ", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                               sizeof completed, &again, 0), 0);
+                               sizeof completed, &again, 0),
+              0);
     EXPECT_EQ(again, first);
     DbOdbcHandle refused = first;
     EXPECT_EQ(KVATTACHDATABASE(app_, "main", other.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                               sizeof completed, &refused, 0), kDbErrNameInUse);
+                               sizeof completed, &refused, 0),
+              kDbErrNameInUse);
     EXPECT_EQ(refused, nullptr);
 
     EXPECT_EQ(KVDETACHDATABASE(app_, "main"), 1);
@@ -105,8 +108,8 @@ TEST_F(DatabaseAttach, APlainConnectIsSharedOnlyForTheSameUser) {
     EXPECT_EQ(second, first);
     EXPECT_EQ(KVATTACHDATABASE(app_, "plain", "kvdsn", "bob", "pw", 1, nullptr, 0, &second, 0), kDbErrNameInUse);
     // The same data source reached through a connection string is the same source.
-    EXPECT_EQ(KVATTACHDATABASE(app_, "plain", "DSN=kvdsn;UID=alice;PWD=pw", nullptr, nullptr, 0, nullptr, 0, &second, 0),
-              0);
+    EXPECT_EQ(
+        KVATTACHDATABASE(app_, "plain", "DSN=kvdsn;UID=alice;PWD=pw", nullptr, nullptr, 0, nullptr, 0, &second, 0), 0);
     EXPECT_EQ(KVDETACHDATABASE(app_, "plain"), 1);
     EXPECT_EQ(KVDETACHDATABASE(app_, "plain"), 1);
     EXPECT_EQ(KVDETACHDATABASE(app_, "plain"), 0);
@@ -114,16 +117,18 @@ TEST_F(DatabaseAttach, APlainConnectIsSharedOnlyForTheSameUser) {
 
 TEST_F(DatabaseAttach, TheCompletedStringIsBoundedByTheCallersBuffer) {
     char full[300] = "";
-    ASSERT_EQ(KVATTACHDATABASE(app_, "b", db_.ConnectString().c_str(), nullptr, nullptr, 0, full, sizeof full, nullptr,
-                               0), 0);
+    ASSERT_EQ(
+        KVATTACHDATABASE(app_, "b", db_.ConnectString().c_str(), nullptr, nullptr, 0, full, sizeof full, nullptr, 0),
+        0);
     ASSERT_EQ(KVDETACHDATABASE(app_, "b"), 0);
     ASSERT_EQ(std::string(full).rfind("DSN=", 0), 0u) << full;
     for (int16_t size : {1, 2, 3, 10}) {
         char completed[300];
         std::memset(completed, 'z', sizeof completed);
         completed[299] = '\0';
-        ASSERT_EQ(KVATTACHDATABASE(app_, "b", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed, size, nullptr,
-                                   0), 0);
+        ASSERT_EQ(
+            KVATTACHDATABASE(app_, "b", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed, size, nullptr, 0),
+            0);
         // Below 3 bytes nothing is copied; the buffer is only emptied.
         std::string expected = size > 2 ? std::string(full).substr(0, size - 1) : std::string();
         EXPECT_EQ(std::string(completed), expected) << size;
@@ -171,8 +176,9 @@ TEST_F(DatabaseAttach, CapabilitiesAreReadFromTheDriver) {
     EXPECT_EQ(static_cast<intptr_t>(info), caps);
     EXPECT_STREQ(dbms, "SQLite");
 
-    std::string expectedDump = "---------- Connection    MAIN\n dbms name = SQLite\n driver name = " +
-                               InfoText(hdbc, InfoDriverName()) + "\n hdbc = 0X";
+    std::string expectedDump =
+        "---------- Connection    MAIN\n dbms name = SQLite\n driver name = " + InfoText(hdbc, InfoDriverName()) +
+        "\n hdbc = 0X";
     std::ostringstream dump;
     App()->Dump(&dump, 1);
     EXPECT_NE(dump.str().find(" ------- DB Global --------------- "), std::string::npos) << dump.str();
@@ -197,10 +203,10 @@ TEST_F(DatabaseAttach, TheQuirkTableKeepsItsRowsAndMatchesIgnoringCase) {
         const char* format;
     };
     const Row rows[] = {
-        {"SIMBA.DLL", "anything", 0x01100400, "ODBCDATE"}, {"orvanta4.dll", "ORVANTA", 0x01830400, "ODBCDATE"},
-        {"sqlora.dll", "Oracle", 0x01030400, "ODBCDATE"},  {"any.so", "rdb", 0x00000080, "ODBCDATE"},
+        {"SIMBA.DLL", "anything", 0x01100400, "ODBCDATE"},          {"orvanta4.dll", "ORVANTA", 0x01830400, "ODBCDATE"},
+        {"sqlora.dll", "Oracle", 0x01030400, "ODBCDATE"},           {"any.so", "rdb", 0x00000080, "ODBCDATE"},
         {"SQLSRVR.DLL", "Microsoft SQL Server", 0x400, "ODBCDATE"}, {"x", "Watcom SQL", 0x4C0, "%Y-%m-%d"},
-        {"QEDBF02.DLL", "dbase", 0x00020400, "ODBCDATE"}, {"qedbf.dll", "DBASE", 0x00020400, "ODBCDATE"},
+        {"QEDBF02.DLL", "dbase", 0x00020400, "ODBCDATE"},           {"qedbf.dll", "DBASE", 0x00020400, "ODBCDATE"},
     };
     for (const Row& row : rows) {
         const DriverQuirk* quirk = DriverQuirkFind(row.driver, row.dbms);
@@ -242,10 +248,8 @@ TEST_F(DatabaseAttach, TheConnectDialogTakesItsAnswerFromTheQueue) {
         int16_t expected;
     };
     const Case cases[] = {
-        {7, true, IDCANCEL, false, kRtCancelled},
-        {7, true, IDOK, true, 0},
-        {7, true, IDOK, false, kDbErrConnectFailed},
-        {7, false, 0, false, kDbErrConnectFailed},
+        {7, true, IDCANCEL, false, kRtCancelled},        {7, true, IDOK, true, 0},
+        {7, true, IDOK, false, kDbErrConnectFailed},     {7, false, 0, false, kDbErrConnectFailed},
         {0, true, IDCANCEL, false, kDbErrConnectFailed},
     };
     for (const Case& c : cases) {
@@ -255,7 +259,9 @@ TEST_F(DatabaseAttach, TheConnectDialogTakesItsAnswerFromTheQueue) {
         char completed[300] = "";
         DbOdbcHandle hdbc = nullptr;
         EXPECT_EQ(KVATTACHDATABASE(app_, "dlg", incomplete.c_str(), nullptr, nullptr, 0, completed, sizeof completed,
-                                   &hdbc, c.window), c.expected) << c.window << " " << c.button;
+                                   &hdbc, c.window),
+                  c.expected)
+            << c.window << " " << c.button;
         size_t dialogs = 0;
         for (const win::ShownBox& box : win::ShownBoxes()) {
             if (box.kind != "SQLDriverConnect") continue;
@@ -279,20 +285,22 @@ TEST_F(DatabaseAttach, TheConnectDialogTakesItsAnswerFromTheQueue) {
 TEST_F(DatabaseAttach, TheCallingTasksApplicationStandsInForHandleZero) {
     DbOdbcHandle hdbc = nullptr;
     char completed[300];
-    ASSERT_EQ(KVATTACHDATABASE(0, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                               sizeof completed, &hdbc, 0), 0);
+    ASSERT_EQ(KVATTACHDATABASE(0, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed, sizeof completed,
+                               &hdbc, 0),
+              0);
     intptr_t value = 0;
     EXPECT_EQ(KVGETHANDLE(app_, "main", &value, kDbHandleConnection), 0);
     EXPECT_EQ(reinterpret_cast<DbOdbcHandle>(value), hdbc);
     ASSERT_EQ(KVDISCONNECT(app_), 0);
-    EXPECT_EQ(KVATTACHDATABASE(0, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                               sizeof completed, &hdbc, 0), kRtErrBadHandleAttachDatabase);
+    EXPECT_EQ(KVATTACHDATABASE(0, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed, sizeof completed,
+                               &hdbc, 0),
+              kRtErrBadHandleAttachDatabase);
 }
 
 TEST_F(DatabaseAttach, TheExportsKeepTheirOrdinals) {
     const std::pair<uint16_t, const char*> expected[] = {
-        {11, "KVATTACHDATABASE"}, {16, "KVDETACHDATABASE"}, {25, "KVGETERROR"},      {36, "KVGETHANDLE"},
-        {58, "KVCOMMITWORK"},     {61, "KVROLLBACKWORK"},   {67, "KVSETDATEFORMAT"}, {72, "KVFORMATDATE"},
+        {11, "KVATTACHDATABASE"}, {16, "KVDETACHDATABASE"},  {25, "KVGETERROR"},      {36, "KVGETHANDLE"},
+        {58, "KVCOMMITWORK"},     {61, "KVROLLBACKWORK"},    {67, "KVSETDATEFORMAT"}, {72, "KVFORMATDATE"},
         {73, "KVSETDBMODE"},      {84, "KVSETCONNECTOPTION"}};
     for (const auto& [ordinal, name] : expected) {
         const KvOrdinal* found = win::FindOrdinal("KVLIB30", ordinal);

@@ -74,7 +74,8 @@ inline void CheckTransactions(RtHandle app, const std::string& connect) {
     };
     DbOdbcHandle hdbc = nullptr;
     char completed[300] = "";
-    ASSERT_EQ(KVATTACHDATABASE(app, "tx", connect.c_str(), nullptr, nullptr, 0, completed, sizeof completed, &hdbc, 0), 0);
+    ASSERT_EQ(KVATTACHDATABASE(app, "tx", connect.c_str(), nullptr, nullptr, 0, completed, sizeof completed, &hdbc, 0),
+              0);
     ASSERT_EQ(KVSETDBMODE(app, "tx", kDbModeAutocommitGiven), 0);
     EXPECT_EQ(Autocommit(hdbc), 0);
 

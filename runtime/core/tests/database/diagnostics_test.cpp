@@ -46,8 +46,8 @@ protected:
 };
 
 constexpr const char kMissingDsn[] = "DSN=doesnotexist";
-constexpr int16_t kAccessMode = 101;      // SQL_ACCESS_MODE
-constexpr int32_t kBadAccessMode = 77;    // refused by the driver manager
+constexpr int16_t kAccessMode = 101;    // SQL_ACCESS_MODE
+constexpr int32_t kBadAccessMode = 77;  // refused by the driver manager
 
 TEST_F(DatabaseDiagnostics, AFailedConnectLeavesItsDiagnosticsWhenBoxesAreOff) {
     BoxesOff();
@@ -98,8 +98,9 @@ TEST_F(DatabaseDiagnostics, PasswordsNeverReachTheBoxTheTraceOrTheDump) {
 
     char completed[300] = "";
     std::string connect = db_.ConnectString() + "PWD=s3cret;";
-    ASSERT_EQ(KVATTACHDATABASE(app_, "main", connect.c_str(), nullptr, nullptr, 0, completed, sizeof completed, nullptr,
-                               0), 0);
+    ASSERT_EQ(
+        KVATTACHDATABASE(app_, "main", connect.c_str(), nullptr, nullptr, 0, completed, sizeof completed, nullptr, 0),
+        0);
     EXPECT_NE(std::string(completed).find("PWD=s3cret"), std::string::npos) << completed;  // unchanged for the caller
     std::ostringstream dump;
     RtAppFromHandle(app_)->Dump(&dump, 1);

@@ -15,7 +15,8 @@ bool ExecOn(void* hdbc, const std::string& sql, std::string* error) {
         SQLCHAR state[6], message[512];
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        while (SQL_SUCCEEDED(SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, stmt, state, &native, message, sizeof message, &length)))
+        while (SQL_SUCCEEDED(
+            SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, stmt, state, &native, message, sizeof message, &length)))
             *error += std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message) + "\n";
     }
     SQLFreeStmt(stmt, SQL_DROP);

@@ -56,8 +56,10 @@ TEST_F(DatabaseModes, ModeZeroRestoresTheDefaultGroups) {
     uint32_t defaults = Caps();
     const uint32_t groups = kDbModeScopeMask | kDbModeSelectMask | kDbModeDriverMask;
     ASSERT_EQ(KVSETDBMODE(app_, "main", kDbModeAutocommitGiven), 0);
-    ASSERT_EQ(KVSETDBMODE(app_, "main", kDbModeScopeGiven | kDbModeScopeSession | kDbModeSelectGiven | kDbModeRowId |
-                                            kDbModeDriverGiven | kDbModeQuirk2 | kDbModeParameters), 0);
+    ASSERT_EQ(KVSETDBMODE(app_, "main",
+                          kDbModeScopeGiven | kDbModeScopeSession | kDbModeSelectGiven | kDbModeRowId |
+                              kDbModeDriverGiven | kDbModeQuirk2 | kDbModeParameters),
+              0);
     uint32_t changed = Caps();
     EXPECT_EQ(changed & groups, kDbModeScopeSession | kDbModeRowId | kDbModeQuirk2 | kDbModeParameters);
     ASSERT_EQ(KVSETDBMODE(app_, "main", 0), 0);

@@ -19,8 +19,8 @@ protected:
         Log().clear();
     }
     static void Callback(int16_t event, int32_t user, int32_t kind, KVGENEVENT* record) {
-        Log().push_back("callback " + std::to_string(event) + " " + std::to_string(user) + " " +
-                        std::to_string(kind) + (record ? " record" : " null"));
+        Log().push_back("callback " + std::to_string(event) + " " + std::to_string(user) + " " + std::to_string(kind) +
+                        (record ? " record" : " null"));
         if (OnCallback()) OnCallback()();
     }
     static std::function<void()>& OnCallback() {
@@ -93,7 +93,8 @@ TEST_F(Events, UnknownObjectsAndKinds) {
 
 TEST_F(Events, AControlTakesItsCallbackByAddress) {
     HWND w = form_->Window();
-    CVisualControl* control = form_->AttachControl("btn,x", 17, MakeChild(w, "PlainChild", "", 0, 0, 9, 9, false), 0, 1);
+    CVisualControl* control =
+        form_->AttachControl("btn,x", 17, MakeChild(w, "PlainChild", "", 0, 0, 9, 9, false), 0, 1);
     ASSERT_NE(control, nullptr);
     auto address = reinterpret_cast<RtObjectRef>(static_cast<CRtObject*>(control));
     ASSERT_EQ(KVSETEVENTHANDLER(address, &Callback, 3, kRtKindControl), 0);
@@ -123,8 +124,8 @@ TEST_F(Events, AHostOrCallbackThatDestroysTheObjectIsNotTouchedAgain) {
         return 0;
     };
     EXPECT_EQ(KVFIREEVENT(formHandle_, KVEVENT_CLICKED, nullptr, nullptr, kRtKindForm), 0);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"host obj 3903 7003", "host obj 3903 7061",
-                                               "callback 7061 11 100 record"}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"host obj 3903 7003", "host obj 3903 7061", "callback 7061 11 100 record"}));
     // Now through the callback of a second form.
     host_.onMessage = nullptr;
     RtHandle second = 0;

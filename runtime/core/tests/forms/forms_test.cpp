@@ -37,9 +37,12 @@ TEST_F(FormAttach, NamesThatDoNotStartWithALetterAreRefused) {
         const char* name;
         int16_t expected;
     };
-    const Case cases[] = {{"9abc", kRtErrFormNameIllegal}, {"#x", kRtErrFormNameIllegal},
-                          {"_ok", 0},                     {"$app", 0},
-                          {"a b", kRtErrNameIllegal},     {"frmOrders", 0}};
+    const Case cases[] = {{"9abc", kRtErrFormNameIllegal},
+                          {"#x", kRtErrFormNameIllegal},
+                          {"_ok", 0},
+                          {"$app", 0},
+                          {"a b", kRtErrNameIllegal},
+                          {"frmOrders", 0}};
     for (const Case& c : cases) {
         RtHandle out = 77;
         EXPECT_EQ(KVATTACHFORM(appHandle_, c.name, &out, MakeFormWindow()), c.expected) << c.name;
@@ -133,7 +136,7 @@ class FormScan : public FormsTest {};
 TEST_F(FormScan, BoundWindowsBecomeControlsUnderTheirNames) {
     HWND w = MakeFormWindow();
     HWND text = MakeChild(w, "ThunderTextBox", " txt Name ,ORDERS.1");
-    MakeChild(w, "ThunderTextBox", "");                       // no Tag: skipped
+    MakeChild(w, "ThunderTextBox", "");                        // no Tag: skipped
     MakeChild(w, "PlainChild", "plain", 0, 0, 10, 10, false);  // no host record: skipped
     HWND other = MakeChild(w, "SomeVendorCtl", "vendor;Q.2");  // unlisted class: kind 25
     CRtForm* form = Attach("frm", w);
@@ -512,10 +515,12 @@ TEST_F(FormAttach, AttachAndDetachAreTracedAboveTheirLevels) {
 
 TEST_F(FormAttach, TheExportsHaveTheirOrdinals) {
     const std::pair<uint16_t, const char*> expected[] = {
-        {6, "KVATTACHFORM"},      {7, "KVDETACHFORM"},       {14, "KVCLEARFORM"},      {15, "KVDETACHCONTROL"},
-        {18, "KVATTACHCONTROL"},  {19, "KVSETCURRENTFORM"},  {37, "KVADDHCTL"},        {41, "KVDELETEOBJECTS"},
-        {46, "KVGO"},             {48, "KVMAPGO"},           {50, "KVREMOVEHCTL"},     {53, "KVSETHCTL"},
-        {89, "KVSETEVENTHANDLER"}, {100, "KVEXECACTLIST"},   {109, "KVFIREEVENT"},     {116, "KVSCANFORMFORVBX"}};
+        {6, "KVATTACHFORM"},       {7, "KVDETACHFORM"},     {14, "KVCLEARFORM"},
+        {15, "KVDETACHCONTROL"},   {18, "KVATTACHCONTROL"}, {19, "KVSETCURRENTFORM"},
+        {37, "KVADDHCTL"},         {41, "KVDELETEOBJECTS"}, {46, "KVGO"},
+        {48, "KVMAPGO"},           {50, "KVREMOVEHCTL"},    {53, "KVSETHCTL"},
+        {89, "KVSETEVENTHANDLER"}, {100, "KVEXECACTLIST"},  {109, "KVFIREEVENT"},
+        {116, "KVSCANFORMFORVBX"}};
     for (const auto& [ordinal, name] : expected) {
         const KvOrdinal* found = win::FindOrdinal("KVLIB30", ordinal);
         ASSERT_NE(found, nullptr) << ordinal;

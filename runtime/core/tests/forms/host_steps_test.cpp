@@ -62,8 +62,8 @@ TEST_F(HostSteps, DesignModeRunsOnlyTypesAboveTheMinimumAndKeepsEverything) {
     EXPECT_EQ(KVDELETEOBJECTS(appHandle_, 0), 0);
     EXPECT_EQ(app_->pendingSteps.Size(), 4u);
     EXPECT_EQ(KVGO(appHandle_, 0), 0);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"host b90 3000 0", "host d70 3000 0", "host c50 3000 0",
-                                               "host a40 3000 0"}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"host b90 3000 0", "host d70 3000 0", "host c50 3000 0", "host a40 3000 0"}));
     // With the flag the queue goes.
     EXPECT_EQ(KVDELETEOBJECTS(appHandle_, 1), 0);
     EXPECT_TRUE(app_->pendingSteps.Empty());
@@ -90,12 +90,13 @@ TEST_F(HostSteps, AStepAnsweringCancelStopsTheQueue) {
 TEST_F(HostSteps, TheApplicationsCallbackHearsOnceWhenStartUpPassesNinety) {
     RunMode();
     static std::vector<std::string>* log = &Log();
-    ASSERT_EQ(KVSETEVENTHANDLER(appHandle_,
-                                [](int16_t event, int32_t user, int32_t kind, KVGENEVENT* record) {
-                                    log->push_back("callback " + std::to_string(event) + " " + std::to_string(user) +
-                                                   " " + std::to_string(kind) + (record ? " record" : " null"));
-                                },
-                                42, kRtKindApplication),
+    ASSERT_EQ(KVSETEVENTHANDLER(
+                  appHandle_,
+                  [](int16_t event, int32_t user, int32_t kind, KVGENEVENT* record) {
+                      log->push_back("callback " + std::to_string(event) + " " + std::to_string(user) + " " +
+                                     std::to_string(kind) + (record ? " record" : " null"));
+                  },
+                  42, kRtKindApplication),
               0);
     ASSERT_EQ(Queue(Host("a90"), 90), 0);
     ASSERT_EQ(Queue(Host("b40"), 40), 0);

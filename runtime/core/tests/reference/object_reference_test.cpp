@@ -91,9 +91,12 @@ TEST_F(ReferenceTest, TheNullDeviceTakesPlainNumbers) {
         const char* text;
         int16_t rc;
     };
-    const Row rows[] = {{"_null.0", kErrNullStartRange},   {"_NULL.3-2", kErrNullEndRange},
-                        {"_null.30000", kErrNullStartRange}, {"_null.x", kErrNullStartNotNumber},
-                        {"_null.1-y", kErrNullEndNotNumber}, {"_null.29999", 0},
+    const Row rows[] = {{"_null.0", kErrNullStartRange},
+                        {"_NULL.3-2", kErrNullEndRange},
+                        {"_null.30000", kErrNullStartRange},
+                        {"_null.x", kErrNullStartNotNumber},
+                        {"_null.1-y", kErrNullEndNotNumber},
+                        {"_null.29999", 0},
                         {"_null.2-7", 0}};
     for (const Row& row : rows) {
         LexScanner n = Start(row.text);

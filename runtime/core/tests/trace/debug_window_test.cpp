@@ -72,8 +72,9 @@ TEST_F(DebugWindow, MenuDebugMenuCarriesTheCommandIds) {
         const char* title;
         std::vector<UINT> ids;
     } popups[] = {
-        {"&File", {kCmdTraceNew, kCmdTraceOpen, kCmdTraceSave, kCmdTraceSaveAs, kCmdTraceStartLog, kCmdTraceStopLog,
-                   kCmdTraceExit}},
+        {"&File",
+         {kCmdTraceNew, kCmdTraceOpen, kCmdTraceSave, kCmdTraceSaveAs, kCmdTraceStartLog, kCmdTraceStopLog,
+          kCmdTraceExit}},
         {"&Edit", {kCmdTraceClearAll}},
         {"O&ptions", {kCmdTraceDumpMemory, kCmdTraceDumpOnError, kCmdTraceMemoryUsage}},
     };
@@ -83,7 +84,8 @@ TEST_F(DebugWindow, MenuDebugMenuCarriesTheCommandIds) {
         EXPECT_STREQ(text, popups[p].title);
         HMENU sub = GetSubMenu(bar, p);
         ASSERT_EQ(GetMenuItemCount(sub), static_cast<int>(popups[p].ids.size()));
-        for (size_t i = 0; i < popups[p].ids.size(); ++i) EXPECT_EQ(GetMenuItemID(sub, static_cast<int>(i)), popups[p].ids[i]);
+        for (size_t i = 0; i < popups[p].ids.size(); ++i)
+            EXPECT_EQ(GetMenuItemID(sub, static_cast<int>(i)), popups[p].ids[i]);
     }
     EXPECT_NE(GetMenuState(bar, kCmdTraceStopLog, MF_BYCOMMAND) & MF_GRAYED, 0u);
     UINT help = GetMenuState(bar, 3, MF_BYPOSITION);
@@ -234,7 +236,8 @@ TEST_F(DebugWindow, TheStoreKeepsAtMost32000Records) {
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < kTraceMaxRecords + 10; ++i) KVTRACESHOW(handle_, "x", nullptr, 0);
     EXPECT_EQ(w->recordCount, kTraceMaxRecords);
-    EXPECT_EQ(std::filesystem::file_size(w->Store().Path()), static_cast<uintmax_t>(kTraceMaxRecords) * kTraceRecordSize);
+    EXPECT_EQ(std::filesystem::file_size(w->Store().Path()),
+              static_cast<uintmax_t>(kTraceMaxRecords) * kTraceRecordSize);
 }
 
 TEST_F(DebugWindow, SaveAsWritesTheStoreAndOpenLoadsItBack) {

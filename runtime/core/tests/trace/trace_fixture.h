@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "rt_testing.h"
 #include "application.h"
 #include "debug_window.h"
 #include "entry_layer.h"
@@ -18,6 +17,7 @@
 #include "kvlib/trace.h"
 #include "kvtest/env.h"
 #include "rt_registry.h"
+#include "rt_testing.h"
 #include "trace_writer.h"
 #include "win/kernel.h"
 #include "win/user.h"

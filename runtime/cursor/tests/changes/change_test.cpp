@@ -5,10 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "kvrttest/cursor_db.h"
 #include "control_services.h"
 #include "cursor_changes.h"
-#include "control_services.h"
+#include "kvrttest/cursor_db.h"
 #include "rt_testing.h"
 #include "signals.h"
 #include "win/user.h"
@@ -116,8 +115,7 @@ TEST_F(CursorChangeTest, UpdateWritesTheStatementAndChangesTheRow) {
     std::ifstream log(home() / "proj.log");
     std::stringstream all;
     all << log.rdbuf();
-    EXPECT_NE(all.str().find("SQL string -> UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"id\" = 1"),
-              std::string::npos)
+    EXPECT_NE(all.str().find("SQL string -> UPDATE \"t\" SET \"name\" = 'Zed'  WHERE \"id\" = 1"), std::string::npos)
         << all.str();
     // The next update compares with the values as now stored.
     EXPECT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), kErrNoChange);
@@ -234,8 +232,7 @@ TEST_F(CursorChangeTest, EventsAndCancel) {
     EXPECT_EQ(Act(c, KVACT_UPDATE), kErrNoChange);
     EXPECT_EQ(Names(), "1=n1;2=n2;");
     gAnswer7048 = 0;
-    while (Act(c, KVACT_FETCH, nullptr, 0, kFetchNext) == 0) {
-    }
+    while (Act(c, KVACT_FETCH, nullptr, 0, kFetchNext) == 0) {}
     ASSERT_EQ(Act(c, KVACT_CLOSE), 0);
     for (int16_t e : {kEvPreUpdate, kEvPreOpen, kEvPostOpen, kEvExecute, kEvLastRecord, kEvClose, kEvPostUpdate}) {
         bool seen = false;
@@ -341,9 +338,10 @@ TEST_F(CursorChangeTest, JoinTablesWriteTheDeferredChanges) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO cust VALUES (1, 'a', 'first'), (2, NULL, 'second')"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO ord VALUES (10, 1, 5), (11, 2, 7)"));
     Attach();
-    CSqlCursor* c = Open("select cust.id, cust.name, cust.note, ord.oid, ord.cust_id, ord.qty from cust, ord "
-                         "where ord.cust_id = cust.id order by ord.oid",
-                         kAll | kAccChangeAnyway);
+    CSqlCursor* c = Open(
+        "select cust.id, cust.name, cust.note, ord.oid, ord.cust_id, ord.qty from cust, ord "
+        "where ord.cust_id = cust.id order by ord.oid",
+        kAll | kAccChangeAnyway);
     ASSERT_EQ(c->GetColumnCount(), 6);
     for (int16_t i = 1; i <= 6; ++i) {
         ASSERT_EQ(c->GetColumn(i)->ParseAttributes(i <= 3 ? ",,,,cust" : ",,,,ord"), 0);
@@ -398,8 +396,7 @@ TEST_F(CursorChangeTest, JoinTablesWriteTheDeferredChanges) {
             }
             if (!code || (code == KVACT_INSERT_JOIN && std::strcmp(table, "cust") == 0)) continue;
             int32_t changed = 0;
-            ASSERT_EQ(Act(c, code, table, 0, 0, &changed), 0)
-                << table << " " << n << " " << c->executed.c_str();
+            ASSERT_EQ(Act(c, code, table, 0, 0, &changed), 0) << table << " " << n << " " << c->executed.c_str();
             EXPECT_EQ(changed, 1) << c->executed.c_str();
             statements.push_back(c->executed.c_str());
         }
@@ -410,8 +407,9 @@ TEST_F(CursorChangeTest, JoinTablesWriteTheDeferredChanges) {
               "\"cust\".\"name\" = 'a' AND \"cust\".\"note\" = ?");
     EXPECT_EQ(statements[1],
               "DELETE FROM \"cust\" WHERE \"cust\".\"id\" = 2 AND \"cust\".\"name\" IS NULL AND \"cust\".\"note\" = ?");
-    EXPECT_EQ(statements[3], "DELETE FROM \"ord\" WHERE \"ord\".\"oid\" = 11 AND \"ord\".\"cust_id\" = 2 AND "
-                             "\"ord\".\"qty\" = 7")
+    EXPECT_EQ(statements[3],
+              "DELETE FROM \"ord\" WHERE \"ord\".\"oid\" = 11 AND \"ord\".\"cust_id\" = 2 AND "
+              "\"ord\".\"qty\" = 7")
         << "the row is found by the quantity as read, not by the edit";
     EXPECT_EQ(statements[4], "INSERT INTO  \"ord\" (\"oid\",\"cust_id\",\"qty\") VALUES ( 12 ,  1 ,  9) ");
     EXPECT_EQ(rows("SELECT * FROM cust ORDER BY id"), "1,Zed,changed,;");
@@ -558,16 +556,15 @@ TEST_F(CursorChangeTest, InsertAndUpdateTriggersCopyTheMastersValue) {
     CColumn *local = nullptr, *other = nullptr;
     std::string condition;
     const std::pair<const char*, int16_t> cases[] = {
-        {"insert cust_id CUST.id", BVN_TRG_INSERT}, {"update 2 CUST.name", BVN_TRG_UPDATE},
-        {"insert = CUST.id", kErrTriggerSourceName}, {"insert nope CUST.id", kErrTriggerSourceColumn},
-        {"insert cust_id", kErrTriggerDestName},     {"insert cust_id CUSTid", kErrTriggerDestColumn},
+        {"insert cust_id CUST.id", BVN_TRG_INSERT},    {"update 2 CUST.name", BVN_TRG_UPDATE},
+        {"insert = CUST.id", kErrTriggerSourceName},   {"insert nope CUST.id", kErrTriggerSourceColumn},
+        {"insert cust_id", kErrTriggerDestName},       {"insert cust_id CUSTid", kErrTriggerDestColumn},
         {"update cust_id NOPE.id", kErrTriggerCursor}, {"update cust_id CUST.nope", kErrTriggerDestMissing},
     };
     for (auto& [text, expected] : cases) {
         EXPECT_EQ(ParseTrigger(*detail, text, &target, &local, &other, &condition, false), expected) << text;
     }
-    ASSERT_EQ(ParseTrigger(*detail, "update 2 CUST.name", &target, &local, &other, &condition, false),
-              BVN_TRG_UPDATE);
+    ASSERT_EQ(ParseTrigger(*detail, "update 2 CUST.name", &target, &local, &other, &condition, false), BVN_TRG_UPDATE);
     EXPECT_EQ(target, master);
     EXPECT_EQ(local, detail->GetColumn(2));
     EXPECT_EQ(other, master->GetColumn(2));
@@ -580,8 +577,9 @@ TEST_F(CursorChangeTest, InsertAndUpdateTriggersCopyTheMastersValue) {
 // ORDER BY column, ascending, is; any other search is linear.
 TEST_F(CursorChangeTest, ColumnSearchIsBinaryOnlyOnTheFirstAscendingOrderColumn) {
     ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), grp INTEGER)"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'delta', 1), (2, 'alpha', 1), (3, 'bravo', 2), "
-                              "(4, 'bravo', 2), (5, 'charlie', 2), (6, 'echo', 3), (7, 'alpha', 3)"));
+    ASSERT_TRUE(
+        direct_->Exec("INSERT INTO t VALUES (1, 'delta', 1), (2, 'alpha', 1), (3, 'bravo', 2), "
+                      "(4, 'bravo', 2), (5, 'charlie', 2), (6, 'echo', 3), (7, 'alpha', 3)"));
     Attach();
     struct Case {
         const char* sql;
@@ -589,7 +587,7 @@ TEST_F(CursorChangeTest, ColumnSearchIsBinaryOnlyOnTheFirstAscendingOrderColumn)
         int32_t expected;
     };
     const Case cases[] = {
-        {"select id, name from t order by name", "BR", 3},      // alpha alpha bravo bravo ...: the first bravo
+        {"select id, name from t order by name", "BR", 3},  // alpha alpha bravo bravo ...: the first bravo
         {"select id, name from t order by name", "zulu", 0},
         // Searched in halves, the unsorted names would miss "delta".
         {"select id, name from t order by id", "ALPHA", 2},
@@ -822,8 +820,11 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
     ControlServices().readPropertyValue = [](void* host, int32_t offset, intptr_t* out, int16_t) {
         *out = reinterpret_cast<intptr_t>(static_cast<QueryRecord*>(host)->actions[offset / sizeof(const char*)]);
     };
-    ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> { return std::make_unique<RecordingList>(); };
-    ControlServices().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t wParam, intptr_t) -> intptr_t {
+    ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> {
+        return std::make_unique<RecordingList>();
+    };
+    ControlServices().hostSendControlMessage = [](int16_t, void*, uint16_t message, uint16_t wParam,
+                                                  intptr_t) -> intptr_t {
         gDelivered->push_back("host " + std::to_string(message) + " " + std::to_string(wParam));
         return 0;
     };

@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 
-#include "kvrttest/cursor_db.h"
 #include "crosstab.h"
 #include "cursor_changes.h"
+#include "kvrttest/cursor_db.h"
 #include "view_stream.h"
 
 namespace cursortest {
@@ -38,8 +38,9 @@ protected:
 
     // Sales rows from a fixed pseudo-random sequence; North has no 1994 rows.
     void MakeSales(int rows = 240) {
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE sales (id INTEGER PRIMARY KEY, region VARCHAR(20), year INTEGER, "
-                                  "product VARCHAR(10), amount INTEGER, price NUMERIC(10,2))"));
+        ASSERT_TRUE(
+            direct_->Exec("CREATE TABLE sales (id INTEGER PRIMARY KEY, region VARCHAR(20), year INTEGER, "
+                          "product VARCHAR(10), amount INTEGER, price NUMERIC(10,2))"));
         const char* regions[] = {"West", "East", "South", "North"};
         const char* products[] = {"P2", "P1", "P3"};
         uint32_t seed = 12345;
@@ -293,9 +294,10 @@ TEST_F(CrosstabTest, TwoColumnGroupsGiveCombinedHeadingsAndCells) {
     CCrosstabView* x = Crosstab("{{product}},{{region},{year}},{Sum(amount)},{None,None,None}",
                                 "select product, region, year, amount from sales");
     ASSERT_NE(x, nullptr);
-    auto cells = Query("SELECT product, region || '(' || year || ')', SUM(amount) FROM sales "
-                       "GROUP BY product, region, year",
-                       2);
+    auto cells = Query(
+        "SELECT product, region || '(' || year || ')', SUM(amount) FROM sales "
+        "GROUP BY product, region, year",
+        2);
     std::set<std::string> expectedHeadings;
     for (const auto& [k, v] : cells) expectedHeadings.insert(k[1]);
     std::vector<std::string> headers = Headers(x);
@@ -307,17 +309,20 @@ TEST_F(CrosstabTest, TwoColumnGroupsGiveCombinedHeadingsAndCells) {
     for (const std::vector<std::string>& row : rows) {
         for (size_t i = 1; i < headers.size(); ++i) {
             auto it = cells.find({row[0], headers[i]});
-            if (it == cells.end()) EXPECT_EQ(row[i], "");
-            else EXPECT_EQ(Num(row[i]), Num(it->second)) << row[0] << " " << headers[i];
+            if (it == cells.end())
+                EXPECT_EQ(row[i], "");
+            else
+                EXPECT_EQ(Num(row[i]), Num(it->second)) << row[0] << " " << headers[i];
         }
     }
 }
 
 TEST_F(CrosstabTest, FixedColumnHeadingsGiveEveryCombinationFirstListSlowest) {
     MakeSales();
-    CCrosstabView* x = Crosstab("{{product}},{{region,,{East,West}},{year,,{1995,1996,1997}}},{Sum(price)},"
-                                "{None,None,None}",
-                                "select product, region, year, price from sales");
+    CCrosstabView* x = Crosstab(
+        "{{product}},{{region,,{East,West}},{year,,{1995,1996,1997}}},{Sum(price)},"
+        "{None,None,None}",
+        "select product, region, year, price from sales");
     ASSERT_NE(x, nullptr);
     EXPECT_TRUE(x->crosstabFlags & kXtFixedColumns);
     std::vector<std::string> expected = {"Product",    "East(1995)", "East(1996)", "East(1997)",
@@ -327,16 +332,19 @@ TEST_F(CrosstabTest, FixedColumnHeadingsGiveEveryCombinationFirstListSlowest) {
     EXPECT_EQ(x->GetColumn(2)->sqlType, SQL_NUMERIC);
     EXPECT_EQ(x->GetColumn(2)->precision, 18u);
     EXPECT_EQ(x->GetColumn(2)->scale, 4);
-    auto cells = Query("SELECT product, region || '(' || year || ')', SUM(price) FROM sales "
-                       "GROUP BY product, region, year",
-                       2);
+    auto cells = Query(
+        "SELECT product, region || '(' || year || ')', SUM(price) FROM sales "
+        "GROUP BY product, region, year",
+        2);
     Table rows = Rows(x);
     ASSERT_EQ(rows.size(), 3u);
     for (const std::vector<std::string>& row : rows) {
         for (size_t i = 1; i < expected.size(); ++i) {
             auto it = cells.find({row[0], expected[i]});
-            if (it == cells.end()) EXPECT_EQ(row[i], "") << row[0] << " " << expected[i];
-            else EXPECT_NEAR(Num(row[i]), Num(it->second), 0.005) << row[0] << " " << expected[i];
+            if (it == cells.end())
+                EXPECT_EQ(row[i], "") << row[0] << " " << expected[i];
+            else
+                EXPECT_NEAR(Num(row[i]), Num(it->second), 0.005) << row[0] << " " << expected[i];
         }
     }
 }
@@ -355,8 +363,7 @@ TEST_F(CrosstabTest, FixedRowHeadingsKeepTheirRowsAndSkipOtherValues) {
     EXPECT_EQ(Num(rows[0].back()), Num(Scalar("SELECT SUM(amount) FROM sales WHERE region = 'East'")));
     EXPECT_EQ(Num(rows[2].back()), Num(Scalar("SELECT SUM(amount) FROM sales WHERE region = 'West'")));
     // The totals count only the rows shown.
-    EXPECT_EQ(Num(rows[3].back()),
-              Num(Scalar("SELECT SUM(amount) FROM sales WHERE region IN ('East', 'West')")));
+    EXPECT_EQ(Num(rows[3].back()), Num(Scalar("SELECT SUM(amount) FROM sales WHERE region IN ('East', 'West')")));
 }
 
 // A fixed heading that matches no source row shows what the reset row total
@@ -368,16 +375,14 @@ TEST_F(CrosstabTest, AFixedHeadingWithoutRowsShowsTheResetRowTotal) {
         const char* sql;
         const char* empty;
     } cases[] = {
-        {"Sum", "SUM", "0.0000"},
-        {"Count", "COUNT", "0"},
-        {"Avg", "AVG", "0.0000"},
-        {"Min", "MIN", ""},
-        {"Max", "MAX", ""},
+        {"Sum", "SUM", "0.0000"}, {"Count", "COUNT", "0"}, {"Avg", "AVG", "0.0000"},
+        {"Min", "MIN", ""},       {"Max", "MAX", ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.kind);
         // The cells hold the yearly sums; the row total takes its kind over them.
-        std::string layout = std::string("{{region,,{East,Nowhere}}},{{year}},{Sum(amount)},{") + k.kind + ",None,None}";
+        std::string layout =
+            std::string("{{region,,{East,Nowhere}}},{{year}},{Sum(amount)},{") + k.kind + ",None,None}";
         CCrosstabView* x = Crosstab(layout.c_str(), kSalesSelect, k.kind);
         ASSERT_NE(x, nullptr);
         Table rows = Rows(x);
@@ -464,8 +469,8 @@ TEST_F(CrosstabTest, HeadingsThatDifferOnlyInCaseShareOneSummedCell) {
     const char* kinds[] = {"b", "A", "c", "a", "B", "A"};
     ASSERT_TRUE(direct_->Exec("BEGIN"));
     for (int i = 1; i <= 60; ++i) {
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", " + std::to_string(i / 6 % 3) + ", '" +
-                                  kinds[i % 6] + "', " + std::to_string(i * 7 % 50) + ")"));
+        ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", " + std::to_string(i / 6 % 3) +
+                                  ", '" + kinds[i % 6] + "', " + std::to_string(i * 7 % 50) + ")"));
     }
     ASSERT_TRUE(direct_->Exec("COMMIT"));
     for (const char* aggregate : {"Sum", "Count"}) {
@@ -479,9 +484,8 @@ TEST_F(CrosstabTest, HeadingsThatDifferOnlyInCaseShareOneSummedCell) {
         EXPECT_EQ(CompareText(headers[1].c_str(), "a", true), 0);
         EXPECT_EQ(CompareText(headers[2].c_str(), "b", true), 0);
         EXPECT_EQ(headers[3], "c");
-        auto cells = Query(std::string("SELECT grp, lower(kind), ") + aggregate +
-                               "(amount) FROM t GROUP BY grp, lower(kind)",
-                           2);
+        auto cells = Query(
+            std::string("SELECT grp, lower(kind), ") + aggregate + "(amount) FROM t GROUP BY grp, lower(kind)", 2);
         auto totals = Query("SELECT grp, SUM(v) FROM (SELECT grp, " + std::string(aggregate) +
                                 "(amount) AS v FROM t GROUP BY grp, lower(kind)) GROUP BY grp",
                             1);
@@ -503,8 +507,8 @@ TEST_F(CrosstabTest, SummationNames) {
     const struct {
         const char* name;
         int16_t kind;
-    } cases[] = {{"Sum", 1}, {"sum", 1}, {"Count", 0}, {"Avg", 4}, {"AVERAGE", 4}, {"Min", 2},
-                 {"max", 3}, {"None", -1}, {"Total", -1}, {"", -1}};
+    } cases[] = {{"Sum", 1}, {"sum", 1}, {"Count", 0}, {"Avg", 4},    {"AVERAGE", 4},
+                 {"Min", 2}, {"max", 3}, {"None", -1}, {"Total", -1}, {"", -1}};
     for (const auto& c : cases) EXPECT_EQ(CCrosstabView::SummationCode(c.name), c.kind) << c.name;
 }
 

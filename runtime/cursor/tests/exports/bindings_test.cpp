@@ -117,14 +117,11 @@ TEST_F(BindingExportTest, BindColumnKeepsOrClearsTheCallerBuffer) {
         bool kept;
     };
     const Case cases[] = {
-        {1, kBindChar, text, sizeof text, true},
-        {1, kBindLong, text, 4, true},
-        {1, kBindShort, text, 2, true},
-        {1, kBindChar, text, 0, false},    // no length on a plain column
-        {2, kBindChar, text, 0, true},     // a long column takes a file segment
-        {1, 2, text, sizeof text, false},  // an unknown type
-        {1, kBindChar, nullptr, 8, false},
-        {1, kBindChar, text, -1, false},
+        {1, kBindChar, text, sizeof text, true}, {1, kBindLong, text, 4, true},
+        {1, kBindShort, text, 2, true},          {1, kBindChar, text, 0, false},  // no length on a plain column
+        {2, kBindChar, text, 0, true},                                            // a long column takes a file segment
+        {1, 2, text, sizeof text, false},                                         // an unknown type
+        {1, kBindChar, nullptr, 8, false},       {1, kBindChar, text, -1, false},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(KVBINDCOLUMN(h, k.column, k.type, k.buffer, k.length, &indicator), 0);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kvrttest/cursor_db.h"
 #include "kvlib/bindings.h"
 #include "kvlib/streams.h"
+#include "kvrttest/cursor_db.h"
 #include "object_reference.h"
 
 namespace exporttest {
@@ -89,9 +89,7 @@ protected:
         BuildLog().clear();
         FailingBuild() = -1;
     }
-    void TearDown() override {
-        CursorDbTest::TearDown();
-    }
+    void TearDown() override { CursorDbTest::TearDown(); }
     // From here on the factory makes recording streams.
     static void UseRecordingStreams() {
         rttest::StreamMakerHook() = [](CRtApplication&, int16_t type) -> CRtObject* {

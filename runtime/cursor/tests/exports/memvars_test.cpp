@@ -102,7 +102,9 @@ class MemVarExportTest : public ExportTest {
 protected:
     void SetUp() override {
         saved_ = ActionServices().newMemVarTable;
-        ActionServices().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> { return std::make_unique<TextVarTable>(); };
+        ActionServices().newMemVarTable = []() -> std::unique_ptr<RtMemVarTable> {
+            return std::make_unique<TextVarTable>();
+        };
         ExportTest::SetUp();
     }
     void TearDown() override {

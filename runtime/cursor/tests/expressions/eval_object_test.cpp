@@ -15,14 +15,18 @@ namespace cursortest {
 namespace {
 
 TEST(EvalTypeMapping, BothWays) {
-    struct Case { int16_t evl, sql; };
+    struct Case {
+        int16_t evl, sql;
+    };
     for (Case c : {Case{1, 9}, Case{2, 1}, Case{3, 4}, Case{4, 3}, Case{6, -7}, Case{7, 10}, Case{8, 11}}) {
         EXPECT_EQ(EvlTypeToSqlType(c.evl), c.sql) << c.evl;
         EXPECT_EQ(SqlTypeToEvlType(c.sql), c.evl) << c.sql;
     }
     EXPECT_EQ(EvlTypeToSqlType(5), -1);
     EXPECT_EQ(EvlTypeToSqlType(0), -1);
-    struct From { int16_t sql, evl; };
+    struct From {
+        int16_t sql, evl;
+    };
     for (From f : {From{12, 2}, From{-1, 2}, From{5, 3}, From{2, 4}, From{6, 4}, From{7, 4}, From{8, 4}, From{-4, -1},
                    From{99, -1}}) {
         EXPECT_EQ(SqlTypeToEvlType(f.sql), f.evl) << f.sql;
@@ -30,10 +34,17 @@ TEST(EvalTypeMapping, BothWays) {
 }
 
 TEST(EvalValueText, RoundTripsEveryType) {
-    struct Case { int16_t type; const char* text; const char* back; };
-    const Case cases[] = {{kEvlDate, "1999-12-31", "1999-12-31"}, {kEvlLong, "-42", "-42"},
-                          {kEvlLogical, "TRUE", "true"},          {kEvlLogical, "1", "true"},
-                          {kEvlLogical, "no", "false"},           {kEvlTime, "23:59:01", "23:59:01"},
+    struct Case {
+        int16_t type;
+        const char* text;
+        const char* back;
+    };
+    const Case cases[] = {{kEvlDate, "1999-12-31", "1999-12-31"},
+                          {kEvlLong, "-42", "-42"},
+                          {kEvlLogical, "TRUE", "true"},
+                          {kEvlLogical, "1", "true"},
+                          {kEvlLogical, "no", "false"},
+                          {kEvlTime, "23:59:01", "23:59:01"},
                           {kEvlTimestamp, "2000-01-01 08:09:10", "2000-01-01 08:09:10"}};
     for (const Case& c : cases) {
         EvlResult r{};
@@ -235,7 +246,7 @@ TEST(ExtremeValuesTest, AddsAndRemovesKeepTheExtremesOfWhatRemains) {
     for (int16_t type : {kEvlLong, kEvlDecimal, kEvlChar}) {
         SCOPED_TRACE(type);
         ExtremeValues set;
-        std::vector<std::string> kept;  // as texts of their own kind
+        std::vector<std::string> kept;   // as texts of their own kind
         std::vector<std::string> texts;  // owners of the char values
         auto value = [&](int n, std::string* text) {
             EvlResult r{};
@@ -309,7 +320,11 @@ TEST(ExtremeValuesTest, AddsAndRemovesKeepTheExtremesOfWhatRemains) {
 }
 
 TEST(EvalCellAggregates, CrosstabCells) {
-    struct Case { int16_t kind; const char* values[3]; const char* result; };
+    struct Case {
+        int16_t kind;
+        const char* values[3];
+        const char* result;
+    };
     const Case cases[] = {{kEvlAggCount, {"1", "2", "4"}, "3"},
                           {kEvlAggSum, {"1", "2", "4.5"}, "7.5000"},
                           {kEvlAggMinimum, {"10", "9", "11"}, "9"},

@@ -111,14 +111,13 @@ TEST_P(ColumnValidationTest, ErrorModes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ColumnValidationTest,
-    ::testing::Values(ValidationCase{"= 'ok'", "ok", 0, kValidAbortOnError},
-                      ValidationCase{"= 'ok'", "bad", kValidAbort, kValidAbortOnError},
-                      ValidationCase{"= 'ok',AbortOnError", "bad", kValidAbort, kValidAbortOnError},
-                      ValidationCase{"= 'ok',continueonerror", "bad", kValidAccept,
-                                     kValidAbortOnError | kValidContinueOnError},
-                      ValidationCase{"= 'ok',RestoreOldData", "bad", kValidRestore,
-                                     kValidAbortOnError | kValidRestoreOldData},
-                      ValidationCase{"name <> 'bad',Whatever", "bad", kValidAbort, kValidAbortOnError}));
+    ::testing::Values(
+        ValidationCase{"= 'ok'", "ok", 0, kValidAbortOnError},
+        ValidationCase{"= 'ok'", "bad", kValidAbort, kValidAbortOnError},
+        ValidationCase{"= 'ok',AbortOnError", "bad", kValidAbort, kValidAbortOnError},
+        ValidationCase{"= 'ok',continueonerror", "bad", kValidAccept, kValidAbortOnError | kValidContinueOnError},
+        ValidationCase{"= 'ok',RestoreOldData", "bad", kValidRestore, kValidAbortOnError | kValidRestoreOldData},
+        ValidationCase{"name <> 'bad',Whatever", "bad", kValidAbort, kValidAbortOnError}));
 
 TEST_F(ExprTest, ValidationRulesAndRowValidation) {
     CSqlCursor* c = Sales();

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "kvrttest/cursor_db.h"
 #include "eval_object.h"
 #include "expr_column.h"
+#include "kvrttest/cursor_db.h"
 
 namespace cursortest {
 
@@ -21,8 +21,8 @@ protected:
         Attach();
     }
     // A cursor over the sales table, opened, before its first row.
-    CSqlCursor* Sales(const char* exprText = nullptr, const char* statement =
-                                                          "select id, region, amount, name from sales order by id") {
+    CSqlCursor* Sales(const char* exprText = nullptr,
+                      const char* statement = "select id, region, amount, name from sales order by id") {
         CSqlCursor* c = NewCursor();
         if (!c) return nullptr;
         EXPECT_EQ(c->BuildCursor(statement, kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);

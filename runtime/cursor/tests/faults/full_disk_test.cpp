@@ -16,11 +16,11 @@
 #include <sstream>
 #include <string>
 
-#include "kvrttest/cursor_db.h"
 #include "column.h"
 #include "cursor_changes.h"
 #include "eval_object.h"
 #include "kvlib/app.h"
+#include "kvrttest/cursor_db.h"
 #include "kvutl/impexp.h"
 #include "kvutl/sortfile.h"
 #include "kvutl/testing.h"

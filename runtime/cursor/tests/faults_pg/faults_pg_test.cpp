@@ -13,9 +13,9 @@
 #include <string>
 
 #include "cursor_changes.h"
-#include "kvrttest/cursor_db.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
+#include "kvrttest/cursor_db.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {

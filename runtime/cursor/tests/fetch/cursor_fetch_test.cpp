@@ -132,7 +132,8 @@ TEST_F(CursorFetchTest, ExtraOpenTextsJoinWithParentheses) {
          "select id from t where ( id < 3 or id > 18 ) AND ( id <> 19 )", 3},
         {"select id from t where id < 3 or id > 18", "order by id desc",
          "select id from t where id < 3 or id > 18 order by id desc", 4},
-        {"select id, count(*) from t group by id", "id < 4", "select id, count(*) from t WHERE id < 4  group  by  id", 3},
+        {"select id, count(*) from t group by id", "id < 4", "select id, count(*) from t WHERE id < 4  group  by  id",
+         3},
     };
     int n = 0;
     for (const ExtraCase& k : cases) {
@@ -243,7 +244,8 @@ TEST_F(CursorFetchTest, LongValuesAreRereadInFull) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'short')"));
     Attach();
     CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate | kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(
+        c->BuildCursor("select id, name from t", kCursorSelect, "main", kAccUpdate | kAccBrowse, nullptr, nullptr), 0);
     FakeControl* box = BindControl(this, c, kKindTextBox);
     box->GetColumn(2)->longDataLimit = kVisualLongDataLimit;
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);

@@ -162,9 +162,9 @@ TEST_F(CursorImportBatchTest, WaitingInsertsGoBeforeOtherStatementsAndActions) {
     box->screen[2] = "n5";
     ASSERT_EQ(CursorAct(*c, KVACT_INSERT, nullptr, nullptr, 0, 0), 0);
     CSqlCursor* generic = NewCursor("g");
-    ASSERT_EQ(generic->BuildCursor("update t set name = 'changed' where id = 5", kCursorGeneric, "main", 0, nullptr,
-                                   nullptr),
-              0);
+    ASSERT_EQ(
+        generic->BuildCursor("update t set name = 'changed' where id = 5", kCursorGeneric, "main", 0, nullptr, nullptr),
+        0);
     EXPECT_EQ(Names(), "1=n1;2=n2;4=n4;5=changed;");
 }
 

@@ -17,10 +17,8 @@ TEST_F(CursorKindsTest, CatalogKindsCallTheCatalogAgainOnReopen) {
         const char* value;
     };
     const Case cases[] = {
-        {kCursorTables, ",,t", 3, "t"},
-        {kCursorColumns, ",,t,name", 4, "name"},
-        {kCursorStatistics, ",,t", 3, "t"},
-        {kCursorSpecialColumns, "bestrowid,,,t,,nullable", 2, "_ROWID_"},
+        {kCursorTables, ",,t", 3, "t"},     {kCursorColumns, ",,t,name", 4, "name"},
+        {kCursorStatistics, ",,t", 3, "t"}, {kCursorSpecialColumns, "bestrowid,,,t,,nullable", 2, "_ROWID_"},
         {kCursorTypeInfo, "", 0, nullptr},
     };
     int n = 0;
@@ -109,7 +107,8 @@ TEST_F(CursorKindsTest, SubstitutionTableRunsOnSqlite) {
     const SubstCase cases[] = {
         {"select id from t where id = :BOX", "42", "select id from t where id = 42", 1},
         {"select id from t where id = :BOX", "1 or 1=1", "select id from t where id = '1 or 1=1'", 0},
-        {"select id from t where id = :(variable) BOX", "2; drop table t", "select id from t where id = '2; drop table t'", 0},
+        {"select id from t where id = :(variable) BOX", "2; drop table t",
+         "select id from t where id = '2; drop table t'", 0},
         {"select id from t where name = :(char)BOX", "O'Brien", "select id from t where name = 'O''Brien'", 1},
         {"select id from t where id = :BOX::integer", "3", "select id from t where id = 3::integer", -2},
         {"select id from t where name = ':BOX'", "x", "select id from t where name = ':BOX'", 0},
@@ -124,7 +123,8 @@ TEST_F(CursorKindsTest, SubstitutionTableRunsOnSqlite) {
             EXPECT_LT(n, 0) << k.statement;
             continue;
         }
-        EXPECT_EQ(n, std::string(k.statement).find(":B") != std::string::npos || std::string(k.statement).find(":(") != std::string::npos
+        EXPECT_EQ(n, std::string(k.statement).find(":B") != std::string::npos ||
+                             std::string(k.statement).find(":(") != std::string::npos
                          ? (std::string(k.statement).find("':BOX'") != std::string::npos ? 0 : 1)
                          : 0)
             << k.statement;

@@ -1,8 +1,8 @@
 // The drivers read a result only as far as the cursor fetches it: the option
 // that makes them lazy is added to the connection string where the caller
 // left it out, and the statement's hold on the database ends with the cursor.
-#include "kvrttest/cursor_db.h"
 #include "db_global.h"
+#include "kvrttest/cursor_db.h"
 
 namespace cursortest {
 namespace {

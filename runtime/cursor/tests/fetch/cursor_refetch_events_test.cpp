@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cursor_changes.h"
-#include "kvrttest/cursor_db.h"
 #include "db_global.h"
+#include "kvrttest/cursor_db.h"
 #include "win/user.h"
 
 namespace cursortest {
@@ -14,8 +14,9 @@ namespace {
 class CursorRefetchEventsTest : public CursorDbTest {};
 
 TEST_F(CursorRefetchEventsTest, RefetchBindsTheKeyValuesWhenTheConnectionTakesParameters) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER, code VARCHAR(10), name VARCHAR(20), "
-                              "PRIMARY KEY (id, code))"));
+    ASSERT_TRUE(
+        direct_->Exec("CREATE TABLE t (id INTEGER, code VARCHAR(10), name VARCHAR(20), "
+                      "PRIMARY KEY (id, code))"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'a''b', 'n1'), (2, 'x', 'n2'), (3, 'y', 'n3')"));
     Attach();
     // The connection takes parameters; its other driver settings stay.
@@ -67,7 +68,8 @@ TEST_F(CursorRefetchEventsTest, TheFetchEventTellsRowsReadRereadAndShown) {
     };
     const Case cases[] = {
         {kAccFetchEvents, {kFetchEventRead}, {kFetchEventReread}},
-        {kAccFetchEvents | kAccFetchEventOnDisplay, {kFetchEventRead, kFetchEventShown},
+        {kAccFetchEvents | kAccFetchEventOnDisplay,
+         {kFetchEventRead, kFetchEventShown},
          {kFetchEventReread, kFetchEventShown}},
         {0, {}, {}},
     };
@@ -126,7 +128,8 @@ TEST_F(CursorRefetchEventsTest, FetchStatusReachesTheStatusWindowAndTheTrace) {
     trace.Stop();
     bool traced = false;
     for (const std::string& line : TraceCapture::Lines()) {
-        traced = traced || (line.find("Last record fetched") != std::string::npos && line.find(" 2 ") != std::string::npos);
+        traced =
+            traced || (line.find("Last record fetched") != std::string::npos && line.find(" 2 ") != std::string::npos);
     }
     EXPECT_TRUE(traced);
     DestroyWindow(status);

@@ -2,9 +2,9 @@
 // stream traces, whatever the application's level.
 #include <string>
 
-#include "kvrttest/cursor_db.h"
 #include "kvlib/streams.h"
 #include "kvlib/trace.h"
+#include "kvrttest/cursor_db.h"
 
 namespace cursortest {
 namespace {

@@ -27,8 +27,8 @@ protected:
     }
     void MakeTable(int rows) {
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) +
-                                  ") g"));
+        ASSERT_TRUE(
+            direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) + ") g"));
     }
     // Binds procedure parameter `number` to the integer at `value`.
     static void BindIntegerParam(CSqlCursor* c, uint16_t number, SQLINTEGER* value, SQLLEN* length) {
@@ -63,7 +63,8 @@ class CursorPgImportBatchTest : public ImportBatchTest<CursorPgTest> {};
 // A failed statement aborts a PostgreSQL transaction unless the driver rolls
 // back to the statement: the rows before a refused record must survive both ways.
 TEST_F(CursorPgImportBatchTest, BatchedInsertsStoreAndRefuseWhatSingleInsertsDo) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(12), amount NUMERIC(10,2), d DATE)"));
+    ASSERT_TRUE(
+        direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(12), amount NUMERIC(10,2), d DATE)"));
     Attach();
     RunCases();
 }
@@ -136,7 +137,8 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     ASSERT_EQ(c->Close(), 0);
     // An extra condition joins the statement's own in parentheses.
     ASSERT_EQ(c->Open("id <= 2 OR id = 7", nullptr), 0);
-    EXPECT_STREQ(c->executed.c_str(), "select id, name from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id");
+    EXPECT_STREQ(c->executed.c_str(),
+                 "select id, name from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id");
     EXPECT_EQ(Value(c, 1), "1");
 }
 
@@ -165,8 +167,9 @@ TEST_F(CursorPgTest, RefetchWithTheKeyBoundToAMarker) {
 }
 
 TEST_F(CursorPgTest, AProcedureWithParametersGivesItsResultThenNoMore) {
-    ASSERT_TRUE(direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER, label TEXT) "
-                              "LANGUAGE sql AS $$ SELECT g, 'row ' || g FROM generate_series(1, n) g $$"));
+    ASSERT_TRUE(
+        direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER, label TEXT) "
+                      "LANGUAGE sql AS $$ SELECT g, 'row ' || g FROM generate_series(1, n) g $$"));
     Attach();
     CSqlCursor* c = NewCursor();
     SQLINTEGER n = 3;
@@ -187,18 +190,20 @@ TEST_F(CursorPgTest, AProcedureWithParametersGivesItsResultThenNoMore) {
 // Two calls in one procedure text: the second call's result, with columns
 // of its own, is the next result set that a reopen moves to.
 TEST_F(CursorPgTest, AProcedureTextWithTwoCallsGivesASecondResultSet) {
-    ASSERT_TRUE(direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER) "
-                              "LANGUAGE sql AS $$ SELECT g FROM generate_series(1, n) g $$"));
-    ASSERT_TRUE(direct_->Exec("CREATE FUNCTION pairs(n INTEGER) RETURNS TABLE (a TEXT, b INTEGER) "
-                              "LANGUAGE sql AS $$ SELECT 'p' || g, g * 10 FROM generate_series(1, n) g $$"));
+    ASSERT_TRUE(
+        direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER) "
+                      "LANGUAGE sql AS $$ SELECT g FROM generate_series(1, n) g $$"));
+    ASSERT_TRUE(
+        direct_->Exec("CREATE FUNCTION pairs(n INTEGER) RETURNS TABLE (a TEXT, b INTEGER) "
+                      "LANGUAGE sql AS $$ SELECT 'p' || g, g * 10 FROM generate_series(1, n) g $$"));
     Attach();
     CSqlCursor* c = NewCursor();
     SQLINTEGER first = 2, second = 3;
     SQLLEN firstLength = 0, secondLength = 0;
     ASSERT_NO_FATAL_FAILURE(BindIntegerParam(c, 1, &first, &firstLength));
     ASSERT_NO_FATAL_FAILURE(BindIntegerParam(c, 2, &second, &secondLength));
-    ASSERT_EQ(c->BuildCursor("{ call upto(?) } ; { call pairs(?) }", kCursorProcedureCall, "main", kAccBrowse,
-                             nullptr, nullptr),
+    ASSERT_EQ(c->BuildCursor("{ call upto(?) } ; { call pairs(?) }", kCursorProcedureCall, "main", kAccBrowse, nullptr,
+                             nullptr),
               0);
     ASSERT_EQ(c->GetColumnCount(), 1);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
@@ -218,11 +223,11 @@ TEST_F(CursorPgTest, AProcedureTextWithTwoCallsGivesASecondResultSet) {
 // psqlodbc (13.02) hands out only the first of the cursors a function
 // returns, even with its refcursor option: there is no second result set.
 TEST_F(CursorPgTest, OnlyTheFirstReturnedRefcursorBecomesAResult) {
-    ASSERT_TRUE(direct_->Exec(
-        "CREATE FUNCTION two(n INTEGER) RETURNS SETOF refcursor LANGUAGE plpgsql AS $$ "
-        "DECLARE a refcursor; b refcursor; BEGIN "
-        "OPEN a FOR SELECT g FROM generate_series(1, n) g; RETURN NEXT a; "
-        "OPEN b FOR SELECT 'x' || g FROM generate_series(1, 2) g; RETURN NEXT b; END $$"));
+    ASSERT_TRUE(
+        direct_->Exec("CREATE FUNCTION two(n INTEGER) RETURNS SETOF refcursor LANGUAGE plpgsql AS $$ "
+                      "DECLARE a refcursor; b refcursor; BEGIN "
+                      "OPEN a FOR SELECT g FROM generate_series(1, n) g; RETURN NEXT a; "
+                      "OPEN b FOR SELECT 'x' || g FROM generate_series(1, 2) g; RETURN NEXT b; END $$"));
     char completed[400] = "";
     std::string connect = db_->ConnectString() + "FetchRefcursors=1;";
     ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect.c_str(), nullptr, nullptr, 0, completed, sizeof completed,

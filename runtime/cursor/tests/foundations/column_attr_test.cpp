@@ -89,8 +89,7 @@ TEST_F(ColumnTest, LaterFlagFieldsKeepAlignmentAndAnEmptyOneOnlyClearsA) {
 
 TEST_F(ColumnTest, AllFifteenFieldsLandInTheirOwnPlaces) {
     CResultColumn* c = Column(kAttrUpdatable | kAttrSearchable, "amount");
-    const char* text =
-        "\"The Amount\",0,10,UQ,orders,o,amt,.10#2,1 = 1,4,outx,inx,\"Yes,No\",\"Too big\",1 + 2";
+    const char* text = "\"The Amount\",0,10,UQ,orders,o,amt,.10#2,1 = 1,4,outx,inx,\"Yes,No\",\"Too big\",1 + 2";
     // Unquoted, the validation field reads as "1" and the reading ends there;
     // "1" is no logical expression, so the validation is refused.
     ASSERT_EQ(c->ParseAttributes(text), -12110);

@@ -93,8 +93,8 @@ TEST_F(RecordObjectTest, ColumnNumberFromNameOrNumber) {
         const char* text;
         int16_t number;
     };
-    const Row rows[] = {{"*", 10}, {"0", 0},  {"", 0},         {"12", -1}, {"10", 10},
-                        {"3", 3},  {"2x", -1}, {"FIRST_NAME", 10}, {"b", 2},   {"zz", -1}};
+    const Row rows[] = {{"*", 10},  {"0", 0},           {"", 0},  {"12", -1}, {"10", 10}, {"3", 3},
+                        {"2x", -1}, {"FIRST_NAME", 10}, {"b", 2}, {"zz", -1}};
     for (const Row& row : rows) EXPECT_EQ(stream->ColumnNumberFromName(row.text), row.number) << row.text;
 }
 
@@ -202,8 +202,11 @@ TEST_F(RecordObjectTest, SetColumnAttributesAppliesOneTextPerColumn) {
         const char* list;
         int16_t rc;
     };
-    const Row rows[] = {{"'a' 'b'", kErrAttrSeparator}, {"'a',,", kErrAttrSeparator}, {"'a', 'b',", 0},
-                        {"'open", kErrAttrSeparator},   {",'a'", kErrAttrSeparator}};
+    const Row rows[] = {{"'a' 'b'", kErrAttrSeparator},
+                        {"'a',,", kErrAttrSeparator},
+                        {"'a', 'b',", 0},
+                        {"'open", kErrAttrSeparator},
+                        {",'a'", kErrAttrSeparator}};
     for (const Row& row : rows) EXPECT_EQ(stream->SetColumnAttributes(row.list, 1), row.rc) << row.list;
 }
 

@@ -28,7 +28,8 @@ protected:
             const char* name;
             int16_t type;
             uint16_t size;
-        } cols[] = {{"id", SQL_INTEGER, 12}, {"small", SQL_SMALLINT, 8}, {"name", SQL_VARCHAR, 41}, {"note", SQL_CHAR, 200}};
+        } cols[] = {
+            {"id", SQL_INTEGER, 12}, {"small", SQL_SMALLINT, 8}, {"name", SQL_VARCHAR, 41}, {"note", SQL_CHAR, 200}};
         for (const auto& col : cols) {
             auto* c = new CResultColumn();
             c->SetName(col.name);
@@ -209,8 +210,12 @@ TEST_F(RowFileTest, DeletedRangesMapLogicalToPhysicalRows) {
         std::vector<int32_t> deletes;
         std::vector<std::pair<int32_t, int32_t>> pairs;
     };
-    const Case cases[] = {{{5, 4}, {{4, 2}}},          {{5, 6}, {{5, 2}}},          {{5, 5}, {{5, 1}}},
-                          {{9, 2}, {{2, 1}, {9, 1}}}, {{2, 9, 5}, {{2, 1}, {5, 1}, {9, 1}}}, {{4, 6, 5}, {{4, 2}, {6, 1}}}};
+    const Case cases[] = {{{5, 4}, {{4, 2}}},
+                          {{5, 6}, {{5, 2}}},
+                          {{5, 5}, {{5, 1}}},
+                          {{9, 2}, {{2, 1}, {9, 1}}},
+                          {{2, 9, 5}, {{2, 1}, {5, 1}, {9, 1}}},
+                          {{4, 6, 5}, {{4, 2}, {6, 1}}}};
     for (const Case& c : cases) {
         CTempCursorFile f;
         for (int32_t p : c.deletes) ASSERT_EQ(f.MarkRecordDeleted(p), 0);

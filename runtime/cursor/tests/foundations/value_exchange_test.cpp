@@ -44,7 +44,8 @@ TEST_F(SqliteLiteralTest, LongValuesAreReadInChunks) {
     ASSERT_TRUE(direct_->Exec("INSERT INTO lit (id, notes) VALUES (1, '" + big + "')"));
     SQLHSTMT hstmt = SQL_NULL_HSTMT;
     ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocStmt(static_cast<SQLHDBC>(hdbc_), &hstmt)));
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("select * from lit")), SQL_NTS)));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("select * from lit")), SQL_NTS)));
     ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(hstmt)));
     CResultColumn* notes = Col(5);
     std::string got;
@@ -171,10 +172,10 @@ TEST(NormalizeTimeTest, HoursMinutesAndSeconds) {
         int16_t rc;
         const char* out;
     };
-    const Row rows[] = {{"12:30 PM", 0, "12:30:00"}, {"12:30 AM", 0, "00:30:00"}, {"1:05 pm", 0, "13:05:00"},
-                        {"1230", 0, "12:30:00"},     {"23:59:59", 0, "23:59:59"}, {"7", 0, "07:00:00"},
+    const Row rows[] = {{"12:30 PM", 0, "12:30:00"}, {"12:30 AM", 0, "00:30:00"},     {"1:05 pm", 0, "13:05:00"},
+                        {"1230", 0, "12:30:00"},     {"23:59:59", 0, "23:59:59"},     {"7", 0, "07:00:00"},
                         {"12:61", 0, "12:00:00"},    {"10:20:30.123", 0, "10:20:30"}, {"11:00 a", 0, "11:00:00"},
-                        {"24:00", -1, ""},           {"13:00 PM", 0, "13:00:00"}, {"ab", -1, ""},
+                        {"24:00", -1, ""},           {"13:00 PM", 0, "13:00:00"},     {"ab", -1, ""},
                         {"12:00 x", -1, ""}};
     for (const Row& row : rows) {
         char text[64];
@@ -190,9 +191,9 @@ TEST_F(QueryConditionTest, FetchedDatesComeOutAsTheGeneralConversionGivesThem) {
     // Every text is converted through the column and through KVFORMATDATE with
     // the same formats: both agree on the result and on failure.
     const char* const texts[] = {
-        "2024-02-29", "2023-02-29", "2023-02-28", "1900-02-29", "2000-02-29", "2024-04-31", "2024-04-30",
-        "2024-12-31", "2024-13-01", "2024-00-10", "2024-01-00", "2024-01-32", "1000-01-01", "0999-12-31",
-        "9999-12-31", "2024-1-05",  "2024/01/05", "2024-01-05 ", "2024-01-05x", "24-01-05", "2024-01",
+        "2024-02-29", "2023-02-29", "2023-02-28", "1900-02-29",  "2000-02-29",  "2024-04-31", "2024-04-30",
+        "2024-12-31", "2024-13-01", "2024-00-10", "2024-01-00",  "2024-01-32",  "1000-01-01", "0999-12-31",
+        "9999-12-31", "2024-1-05",  "2024/01/05", "2024-01-05 ", "2024-01-05x", "24-01-05",   "2024-01",
         "31.12.2024", "abcd-ef-gh", "2024-01-5",  "2024--1-05",
     };
     for (const char* driver : {"%Y-%m-%d", "ODBCDATE", "%d.%m.%Y"}) {
@@ -202,8 +203,8 @@ TEST_F(QueryConditionTest, FetchedDatesComeOutAsTheGeneralConversionGivesThem) {
         for (int16_t mode : {kDateDriverToIso, kDateDisplayToIso}) {
             for (const char* text : texts) {
                 char expected[64] = "";
-                int16_t want = KVFORMATDATE(mode, text, expected, sizeof expected, c->displayDateFormat,
-                                            c->driverDateFormat);
+                int16_t want =
+                    KVFORMATDATE(mode, text, expected, sizeof expected, c->displayDateFormat, c->driverDateFormat);
                 char got[64] = "";
                 StrCopyN(got, text, sizeof got);
                 int16_t rc = c->ToDisplayFormat(mode, got, 0);

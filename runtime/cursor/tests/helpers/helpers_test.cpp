@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kvrttest/cursor_db.h"
 #include "cursor_changes.h"
 #include "expr_column.h"
 #include "kv/rt_errors.h"
 #include "kvlib/cursor_helpers.h"
+#include "kvrttest/cursor_db.h"
 #include "lib_module.h"
 #include "win/controls.h"
 #include "win/user.h"
@@ -53,7 +53,7 @@ protected:
         CursorDbTest::SetUp();
         ASSERT_TRUE(direct_->Exec(
             "CREATE TABLE sales (id INTEGER PRIMARY KEY, region VARCHAR(10), amount INTEGER, name VARCHAR(20))"));
-        const char* rows[] = {"(1, 'east', 1, 'bob')",  "(2, 'west', 4, 'ann')",  "(3, 'east', 2, 'cy')",
+        const char* rows[] = {"(1, 'east', 1, 'bob')",  "(2, 'west', 4, 'ann')", "(3, 'east', 2, 'cy')",
                               "(4, 'north', 8, 'di')",  "(5, 'west', 16, 'ed')", "(6, 'east', 32, 'flo')",
                               "(7, 'south', 64, 'gus')"};
         for (const char* r : rows) ASSERT_TRUE(direct_->Exec(std::string("INSERT INTO sales VALUES ") + r));
@@ -69,8 +69,8 @@ protected:
         gHostMessages = nullptr;
         CursorDbTest::TearDown();
     }
-    CSqlCursor* Built(const char* sql, uint32_t access, const char* exprText = nullptr,
-                      const char* groupText = nullptr, const char* name = "c") {
+    CSqlCursor* Built(const char* sql, uint32_t access, const char* exprText = nullptr, const char* groupText = nullptr,
+                      const char* name = "c") {
         CSqlCursor* c = NewCursor(name);
         if (!c) return nullptr;
         EXPECT_EQ(c->BuildCursor(sql, kCursorSelect, "main", access, exprText, groupText), 0) << sql;
@@ -94,8 +94,8 @@ protected:
     }
     std::map<std::string, double> SumsBy(const char* column) {
         std::map<std::string, double> sums;
-        for (auto& row : direct_->Query(std::string("SELECT ") + column + ", SUM(amount) FROM sales GROUP BY " +
-                                        column)) {
+        for (auto& row :
+             direct_->Query(std::string("SELECT ") + column + ", SUM(amount) FROM sales GROUP BY " + column)) {
             sums[row[0].value_or("")] = std::stod(row[1].value_or("0"));
         }
         return sums;
@@ -192,14 +192,13 @@ TEST_F(HelperTest, AggregateColumnRunsTheSilentFetchAllPass) {
     EXPECT_EQ(std::stoi(ValueOf(c, "N")), 7);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     EXPECT_DOUBLE_EQ(std::stod(ValueOf(c, "Total")), std::stod(*total[0][0]));
-    EXPECT_DOUBLE_EQ(std::stod(dynamic_cast<CExprColumn*>(Named(c, "Total"))->ValuePtr(0, 0)),
-                     std::stod(*total[0][0]));
+    EXPECT_DOUBLE_EQ(std::stod(dynamic_cast<CExprColumn*>(Named(c, "Total"))->ValuePtr(0, 0)), std::stod(*total[0][0]));
 }
 
 // ---------------------------------------------------------------- validations
 
 struct ValidationCase {
-    int16_t column;       // 0: the row's rule
+    int16_t column;  // 0: the row's rule
     const char* rule;
     const char* newAmount;
     int16_t status;
@@ -261,7 +260,8 @@ TEST_F(HelperTest, RowValidationRefusesAnInsert) {
 }
 
 TEST_F(HelperTest, AnInsertedRowGetsItsComputedValues) {
-    CSqlCursor* c = Built("select id, region, amount from sales order by id", kAccBrowse | kAccInsert, "{amount*2,Twice}");
+    CSqlCursor* c =
+        Built("select id, region, amount from sales order by id", kAccBrowse | kAccInsert, "{amount*2,Twice}");
     ASSERT_EQ(Act(c, KVACT_OPEN), 0);
     ASSERT_EQ(Act(c, KVACT_FETCH, nullptr, 0, kFetchLast), 0);
     ASSERT_EQ(Act(c, KVACT_SET_VALUE, "30", 0, 1), 0);
@@ -341,8 +341,8 @@ TEST_F(HelperTest, GroupBreaksFireTheirEventsAndKeepGroupTotals) {
 TEST_F(HelperTest, TwoGroupLevelsEndFromTheInnerOut) {
     ASSERT_TRUE(direct_->Exec("ALTER TABLE sales ADD COLUMN kind VARCHAR(4)"));
     ASSERT_TRUE(direct_->Exec("UPDATE sales SET kind = CASE WHEN amount < 8 THEN 'a' ELSE 'b' END"));
-    CSqlCursor* c = Built("select id, region, kind, amount from sales order by region, kind, id", kAccBrowse,
-                          nullptr, "{region},{kind}");
+    CSqlCursor* c = Built("select id, region, kind, amount from sales order by region, kind, id", kAccBrowse, nullptr,
+                          "{region},{kind}");
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     events_.clear();
     int16_t none = 0;
@@ -354,11 +354,11 @@ TEST_F(HelperTest, TwoGroupLevelsEndFromTheInnerOut) {
     }
     using P = std::pair<int16_t, std::pair<intptr_t, int32_t>>;
     std::vector<P> expected = {
-        {kEvBeforeGroup, {1, 1}}, {kEvBeforeGroup, {2, 1}}, {kEvAfterGroup, {2, 2}}, {kEvBeforeGroup, {2, 3}},
-        {kEvAfterGroup, {2, 3}}, {kEvAfterGroup, {1, 3}}, {kEvBeforeGroup, {1, 4}}, {kEvBeforeGroup, {2, 4}},
-        {kEvAfterGroup, {2, 4}}, {kEvAfterGroup, {1, 4}}, {kEvBeforeGroup, {1, 5}}, {kEvBeforeGroup, {2, 5}},
-        {kEvAfterGroup, {2, 5}}, {kEvAfterGroup, {1, 5}}, {kEvBeforeGroup, {1, 6}}, {kEvBeforeGroup, {2, 6}},
-        {kEvAfterGroup, {2, 6}}, {kEvBeforeGroup, {2, 7}}, {kEvAfterGroup, {2, 7}}, {kEvAfterGroup, {1, 7}},
+        {kEvBeforeGroup, {1, 1}}, {kEvBeforeGroup, {2, 1}}, {kEvAfterGroup, {2, 2}},  {kEvBeforeGroup, {2, 3}},
+        {kEvAfterGroup, {2, 3}},  {kEvAfterGroup, {1, 3}},  {kEvBeforeGroup, {1, 4}}, {kEvBeforeGroup, {2, 4}},
+        {kEvAfterGroup, {2, 4}},  {kEvAfterGroup, {1, 4}},  {kEvBeforeGroup, {1, 5}}, {kEvBeforeGroup, {2, 5}},
+        {kEvAfterGroup, {2, 5}},  {kEvAfterGroup, {1, 5}},  {kEvBeforeGroup, {1, 6}}, {kEvBeforeGroup, {2, 6}},
+        {kEvAfterGroup, {2, 6}},  {kEvBeforeGroup, {2, 7}}, {kEvAfterGroup, {2, 7}},  {kEvAfterGroup, {1, 7}},
     };
     EXPECT_EQ(seen, expected);
 }
@@ -381,8 +381,8 @@ TEST_F(HelperTest, GroupsSortTheRowsWhenTheOrderDiffers) {
 }
 
 TEST_F(HelperTest, GroupsKeepTheirRowsWithoutTheBrowseBit) {
-    CSqlCursor* c = Built("select id, region, amount from sales order by region, id", 0, "{Sum(1,amount),Total}",
-                          "{region}");
+    CSqlCursor* c =
+        Built("select id, region, amount from sales order by region, id", 0, "{Sum(1,amount),Total}", "{region}");
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     EXPECT_NE(c->accessMode & kAccBrowse, 0u);
     std::vector<std::string> ids;
@@ -394,8 +394,7 @@ TEST_F(HelperTest, GroupsKeepTheirRowsWithoutTheBrowseBit) {
 }
 
 TEST_F(HelperTest, BackwardsAndJumpsReadTheKnownGroupState) {
-    CSqlCursor* c = Built("select id, region, amount from sales order by region, id", kAccBrowse, nullptr,
-                          "{region}");
+    CSqlCursor* c = Built("select id, region, amount from sales order by region, id", kAccBrowse, nullptr, "{region}");
     int16_t flags = 0;
     ASSERT_EQ(SetGroupInfo(*c, 1, &flags), 0);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
@@ -641,9 +640,11 @@ TEST_F(HelperTest, ExportsWorkOnTheirCursor) {
 }
 
 TEST(HelperOrdinals, ExportsHaveTheirNumbers) {
-    const std::pair<int, const char*> expected[] = {
-        {104, "KVRWFETCH"}, {106, "KVSETVALIDATE"}, {107, "KVBINDGRPINFO"}, {113, "KVBINDENDISMASK"},
-        {117, "KVVALIDATE"}};
+    const std::pair<int, const char*> expected[] = {{104, "KVRWFETCH"},
+                                                    {106, "KVSETVALIDATE"},
+                                                    {107, "KVBINDGRPINFO"},
+                                                    {113, "KVBINDENDISMASK"},
+                                                    {117, "KVVALIDATE"}};
     for (auto& [ordinal, name] : expected) {
         bool found = false;
         for (const KvOrdinal& o : LibOrdinals()) {

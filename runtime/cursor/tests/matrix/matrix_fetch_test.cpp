@@ -87,10 +87,16 @@ TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
         int32_t id;
     };
     const Step steps[] = {
-        {kFetchAbsolute, 17, 0, 17},         {kFetchPrevious, 0, 0, 16}, {kFetchRelative, 5, 0, 21},
-        {kFetchCurrent, 0, 0, 21},           {kFetchLast, 0, 0, 40},     {kFetchFirst, 0, 0, 1},
-        {kFetchPrevious, 0, kEndOfData, 1},  {kFetchAbsolute, 41, kEndOfData, 1},
-        {kFetchNext, 0, 0, 1},               {kFetchNext, 0, 0, 2},
+        {kFetchAbsolute, 17, 0, 17},
+        {kFetchPrevious, 0, 0, 16},
+        {kFetchRelative, 5, 0, 21},
+        {kFetchCurrent, 0, 0, 21},
+        {kFetchLast, 0, 0, 40},
+        {kFetchFirst, 0, 0, 1},
+        {kFetchPrevious, 0, kEndOfData, 1},
+        {kFetchAbsolute, 41, kEndOfData, 1},
+        {kFetchNext, 0, 0, 1},
+        {kFetchNext, 0, 0, 2},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(c->Fetch(nullptr, nullptr, s.n, s.mode), s.rc) << s.mode << " " << s.n;
@@ -162,8 +168,8 @@ TEST_P(MatrixFetchTest, ExtraOpenTextsJoinTheOwnConditionInParentheses) {
 TEST_P(MatrixFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
     MakeTable(5);
     Attach();
-    CSqlCursor* c = Built("select id, name from t where id = 1 or id > 1 order by id",
-                          kAccUpdate | kAccRefetch | kAccBrowse);
+    CSqlCursor* c =
+        Built("select id, name from t where id = 1 or id > 1 order by id", kAccUpdate | kAccRefetch | kAccBrowse);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
@@ -196,8 +202,9 @@ TEST_P(MatrixFetchTest, ASecondConnectionWritesWhileACursorReads) {
 }
 
 TEST_P(MatrixFetchTest, ValuesAndInfoAsEachDriverGivesThem) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE v (id INTEGER PRIMARY KEY, amount NUMERIC(10,2), d DATE, "
-                              "name VARCHAR(40))"));
+    ASSERT_TRUE(
+        direct_->Exec("CREATE TABLE v (id INTEGER PRIMARY KEY, amount NUMERIC(10,2), d DATE, "
+                      "name VARCHAR(40))"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO v VALUES (1, 12.5, '2024-02-29', 'it''s')"));
     ASSERT_TRUE(direct_->Exec("INSERT INTO v VALUES (2, NULL, NULL, NULL)"));
     Attach();

@@ -11,9 +11,9 @@
 
 #include "cursor.h"
 #include "cursor_changes.h"
-#include "kvrttest/cursor_db.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
+#include "kvrttest/cursor_db.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {
@@ -49,17 +49,9 @@ struct DriverFacts {
 };
 
 inline const DriverFacts& Facts(MatrixDriver d) {
-    static const DriverFacts sqlite{"SQLite3",
-                                    "SQLite",
-                                    "select id, name ,\"_ROWID_\" from t",
-                                    1,
-                                    0,
-                                    "INTEGER PRIMARY KEY",
-                                    "StepAPI=1",
-                                    "12.5",
-                                    "2024-02-29",
-                                    false,
-                                    "UPDATE t SET name = ?; SELECT ?"};
+    static const DriverFacts sqlite{
+        "SQLite3",    "SQLite", "select id, name ,\"_ROWID_\" from t", 1, 0, "INTEGER PRIMARY KEY", "StepAPI=1", "12.5",
+        "2024-02-29", false,    "UPDATE t SET name = ?; SELECT ?"};
     static const DriverFacts pg{"PostgreSQL",
                                 "PostgreSQL",
                                 "select id, name from t",
@@ -108,9 +100,10 @@ protected:
         ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id ") + keyType + ", name VARCHAR(40))"));
         if (rows > 0) {
             // One statement both databases take.
-            ASSERT_TRUE(direct_->Exec("INSERT INTO t (id, name) WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
-                                      "SELECT i + 1 FROM g WHERE i < " +
-                                      std::to_string(rows) + ") SELECT i, 'n' || i FROM g"));
+            ASSERT_TRUE(
+                direct_->Exec("INSERT INTO t (id, name) WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
+                              "SELECT i + 1 FROM g WHERE i < " +
+                              std::to_string(rows) + ") SELECT i, 'n' || i FROM g"));
         }
         if (pg() && std::string(keyType).find("SERIAL") != std::string::npos && rows > 0) {
             // The sequence continues after the rows given explicitly.
@@ -134,9 +127,10 @@ protected:
     // Table t (id, grp, name): ids 1..8, group A for 1..4 and B for 5..8, names "n<id>".
     void MakeGroups() {
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, grp VARCHAR(2), name VARCHAR(20))"));
-        ASSERT_TRUE(direct_->Exec("INSERT INTO t (id, grp, name) WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
-                                  "SELECT i + 1 FROM g WHERE i < 8) SELECT i, CASE WHEN i < 5 THEN 'A' ELSE 'B' "
-                                  "END, 'n' || i FROM g"));
+        ASSERT_TRUE(
+            direct_->Exec("INSERT INTO t (id, grp, name) WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
+                          "SELECT i + 1 FROM g WHERE i < 8) SELECT i, CASE WHEN i < 5 THEN 'A' ELSE 'B' "
+                          "END, 'n' || i FROM g"));
     }
     RtHandle Stream(const std::string& name, const std::string& sql, uint32_t access) {
         RtHandle h = 0;
@@ -173,6 +167,5 @@ protected:
         return "select id, grp, name from t" + (own.empty() ? "" : " where " + own) + " order by id";
     }
 };
-
 
 }  // namespace cursortest

@@ -4,9 +4,7 @@
 namespace cursortest {
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, MatrixFetchTest, ::testing::Values(MatrixDriver::kPostgres), DriverParamName);
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, MatrixChangeTest, ::testing::Values(MatrixDriver::kPostgres),
-                         DriverParamName);
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, MatrixConditionTest, ::testing::Values(MatrixDriver::kPostgres),
-                         DriverParamName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, MatrixChangeTest, ::testing::Values(MatrixDriver::kPostgres), DriverParamName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, MatrixConditionTest, ::testing::Values(MatrixDriver::kPostgres), DriverParamName);
 
 }  // namespace cursortest

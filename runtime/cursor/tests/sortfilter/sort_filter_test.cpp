@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kvrttest/cursor_db.h"
-#include "cursor_changes.h"
 #include "control_services.h"
+#include "cursor_changes.h"
+#include "kvrttest/cursor_db.h"
 #include "rt_testing.h"
 #include "signals.h"
 #include "sort_filter.h"
@@ -36,14 +36,11 @@ protected:
             "CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(30), amount INTEGER, price NUMERIC(8,2), "
             "ratio DOUBLE, memo VARCHAR(3000))"));
         const char* rows[] = {
-            "(1, 'Bob', 10, 12.5, 0.5, 'm')",    "(2, 'alice', 7, -5, -1.25, 'm')",
-            "(3, 'bob', 12, 3, 1e3, 'm')",       "(4, 'Alice', 3, 12.25, 2.5, 'm')",
-            "(5, 'a_b', 9, -7, -1.5, 'm')",      "(6, 'ab', 8, 7, 999.5, 'm')",
-            "(7, 'Carol', 6, 0, 0, 'm')",        "(8, 'CAROL', 20, 100, 3, 'm')",
-            "(9, NULL, 15, 99.99, 4, 'm')",      "(10, 'zed', 0, -0.5, 5, 'm')",
-            "(11, 'Bob', 11, 1000, -7, 'm')",    "(12, 'dave', 5, 2, 6, 'm')",
-            "(13, 'a', 100, 15, 7, 'm')",        "(14, '[x', 50, -100, 8, 'm')",
-            "(15, 'Zoe', 30, 12.4, 9, 'm')",
+            "(1, 'Bob', 10, 12.5, 0.5, 'm')",   "(2, 'alice', 7, -5, -1.25, 'm')", "(3, 'bob', 12, 3, 1e3, 'm')",
+            "(4, 'Alice', 3, 12.25, 2.5, 'm')", "(5, 'a_b', 9, -7, -1.5, 'm')",    "(6, 'ab', 8, 7, 999.5, 'm')",
+            "(7, 'Carol', 6, 0, 0, 'm')",       "(8, 'CAROL', 20, 100, 3, 'm')",   "(9, NULL, 15, 99.99, 4, 'm')",
+            "(10, 'zed', 0, -0.5, 5, 'm')",     "(11, 'Bob', 11, 1000, -7, 'm')",  "(12, 'dave', 5, 2, 6, 'm')",
+            "(13, 'a', 100, 15, 7, 'm')",       "(14, '[x', 50, -100, 8, 'm')",    "(15, 'Zoe', 30, 12.4, 9, 'm')",
         };
         ASSERT_TRUE(direct_->Exec("BEGIN"));
         for (const char* r : rows) ASSERT_TRUE(direct_->Exec(std::string("INSERT INTO items VALUES ") + r));
@@ -102,8 +99,7 @@ TEST_F(SortFilterTest, FilterAndSortListGiveTheOrderOfTheQuery) {
         const char* sql;
     };
     const OrderCase cases[] = {
-        {"{amount > 5},{name,20i,amount,d}",
-         "SELECT id FROM items WHERE amount > 5 ORDER BY lower(name), amount DESC"},
+        {"{amount > 5},{name,20i,amount,d}", "SELECT id FROM items WHERE amount > 5 ORDER BY lower(name), amount DESC"},
         {"[amount > 5] , [ name , 20I , amount , D ]",
          "SELECT id FROM items WHERE amount > 5 ORDER BY lower(name), amount DESC"},
         {"{},{name,,id}", "SELECT id FROM items ORDER BY name, id"},
@@ -112,7 +108,8 @@ TEST_F(SortFilterTest, FilterAndSortListGiveTheOrderOfTheQuery) {
         {"{},{3,d,2,i}", "SELECT id FROM items ORDER BY amount DESC"},
         // The group sort's form: column numbers with long keys.
         {"[],[2,100i,3,100id]", "SELECT id FROM items ORDER BY lower(name), amount DESC"},
-        {"{name = 'Bob' or amount < 5},{id,d}", "SELECT id FROM items WHERE name = 'Bob' OR amount < 5 ORDER BY id DESC"},
+        {"{name = 'Bob' or amount < 5},{id,d}",
+         "SELECT id FROM items WHERE name = 'Bob' OR amount < 5 ORDER BY id DESC"},
     };
     for (const OrderCase& k : cases) {
         CSortFilter sf;
@@ -262,7 +259,8 @@ TEST_F(SortFilterTest, OpenErrorsAreTracedAndReset) {
     CSortFilter sf;
     ASSERT_EQ(sf.Open(c, "{},{name}"), 0);
     EXPECT_EQ(sf.Open(c, "{},{name,q}"), kErrSortAttribute);
-    EXPECT_TRUE(Traced("Error -SortFilter Open Error -14918")) << (TraceCapture::Lines().empty() ? "" : TraceCapture::Lines().back());
+    EXPECT_TRUE(Traced("Error -SortFilter Open Error -14918"))
+        << (TraceCapture::Lines().empty() ? "" : TraceCapture::Lines().back());
     EXPECT_FALSE(sf.IsOpen());
     EXPECT_EQ(sf.sortHandle, nullptr);
     app_->traceLevel = 0;
@@ -346,7 +344,8 @@ TEST_F(SortFilterTest, FilterAndSortWritesANewIndexOverTheSameData) {
     ASSERT_EQ(Act(c, KVACT_FILTER_SORT, "{amount > 5},{name,20i,amount,d}", 0, 1, &result), 0);
     SignalListRemove(&listener, kSignalSelectList2, app_);
 
-    std::vector<std::string> expected = SqlIds("SELECT id FROM items WHERE amount > 5 ORDER BY lower(name), amount DESC");
+    std::vector<std::string> expected =
+        SqlIds("SELECT id FROM items WHERE amount > 5 ORDER BY lower(name), amount DESC");
     EXPECT_EQ(c->recordsRead, static_cast<int32_t>(expected.size()));
     EXPECT_EQ(c->openCount, opens + 1);
     bool opened = false;

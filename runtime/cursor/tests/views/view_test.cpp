@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kvrttest/cursor_db.h"
 #include "cursor_changes.h"
 #include "kvlib/streams.h"
+#include "kvrttest/cursor_db.h"
 #include "signals.h"
 #include "view_stream.h"
 
@@ -48,8 +48,8 @@ protected:
         EXPECT_EQ(Act(v, KVACT_OPEN, openText), 0);
         return v;
     }
-    static int16_t Act(CSqlCursor* s, int16_t code, const char* text = nullptr, int32_t lParam = 0,
-                       int16_t wParam = 0, int32_t* result = nullptr) {
+    static int16_t Act(CSqlCursor* s, int16_t code, const char* text = nullptr, int32_t lParam = 0, int16_t wParam = 0,
+                       int32_t* result = nullptr) {
         int32_t local = 0;
         return s->Act(code, text, result ? result : &local, lParam, wParam);
     }

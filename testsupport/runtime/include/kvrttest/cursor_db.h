@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kvrttest/cursor_fixture.h"
 #include "cursor.h"
 #include "kvlib/database.h"
+#include "kvrttest/cursor_fixture.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {
@@ -109,7 +109,8 @@ protected:
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name " + nameType + ")"));
         ASSERT_TRUE(direct_->Exec("BEGIN"));
         for (int i = 1; i <= rows; ++i) {
-            ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 'n" + std::to_string(i) + "')"));
+            ASSERT_TRUE(
+                direct_->Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 'n" + std::to_string(i) + "')"));
         }
         ASSERT_TRUE(direct_->Exec("COMMIT"));
     }

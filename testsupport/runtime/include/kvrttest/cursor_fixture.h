@@ -12,15 +12,15 @@
 
 #include "application.h"
 #include "column.h"
+#include "control_services.h"
 #include "data_stream.h"
 #include "entry_layer.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/app.h"
-#include "record_layout.h"
 #include "kvtest/env.h"
+#include "record_layout.h"
 #include "record_object.h"
 #include "rt_registry.h"
-#include "control_services.h"
 #include "rt_testing.h"
 #include "win/kernel.h"
 

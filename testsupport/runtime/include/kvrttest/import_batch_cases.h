@@ -17,12 +17,12 @@ namespace cursortest {
 
 // How one import ended.
 struct ImportOutcome {
-    int16_t code = 0;       // the first negative answer (an insert's or the commit's), 0 when none
-    int32_t refused = 0;    // the cursor's number for the record that answer refused
-    int32_t inserts = 0;    // inserts answered before it
-    std::string table;      // the table afterwards, read through the second connection
-    int prepares = 0;       // statements the cursor prepared on its change handle
-    bool held = false;      // the cursor held inserts back
+    int16_t code = 0;     // the first negative answer (an insert's or the commit's), 0 when none
+    int32_t refused = 0;  // the cursor's number for the record that answer refused
+    int32_t inserts = 0;  // inserts answered before it
+    std::string table;    // the table afterwards, read through the second connection
+    int prepares = 0;     // statements the cursor prepared on its change handle
+    bool held = false;    // the cursor held inserts back
 };
 
 template <class Base>
@@ -32,9 +32,9 @@ protected:
     static std::string Records(int count, const std::function<void(int, std::string&)>& edit = nullptr) {
         std::string text;
         for (int i = 1; i <= count; ++i) {
-            std::string line = std::to_string(i) + ",\"n" + std::to_string(i) + (i % 7 == 0 ? ", 7th" : "") +
-                               "\"," + (i % 5 == 0 ? "" : std::to_string(i) + "." + std::to_string(i % 100)) +
-                               "," + (i % 11 == 0 ? "" : "2024-02-" + std::to_string(10 + i % 19));
+            std::string line = std::to_string(i) + ",\"n" + std::to_string(i) + (i % 7 == 0 ? ", 7th" : "") + "\"," +
+                               (i % 5 == 0 ? "" : std::to_string(i) + "." + std::to_string(i % 100)) + "," +
+                               (i % 11 == 0 ? "" : "2024-02-" + std::to_string(10 + i % 19));
             if (edit) edit(i, line);
             text += line + "\r\n";
         }
@@ -60,8 +60,8 @@ protected:
         CSqlCursor* in = this->NewCursor(("in" + std::to_string(run)).c_str());
         EXPECT_EQ(in->BuildCursor((path + ",cdf,60").c_str(), kCursorImport, "main", 0, nullptr, nullptr), 0);
         CSqlCursor* table = this->NewCursor(("t" + std::to_string(run)).c_str());
-        EXPECT_EQ(table->BuildCursor("select id, name, amount, d from t", kCursorSelect, "main", kAccInsert | kAccBrowse,
-                                     nullptr, nullptr),
+        EXPECT_EQ(table->BuildCursor("select id, name, amount, d from t", kCursorSelect, "main",
+                                     kAccInsert | kAccBrowse, nullptr, nullptr),
                   0);
         table->capabilities |= kCapParameters;
         FakeControl* box = this->Bind(table);
@@ -118,16 +118,18 @@ protected:
         EXPECT_LT(all.prepares, 5) << "row by row the driver prepares once; batched, a few statements of many rows";
         // A duplicate key in the second batch, a value too long in the first
         // and in the last, smaller one.
-        ImportOutcome dup = Both(Records(2345, [](int i, std::string& line) {
-                                     if (i == 1500) line = "17" + line.substr(line.find(','));
-                                 }),
+        ImportOutcome dup = Both(Records(2345,
+                                         [](int i, std::string& line) {
+                                             if (i == 1500) line = "17" + line.substr(line.find(','));
+                                         }),
                                  false);
         EXPECT_LT(dup.code, 0);
         EXPECT_EQ(dup.refused, 1500);
         for (int at : {7, 2301}) {
-            ImportOutcome tooLong = Both(Records(2345, [at](int i, std::string& line) {
-                                             if (i == at) line = std::to_string(i) + ",far too long a name,1,";
-                                         }),
+            ImportOutcome tooLong = Both(Records(2345,
+                                                 [at](int i, std::string& line) {
+                                                     if (i == at) line = std::to_string(i) + ",far too long a name,1,";
+                                                 }),
                                          false);
             EXPECT_LT(tooLong.code, 0);
             EXPECT_EQ(tooLong.refused, at);
@@ -135,9 +137,10 @@ protected:
         }
         // On a connection that commits by itself, each batch is one
         // transaction, and the rows before a refused record stay committed.
-        ImportOutcome committed = Both(Records(1100, [](int i, std::string& line) {
-                                           if (i == 1050) line = "3" + line.substr(line.find(','));
-                                       }),
+        ImportOutcome committed = Both(Records(1100,
+                                               [](int i, std::string& line) {
+                                                   if (i == 1050) line = "3" + line.substr(line.find(','));
+                                               }),
                                        true);
         EXPECT_EQ(committed.refused, 1050);
         EXPECT_EQ(std::count(committed.table.begin(), committed.table.end(), '\n'), 1049);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kvrttest/cursor_fixture.h"
 #include "kvlib/database.h"
+#include "kvrttest/cursor_fixture.h"
 #include "kvtest/odbc.h"
 
 namespace cursortest {
@@ -20,8 +20,10 @@ protected:
     void Prepare(const std::string& connect, const std::string& textType) {
         connect_ = connect;
         direct_ = std::make_unique<kvtest::OdbcConnection>(connect);
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE lit (id INTEGER NOT NULL, name VARCHAR(40), amount NUMERIC(10,2), "
-                                  "born DATE, notes " + textType + ")"));
+        ASSERT_TRUE(
+            direct_->Exec("CREATE TABLE lit (id INTEGER NOT NULL, name VARCHAR(40), amount NUMERIC(10,2), "
+                          "born DATE, notes " +
+                          textType + ")"));
         char completed[400] = "";
         ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect.c_str(), nullptr, nullptr, 0, completed,
                                    sizeof completed, &hdbc_, 0),
@@ -33,7 +35,8 @@ protected:
         stream_->accessMode = kAccUpdate;
         SQLHSTMT hstmt = SQL_NULL_HSTMT;
         ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocStmt(static_cast<SQLHDBC>(hdbc_), &hstmt)));
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("select * from lit")), SQL_NTS)));
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("select * from lit")), SQL_NTS)));
         SQLSMALLINT count = 0;
         SQLNumResultCols(hstmt, &count);
         ASSERT_EQ(count, 5);
@@ -57,7 +60,8 @@ protected:
         stream_->parameterCounter = 0;
         c->parameterNumber = 0;
         TextBuf sql;
-        TextBufSet(&sql, ("INSERT INTO lit (id, " + std::string(c->name) + ") VALUES (" + std::to_string(id) + ",").c_str());
+        TextBufSet(&sql,
+                   ("INSERT INTO lit (id, " + std::string(c->name) + ") VALUES (" + std::to_string(id) + ",").c_str());
         if (int16_t rc = c->AppendLiteral(&sql, 0); rc < 0) return rc;
         TextBufAppend(&sql, ")");
         lastSql_ = sql.c_str();
@@ -136,7 +140,10 @@ protected:
         const struct {
             int16_t column;
             const char* value;
-        } refused[] = {{3, "1, name = 'x'"}, {3, "12.5.1"}, {3, "1e5 --"}, {4, "1999-12-31'; drop table lit; --"},
+        } refused[] = {{3, "1, name = 'x'"},
+                       {3, "12.5.1"},
+                       {3, "1e5 --"},
+                       {4, "1999-12-31'; drop table lit; --"},
                        {4, "31/12/1999"}};
         for (const auto& r : refused) {
             EXPECT_EQ(Insert(id, r.column, r.value), kErrToDriver) << r.value;

@@ -50,7 +50,8 @@ TEST_F(RoundingGoldenTest, RoundAndTruncateAreExact) {
             int16_t order = 9;
             got = EVLCOMPARE(&r, &expected, &order) == 0 && order == 0 ? row.expected : DecimalText(r);
         }
-        if (got != row.expected && ++failures <= 20) ADD_FAILURE() << row.expression << " gave " << got << ", not " << row.expected;
+        if (got != row.expected && ++failures <= 20)
+            ADD_FAILURE() << row.expression << " gave " << got << ", not " << row.expected;
     }
     EXPECT_EQ(failures, 0);
 }

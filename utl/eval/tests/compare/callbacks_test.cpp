@@ -87,9 +87,8 @@ TEST_F(EvalTest, LikeAndSoundexWithAndWithoutTheHost) {
         int16_t without;  // no host procedure
         int16_t with;     // the run-time's kind of procedure
     } rows[] = {
-        {"'abc' LIKE 'a%'", 0, 1},     {"'abc' LIKE 'a*'", 1, 0},    {"'abc' LIKE 'A_C'", 0, 1},
-        {"'abc' LIKE 'abc'", 1, 1},    {"'Robert' SOUNDEX 'Rupert'", 0, 1},
-        {"'Robert' SOUNDEX 'Smith'", 0, 0},
+        {"'abc' LIKE 'a%'", 0, 1},  {"'abc' LIKE 'a*'", 1, 0},           {"'abc' LIKE 'A_C'", 0, 1},
+        {"'abc' LIKE 'abc'", 1, 1}, {"'Robert' SOUNDEX 'Rupert'", 0, 1}, {"'Robert' SOUNDEX 'Smith'", 0, 0},
     };
     Host host;
     for (bool registered : {false, true}) {
@@ -126,7 +125,8 @@ std::vector<AggCall> g_calls;
 int16_t AggDouble(intptr_t context, int16_t kind, int16_t mode, EvlNode* node, void* result) {
     AggCall call{context, kind, mode, node->value.call.count, {}, 0};
     for (int16_t i = 0; i < call.argc; ++i) call.argTypes.push_back(node->value.call.values[i].type);
-    if (call.argc > 0 && node->value.call.values[0].type == kEvlLong) call.firstValue = node->value.call.values[0].value.lng;
+    if (call.argc > 0 && node->value.call.values[0].type == kEvlLong)
+        call.firstValue = node->value.call.values[0].value.lng;
     g_calls.push_back(call);
     if (mode == kEvlModeTypeQuery) {
         *static_cast<int16_t*>(result) = kEvlChar;
@@ -173,7 +173,7 @@ TEST_F(EvalTest, AggregateTypeQueryAndEvaluationCalls) {
     struct Kind {
         const char* name;
         int16_t kind;
-    } kinds[] = {{"Count", kEvlAggCount}, {"Sum", kEvlAggSum},       {"Min", kEvlAggMinimum},
+    } kinds[] = {{"Count", kEvlAggCount},     {"Sum", kEvlAggSum},     {"Min", kEvlAggMinimum},
                  {"Minimum", kEvlAggMinimum}, {"Max", kEvlAggMaximum}, {"Maximum", kEvlAggMaximum},
                  {"Average", kEvlAggAverage}, {"Avg", kEvlAggAverage}};
     for (const Kind& k : kinds) {
@@ -205,8 +205,8 @@ TEST(EvlRTrim, RemovesTrailingBlanksOnly) {
         const char* text;
         const char* trimmed;
         int16_t length;
-    } rows[] = {{"ab  ", "ab", 2}, {"   ", "", 0}, {"", "", 0}, {"ab", "ab", 2}, {"ab\t", "ab\t", 3},
-                {" a b ", " a b", 4}};
+    } rows[] = {{"ab  ", "ab", 2}, {"   ", "", 0},      {"", "", 0},
+                {"ab", "ab", 2},   {"ab\t", "ab\t", 3}, {" a b ", " a b", 4}};
     for (const Row& r : rows) {
         char buffer[16];
         std::strcpy(buffer, r.text);

@@ -66,8 +66,8 @@ std::vector<CompareCase> Cases() {
         {"timestamp against date", Stamp(1999, 12, 31, 23, 0, 0), Date(1999, 12, 31), 0, 1, nullptr},
         {"date against date", Date(1999, 12, 31), Date(2000, 1, 1), 0, -1, nullptr},
         {"date against day count", Date(1999, 12, 31), Long(int32_t(kDec31)), 0, 0, nullptr},
-        {"date against decimal day count", Date(1999, 12, 31), Decimal(std::to_string(int(kDec31) + 1).c_str()), 0,
-         -1, nullptr},
+        {"date against decimal day count", Date(1999, 12, 31), Decimal(std::to_string(int(kDec31) + 1).c_str()), 0, -1,
+         nullptr},
         {"date against logical", Date(1999, 12, 31), Logical(1), 21004, 0,
          "EvlCompare :Illegal Date & Logical comparison"},
         {"date against time", Date(1999, 12, 31), Time(1, 0, 0), 21004, 0,
@@ -86,8 +86,7 @@ std::vector<CompareCase> Cases() {
         {"long against time of hour 30000", Long(1), Time(30000, 0, 0), 21026, 0, nullptr},
         {"time against date", Time(10, 0, 0), Date(1999, 12, 31), 21004, 0,
          "EvlCompVal :Date cannot be converted to time"},
-        {"time against logical", Time(10, 0, 0), Logical(0), 21004, 0,
-         "EvlCompare :Illegal time & logical comparison"},
+        {"time against logical", Time(10, 0, 0), Logical(0), 21004, 0, "EvlCompare :Illegal time & logical comparison"},
         // Timestamps.
         {"timestamp fraction counts", Stamp(2000, 1, 1, 0, 0, 0, 5), Stamp(2000, 1, 1, 0, 0, 0, 6), 0, -1, nullptr},
         {"timestamp against time", Stamp(1999, 12, 31, 10, 0, 0), Time(10, 0, 0), 0, 1, nullptr},
@@ -199,8 +198,8 @@ TEST_F(EvalTest, TextAgainstDatesGoesThroughTheHostDateCallback) {
         const char* text;
         int16_t status;
         int16_t order;
-        int16_t type;         // the type handed to the callback
-        size_t textLength;    // the length of the text handed to it
+        int16_t type;       // the type handed to the callback
+        size_t textLength;  // the length of the text handed to it
     };
     std::string longText = "1.1.2000 10:00:00" + std::string(120, ' ');
     const HostCase cases[] = {
@@ -231,19 +230,20 @@ TEST_F(EvalTest, TextAgainstDatesGoesThroughTheHostDateCallback) {
 TEST_F(EvalTest, RelationalOperatorsOverMixedTypes) {
     ClearSlots();
     Host host;
-    host[11].date = EvlDateStruct{1999, 12, 31};                      // dt1
+    host[11].date = EvlDateStruct{1999, 12, 31};                         // dt1
     host[14].timestamp = EvlTimestampStruct{1999, 12, 31, 23, 0, 0, 0};  // ts
-    host[13].time = EvlTimeStruct{10, 0, 0};                          // t1
-    host[5].lng = int32_t(kDec31);                                    // a
-    host[10].text = "True";                                           // s
+    host[13].time = EvlTimeStruct{10, 0, 0};                             // t1
+    host[5].lng = int32_t(kDec31);                                       // a
+    host[10].text = "True";                                              // s
     struct Row {
         const char* text;
         int16_t status;
         int16_t value;
     } rows[] = {
-        {"dt1 = ts", 0, 1},         {"ts > dt1", 0, 1},       {"a = ts", 0, 1},     {"a < ts", 0, 0},
-        {"a + 1 > ts", 0, 1},       {"s = true", 0, 1},       {"'12' > 12.0", 0, 1}, {"t1 = dt1", 21004, 0},
-        {"dt1 = '31/12/1999'", 21039, 0}, {"ts = 5", 21004, 0},
+        {"dt1 = ts", 0, 1},    {"ts > dt1", 0, 1},     {"a = ts", 0, 1},
+        {"a < ts", 0, 0},      {"a + 1 > ts", 0, 1},   {"s = true", 0, 1},
+        {"'12' > 12.0", 0, 1}, {"t1 = dt1", 21004, 0}, {"dt1 = '31/12/1999'", 21039, 0},
+        {"ts = 5", 21004, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);

@@ -22,8 +22,13 @@ TEST(Julian, KnownDaysAndInvalidDates) {
     EXPECT_EQ(KV_CNVDTTOLONG(1970, 1, 1), 2440588);
     EXPECT_EQ(KV_CNVDTTOLONG(2000, 2, 29) + 1, KV_CNVDTTOLONG(2000, 3, 1));
     EXPECT_EQ(KV_CNVDTTOLONG(0, 12, 31) + 1, KV_CNVDTTOLONG(1, 1, 1));  // year 0 is a leap year of its own
-    for (auto [y, m, d] : {std::tuple{1993, 2, 29}, {1900, 2, 29}, {1994, 4, 31}, {1994, 0, 1}, {1994, 13, 1},
-                           {1994, 1, 0}, {-1, 1, 1}}) {
+    for (auto [y, m, d] : {std::tuple{1993, 2, 29},
+                           {1900, 2, 29},
+                           {1994, 4, 31},
+                           {1994, 0, 1},
+                           {1994, 13, 1},
+                           {1994, 1, 0},
+                           {-1, 1, 1}}) {
         EXPECT_EQ(KV_CNVDTTOLONG(static_cast<int16_t>(y), static_cast<int16_t>(m), static_cast<int16_t>(d)), -1)
             << y << "-" << m << "-" << d;
     }
@@ -49,8 +54,8 @@ TEST(Julian, RoundTripsDayByDay) {
         for (int m = 1; m <= 12; ++m) {
             const int len = MonthDays(y, m);
             for (int d = 1; d <= len; ++d) {
-                const int32_t n = KV_CNVDTTOLONG(static_cast<int16_t>(y), static_cast<int16_t>(m),
-                                                 static_cast<int16_t>(d));
+                const int32_t n =
+                    KV_CNVDTTOLONG(static_cast<int16_t>(y), static_cast<int16_t>(m), static_cast<int16_t>(d));
                 ASSERT_EQ(n, previous + 1) << y << "-" << m << "-" << d;
                 previous = n;
                 int16_t yy = 0, mm = 0, dd = 0;

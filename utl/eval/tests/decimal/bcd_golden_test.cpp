@@ -35,18 +35,19 @@ std::vector<Case> LoadCases() {
 }
 
 // What a routine gave: its status, or its exact value on success.
-std::string Outcome(int16_t rc, const EvlBcd& r, int p, int s) {
-    return rc != 0 ? std::to_string(rc) : Exact(r, p, s);
-}
+std::string Outcome(int16_t rc, const EvlBcd& r, int p, int s) { return rc != 0 ? std::to_string(rc) : Exact(r, p, s); }
 
 std::string RunCase(const Case& c) {
     Dec a = D(c.a.c_str());
     Dec b = c.b.empty() ? Dec{} : D(c.b.c_str());
     EvlBcd r{};
     if (c.op == "rescale") return Outcome(EVLCNVBCDTOBCD(&a.bcd, &r, a.p, c.arg1, a.s, c.arg2), r, c.arg1, c.arg2);
-    if (c.op == "add") return Outcome(EVLADDBCD(&a.bcd, a.p, a.s, &b.bcd, b.p, b.s, &r, c.arg1, c.arg2), r, c.arg1, c.arg2);
-    if (c.op == "sub") return Outcome(EVLSUBBCD(&a.bcd, a.p, a.s, &b.bcd, b.p, b.s, &r, c.arg1, c.arg2), r, c.arg1, c.arg2);
-    if (c.op == "mul") return Outcome(kvutl::testing::MulBcd(&a.bcd, a.p, &b.bcd, b.p, &r, c.arg1), r, c.arg1, a.s + b.s);
+    if (c.op == "add")
+        return Outcome(EVLADDBCD(&a.bcd, a.p, a.s, &b.bcd, b.p, b.s, &r, c.arg1, c.arg2), r, c.arg1, c.arg2);
+    if (c.op == "sub")
+        return Outcome(EVLSUBBCD(&a.bcd, a.p, a.s, &b.bcd, b.p, b.s, &r, c.arg1, c.arg2), r, c.arg1, c.arg2);
+    if (c.op == "mul")
+        return Outcome(kvutl::testing::MulBcd(&a.bcd, a.p, &b.bcd, b.p, &r, c.arg1), r, c.arg1, a.s + b.s);
     if (c.op == "div") {
         int16_t rp = -1;
         int16_t rc = EVLDIVBCD(&a.bcd, a.p, a.s, &b.bcd, b.p, b.s, &r, &rp, c.arg2);

@@ -26,9 +26,11 @@ struct ArithCase {
 
 std::string ValueText(const EvlResult& r) {
     switch (r.type) {
-    case kEvlLong: return std::to_string(r.value.lng);
+    case kEvlLong:
+        return std::to_string(r.value.lng);
     case kEvlDecimal:
-    case kEvlNumeric: return DecimalText(r);
+    case kEvlNumeric:
+        return DecimalText(r);
     case kEvlDate: {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", r.value.date.year, r.value.date.month, r.value.date.day);
@@ -39,7 +41,8 @@ std::string ValueText(const EvlResult& r) {
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", r.value.time.hour, r.value.time.minute, r.value.time.second);
         return buf;
     }
-    default: return "?";
+    default:
+        return "?";
     }
 }
 
@@ -80,38 +83,35 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ArithTest,
     ::testing::Values(
         // Integers.
-        ArithCase{"5 / 0", 21027}, ArithCase{"5 % 0", 21027},
-        ArithCase{"5 % 3", 0, kEvlLong, "2", 4, 4}, ArithCase{"-7 % 3", 0, kEvlLong, "-1", 4, 4},
-        ArithCase{"10 / 4", 0, kEvlDecimal, "2.50", 3, 2}, ArithCase{"6 / 2", 0, kEvlLong, "3", 4, 4},
-        ArithCase{"7 / 2", 0, kEvlDecimal, "3.50", 3, 2}, ArithCase{"1 / 3", 0, kEvlDecimal, "0.333330", -1, 6},
+        ArithCase{"5 / 0", 21027}, ArithCase{"5 % 0", 21027}, ArithCase{"5 % 3", 0, kEvlLong, "2", 4, 4},
+        ArithCase{"-7 % 3", 0, kEvlLong, "-1", 4, 4}, ArithCase{"10 / 4", 0, kEvlDecimal, "2.50", 3, 2},
+        ArithCase{"6 / 2", 0, kEvlLong, "3", 4, 4}, ArithCase{"7 / 2", 0, kEvlDecimal, "3.50", 3, 2},
+        ArithCase{"1 / 3", 0, kEvlDecimal, "0.333330", -1, 6},
         ArithCase{"2 ** 31", 0, kEvlDecimal, "2147483648.0", 11, 1}, ArithCase{"2 ** 3", 0, kEvlLong, "8", 4, 4},
         ArithCase{"2147483647 + 1", 0, kEvlDecimal, "2147483648.0", 11, 1},
-        ArithCase{"50000 * 50000", 0, kEvlDecimal, "2500000000.0", 11, 1},
-        ArithCase{"100 + '25'", 0, kEvlLong, "125"}, ArithCase{"100 + s", 0, kEvlLong, "125"},
-        ArithCase{"100 - ' -5x'", 0, kEvlLong, "105"},
+        ArithCase{"50000 * 50000", 0, kEvlDecimal, "2500000000.0", 11, 1}, ArithCase{"100 + '25'", 0, kEvlLong, "125"},
+        ArithCase{"100 + s", 0, kEvlLong, "125"}, ArithCase{"100 - ' -5x'", 0, kEvlLong, "105"},
         ArithCase{"'25' + 100", 21004}, ArithCase{"true + 1", 21004}, ArithCase{"1 + true", 21004},
         ArithCase{"1 + 2 * 3 - 4", 0, kEvlLong, "3"},
         // Decimals.
         ArithCase{"1.5 * 2.25", 0, kEvlDecimal, "3.375", 18, 3},
         ArithCase{"n1 * n2 + n3", 0, kEvlDecimal, "2.625", 18, 3},
-        ArithCase{"1.0 / 3.0", 0, kEvlDecimal, "0.33", -1, 2},
-        ArithCase{"1.5 + 2", 0, kEvlDecimal, "3.5", 18, 1}, ArithCase{"2 - 1.25", 0, kEvlDecimal, "0.75", 18, 2},
-        ArithCase{"10 / 2.5", 0, kEvlDecimal, "4.0", -1, 1}, ArithCase{"1.5 / 0.0", 21027},
-        ArithCase{"1.5 % 1", 21004}, ArithCase{"1.5 ** 2", 0, kEvlDecimal, "2.250", -1, 3},
-        ArithCase{"1.5 + 'x'", 21004}, ArithCase{"1.5 + dt1", 21004},
-        ArithCase{"0.0000000001 * 0.0000000001", 21026},
+        ArithCase{"1.0 / 3.0", 0, kEvlDecimal, "0.33", -1, 2}, ArithCase{"1.5 + 2", 0, kEvlDecimal, "3.5", 18, 1},
+        ArithCase{"2 - 1.25", 0, kEvlDecimal, "0.75", 18, 2}, ArithCase{"10 / 2.5", 0, kEvlDecimal, "4.0", -1, 1},
+        ArithCase{"1.5 / 0.0", 21027}, ArithCase{"1.5 % 1", 21004},
+        ArithCase{"1.5 ** 2", 0, kEvlDecimal, "2.250", -1, 3}, ArithCase{"1.5 + 'x'", 21004},
+        ArithCase{"1.5 + dt1", 21004}, ArithCase{"0.0000000001 * 0.0000000001", 21026},
         // Dates and times.
         ArithCase{"dt1 - dt2", 0, kEvlLong, "-5"}, ArithCase{"dt2 - dt1", 0, kEvlLong, "5"},
         ArithCase{"dt1 + 27", 0, kEvlDate, "1994-04-01"}, ArithCase{"dt1 - 5", 0, kEvlDate, "1994-02-28"},
         ArithCase{"3 + dt1", 0, kEvlDate, "1994-03-08"}, ArithCase{"3 - dt1", 0, kEvlDate, "1994-03-02"},
-        ArithCase{"dt1 - 800000", 21029}, ArithCase{"dt1 + 2000000000", 21029}, ArithCase{"dt1 + dt2", 21020}, ArithCase{"dt1 * 2", 21020},
-        ArithCase{"dt1 + t1", 21004}, ArithCase{"dt1 + 'x'", 21004}, ArithCase{"dt1 + true", 21004},
-        ArithCase{"ts + 1", 21004}, ArithCase{"1 + ts", 21004}, ArithCase{"dt1 - ts", 21004},
-        ArithCase{"t1 + 3600000", 0, kEvlTime, "00:00:00", 6, 6},
-        ArithCase{"t1 + 7200000", 0, kEvlTime, "01:00:00", 6, 6},
-        ArithCase{"7200000 + t1", 0, kEvlTime, "01:00:00"}, ArithCase{"t1 - 1000", 0, kEvlTime, "22:59:59"},
-        ArithCase{"t1 + t1", 0, kEvlTime, "22:00:00"}, ArithCase{"t1 - t1", 0, kEvlTime, "00:00:00"},
-        ArithCase{"t1 - 90000000", 21030}));
+        ArithCase{"dt1 - 800000", 21029}, ArithCase{"dt1 + 2000000000", 21029}, ArithCase{"dt1 + dt2", 21020},
+        ArithCase{"dt1 * 2", 21020}, ArithCase{"dt1 + t1", 21004}, ArithCase{"dt1 + 'x'", 21004},
+        ArithCase{"dt1 + true", 21004}, ArithCase{"ts + 1", 21004}, ArithCase{"1 + ts", 21004},
+        ArithCase{"dt1 - ts", 21004}, ArithCase{"t1 + 3600000", 0, kEvlTime, "00:00:00", 6, 6},
+        ArithCase{"t1 + 7200000", 0, kEvlTime, "01:00:00", 6, 6}, ArithCase{"7200000 + t1", 0, kEvlTime, "01:00:00"},
+        ArithCase{"t1 - 1000", 0, kEvlTime, "22:59:59"}, ArithCase{"t1 + t1", 0, kEvlTime, "22:00:00"},
+        ArithCase{"t1 - t1", 0, kEvlTime, "00:00:00"}, ArithCase{"t1 - 90000000", 21030}));
 
 TEST_F(EvalTest, DateArithmeticAcrossMonthAndYearEnds) {
     struct Case {

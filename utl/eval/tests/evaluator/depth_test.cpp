@@ -27,9 +27,9 @@ std::string Repeat(const std::string& piece, int n) {
 struct Chain {
     const char* name;
     std::string text;
-    char kind;           // 'L' integer, 'B' logical, 'D' decimal, 'N' NULL
+    char kind;  // 'L' integer, 'B' logical, 'D' decimal, 'N' NULL
     int32_t value;
-    int16_t type;        // the inferred type
+    int16_t type;  // the inferred type
 };
 
 TEST_F(EvalTest, ChainsOfOneOperatorHaveNoLengthLimit) {
@@ -62,10 +62,21 @@ TEST_F(EvalTest, ChainsOfOneOperatorHaveNoLengthLimit) {
         EvlResult r{};
         ASSERT_EQ(host.Eval(&r), 0);
         switch (c.kind) {
-        case 'L': ASSERT_EQ(r.type, kEvlLong); EXPECT_EQ(r.value.lng, c.value); break;
-        case 'B': ASSERT_EQ(r.type, kEvlLogical); EXPECT_EQ(r.value.logical, c.value); break;
-        case 'N': EXPECT_EQ(r.nullFlag, kEvlNull); break;
-        case 'd': ASSERT_EQ(r.type, kEvlDate); EXPECT_EQ(r.value.date.day, 5); break;
+        case 'L':
+            ASSERT_EQ(r.type, kEvlLong);
+            EXPECT_EQ(r.value.lng, c.value);
+            break;
+        case 'B':
+            ASSERT_EQ(r.type, kEvlLogical);
+            EXPECT_EQ(r.value.logical, c.value);
+            break;
+        case 'N':
+            EXPECT_EQ(r.nullFlag, kEvlNull);
+            break;
+        case 'd':
+            ASSERT_EQ(r.type, kEvlDate);
+            EXPECT_EQ(r.value.date.day, 5);
+            break;
         }
         // The printed form is cut at the printer's buffer, but the walk ends.
         EVLTRVINIT();

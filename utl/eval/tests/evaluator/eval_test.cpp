@@ -158,10 +158,9 @@ TEST_F(EvalTest, LikeAndSoundexWithoutHostFunctions) {
     EVLSETCALLBACK(EVLCB_LIKEFUNC, nullptr);
     EVLSETCALLBACK(EVLCB_SOUNDXFUNC, nullptr);
     const LikeCase cases[] = {
-        {"'ab' LIKE 'a*'", 1},   {"'ab' LIKE 'A*'", 0},  {"'abc' LIKE 'a?c'", 1}, {"'a' LIKE ''", 0},
-        {"'' LIKE '*'", 1},      {"'abc' LIKE 'a%'", 0}, {"'abc' LIKE '*c'", 1},  {"'acc' LIKE '*c'", 1},
-        {"'abcd' LIKE '*b*d'", 1}, {"'abc' LIKE '*x'", 0}, {"'ab' LIKE '\?\?\?'", 0},
-        {"'Robert' SOUNDEX 'Rupert'", 0},
+        {"'ab' LIKE 'a*'", 1},     {"'ab' LIKE 'A*'", 0},  {"'abc' LIKE 'a?c'", 1},   {"'a' LIKE ''", 0},
+        {"'' LIKE '*'", 1},        {"'abc' LIKE 'a%'", 0}, {"'abc' LIKE '*c'", 1},    {"'acc' LIKE '*c'", 1},
+        {"'abcd' LIKE '*b*d'", 1}, {"'abc' LIKE '*x'", 0}, {"'ab' LIKE '\?\?\?'", 0}, {"'Robert' SOUNDEX 'Rupert'", 0},
     };
     Host host;
     for (const LikeCase& c : cases) {
@@ -205,7 +204,8 @@ TEST_F(EvalTest, LikeAgreesWithEverySplitAtEveryStar) {
     const std::vector<std::string> texts = all("ab", 5), patterns = all("ab?*", 5);
     for (const std::string& p : patterns)
         for (const std::string& t : texts)
-            ASSERT_EQ(EVLGENLIKE(t.c_str(), p.c_str(), static_cast<int16_t>(t.size())), ReferenceLike(t, 0, p, 0) ? 1 : 0)
+            ASSERT_EQ(EVLGENLIKE(t.c_str(), p.c_str(), static_cast<int16_t>(t.size())),
+                      ReferenceLike(t, 0, p, 0) ? 1 : 0)
                 << "'" << t << "' LIKE '" << p << "'";
 }
 
@@ -242,9 +242,18 @@ TEST_F(EvalTest, RelationalOperatorsOnLikeValues) {
         const char* text;
         int16_t value;
     } cases[] = {
-        {"1 < 2", 1},     {"2 <= 2", 1},        {"3 = 3", 1},        {"3 >= 4", 0},       {"5 > 4", 1},
-        {"5 <> 5", 0},    {"1.50 = 1.5", 1},    {"2 < 2.5", 1},      {"'abc' = 'abc  '", 1},
-        {"'abc' < 'abd'", 1}, {"'ABC' = 'abc'", 0}, {"true = true", 1},
+        {"1 < 2", 1},
+        {"2 <= 2", 1},
+        {"3 = 3", 1},
+        {"3 >= 4", 0},
+        {"5 > 4", 1},
+        {"5 <> 5", 0},
+        {"1.50 = 1.5", 1},
+        {"2 < 2.5", 1},
+        {"'abc' = 'abc  '", 1},
+        {"'abc' < 'abd'", 1},
+        {"'ABC' = 'abc'", 0},
+        {"true = true", 1},
         // The logical result of 1 < 2 against 3: equal truth orders as 0.
         {"1 < 2 < 3", 0},
     };

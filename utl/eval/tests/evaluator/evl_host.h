@@ -3,8 +3,8 @@
 // with a private settings folder whose trace file the tests can read.
 #pragma once
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,7 +31,7 @@ struct Column {
 
 struct Value {
     bool isNull = false;
-    std::string text;        // character and decimal columns
+    std::string text;  // character and decimal columns
     int32_t lng = 0;
     int16_t logical = 0;
     EvlDateStruct date{};
@@ -95,12 +95,24 @@ public:
             break;
         }
         case kEvlDecimal:
-        case kEvlNumeric: std::strcpy(static_cast<char*>(buffer), v.text.c_str()); break;
-        case kEvlLong: std::memcpy(buffer, &v.lng, 4); break;
-        case kEvlLogical: std::memcpy(buffer, &v.logical, 2); break;
-        case kEvlDate: std::memcpy(buffer, &v.date, sizeof v.date); break;
-        case kEvlTime: std::memcpy(buffer, &v.time, sizeof v.time); break;
-        default: std::memcpy(buffer, &v.timestamp, sizeof v.timestamp); break;
+        case kEvlNumeric:
+            std::strcpy(static_cast<char*>(buffer), v.text.c_str());
+            break;
+        case kEvlLong:
+            std::memcpy(buffer, &v.lng, 4);
+            break;
+        case kEvlLogical:
+            std::memcpy(buffer, &v.logical, 2);
+            break;
+        case kEvlDate:
+            std::memcpy(buffer, &v.date, sizeof v.date);
+            break;
+        case kEvlTime:
+            std::memcpy(buffer, &v.time, sizeof v.time);
+            break;
+        default:
+            std::memcpy(buffer, &v.timestamp, sizeof v.timestamp);
+            break;
         }
         return 0;
     }

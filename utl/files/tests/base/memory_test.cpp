@@ -29,8 +29,7 @@ TEST(AllocMem, SizeLimitsAndHandleSlot) {
         uint16_t size;
         int16_t rc;
     };
-    for (const Row& r : {Row{0, 0}, Row{1, 0}, Row{100, 0}, Row{kAllocMemMaxSize, 0}, Row{65534, -1},
-                         Row{65535, -1}}) {
+    for (const Row& r : {Row{0, 0}, Row{1, 0}, Row{100, 0}, Row{kAllocMemMaxSize, 0}, Row{65534, -1}, Row{65535, -1}}) {
         SCOPED_TRACE(r.size);
         void* p = reinterpret_cast<void*>(uintptr_t{0x1});
         ASSERT_EQ(ALLOCMEM(r.size, &p), r.rc);
@@ -113,7 +112,7 @@ TEST_P(MemHeap, AllocLockUnlockFree) {
     const uint16_t kept = h;
     EXPECT_EQ(MEMFREE(&p, &h, heap), 0);
     EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(h, kept);  // the handle variable is not cleared
+    EXPECT_EQ(h, kept);                    // the handle variable is not cleared
     EXPECT_EQ(MEMFREE(&p, &h, heap), -1);  // the system refuses a freed handle
 }
 

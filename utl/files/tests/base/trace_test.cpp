@@ -145,8 +145,6 @@ TEST(TraceFormat, OutputIsBoundedAndTerminated) {
     EXPECT_STREQ(b, "0123456");
 }
 
-TEST(Library, RegistersItsModuleAtLoad) {
-    EXPECT_NE(GetModuleHandle(kUtlModuleName), 0);
-}
+TEST(Library, RegistersItsModuleAtLoad) { EXPECT_NE(GetModuleHandle(kUtlModuleName), 0); }
 
 }  // namespace

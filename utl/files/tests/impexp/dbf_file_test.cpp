@@ -107,9 +107,8 @@ TEST_F(DbfFile, TheTableRoundTripsThroughTheImport) {
         char name[16];
         int16_t nameLength = 0, type = 0, scale = 0, nullable = 0;
         int32_t precision = 0, display = 0;
-        ASSERT_EQ(CIMP_DESCRIBECOL(h, c, name, sizeof name, &nameLength, &type, &precision, &scale, &nullable,
-                                   &display),
-                  0);
+        ASSERT_EQ(
+            CIMP_DESCRIBECOL(h, c, name, sizeof name, &nameLength, &type, &precision, &scale, &nullable, &display), 0);
         const auto& d = described[c - 1];
         EXPECT_STREQ(name, d.name);
         EXPECT_EQ(nameLength, static_cast<int16_t>(std::strlen(d.name) + 1));
@@ -162,7 +161,6 @@ TEST_F(DbfFile, IndependentReadersAgree) {
               "'pen' 12.5 1996-03-07 True 600 abcde\n"
               "'pencil' None None False 10 abcde\n");
 
-
     // Gnumeric reads no memo fields and shows blank fields its own way: its
     // table has a value in every other field.
     {
@@ -177,9 +175,9 @@ TEST_F(DbfFile, IndependentReadersAgree) {
         ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
     }
     std::string csv = Path("cells.csv");
-    out = Run("HOME=" + tmp().string() + " ssconvert -T Gnumeric_stf:stf_csv " + Path("cells.DBF") + " " + csv +
-                  " 2>&1",
-              &status);
+    out =
+        Run("HOME=" + tmp().string() + " ssconvert -T Gnumeric_stf:stf_csv " + Path("cells.DBF") + " " + csv + " 2>&1",
+            &status);
     ASSERT_EQ(status, 0) << "ssconvert (gnumeric, installed by tools/install-deps) failed:\n" << out;
     EXPECT_EQ(kvtest::ReadFile(csv),
               "NAME,PRICE,QTY,DAY,OK\n"

@@ -22,7 +22,8 @@ protected:
     }
     void WriteTable(const std::string& table, const std::string& memo) {
         int status = 0;
-        std::string out = Run("/usr/bin/python3 " DBASE3_WRITER " " + Path(table) + " " + Path(memo) + " 2>&1", &status);
+        std::string out =
+            Run("/usr/bin/python3 " DBASE3_WRITER " " + Path(table) + " " + Path(memo) + " 2>&1", &status);
         ASSERT_EQ(status, 0) << out;
     }
     // Imports the writer's three records with their memos.
@@ -69,7 +70,8 @@ TEST_F(FileNames, ExportKeepsTheCallersExtensionAndGivesTheMemoItsCase) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         for (const auto& e : std::filesystem::directory_iterator(tmp())) std::filesystem::remove_all(e.path());
-        ImpExpHandle h = Export(Path(c.asked), IMPEXP_DBF, {{"NAME", IMP_SQL_CHAR, 4}, {"NOTE", IMP_SQL_LONGVARCHAR, 0}});
+        ImpExpHandle h =
+            Export(Path(c.asked), IMPEXP_DBF, {{"NAME", IMP_SQL_CHAR, 4}, {"NOTE", IMP_SQL_LONGVARCHAR, 0}});
         PutRecord(h, {"a", "memo text"});
         ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
         EXPECT_EQ(Listing(), c.written);

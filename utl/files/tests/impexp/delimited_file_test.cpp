@@ -34,8 +34,8 @@ protected:
 const ImpExpOptions kDoubleQuote{',', '"'};
 
 TEST_F(DelimitedFile, QuotedCharAndPlainNumber) {
-    ImpExpHandle h = Export(Path("out.txt"), IMPEXP_CDF, {{"A", IMP_SQL_CHAR, 10}, {"B", IMP_SQL_NUMERIC, 8}},
-                            &kDoubleQuote);
+    ImpExpHandle h =
+        Export(Path("out.txt"), IMPEXP_CDF, {{"A", IMP_SQL_CHAR, 10}, {"B", IMP_SQL_NUMERIC, 8}}, &kDoubleQuote);
     PutRecord(h, {"ab", "12"});
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
     EXPECT_EQ(kvtest::ReadFile(Path("out.txt")), "\"ab\",12\r\n");
@@ -114,9 +114,9 @@ TEST_F(DelimitedFile, CountingTheFieldsOfTheFirstLine) {
 
 TEST_F(DelimitedFile, ReadingQuotedFieldsAndShortLines) {
     kvtest::WriteFile(Path("in.txt"), "x,\"y,z\",w\r\na\r\n,,\r\n\"q\"\"r\"\x1a");
-    ImpExpHandle h = Import(Path("in.txt"),
-                            {{"A", IMP_SQL_CHAR, 10}, {"B", IMP_SQL_CHAR, 10}, {"C", IMP_SQL_CHAR, 10, 0, 0}},
-                            &kDoubleQuote);
+    ImpExpHandle h =
+        Import(Path("in.txt"), {{"A", IMP_SQL_CHAR, 10}, {"B", IMP_SQL_CHAR, 10}, {"C", IMP_SQL_CHAR, 10, 0, 0}},
+               &kDoubleQuote);
     int16_t cols = 0;
     int32_t recs = 0;
     ASSERT_EQ(CIMP_GETRECINFO(h, &cols, &recs), 0);
@@ -199,8 +199,10 @@ TEST_P(DelimitedLineEnds, EveryLineIsARecord) {
     const std::string text = "1,abc" + e + "2,\"d,e\"" + e + "3," + e + e + "4,\"lf\ninside\"" + e +
                              "5,\"crlf\r\ninside\"" + e + "6,\"q\"" + e + "7,\"say \"\"hi\"\"\"" + e + "8,last";
     const std::vector<std::vector<Val>> want = {
-        {"1", "abc"},          {"2", "d,e"},           {"3", Val::Null()},        {Val::Null(), Val::Null()},
-        {"4", "lf\ninside"},   {"5", "crlf\r\ninside"}, {"6", "q"},                {"7", "say \"hi\""},
+        {"1", "abc"},        {"2", "d,e"},
+        {"3", Val::Null()},  {Val::Null(), Val::Null()},
+        {"4", "lf\ninside"}, {"5", "crlf\r\ninside"},
+        {"6", "q"},          {"7", "say \"hi\""},
         {"8", "last"},
     };
     const std::vector<Col> cols = {{"A", IMP_SQL_CHAR, 20}, {"B", IMP_SQL_CHAR, 20}};
@@ -274,16 +276,11 @@ TEST_P(DelimitedRoundTrip, AwkwardValuesComeBackUnchanged) {
     const RoundTripCase& p = GetParam();
     const ImpExpOptions* options = p.hasOptions ? &p.options : nullptr;
     const std::vector<std::vector<Val>> rows = {
-        {"plain", "1"},
-        {"say \"hi\"", "2"},
-        {"a,b;c", "3"},
-        {"two\r\nlines", "4"},
-        {"lf\nonly", "5"},
-        {"'single' \"double\"", "6"},
-        {"\"", "7"},
-        {"ends with quote\"", "8"},
-        {"\"\"", "9"},
-        {"", "10"},
+        {"plain", "1"},      {"say \"hi\"", "2"},
+        {"a,b;c", "3"},      {"two\r\nlines", "4"},
+        {"lf\nonly", "5"},   {"'single' \"double\"", "6"},
+        {"\"", "7"},         {"ends with quote\"", "8"},
+        {"\"\"", "9"},       {"", "10"},
         {Val::Null(), "11"},
     };
     const std::vector<Col> cols = {{"A", IMP_SQL_CHAR, 40}, {"B", IMP_SQL_INTEGER, 5, 0, 0}};

@@ -39,7 +39,8 @@ TEST_F(FixedFile, ValueChecks) {
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
 
     // A scale on a date, or a number without room for its decimals.
-    for (const Col& bad : {Col{"D", IMP_SQL_DATE, 10, 1}, Col{"N", IMP_SQL_NUMERIC, 4, 4}, Col{"B", IMP_SQL_BIT, 1, 1}}) {
+    for (const Col& bad :
+         {Col{"D", IMP_SQL_DATE, 10, 1}, Col{"N", IMP_SQL_NUMERIC, 4, 4}, Col{"B", IMP_SQL_BIT, 1, 1}}) {
         h = Export(Path("bad.txt"), IMPEXP_SDF, {bad});
         EXPECT_EQ(CEXP_PUTDATA(h, 1, "1", 1, 0, 0), IMPEXP_BAD_SIZE) << bad.name;
         ASSERT_EQ(CIMPEXP_CLOSE(h), 0);

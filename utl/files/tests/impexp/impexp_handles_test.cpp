@@ -110,11 +110,13 @@ TEST_F(ImpExpHandles, DeclaringColumns) {
     char name[40];
     int16_t nameLength = 0, type = 0, scale = 0, nullable = 0;
     int32_t precision = 0, display = 0;
-    ASSERT_EQ(CIMP_DESCRIBECOL(h, 3, name, sizeof name, &nameLength, &type, &precision, &scale, &nullable, &display), 0);
+    ASSERT_EQ(CIMP_DESCRIBECOL(h, 3, name, sizeof name, &nameLength, &type, &precision, &scale, &nullable, &display),
+              0);
     EXPECT_STREQ(name, "C");
     EXPECT_EQ(nameLength, 2);
     // NUMERIC width 3 scale 2 is kept with room for the decimal point.
-    ASSERT_EQ(CIMP_DESCRIBECOL(h, 4, name, sizeof name, &nameLength, &type, &precision, &scale, &nullable, &display), 0);
+    ASSERT_EQ(CIMP_DESCRIBECOL(h, 4, name, sizeof name, &nameLength, &type, &precision, &scale, &nullable, &display),
+              0);
     EXPECT_EQ(precision, 4);
     EXPECT_EQ(scale, 2);
     // The name is bounded by the buffer.
@@ -131,8 +133,8 @@ TEST_F(ImpExpHandles, NoDeclarationAfterTheFirstPut) {
     ASSERT_EQ(CEXP_PUTDATA(h, 1, "a", 1, 0, 0), 0);
     EXPECT_EQ(CEXP_DESCRIBECOL(h, 2, "B", nullptr, IMP_SQL_CHAR, 5, 0, 1), IMPEXP_WRONG_STATE);
     EXPECT_EQ(CEXP_PUTDATA(h, 1, nullptr, 1, 0, 0), IMPEXP_BAD_VALUE);  // data required
-    EXPECT_EQ(CEXP_PUTDATA(h, 1, "a", 1, 1, 0), IMPEXP_BAD_ARGUMENT);    // reserved not 0
-    EXPECT_EQ(CEXP_PUTDATA(h, 2, "a", 1, 0, 0), IMPEXP_BAD_ARGUMENT);    // no such column
+    EXPECT_EQ(CEXP_PUTDATA(h, 1, "a", 1, 1, 0), IMPEXP_BAD_ARGUMENT);   // reserved not 0
+    EXPECT_EQ(CEXP_PUTDATA(h, 2, "a", 1, 0, 0), IMPEXP_BAD_ARGUMENT);   // no such column
     // Only dBASE files describe their columns.
     char name[8];
     int16_t s = 0;

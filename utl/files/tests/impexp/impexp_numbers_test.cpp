@@ -20,11 +20,17 @@ struct FormatLongCase {
 
 TEST(ImpFormatLong, Table) {
     const FormatLongCase cases[] = {
-        {12, 4, 0, "0012"},          {-12, 4, 0, "-012"},         {0, 3, 0, "000"},
-        {12345, 4, IMPEXP_BAD_VALUE, "2345"},                     {7, 1, 0, "7"},
-        {1, 10, 0, "0000000001"},    {2147483647, 10, 0, "2147483647"},
-        {-5, 2, 0, "-5"},            {-15, 2, IMPEXP_BAD_VALUE, "-5"},
-        {INT32_MIN, 12, IMPEXP_BAD_VALUE, nullptr},               {-1, 0, IMPEXP_BAD_VALUE, nullptr},
+        {12, 4, 0, "0012"},
+        {-12, 4, 0, "-012"},
+        {0, 3, 0, "000"},
+        {12345, 4, IMPEXP_BAD_VALUE, "2345"},
+        {7, 1, 0, "7"},
+        {1, 10, 0, "0000000001"},
+        {2147483647, 10, 0, "2147483647"},
+        {-5, 2, 0, "-5"},
+        {-15, 2, IMPEXP_BAD_VALUE, "-5"},
+        {INT32_MIN, 12, IMPEXP_BAD_VALUE, nullptr},
+        {-1, 0, IMPEXP_BAD_VALUE, nullptr},
         {0, 0, 0, ""},
     };
     for (const auto& c : cases) {
@@ -97,8 +103,8 @@ TEST(ImpFormatDecimal, Table) {
     for (const auto& c : cases) {
         char out[32];
         std::memset(out, '#', sizeof out);
-        int16_t rc = kvutl::testing::FormatDecimal(out, c.width, c.scale, c.text,
-                                                   static_cast<int32_t>(std::strlen(c.text)));
+        int16_t rc =
+            kvutl::testing::FormatDecimal(out, c.width, c.scale, c.text, static_cast<int32_t>(std::strlen(c.text)));
         EXPECT_EQ(rc, c.status) << c.text;
         if (c.field) {
             EXPECT_EQ(std::string(out, c.width), c.field) << c.text;
@@ -140,7 +146,7 @@ TEST(ImpWk1Serial, Table) {
         const char* date;
         int32_t serial;
     } cases[] = {
-        {"1900-01-01", 1}, {"1900-02-28", 59},  {"1900-03-01", 61},   {"1996-03-07", 35131},
+        {"1900-01-01", 1},     {"1900-02-28", 59},    {"1900-03-01", 61},    {"1996-03-07", 35131},
         {"2000-02-29", 36585}, {"2000-03-01", 36586}, {"1999-12-31", 36525}, {"2100-02-28", 73109},
     };
     for (const auto& c : cases) EXPECT_EQ(kvutl::testing::Wk1DaySerial(c.date), c.serial) << c.date;

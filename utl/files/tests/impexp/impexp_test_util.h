@@ -54,9 +54,9 @@ protected:
     static void Declare(ImpExpHandle h, const std::vector<Col>& cols) {
         for (size_t i = 0; i < cols.size(); ++i) {
             const Col& c = cols[i];
-            ASSERT_EQ(CEXP_DESCRIBECOL(h, static_cast<uint16_t>(i + 1), c.name, c.def, c.type, c.width, c.scale,
-                                       c.nullable),
-                      0)
+            ASSERT_EQ(
+                CEXP_DESCRIBECOL(h, static_cast<uint16_t>(i + 1), c.name, c.def, c.type, c.width, c.scale, c.nullable),
+                0)
                 << c.name;
         }
     }

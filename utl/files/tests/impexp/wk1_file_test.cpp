@@ -78,10 +78,14 @@ TEST_F(Wk1File, ValueAndColumnChecks) {
         Col col;
         int16_t status;
     } cases[] = {
-        {{"C", IMP_SQL_CHAR, 241}, IMPEXP_BAD_SIZE},    {{"C", IMP_SQL_CHAR, 10, 1}, IMPEXP_BAD_SIZE},
-        {{"N", IMP_SQL_NUMERIC, 20}, IMPEXP_BAD_SIZE},  {{"N", IMP_SQL_NUMERIC, 4, 4}, IMPEXP_BAD_SIZE},
-        {{"D", IMP_SQL_DATE, 10, 2}, IMPEXP_BAD_SIZE},  {{"B", IMP_SQL_BIT, 2}, IMPEXP_BAD_SIZE},
-        {{"X", -3, 10}, IMPEXP_BAD_TYPE},               {{"", IMP_SQL_CHAR, 10}, IMPEXP_BAD_NAME},
+        {{"C", IMP_SQL_CHAR, 241}, IMPEXP_BAD_SIZE},
+        {{"C", IMP_SQL_CHAR, 10, 1}, IMPEXP_BAD_SIZE},
+        {{"N", IMP_SQL_NUMERIC, 20}, IMPEXP_BAD_SIZE},
+        {{"N", IMP_SQL_NUMERIC, 4, 4}, IMPEXP_BAD_SIZE},
+        {{"D", IMP_SQL_DATE, 10, 2}, IMPEXP_BAD_SIZE},
+        {{"B", IMP_SQL_BIT, 2}, IMPEXP_BAD_SIZE},
+        {{"X", -3, 10}, IMPEXP_BAD_TYPE},
+        {{"", IMP_SQL_CHAR, 10}, IMPEXP_BAD_NAME},
         {{"L", IMP_SQL_LONGVARCHAR, 200}, 0},
     };
     for (const auto& c : cases) {
@@ -119,9 +123,9 @@ TEST_F(Wk1File, ASpreadsheetReadsTheSameCells) {
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
     int status = 0;
     std::string csv = Path("sheet.csv");
-    std::string out = Run("HOME=" + tmp().string() + " ssconvert -T Gnumeric_stf:stf_csv " + Path("sheet.WK1") + " " +
-                              csv + " 2>&1",
-                          &status);
+    std::string out =
+        Run("HOME=" + tmp().string() + " ssconvert -T Gnumeric_stf:stf_csv " + Path("sheet.WK1") + " " + csv + " 2>&1",
+            &status);
     ASSERT_EQ(status, 0) << "ssconvert (gnumeric, installed by tools/install-deps) failed:\n" << out;
     EXPECT_EQ(kvtest::ReadFile(csv), "NAME,PRICE,DAY\npen,1.5,2000/02/29\nink,-12.25,1996/03/07\n");
 }

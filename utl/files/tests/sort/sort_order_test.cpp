@@ -23,12 +23,24 @@ std::vector<uint32_t> Keys(Pattern p, size_t n) {
     std::mt19937 rng(5);
     for (size_t i = 0; i < n; ++i) {
         switch (p) {
-            case Pattern::kAscending: k[i] = static_cast<uint32_t>(i * 3); break;
-            case Pattern::kDescending: k[i] = static_cast<uint32_t>((n - i) * 3); break;
-            case Pattern::kRandom: k[i] = rng(); break;
-            case Pattern::kAllEqual: k[i] = 42; break;
-            case Pattern::kSawtooth: k[i] = static_cast<uint32_t>(i % 17); break;
-            case Pattern::kAscendingWithDuplicates: k[i] = static_cast<uint32_t>(i / 3); break;
+        case Pattern::kAscending:
+            k[i] = static_cast<uint32_t>(i * 3);
+            break;
+        case Pattern::kDescending:
+            k[i] = static_cast<uint32_t>((n - i) * 3);
+            break;
+        case Pattern::kRandom:
+            k[i] = rng();
+            break;
+        case Pattern::kAllEqual:
+            k[i] = 42;
+            break;
+        case Pattern::kSawtooth:
+            k[i] = static_cast<uint32_t>(i % 17);
+            break;
+        case Pattern::kAscendingWithDuplicates:
+            k[i] = static_cast<uint32_t>(i / 3);
+            break;
         }
     }
     return k;

@@ -46,15 +46,14 @@ TEST_P(SortSizeTest, ComeBackSorted) {
 // 1024-byte records: one to a block.
 INSTANTIATE_TEST_SUITE_P(Boundaries, SortSizeTest,
                          ::testing::Values(SizeCase{256, 1}, SizeCase{256, 4}, SizeCase{256, 16}, SizeCase{256, 17},
-                                           SizeCase{256, 63}, SizeCase{256, 64}, SizeCase{256, 65},
-                                           SizeCase{256, 128}, SizeCase{256, 129}, SizeCase{256, 256},
-                                           SizeCase{256, 257}, SizeCase{256, 1024}, SizeCase{256, 1025},
-                                           SizeCase{256, 5000}, SizeCase{4, 2048}, SizeCase{4, 2049},
-                                           SizeCase{1024, 4}, SizeCase{1024, 5}, SizeCase{1024, 64},
-                                           SizeCase{1024, 65}, SizeCase{1024, 700}, SizeCase{100, 3000}),
+                                           SizeCase{256, 63}, SizeCase{256, 64}, SizeCase{256, 65}, SizeCase{256, 128},
+                                           SizeCase{256, 129}, SizeCase{256, 256}, SizeCase{256, 257},
+                                           SizeCase{256, 1024}, SizeCase{256, 1025}, SizeCase{256, 5000},
+                                           SizeCase{4, 2048}, SizeCase{4, 2049}, SizeCase{1024, 4}, SizeCase{1024, 5},
+                                           SizeCase{1024, 64}, SizeCase{1024, 65}, SizeCase{1024, 700},
+                                           SizeCase{100, 3000}),
                          [](const auto& info) {
-                             return "len" + std::to_string(info.param.length) + "_n" +
-                                    std::to_string(info.param.count);
+                             return "len" + std::to_string(info.param.length) + "_n" + std::to_string(info.param.count);
                          });
 
 TEST_F(SortTest, OneByteRecordsUseTwoBlocks) {
@@ -84,7 +83,7 @@ TEST_F(SortTest, FixedRecordsWrittenInPiecesAreJoined) {
             ASSERT_EQ(SRTWRITE(h, stream.data() + at, static_cast<uint16_t>(n)), kSrtOk);
         }
         ASSERT_EQ(SRTREWIND(h, 0), kSrtOk);
-        ExpectSorted(records, ReadAll(h, 100), CompareKey, false) ;
+        ExpectSorted(records, ReadAll(h, 100), CompareKey, false);
     }
 }
 

@@ -95,8 +95,7 @@ protected:
     }
 
     static void WriteAll(SrtHandle h, const std::vector<std::string>& records) {
-        for (const auto& r : records)
-            ASSERT_EQ(SRTWRITE(h, r.data(), static_cast<uint16_t>(r.size())), kSrtOk);
+        for (const auto& r : records) ASSERT_EQ(SRTWRITE(h, r.data(), static_cast<uint16_t>(r.size())), kSrtOk);
     }
 
     // Reads every record back, one per call.

@@ -11,8 +11,8 @@
 inline constexpr const char kBuilderLibFile[] = "KVBLD30.DLL";
 
 // The entries as the builder library exports them (window handle first).
-using BuilderQbeRunProc = int16_t (*)(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t,
-                                      uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
+using BuilderQbeRunProc = int16_t (*)(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t,
+                                      uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
 using BuilderTriggerInfoProc = int16_t (*)(HWND parent, int32_t source, const int32_t* candidates, int16_t count,
                                            const void* triggers, HGLOBAL* result);
 using BuilderDefaultFormProc = int16_t (*)(HWND parent, char* buffer, int32_t value);
@@ -22,12 +22,12 @@ using BuilderZubReportProc = int16_t (*)(HWND parent, int32_t app, char* buffer,
 // The six entries, in the library's order; null when the library or the name
 // is missing.
 struct BuilderProcs {
-    BuilderQbeRunProc qbeRun = nullptr;                       // "QBE_Run"
-    BuilderTriggerInfoProc getTriggerInfo = nullptr;          // "GetTriggerInfo"
-    BuilderDefaultFormProc generateDefaultForm = nullptr;     // "GenerateDefaultForm"
-    BuilderDefaultFormProc generateVcDefaultForm = nullptr;   // "GenerateVCDefaultForm"
-    BuilderZubFormProc generateZubDefaultForm = nullptr;      // "GenerateZUBDefaultForm"
-    BuilderZubReportProc generateZubRpt = nullptr;            // "GenerateZUBRpt"
+    BuilderQbeRunProc qbeRun = nullptr;                      // "QBE_Run"
+    BuilderTriggerInfoProc getTriggerInfo = nullptr;         // "GetTriggerInfo"
+    BuilderDefaultFormProc generateDefaultForm = nullptr;    // "GenerateDefaultForm"
+    BuilderDefaultFormProc generateVcDefaultForm = nullptr;  // "GenerateVCDefaultForm"
+    BuilderZubFormProc generateZubDefaultForm = nullptr;     // "GenerateZUBDefaultForm"
+    BuilderZubReportProc generateZubRpt = nullptr;           // "GenerateZUBRpt"
 };
 
 // Loads `fileName` on the first use (later uses are counted) and resolves the

@@ -25,8 +25,8 @@ struct DlgLayoutEntry {
     uint16_t edgeA = 0;
     uint16_t referenceB = 0;
     uint16_t edgeB = 0;
-    int16_t middle = 0;       // mean of the two edges, 0 when they lie in different directions
-    uint16_t horizontal = 0;  // 1 when edge B is a left or right edge
+    int16_t middle = 0;              // mean of the two edges, 0 when they lie in different directions
+    uint16_t horizontal = 0;         // 1 when edge B is a left or right edge
     int16_t rect[4] = {0, 0, 0, 0};  // initial left, top, right, bottom in client coordinates
 };
 static_assert(sizeof(DlgLayoutEntry) == 24);

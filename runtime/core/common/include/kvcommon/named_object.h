@@ -15,16 +15,16 @@
 class CAppEnvObject;
 class CNamedObject;
 
-inline constexpr int32_t kClassNameSize = 8;     // at most 7 characters, terminator, blanks
-inline constexpr int32_t kObjectNameSize = 32;   // 31 blanks and a terminator at construction
+inline constexpr int32_t kClassNameSize = 8;    // at most 7 characters, terminator, blanks
+inline constexpr int32_t kObjectNameSize = 32;  // 31 blanks and a terminator at construction
 inline constexpr uint32_t kAppFlagObjectTrace = 0x10000;
 inline constexpr int16_t kErrUserCancelled = -500;
 inline constexpr const char* kAppEnvClassName = "App";
 
 // A notification procedure: the object that notifies, the code, its two
 // arguments and the two user values of the object that holds the procedure.
-using NamedObjectCallback = int32_t (*)(CNamedObject* object, int32_t code, intptr_t arg1, intptr_t arg2,
-                                        int32_t user1, int32_t user2);
+using NamedObjectCallback = int32_t (*)(CNamedObject* object, int32_t code, intptr_t arg1, intptr_t arg2, int32_t user1,
+                                        int32_t user2);
 
 // An object of the caller's kept by an application's owner object, dumped with
 // it and deleted with it.
@@ -87,7 +87,7 @@ public:
     AppEnvBlock* environment = nullptr;  // the run-time's block, or ownBlock
     RtHandle appHandle = 0;
     std::vector<CNamedObject*> objects;
-    int32_t objectCount = 0;             // objects that name this owner
+    int32_t objectCount = 0;  // objects that name this owner
     AppEnvBlock ownBlock{};
 };
 

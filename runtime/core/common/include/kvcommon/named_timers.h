@@ -14,10 +14,10 @@ class CNamedObject;
 // The table's owner tag in the run-time's allocator.
 inline constexpr uint16_t kMemTagTimerTable = 1000;
 inline constexpr int32_t kNamedTimerEntries = 1200;
-inline constexpr int32_t kNamedTimerLastIndex = 1198;   // at most 1199 timers are kept
+inline constexpr int32_t kNamedTimerLastIndex = 1198;  // at most 1199 timers are kept
 inline constexpr int32_t kNamedTimerNameSize = 20;
-inline constexpr size_t kNamedTimerFirstMax = 16;       // characters of the first text
-inline constexpr size_t kNamedTimerNameMax = 18;        // characters of the whole name
+inline constexpr size_t kNamedTimerFirstMax = 16;  // characters of the first text
+inline constexpr size_t kNamedTimerNameMax = 18;   // characters of the whole name
 inline constexpr int32_t kNamedTimerRunning = -1;
 inline constexpr uint32_t kNamedTimerMaxShown = 0xFFFFFF;
 inline constexpr const char kOpenTimerText[] = "<Open Timer>";

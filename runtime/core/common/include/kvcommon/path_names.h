@@ -8,12 +8,12 @@
 #include "kvcommon/textbuf.h"
 
 struct PathName {
-    TextBuf result;                  // receives the parts asked for
-    TextBuf path;                    // the path, trimmed
-    int16_t directoryMark = -1;      // first separator (2 after a drive), -1 without a directory
-    int16_t nameStart = 0;           // index of the file name
-    int16_t extensionStart = -1;     // index after the ".", -1 without an extension
-    int16_t drive = -1;              // 0 when the path begins with a drive letter and ":"
+    TextBuf result;               // receives the parts asked for
+    TextBuf path;                 // the path, trimmed
+    int16_t directoryMark = -1;   // first separator (2 after a drive), -1 without a directory
+    int16_t nameStart = 0;        // index of the file name
+    int16_t extensionStart = -1;  // index after the ".", -1 without an extension
+    int16_t drive = -1;           // 0 when the path begins with a drive letter and ":"
 };
 
 inline constexpr int16_t kPathMalformed = -1;

@@ -16,11 +16,11 @@ inline constexpr int16_t kScanError = -1;
 // The option-letter list is a string of letters, each followed by ":" when the
 // option takes an argument ("fh:").
 struct CmdLineScanner {
-    TextBuf argument;                // the switch's argument or the positional word
+    TextBuf argument;  // the switch's argument or the positional word
     int16_t tokenStart = 0;
     int16_t position = 0;
-    char option = 0;                 // the last option letter found
-    int16_t positional = 0;          // positional words seen so far
+    char option = 0;         // the last option letter found
+    int16_t positional = 0;  // positional words seen so far
     const char* text = nullptr;
     const char* options = nullptr;
 };
@@ -53,12 +53,12 @@ struct Tokenizer {
     TextBuf token;
     int16_t tokenStart = 0;
     int16_t position = 0;
-    int16_t stripCount = 0;          // bracket pairs that enclose the whole last group
+    int16_t stripCount = 0;  // bracket pairs that enclose the whole last group
     char separator = ',';
-    char lastDelimiter = 0;          // last delimiter, quote or opening bracket
-    char closing = 0;                // closing bracket of the last group
+    char lastDelimiter = 0;  // last delimiter, quote or opening bracket
+    char closing = 0;        // closing bracket of the last group
     const char* text = nullptr;
-    int32_t textLength = 0;          // characters scanned: the text's first 32767
+    int32_t textLength = 0;  // characters scanned: the text's first 32767
     const char* delimiters = kDefaultDelimiters;
 };
 
@@ -81,10 +81,10 @@ inline constexpr int32_t kFileScanChunk = 4096;
 struct FileScanner {
     Tokenizer tokenizer;
     char chunk[kFileScanChunk + 1] = {};
-    int32_t filled = 0;              // bytes of the chunk read from the file
+    int32_t filled = 0;  // bytes of the chunk read from the file
     HFILE file = HFILE_ERROR;
     bool endOfFile = false;
-    bool crToSeparator = false;      // every CR read becomes ","
+    bool crToSeparator = false;  // every CR read becomes ","
 };
 
 // Reads the first chunk of `file` and starts a tokenizer on it. Returns 0.

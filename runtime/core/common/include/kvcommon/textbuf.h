@@ -9,9 +9,9 @@ inline constexpr uint16_t kTextBufGrowthStep = 64;
 inline constexpr int16_t kTextNotFound = -300;
 
 struct TextBuf {
-    char* text = nullptr;      // NUL-terminated once anything was stored
-    int16_t length = 0;        // characters before the terminator
-    int16_t capacity = 0;      // bytes allocated; length < capacity while text is set
+    char* text = nullptr;  // NUL-terminated once anything was stored
+    int16_t length = 0;    // characters before the terminator
+    int16_t capacity = 0;  // bytes allocated; length < capacity while text is set
     uint16_t growthStep = kTextBufGrowthStep;
 
     TextBuf() = default;

@@ -18,13 +18,8 @@ const std::string kGroup28 = "Group two hundred, 28 chars.";
 const std::string kDetail28 = "Detail two-o-one, 28 chars..";
 
 const StringEntry kStrings[] = {
-    {0, "General error"},
-    {50, "Detail fifty"},
-    {100, "Group one hundred"},
-    {150, "Detail one fifty"},
-    {200, kGroup28.c_str()},
-    {201, kDetail28.c_str()},
-    {1700, "Last group"},
+    {0, "General error"},    {50, "Detail fifty"},     {100, "Group one hundred"}, {150, "Detail one fifty"},
+    {200, kGroup28.c_str()}, {201, kDetail28.c_str()}, {1700, "Last group"},
 };
 
 class ErrorTextTest : public kvtest::SandboxTest {
@@ -47,13 +42,13 @@ TEST_F(ErrorTextTest, GroupAndDetailLines) {
         int32_t code;
         const char* text;
     } cases[] = {
-        {-16157, "Group one hundred\n\rDetail one fifty\n\r"},   // x50..x99 share texts by tens
+        {-16157, "Group one hundred\n\rDetail one fifty\n\r"},  // x50..x99 share texts by tens
         {-16150, "Group one hundred\n\rDetail one fifty\n\r"},
         {-16100, "Group one hundred\n\rGroup one hundred\n\r"},
-        {-16123, "Group one hundred\n\r\n\r"},                   // a missing detail adds nothing
+        {-16123, "Group one hundred\n\r\n\r"},  // a missing detail adds nothing
         {-16057, "General error\n\rDetail fifty\n\r"},
         {-16000, "General error\n\rGeneral error\n\r"},
-        {-15999, "General error\n\rGeneral error\n\r"},          // outside the range: its first code
+        {-15999, "General error\n\rGeneral error\n\r"},  // outside the range: its first code
         {-17701, "General error\n\rGeneral error\n\r"},
         {-17700, "Last group\n\rLast group\n\r"},
         {-100, "General error\n\rGeneral error\n\r"},
@@ -63,11 +58,11 @@ TEST_F(ErrorTextTest, GroupAndDetailLines) {
 
 TEST_F(ErrorTextTest, SmallBuffers) {
     EXPECT_EQ(Text(-16157, 20), "");
-    EXPECT_EQ(Text(-16157, 21), "Group one h\n\r");          // 11 characters of the group, no room for more
-    EXPECT_EQ(Text(-16157, 29), "Group one hundred\n\r");    // 10 bytes left: no detail
+    EXPECT_EQ(Text(-16157, 21), "Group one h\n\r");        // 11 characters of the group, no room for more
+    EXPECT_EQ(Text(-16157, 29), "Group one hundred\n\r");  // 10 bytes left: no detail
     EXPECT_EQ(Text(-16157, 30), "Group one hundred\n\rDetai\n\r");
     EXPECT_EQ(Text(-16157, 32), "Group one hundred\n\rDetail \n\r");
-    LoadErrorText(-16157, nullptr, 100);                      // nothing happens
+    LoadErrorText(-16157, nullptr, 100);  // nothing happens
     for (int32_t size = 21; size < 60; ++size) EXPECT_LT(static_cast<int32_t>(Text(-16157, size).size()), size);
 }
 

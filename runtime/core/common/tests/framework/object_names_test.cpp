@@ -14,9 +14,9 @@ TEST(ObjectNames, Validation) {
         int16_t noBlanks;
         int16_t result;
     } cases[] = {
-        {"Order Total", 0, 0},   {"Order Total", 1, -1},  {" Order", 0, -1},       {"9lives", 0, -1},
-        {"a-b", 0, -1},          {"A9_#$", 0, 0},         {"\xe9t\xe9", 1, 0},     {"_x", 1, 0},
-        {"", 0, -1},             {nullptr, 0, -1},        {"a.b", 0, -1},          {"x\ty", 0, -1},
+        {"Order Total", 0, 0}, {"Order Total", 1, -1}, {" Order", 0, -1},   {"9lives", 0, -1},
+        {"a-b", 0, -1},        {"A9_#$", 0, 0},        {"\xe9t\xe9", 1, 0}, {"_x", 1, 0},
+        {"", 0, -1},           {nullptr, 0, -1},       {"a.b", 0, -1},      {"x\ty", 0, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidObjectIdentifier(c.name, c.noBlanks), c.result) << (c.name ? c.name : "(null)");

@@ -5,5 +5,5 @@
 #include "kvlib/trace.h"
 
 __attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
-    "KVPRS30", 2011, 0x140000, -16000, -17700,
-    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
+    "KVPRS30", 2011,   0x140000,
+    -16000,    -17700, {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};

@@ -17,8 +17,8 @@ protected:
         win::UseDisplay(false);
         win::test::ResetWindowSystem();
         static const DLGITEMTEMPLATE items[] = {{"STATIC", "anchored", kControl, WS_VISIBLE, 10, 10, 40, 10}};
-        static const DLGTEMPLATE tmpl{WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0, 0, 200, 150, "Layout",
-                                      nullptr, 0, items};
+        static const DLGTEMPLATE tmpl{
+            WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0, 0, 200, 150, "Layout", nullptr, 0, items};
         dialog_ = CreateDialogIndirectParam(0, &tmpl, 0, &DialogProc, 0);
         ASSERT_NE(dialog_, 0);
         control_ = GetDlgItem(dialog_, kControl);
@@ -149,7 +149,7 @@ TEST_F(DialogLayout, ExpansionStopsAtOneHundredEntries) {
 TEST_F(DialogLayout, MoveModesWorkAsGivenWithoutAnAnchor) {
     DlgLayoutEntry entry;
     entry.control = kControl;
-    entry.mode = 0;           // move horizontally
+    entry.mode = 0;            // move horizontally
     entry.edgeA = kEdgeRight;  // by the growth of the client's right edge
     entry.edgeB = kEdgeRight;
     ASSERT_TRUE(layout_.Attach(dialog_));

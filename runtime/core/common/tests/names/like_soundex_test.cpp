@@ -22,14 +22,15 @@ TEST_P(Like, Matches) {
         << (c.text ? c.text : "(null)") << " LIKE " << (c.pattern ? c.pattern : "(null)");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Like,
-    ::testing::Values(LikeCase{"ABC", "a%c", 1}, LikeCase{"abc", "a_", 0}, LikeCase{"abc", "abc%%", 1},
-                      LikeCase{"", "%", 1}, LikeCase{"", "_", 0}, LikeCase{"", "", 1}, LikeCase{"a", "", 0},
-                      LikeCase{"abc", "*B?", 1}, LikeCase{"abc", "%b", 0}, LikeCase{"abcbd", "%b%d", 1},
-                      LikeCase{"mississippi", "m%iss%ppi", 1}, LikeCase{"mississippi", "m%iss%ppx", 0},
-                      LikeCase{"ab", "a%%%b%", 1}, LikeCase{"abc", "ab", 0}, LikeCase{nullptr, "x", 1},
-                      LikeCase{"x", nullptr, 1}));
+INSTANTIATE_TEST_SUITE_P(Table, Like,
+                         ::testing::Values(LikeCase{"ABC", "a%c", 1}, LikeCase{"abc", "a_", 0},
+                                           LikeCase{"abc", "abc%%", 1}, LikeCase{"", "%", 1}, LikeCase{"", "_", 0},
+                                           LikeCase{"", "", 1}, LikeCase{"a", "", 0}, LikeCase{"abc", "*B?", 1},
+                                           LikeCase{"abc", "%b", 0}, LikeCase{"abcbd", "%b%d", 1},
+                                           LikeCase{"mississippi", "m%iss%ppi", 1},
+                                           LikeCase{"mississippi", "m%iss%ppx", 0}, LikeCase{"ab", "a%%%b%", 1},
+                                           LikeCase{"abc", "ab", 0}, LikeCase{nullptr, "x", 1},
+                                           LikeCase{"x", nullptr, 1}));
 
 TEST(Like, ManyWildcardsStayFast) {
     std::string text(2000, 'a');
@@ -50,9 +51,9 @@ TEST(Soundex, Codes) {
     const struct {
         const char* word;
         const char* code;
-    } cases[] = {{"Robert", "R163"}, {"Pfister", "P123"}, {"Tymczak", "T520"}, {"O'Brien", "O000"},
-                 {"Ashcraft", "A261"}, {"  lee", "L000"},  {"rupert", "R163"},  {"", "0000"},
-                 {nullptr, "0000"},   {"9lives", "0000"}, {"Ab\xe9z", "A100"}};
+    } cases[] = {{"Robert", "R163"},   {"Pfister", "P123"}, {"Tymczak", "T520"}, {"O'Brien", "O000"},
+                 {"Ashcraft", "A261"}, {"  lee", "L000"},   {"rupert", "R163"},  {"", "0000"},
+                 {nullptr, "0000"},    {"9lives", "0000"},  {"Ab\xe9z", "A100"}};
     for (const auto& c : cases) EXPECT_EQ(Code(c.word), c.code) << (c.word ? c.word : "(null)");
 }
 

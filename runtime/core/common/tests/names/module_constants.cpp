@@ -5,5 +5,4 @@
 #include "kvlib/trace.h"
 
 __attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
-    "KVLIB30", 1011, 0x120000, 0, 0,
-    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
+    "KVLIB30", 1011, 0x120000, 0, 0, {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};

@@ -45,22 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"C:\\NAME.EXT", 11, 0, -1, 3, 8, "EXT"},
                       PathCase{"C:DIR\\NAME", 10, 0, 2, 6, -1, nullptr},
                       PathCase{"/home/user/a.txt", 16, -1, 0, 11, 13, "txt"},
-                      PathCase{"/a.vtp", 6, -1, -1, 1, 3, "vtp"},
-                      PathCase{"dir/sub\\name", 12, -1, 3, 8, -1, nullptr},
-                      PathCase{"name.", 5, -1, -1, 0, 5, ""},
-                      PathCase{"  plain.txt \t", 9, -1, -1, 0, 6, "txt"},
-                      PathCase{".profile", -1, 0, 0, 0, 0, nullptr},     // name begins with "."
+                      PathCase{"/a.vtp", 6, -1, -1, 1, 3, "vtp"}, PathCase{"dir/sub\\name", 12, -1, 3, 8, -1, nullptr},
+                      PathCase{"name.", 5, -1, -1, 0, 5, ""}, PathCase{"  plain.txt \t", 9, -1, -1, 0, 6, "txt"},
+                      PathCase{".profile", -1, 0, 0, 0, 0, nullptr},  // name begins with "."
                       PathCase{"/x/.hidden", -1, 0, 0, 0, 0, nullptr},
-                      PathCase{"/a.b/c", 6, -1, 0, 5, -1, nullptr},      // dots in directories are fine
+                      PathCase{"/a.b/c", 6, -1, 0, 5, -1, nullptr},  // dots in directories are fine
                       PathCase{"/home/u/.config/kv/quvo.ini", 27, -1, 0, 19, 24, "ini"},
-                      PathCase{"./a.b/.x/p.q", 12, -1, 1, 9, 11, "q"},
-                      PathCase{"a.b.c", -1, 0, 0, 0, 0, nullptr},
-                      PathCase{"C:NAME", -1, 0, 0, 0, 0, nullptr},       // drive directly followed by a name
-                      PathCase{"dir/", -1, 0, 0, 0, 0, nullptr},         // no file name
-                      PathCase{"a:b:c", -1, 0, 0, 0, 0, nullptr},
-                      PathCase{"ab:c", -1, 0, 0, 0, 0, nullptr},
-                      PathCase{"", -1, 0, 0, 0, 0, nullptr},
-                      PathCase{nullptr, -1, 0, 0, 0, 0, nullptr}));
+                      PathCase{"./a.b/.x/p.q", 12, -1, 1, 9, 11, "q"}, PathCase{"a.b.c", -1, 0, 0, 0, 0, nullptr},
+                      PathCase{"C:NAME", -1, 0, 0, 0, 0, nullptr},  // drive directly followed by a name
+                      PathCase{"dir/", -1, 0, 0, 0, 0, nullptr},    // no file name
+                      PathCase{"a:b:c", -1, 0, 0, 0, 0, nullptr}, PathCase{"ab:c", -1, 0, 0, 0, 0, nullptr},
+                      PathCase{"", -1, 0, 0, 0, 0, nullptr}, PathCase{nullptr, -1, 0, 0, 0, 0, nullptr}));
 
 struct ExtensionCase {
     const char* path;

@@ -22,7 +22,8 @@ protected:
         FileScanner scanner;
         FileScannerOpen(&scanner, file, separator, crFlag);
         std::vector<std::string> items;
-        while (FileScannerNext(&scanner) == 0 && items.size() < 100000) items.push_back(scanner.tokenizer.token.c_str());
+        while (FileScannerNext(&scanner) == 0 && items.size() < 100000)
+            items.push_back(scanner.tokenizer.token.c_str());
         _lclose(file);
         return items;
     }
@@ -61,8 +62,6 @@ TEST_F(FileScannerTest, CarriageReturnsSeparateItemsWhenAsked) {
     EXPECT_EQ(ScanFile("alpha\r\nbeta", ',', 0), (std::vector<std::string>{"alpha\r\nbeta"}));
 }
 
-TEST_F(FileScannerTest, EmptyFileEndsAtOnce) {
-    EXPECT_TRUE(ScanFile("", ',', 0).empty());
-}
+TEST_F(FileScannerTest, EmptyFileEndsAtOnce) { EXPECT_TRUE(ScanFile("", ',', 0).empty()); }
 
 }  // namespace

@@ -39,8 +39,7 @@ TEST_P(QuoteRoundTrip, QuoteThenUnquote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QuoteRoundTrip,
-                         ::testing::Values(QuoteCase{"O'Brien", '\'', "'O''Brien'"},
-                                           QuoteCase{"", '\'', "''"},
+                         ::testing::Values(QuoteCase{"O'Brien", '\'', "'O''Brien'"}, QuoteCase{"", '\'', "''"},
                                            QuoteCase{"a\\b", '\'', "'a\\\\b'"},
                                            QuoteCase{"line\nnext\r", '\'', "'line\\\nnext\\\r'"},
                                            QuoteCase{"\\n stays", '\'', "'\\\\n stays'"},
@@ -58,7 +57,7 @@ TEST(Quoting, OtherQuoteCharactersAndEmptyBuffersChangeNothing) {
 TEST(Quoting, UnquoteDecodesEscapesAndNeedsTheLeadingQuoteToStrip) {
     EXPECT_EQ(Unquoted("'O''Brien'", '\'', 1), "O'Brien");
     EXPECT_EQ(Unquoted("a\\nb\\rc", '\'', 0), "a\nb\rc");
-    EXPECT_EQ(Unquoted("x'", '\'', 1), "x'");  // no leading quote: unchanged
+    EXPECT_EQ(Unquoted("x'", '\'', 1), "x'");     // no leading quote: unchanged
     EXPECT_EQ(Unquoted("a\\'b", '\'', 0), "ab");  // a quote after a backslash is still a quote
 }
 

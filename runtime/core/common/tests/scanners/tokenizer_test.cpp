@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TokenizerItems,
     ::testing::Values(
         ItemCase{"a,,b", 0, {{kTokWord, "a"}, {kTokEmptyItem, ""}, {kTokWord, "b"}, {kScanEnd, ""}}},
-        ItemCase{",", 0, {{kTokEmptyItem, ""}, {kScanEnd, ""}}},
-        ItemCase{"", 0, {{kScanEnd, ""}}},
+        ItemCase{",", 0, {{kTokEmptyItem, ""}, {kScanEnd, ""}}}, ItemCase{"", 0, {{kScanEnd, ""}}},
         ItemCase{" first word , second ", 0, {{kTokWord, "first word"}, {kTokWord, "second"}, {kScanEnd, ""}}},
         ItemCase{"'a''b', \"c\"\"d\"", 0, {{kTokSingleQuoted, "a'b"}, {kTokDoubleQuoted, "c\"d"}, {kScanEnd, ""}}},
         ItemCase{"'',x", 0, {{kTokSingleQuoted, ""}, {kTokWord, "x"}, {kScanEnd, ""}}},
@@ -61,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"((x))", 1, {{kTokGroup, "(x)"}, {kScanEnd, ""}}},
         ItemCase{"((a)(b)),{p{q}}", 0, {{kTokGroup, "(a)(b)"}, {kTokGroup, "p{q}"}, {kScanEnd, ""}}},
         ItemCase{"(a,b),c", 0, {{kTokGroup, "a,b"}, {kTokWord, "c"}, {kScanEnd, ""}}},  // separators inside groups
-        ItemCase{"x,'open", 0, {{kTokWord, "x"}, {kScanError, ""}}},
-        ItemCase{"(open,(x)", 0, {{kScanError, ""}}},
+        ItemCase{"x,'open", 0, {{kTokWord, "x"}, {kScanError, ""}}}, ItemCase{"(open,(x)", 0, {{kScanError, ""}}},
         ItemCase{"'a\\nb\\\\c'", 0, {{kTokSingleQuoted, "a\nb\\c"}, {kScanEnd, ""}}}));  // escapes decoded
 
 struct TokenCase {
@@ -91,15 +89,11 @@ TEST_P(TokenizerTokens, FirstToken) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TokenizerTokens,
     ::testing::Values(TokenCase{"'a''b'", kTokSingleQuoted, "a'b", '\'', 0},
-                      TokenCase{"\"q\"", kTokDoubleQuoted, "q", '"', 0},
-                      TokenCase{"((x))", kTokGroup, "x", '(', 2},
+                      TokenCase{"\"q\"", kTokDoubleQuoted, "q", '"', 0}, TokenCase{"((x))", kTokGroup, "x", '(', 2},
                       TokenCase{"((a) (b))", kTokGroup, "(a) (b)", '(', 1},
-                      TokenCase{"{ {y} }", kTokGroup, "y", '{', 2},
-                      TokenCase{"  abc def+1", kTokWord, "abc def", 0, 0},
-                      TokenCase{">=", kTokDelimiter, ">", '>', 0},
-                      TokenCase{", x", kTokSeparator, ",", 0, 0},
-                      TokenCase{"", kScanEnd, "", 0, 0},
-                      TokenCase{"'abc", kScanError, "", 0, 0},
+                      TokenCase{"{ {y} }", kTokGroup, "y", '{', 2}, TokenCase{"  abc def+1", kTokWord, "abc def", 0, 0},
+                      TokenCase{">=", kTokDelimiter, ">", '>', 0}, TokenCase{", x", kTokSeparator, ",", 0, 0},
+                      TokenCase{"", kScanEnd, "", 0, 0}, TokenCase{"'abc", kScanError, "", 0, 0},
                       TokenCase{"(a(b)", kScanError, "", 0, 0}));
 
 TEST(Tokenizer, TrimFlagCutsTrailingWhiteSpaceOfTheToken) {

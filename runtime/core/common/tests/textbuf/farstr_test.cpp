@@ -72,12 +72,8 @@ struct CompareCase {
 
 TEST(FarStrings, CompareTable) {
     const CompareCase cases[] = {
-        {"abc", "abc", 0, 0},
-        {"abc", "abd", 'c' - 'd', 'C' - 'D'},
-        {"ab", "abc", -'c', -'C'},
-        {"abc", "ab", 'c', 'C'},
-        {"ABC", "abc", 'A' - 'a', 0},
-        {"", "", 0, 0},
+        {"abc", "abc", 0, 0},    {"abc", "abd", 'c' - 'd', 'C' - 'D'}, {"ab", "abc", -'c', -'C'},
+        {"abc", "ab", 'c', 'C'}, {"ABC", "abc", 'A' - 'a', 0},         {"", "", 0, 0},
     };
     for (const CompareCase& c : cases) {
         EXPECT_EQ(StrCompare(c.a, c.b), c.exact) << c.a << " " << c.b;

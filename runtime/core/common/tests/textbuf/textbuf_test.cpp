@@ -14,8 +14,7 @@
 // This test program is a deliverable of its own as far as the framework is
 // concerned, with the run-time's text-buffer tag.
 extern const CommonModule kCommonModule = {
-    "KVTEST", 1011, 0x120000, 0, 0,
-    {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
+    "KVTEST", 1011, 0x120000, 0, 0, {&KVALLOCMEMORY, &KVREALLOCMEMORY, &KVFREEMEMORY, &KVGETAPPENVPTR, &KVTRACESHOW}};
 
 namespace {
 
@@ -126,10 +125,9 @@ struct EditCase {
 };
 
 TEST(TextBuf, DeleteTable) {
-    const EditCase cases[] = {
-        {"abcde", 1, 2, "ade", 3}, {"abcde", 1, 10, "a", 1}, {"abcde", 5, 1, "abcde", 0},
-        {"abcde", -1, 1, "abcde", 0}, {"abcde", 2, -1, "ab", 2}, {"abcde", 1, 4, "a", 1},
-        {"abcde", 0, 0, "abcde", 5}};
+    const EditCase cases[] = {{"abcde", 1, 2, "ade", 3},    {"abcde", 1, 10, "a", 1},  {"abcde", 5, 1, "abcde", 0},
+                              {"abcde", -1, 1, "abcde", 0}, {"abcde", 2, -1, "ab", 2}, {"abcde", 1, 4, "a", 1},
+                              {"abcde", 0, 0, "abcde", 5}};
     for (const EditCase& c : cases) {
         TextBuf buf;
         TextBufSet(&buf, c.start);
@@ -146,9 +144,8 @@ TEST(TextBuf, InsertTable) {
         const char* text;
         int16_t result;
     };
-    const InsertCase cases[] = {
-        {"ab", -1, "XY", "abXY", 4}, {"ab", 0, "XY", "XYab", 4}, {"ab", 1, "XY", "aXYb", 4},
-        {"ab", 2, "XY", "abXY", 4},  {"ab", 0, "", "ab", 0},     {"ab", 0, nullptr, "ab", 0}};
+    const InsertCase cases[] = {{"ab", -1, "XY", "abXY", 4}, {"ab", 0, "XY", "XYab", 4}, {"ab", 1, "XY", "aXYb", 4},
+                                {"ab", 2, "XY", "abXY", 4},  {"ab", 0, "", "ab", 0},     {"ab", 0, nullptr, "ab", 0}};
     for (const InsertCase& c : cases) {
         TextBuf buf;
         TextBufSet(&buf, c.start);
