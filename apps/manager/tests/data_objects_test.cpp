@@ -10,7 +10,13 @@ using namespace narvel;
 
 namespace {
 
-class DataObjectsTest : public kvtest::SandboxTest {};
+// The context lives for the whole program, and an application object destroyed
+// without having connected takes the count below zero, as the manager's own does
+// at exit; each case starts from a program that has not connected yet.
+class DataObjectsTest : public kvtest::SandboxTest {
+protected:
+    void SetUp() override { RuntimeContext().connectCount = 0; }
+};
 
 TEST_F(DataObjectsTest, TwipsConvertAt96PixelsPerInch) {
     RuntimeContext().pixelsX = RuntimeContext().pixelsY = 96;
