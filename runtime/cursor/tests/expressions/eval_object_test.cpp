@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "expr_fixture.h"
+#include "kv/prs_records.h"
 #include "kvlib/eval_callbacks.h"
 #include "kvlib/memory.h"
 #include "kvutl/bcd.h"
@@ -182,8 +183,12 @@ TEST_F(ExprTest, UnknownNamesGoToTheHost) {
     auto savedSeam = ControlServices().hostSendControlMessage;
     ControlServices().hostSendControlMessage = &FakeHost;
     g_host = HostLog{};
+    // A hosted form's host record is a run block: the binding writes its back
+    // reference there.
+    static PrsRunBlock runBlock;
+    runBlock = PrsRunBlock{};
     TestForm* form = AddForm("F1");
-    form->hostObject = &g_host;
+    form->hostObject = &runBlock;
     form->hostType = 1;
     app_->currentForm = form;
     ASSERT_EQ(e.ParseForCursor(c, "caption", false, nullptr), 0);
