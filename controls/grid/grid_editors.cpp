@@ -55,7 +55,7 @@ int CGridWindow::SetupCellEdit(const KVGRIDCOLUMN& column) {
     m_format.length = static_cast<int32_t>(column.maxLength);
     if (formatted) {
         m_editFormat = column.text2;
-        FormatParseSpec(&m_format, column.text2);
+        FormatParsePattern(&m_format, column.text2);
         m_activeEditor = m_editors[(m_editType >= 2 && m_editType <= 8) ? 1 : 0];
         ::SendMessage(m_activeEditor, EM_LIMITTEXT, 0, 0);
     } else {

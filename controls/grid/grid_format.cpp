@@ -19,8 +19,8 @@ void Copy(char* to, size_t size, const std::string& from) {
 }
 
 // Reads "[blanks][separator]P,S[,...[g]...][,prefix]".
-void ParseNumeric(GridEditFormat* f, const char* spec) {
-    const char* p = spec;
+void ParseNumeric(GridEditFormat* f, const char* pattern) {
+    const char* p = pattern;
     while (*p == ' ') ++p;
     if (*p && !std::isdigit(static_cast<unsigned char>(*p))) f->separator = *p++;
     int precision = 0;
@@ -249,9 +249,9 @@ bool IsMaskCode(char c) { return c >= 16 && c <= 21; }
 
 // "#" digit, "A" letter, "L" lower-case letter, "U" upper-case letter, "?"
 // digit or letter, "&" anything, "\x" the literal x.
-void CompileMask(GridEditFormat* f, const char* spec) {
+void CompileMask(GridEditFormat* f, const char* pattern) {
     std::string out;
-    for (const char* p = spec; *p && out.size() < 254; ++p) {
+    for (const char* p = pattern; *p && out.size() < 254; ++p) {
         switch (*p) {
         case '#':
             out += char(16);
@@ -442,14 +442,14 @@ std::string FormatValue(const GridEditFormat& f) {
 
 int16_t FormatDataType(int16_t columnType) { return columnType >= 2 && columnType <= 11 ? columnType : 1; }
 
-void FormatParseSpec(GridEditFormat* f, const char* spec) {
+void FormatParsePattern(GridEditFormat* f, const char* pattern) {
     f->grouping = 0;
     f->prefix[0] = '\0';
     f->separator = (f->dataType == 9 || f->dataType == 11) ? 'a' : '.';
     f->output[0] = '\0';
     f->content[0] = '\0';
-    Copy(f->format, sizeof f->format, spec ? spec : "");
-    if (f->dataType == 1) CompileMask(f, spec ? spec : "");
+    Copy(f->format, sizeof f->format, pattern ? pattern : "");
+    if (f->dataType == 1) CompileMask(f, pattern ? pattern : "");
     if (f->dataType >= 2 && f->dataType <= 8) ParseNumeric(f, f->format);
 }
 
@@ -468,7 +468,7 @@ const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text) {
     f = GridEditFormat{};
     f.dataType = FormatDataType(column.dataType);
     f.length = static_cast<int32_t>(column.maxLength);
-    FormatParseSpec(&f, column.text2);
+    FormatParsePattern(&f, column.text2);
     Copy(f.input, 255, text);
     f.wholeValue = 1;
     // A value the format cannot hold is shown as it is stored, not as an

@@ -30,8 +30,8 @@ struct GridEditFormat {
 // The data type a column's type counts as: 2..11 stay, everything else is 1.
 int16_t FormatDataType(int16_t columnType);
 
-// Compiles `spec` for the record's data type.
-void FormatParseSpec(GridEditFormat* f, const char* spec);
+// Compiles `pattern` for the record's data type.
+void FormatParsePattern(GridEditFormat* f, const char* pattern);
 
 // Runs the engine of the record's type on its input: 0 or more when accepted
 // (output and output selection set), negative when rejected.

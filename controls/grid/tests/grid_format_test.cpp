@@ -45,21 +45,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"a_mask", 1, "###-####", "1234567", "123-4567"}),
     [](const ::testing::TestParamInfo<NumberCase>& i) { return std::string(i.param.name); });
 
-TEST(FormatParseSpec, ReadsPrecisionScaleGroupingAndPrefix) {
+TEST(FormatParsePattern, ReadsPrecisionScaleGroupingAndPrefix) {
     kvgrid::GridEditFormat f;
     f.dataType = 3;
-    kvgrid::FormatParseSpec(&f, "  12,2,[,],$");
+    kvgrid::FormatParsePattern(&f, "  12,2,[,],$");
     EXPECT_EQ(f.length, 12);
     EXPECT_EQ(f.scale, 2);
     EXPECT_EQ(f.grouping, ',');
     EXPECT_STREQ(f.prefix, "$");
     EXPECT_EQ(f.separator, '.');
-    kvgrid::FormatParseSpec(&f, "40,99");
+    kvgrid::FormatParsePattern(&f, "40,99");
     EXPECT_EQ(f.length, 28);
     EXPECT_EQ(f.scale, 2);
     EXPECT_EQ(f.grouping, 0);
     EXPECT_STREQ(f.prefix, "");
-    kvgrid::FormatParseSpec(&f, ",8");
+    kvgrid::FormatParsePattern(&f, ",8");
     EXPECT_EQ(f.separator, ',');
     EXPECT_EQ(f.length, 8);
     EXPECT_EQ(f.scale, 0);
@@ -87,7 +87,7 @@ TEST_P(MaskEngine, AppliesTheInput) {
     const MaskCase& c = GetParam();
     kvgrid::GridEditFormat f;
     f.dataType = 1;
-    kvgrid::FormatParseSpec(&f, c.mask);
+    kvgrid::FormatParsePattern(&f, c.mask);
     if (*c.content) {
         // Start from the content the shown text stands for.
         std::strncpy(f.input, c.content, sizeof f.input - 1);
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MaskValue, TheTypedCharactersUpToTheFirstEmptyPosition) {
     kvgrid::GridEditFormat f;
     f.dataType = 1;
-    kvgrid::FormatParseSpec(&f, "###-####");
+    kvgrid::FormatParsePattern(&f, "###-####");
     std::strcpy(f.input, "1234567");
     f.wholeValue = 1;
     ASSERT_GE(kvgrid::FormatApply(&f), 0);
@@ -169,7 +169,7 @@ TEST_P(NumberKeys, EditTheShownNumber) {
     const KeyCase& c = GetParam();
     kvgrid::GridEditFormat f;
     f.dataType = 3;
-    kvgrid::FormatParseSpec(&f, c.format);
+    kvgrid::FormatParsePattern(&f, c.format);
     std::strcpy(f.input, c.stored);
     f.wholeValue = 1;
     ASSERT_GE(kvgrid::FormatApply(&f), 0);
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NumberValue, HandedBackWithAPoint) {
     kvgrid::GridEditFormat f;
     f.dataType = 3;
-    kvgrid::FormatParseSpec(&f, ",10,2,[.]");
+    kvgrid::FormatParsePattern(&f, ",10,2,[.]");
     std::strcpy(f.input, "1234.5");
     f.wholeValue = 1;
     ASSERT_GE(kvgrid::FormatApply(&f), 0);
