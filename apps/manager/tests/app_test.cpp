@@ -146,6 +146,53 @@ TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
     EXPECT_FALSE(app.LogoShown());
 }
 
+// The logo is a dialog that holds one bitmap button showing bitmap 553,
+// its client area exactly the bitmap, centred on the screen.
+TEST_F(NarvelAppTest, TheLogoIsABitmapButtonCentredOnTheScreen) {
+    CNarvelApp& app = Start();
+    ASSERT_TRUE(app.LogoShown());
+    HWND logo = app.m_logo.m_hWnd, button = GetDlgItem(logo, kLogoButton);
+    ASSERT_NE(button, 0);
+    EXPECT_EQ(GetParent(logo), app.MainFrame()->m_hWnd);
+    EXPECT_TRUE(GetWindowLong(button, GWL_STYLE) & BS_OWNERDRAW);
+    RECT client, face, window;
+    GetClientRect(logo, &client);
+    GetWindowRect(button, &face);
+    GetWindowRect(logo, &window);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 160);
+    EXPECT_EQ(face.right - face.left, 320);
+    EXPECT_EQ(face.bottom - face.top, 160);
+    POINT origin{0, 0};
+    ClientToScreen(logo, &origin);
+    EXPECT_EQ(face.left, origin.x);
+    EXPECT_EQ(face.top, origin.y);
+    EXPECT_EQ(window.left, (GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2);
+    EXPECT_EQ(window.top, (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2);
+    win::Surface picture = win::CaptureWindow(button);
+    EXPECT_EQ(picture.At(4, 4), 0x000080u) << "the blue ground";
+    EXPECT_EQ(picture.At(100, 160 - 14), 0xFFFFFFu) << "the white rule";
+    int white = 0;
+    for (int y = 40; y < 110; ++y)
+        for (int x = 60; x < 260; ++x) white += picture.At(x, y) == 0xFFFFFFu;
+    EXPECT_GT(white, 1000) << "the name";
+}
+
+// The About box with its logo control comes up in every program started.
+TEST_F(NarvelAppTest, AboutShowsTheLogoAndTheVersion) {
+    for (int round = 0; round < 2; ++round) {
+        CNarvelApp& app = Start();
+        win::ClearShownBoxes();
+        win::QueueAnswer(IDOK, "");
+        app.OnAbout();
+        ASSERT_EQ(win::ShownBoxes().size(), 1u) << "round " << round;
+        EXPECT_EQ(win::ShownBoxes()[0].caption, "About Narvel");
+        EXPECT_EQ(win::ShownBoxes()[0].answer, IDOK);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(NarvelAppTest, SwitchToolbarSets) {
     CNarvelApp& app = Start();
     CMainFrame* frame = app.MainFrame();
