@@ -603,6 +603,22 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // The title under an icon stands for its window: a press activates
+        // the window, a double click opens it.
+        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+        HWND titled = 0;
+        for (const auto& [h, rc] : s->titles)
+            if (IsWindow(h) && PtInRect(&rc, pt)) titled = h;
+        if (!titled) return 0;
+        if (msg == WM_LBUTTONDOWN)
+            Activate(hwnd, *s, titled);
+        else
+            SendMessage(titled, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return 0;
+    }
     case WM_PARENTNOTIFY:
         if (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN) {
             // A press on a child (its caption, its frame or its view) activates it.
