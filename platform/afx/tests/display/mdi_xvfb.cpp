@@ -137,7 +137,8 @@ int Child(const std::string& dir) {
     if (!ScreenShowsSurface(frame, "minimized")) ++failures;
     RECT icon;
     child->GetWindowRect(&icon);
-    std::string middle = std::to_string((icon.left + icon.right) / 2) + " " + std::to_string((icon.top + icon.bottom) / 2);
+    std::string middle =
+        std::to_string((icon.left + icon.right) / 2) + " " + std::to_string((icon.top + icon.bottom) / 2);
     if (!kvtest::Xdotool("mousemove " + middle + " click --repeat 2 --delay 60 1")) return 1;
     Pump();
     RECT open;

@@ -20,7 +20,8 @@ const DLGTEMPLATE kEmpty{WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 100, 60, ""};
 // drawn from its own left edge.
 void RegisterFace(UINT id, char colour, int width, int height) {
     static std::vector<std::vector<std::string>> keep;
-    std::vector<std::string> rows(static_cast<size_t>(height), "#" + std::string(static_cast<size_t>(width - 1), colour));
+    std::vector<std::string> rows(static_cast<size_t>(height),
+                                  "#" + std::string(static_cast<size_t>(width - 1), colour));
     keep.push_back(rows);
     std::vector<const char*> pointers;
     for (const std::string& r : keep.back()) pointers.push_back(r.c_str());

@@ -451,8 +451,7 @@ TEST_F(MdiLookTest, ChildSizesByItsBordersAndCorners) {
     POINT corner = OnScreen(sheet2_, w - 2, h - 2);
     drag(corner, POINT{static_cast<int16_t>(corner.x - 60), static_cast<int16_t>(corner.y - 40)});
     EXPECT_EQ(rect(), (std::vector<int>{was[0], was[1], w - 60, h - 40}));
-    EXPECT_EQ(PixelAt(OnScreen(sheet2_, w - 60 - 70, GetSystemMetrics(SM_CYFRAME) + 8)),
-              SysPixel(COLOR_ACTIVECAPTION))
+    EXPECT_EQ(PixelAt(OnScreen(sheet2_, w - 60 - 70, GetSystemMetrics(SM_CYFRAME) + 8)), SysPixel(COLOR_ACTIVECAPTION))
         << "the caption reaches the new right edge";
     POINT left = OnScreen(sheet2_, 1, (h - 40) / 2);
     drag(left, POINT{static_cast<int16_t>(left.x + 1000), left.y});

@@ -288,7 +288,8 @@ TEST_F(FramePaintTest, CaptionAndIconDoubleClicksAreSystemCommands) {
     win::test::PumpUntilIdle();
     RECT icon;
     GetWindowRect(top, &icon);
-    POINT middle{static_cast<int16_t>((icon.left + icon.right) / 2), static_cast<int16_t>((icon.top + icon.bottom) / 2)};
+    POINT middle{static_cast<int16_t>((icon.left + icon.right) / 2),
+                 static_cast<int16_t>((icon.top + icon.bottom) / 2)};
     EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, static_cast<LPARAM>(MAKELONG(middle.x, middle.y))), HTCAPTION);
     Log().clear();
     win::test::DoubleClick(middle);
