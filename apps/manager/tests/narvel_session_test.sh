@@ -13,7 +13,7 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/home" "$dir/out" "$dir/tmp"
 KV_HOME=$dir/home ODBCINI=$dir/home/odbc.ini TMPDIR=$dir/tmp KV_BUILD_DIR=$build \
   xvfb-run -a -s "-screen 0 1024x768x24" "$root/tools/narvel-session" "$dir/out"
-for f in narvel-start.png narvel-select.png narvel-connected.png narvel.png; do
+for f in narvel-logo.png narvel-start.png narvel-select.png narvel-connected.png narvel.png; do
   [ -s "$dir/out/$f" ] || { echo "FAIL: no $f"; exit 1; }
 done
 [ -s "$dir/home/narvel.db" ] || { echo "FAIL: narvel.db was not made"; exit 1; }
