@@ -231,6 +231,26 @@ TEST_F(NarvelAppTest, ConnectsToTheEmbeddedDefaultAndOpensItsWindows) {
     win::test::PumpUntilIdle();
     EXPECT_TRUE(IsWindow(sql));
     EXPECT_TRUE(IsIconic(sql));
+    // Its icon sits in the bottom row of the client, with its title under it.
+    HWND client = app.MainFrame()->m_hWndMDIClient;
+    RECT area, icon;
+    GetClientRect(client, &area);
+    GetWindowRect(sql, &icon);
+    MapWindowPoints(0, client, reinterpret_cast<POINT*>(&icon), 2);
+    EXPECT_GT(icon.top, area.bottom - GetSystemMetrics(SM_CYICONSPACING));
+    EXPECT_LT(icon.left, GetSystemMetrics(SM_CXICONSPACING));
+    // The icon lies over the Result Window, and so does its title, highlighted.
+    RECT frame;
+    GetWindowRect(app.MainFrame()->m_hWnd, &frame);
+    GetWindowRect(sql, &icon);
+    win::Surface picture = win::CaptureWindow(app.MainFrame()->m_hWnd);
+    COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+    uint32_t highlight = uint32_t(GetRValue(h)) << 16 | uint32_t(GetGValue(h)) << 8 | GetBValue(h);
+    int lit = 0;
+    for (int y = icon.bottom + 2; y < icon.bottom + 14; ++y)
+        for (int x = icon.left - 10; x < icon.right + 10; ++x)
+            lit += picture.At(x - frame.left, y - frame.top) == highlight;
+    EXPECT_GT(lit, 100);
 
     app.OnDisconnect();
     win::test::PumpUntilIdle();

@@ -93,7 +93,8 @@ struct ControlClasses {
         Register("LISTBOX", ListBoxProc, CS_DBLCLKS, IDC_ARROW, 0);
         Register("COMBOBOX", ComboBoxProc, CS_DBLCLKS, IDC_ARROW, 0);
         Register("SCROLLBAR", ScrollBarProc, CS_DBLCLKS, IDC_ARROW, 0);
-        Register("MDICLIENT", MdiClientProc, CS_DBLCLKS, IDC_ARROW, static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+        Register("MDICLIENT", MdiClientProc, 0, IDC_ARROW, static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+        Register(kIconTitleClass, IconTitleProc, CS_DBLCLKS, IDC_ARROW, 0);
     }
 };
 ControlClasses g_classes;

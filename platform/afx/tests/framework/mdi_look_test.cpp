@@ -360,6 +360,15 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
     EXPECT_EQ(under(sheet1_, SysPixel(COLOR_HIGHLIGHT)), 0);
     EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
     EXPECT_EQ(GetWindowLong(frame_->m_hWndMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    // A window opened over the icons' row lies below the active icon,
+    // which shows with its title over the window.
+    sheet1_->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    sheet1_->MoveWindow(area);
+    win::test::PumpUntilIdle();
+    EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
+    EXPECT_EQ(PixelAt(POINT{static_cast<int16_t>(r1.left + 1), static_cast<int16_t>(r1.top + 1)}),
+              SysPixel(COLOR_WINDOW))
+        << "the window covers where the other icon was";
     sheet2_->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
     frame_->MDICascade();
     win::test::PumpUntilIdle();
