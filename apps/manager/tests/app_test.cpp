@@ -139,11 +139,22 @@ TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
         TearDown();
         SetUp();
     }
+    // Any key or button press closes it; other messages leave it.
     win::TestClock clock(0);
-    CNarvelApp& app = Start();
-    MSG msg{app.MainFrame()->m_hWnd, WM_KEYDOWN, 'A', 0, 0, {}};
-    app.PreTranslateMessage(&msg);
-    EXPECT_FALSE(app.LogoShown());
+    const std::pair<UINT, bool> messages[] = {
+        {WM_MOUSEMOVE, false},   {WM_KEYUP, false},         {WM_CHAR, false},          {WM_KEYDOWN, true},
+        {WM_SYSKEYDOWN, true},   {WM_LBUTTONDOWN, true},    {WM_RBUTTONDOWN, true},    {WM_MBUTTONDOWN, true},
+        {WM_NCLBUTTONDOWN, true}, {WM_NCRBUTTONDOWN, true}, {WM_NCMBUTTONDOWN, true},
+    };
+    for (auto [message, closes] : messages) {
+        CNarvelApp& app = Start();
+        ASSERT_TRUE(app.LogoShown());
+        MSG msg{app.m_logo.m_hWnd, message, 'A', 0, 0, {}};
+        app.PreTranslateMessage(&msg);
+        EXPECT_EQ(app.LogoShown(), !closes) << std::hex << message;
+        TearDown();
+        SetUp();
+    }
 }
 
 // The logo is a dialog that holds one bitmap button showing bitmap 553,
