@@ -142,8 +142,8 @@ TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
     // Any key or button press closes it; other messages leave it.
     win::TestClock clock(0);
     const std::pair<UINT, bool> messages[] = {
-        {WM_MOUSEMOVE, false},   {WM_KEYUP, false},         {WM_CHAR, false},          {WM_KEYDOWN, true},
-        {WM_SYSKEYDOWN, true},   {WM_LBUTTONDOWN, true},    {WM_RBUTTONDOWN, true},    {WM_MBUTTONDOWN, true},
+        {WM_MOUSEMOVE, false},    {WM_KEYUP, false},        {WM_CHAR, false},         {WM_KEYDOWN, true},
+        {WM_SYSKEYDOWN, true},    {WM_LBUTTONDOWN, true},   {WM_RBUTTONDOWN, true},   {WM_MBUTTONDOWN, true},
         {WM_NCLBUTTONDOWN, true}, {WM_NCRBUTTONDOWN, true}, {WM_NCMBUTTONDOWN, true},
     };
     for (auto [message, closes] : messages) {
