@@ -361,6 +361,17 @@ TEST_F(NarvelAppTest, SaveAsAppendsTheStatementToAScript) {
     win::QueueAnswer(IDOK, script.string());
     app.m_sqlDoc->OnFileSaveAs();
     EXPECT_EQ(Bytes(script), "SELECT 1 ;\r\nSELECT 2 ; ");
+    // Save is there only while the SQL window holds a statement.
+    CMainFrame* frame = app.MainFrame();
+    auto saveEnabled = [&] {
+        app.OnIdle(0);
+        int i = frame->m_wndToolBar.CommandToIndex(ID_FILE_SAVE);
+        EXPECT_GE(i, 0);
+        return i >= 0 && !(frame->m_wndToolBar.GetButtonStyle(i) & TBBS_DISABLED);
+    };
+    EXPECT_TRUE(saveEnabled());
+    app.m_sqlDoc->SetStatementText("");
+    EXPECT_FALSE(saveEnabled());
 }
 
 // A child that refuses to end stops the walk; the ones closed before stay
