@@ -202,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"the_last_digit_leaves_a_zero", "10,2", "7", 1, 1, "\b", true, "0.00", 0},
                       KeyCase{"a_zero_is_replaced", "10,2", "0", 1, 1, "4", true, "4.00", 1},
                       KeyCase{"the_eleventh_digit_rejected", "10,2", "12345678", 8, 8, "9", false, "", 0},
+                      KeyCase{"the_twelfth_digit_rejected", "12,2,[,],$", "1234567890.5", 14, 14, "1", false, "", 0},
                       KeyCase{"a_letter_rejected", "10,2", "12", 2, 2, "x", false, "", 0},
                       KeyCase{"decimal_comma", ",10,2,[.]", "1234.5", 5, 5, ",", true, "1.234,50", 6},
                       KeyCase{"no_decimals_no_separator", "10,0", "12", 2, 2, ".", false, "", 0}),

@@ -12,6 +12,7 @@
 #include "kvgridtest/grid_fixture.h"
 #include "kvtest/golden.h"
 #include "win/clipboard.h"
+#include "win/controls.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 
@@ -957,6 +958,40 @@ TEST_F(GridMask, ANumberOpensInItsFormatRightAlignedAndHandsBackItsStoredForm) {
     SetFocus(grid);
     wt::PumpUntilIdle();
     EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234.57"}));
+}
+
+TEST_F(GridMask, ANumberOpensInEachLayoutRightAlignedAndComesBackWithItsDecimals) {
+    const struct {
+        const char* format;
+        const char* shown;
+    } layouts[] = {{"10,2", "1234.50"}, {"10,2,[,]", "1,234.50"}, {"12,2,[,],$", "$1,234.50"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.format);
+        host_.rows = 20;
+        HWND grid = MakeGrid(500, 300);
+        KVGRIDCOLUMN amount = Column("Amount");
+        amount.dataType = 3;
+        amount.width = 120;
+        amount.text2 = const_cast<char*>(l.format);
+        Define(grid, host_.Definition(), {amount});
+        SetFocus(grid);
+        ServeColumn(1, "1234.5");
+        ASSERT_EQ(MoveTo(grid, 2, 1), 1);
+        Press(VK_RETURN);
+        HWND right = GetDlgItem(grid, kGridEditRight);
+        ASSERT_EQ(GetFocus(), right);
+        EXPECT_NE(StyleOf(right) & ES_RIGHT, 0u);
+        EXPECT_EQ(Text(right), l.shown);
+        // The last decimal typed again: the value comes back with both decimals.
+        const WORD last = static_cast<WORD>(std::string(l.shown).size() - 1);
+        SendMessage(right, EM_SETSEL, 0, MAKELONG(last, last));
+        TypeText("0");
+        EXPECT_EQ(Text(right), l.shown);
+        SetFocus(grid);
+        wt::PumpUntilIdle();
+        DestroyWindow(grid);
+    }
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234.50", "1234.50", "1234.50"}));
 }
 
 TEST_F(GridMask, ANumberTheFormatCannotHoldOpensAsStoredAndUnchangedHandsBackNothing) {
