@@ -289,6 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"31_typed_in_an_april", 9, "%d/%m/%Y", "2024-04-01", 0, 0, "31", true, "30/04/2024", 2},
         DateCase{"the_year_not_known_keeps_the_29th", 9, "%d/%m/%Y", "", 0, 0, "2902", true, "29/02/    ", 5},
         DateCase{"a_common_year_typed_after_the_29th", 9, "%d/%m/%Y", "", 0, 0, "29022023", true, "28/02/2023", 10},
+        DateCase{"a_pasted_date_passes_its_literals", 9, "%d/%m/%Y", "", 0, 0, "03/02/2024", true, "03/02/2024", 10},
+        DateCase{"a_pasted_stored_form_rejected", 9, "%d/%m/%Y", "", 0, 0, "2024-02-03", false, "", 0},
+        DateCase{"delete_everything", 9, "%d/%m/%Y", "2024-02-03", 0, 10, "\x04", true, "  /  /    ", 0},
         DateCase{"a_letter_rejected", 9, "%d/%m/%Y", "2024-02-03", 0, 0, "x", false, "", 0},
         DateCase{"fields_fill_from_the_left", 9, "%d/%m/%Y", "", 7, 7, "2", false, "", 0},
         DateCase{"a_day_of_00_rejected", 9, "%d/%m/%Y", "", 0, 0, "00", false, "", 0},
@@ -310,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"ju_waits_for_its_third_letter", 9, "%B %d %Y", "", 0, 0, "ju", true, "Ju               ", 2},
         DateCase{"jul_is_july", 9, "%B %d %Y", "", 0, 0, "JUL", true, "July        ", 5},
         DateCase{"31_in_a_june_by_name", 9, "%B %d %Y", "", 0, 0, "jun31", true, "June 30     ", 7},
+        DateCase{"february_by_name_then_the_day", 9, "%B %d %Y", "", 0, 0, "f03", true, "February 03     ", 11},
+
         // %d/%m/%y: two-digit years read 00-29 in the 2000s
         DateCase{"29_02_00_stays_the_29th", 9, "%d/%m/%y", "", 0, 0, "290200", true, "29/02/00", 8},
         DateCase{"29_02_99_is_a_common_year", 9, "%d/%m/%y", "", 0, 0, "290299", true, "28/02/99", 8},
