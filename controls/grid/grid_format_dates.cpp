@@ -179,19 +179,15 @@ std::vector<int> Starts(const Items& items) {
 // Reads `text` into the fields of `pattern`: literals pass over one character,
 // numeric fields are their typed digits followed by blanks, names their
 // letters (followed by blanks while the month is not known), %p am, pm or
-// blank. What follows the pattern is not read. False, with the position where
-// reading failed, for a text that does not read.
-bool Read(const std::string& text, const Items& pattern, Items* out, int* failAt) {
+// blank. What follows the pattern is not read. False for a text that does not
+// read.
+bool Read(const std::string& text, const Items& pattern, Items* out) {
     Items items = pattern;
     size_t pos = 0;
-    auto fail = [&](size_t at) {
-        if (failAt) *failAt = static_cast<int>(at);
-        return false;
-    };
     auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
     for (Item& it : items) {
         if (!it.spec) {
-            if (pos >= text.size()) return fail(pos);
+            if (pos >= text.size()) return false;
             ++pos;
         } else if (IsNumeric(it.spec)) {
             const size_t w = static_cast<size_t>(BlankWidth(it.spec));
@@ -203,7 +199,7 @@ bool Read(const std::string& text, const Items& pattern, Items* out, int* failAt
                     blankSeen = true;
                     continue;
                 }
-                return fail(pos + i);
+                return false;
             }
             it.digits = text.substr(pos, w);
             pos += w;
@@ -212,14 +208,14 @@ bool Read(const std::string& text, const Items& pattern, Items* out, int* failAt
             std::string letters;
             while (static_cast<int>(letters.size()) < width && IsLetter(at(pos + letters.size()))) {
                 letters += at(pos + letters.size());
-                if (Identify(letters, width) < 0) return fail(pos + letters.size() - 1);
+                if (Identify(letters, width) < 0) return false;
             }
             it.month = letters.empty() ? 0 : Identify(letters, width);
             it.letters = it.month ? std::string() : letters;
             size_t used = letters.size();
             if (!it.month) {
                 for (; static_cast<int>(used) < width; ++used)
-                    if (at(pos + used) != kBlank) return fail(pos + used);
+                    if (at(pos + used) != kBlank) return false;
             }
             pos += used;
         } else {
@@ -229,7 +225,7 @@ bool Read(const std::string& text, const Items& pattern, Items* out, int* failAt
             } else if (std::strchr("aApP", a) && a && (b == 'm' || b == 'M' || b == kBlank)) {
                 it.month = Lower(a) == 'a' ? kAm : kPm;
             } else {
-                return fail(pos);
+                return false;
             }
             pos += kFieldWidth;
         }
@@ -411,11 +407,11 @@ int ApplyFields(GridEditFormat* f) {
     Items items = pattern;
     int caret = 0;
     if (f->wholeValue) {
-        if (f->input[0] && !Read(f->input, pattern, &items, nullptr)) return -1;
+        if (f->input[0] && !Read(f->input, pattern, &items)) return -1;
         Settle(&items);
     } else {
         const std::string input = f->input;
-        if (f->content[0] && !Read(f->content, pattern, &items, nullptr)) {
+        if (f->content[0] && !Read(f->content, pattern, &items)) {
             // A content that does not read starts again from the empty template.
             items = pattern;
         } else {
@@ -504,7 +500,7 @@ int FormatApplyDateTime(GridEditFormat* f) {
 std::string FormatDateTimeValue(const GridEditFormat& f) {
     if (!f.content[0] || f.content[0] == kBlank) return std::string();
     Items items;
-    if (!Read(f.content, Compile(f.format), &items, nullptr)) return std::string();
+    if (!Read(f.content, Compile(f.format), &items)) return std::string();
     // Fields still being typed count as their digits followed by zeros; a
     // time's fields not typed at all are 0 (am without am or pm).
     const bool time = f.dataType == kTimeType;
