@@ -369,7 +369,8 @@ uint32_t CCellFormatEdit::Selection() { return static_cast<uint32_t>(::SendMessa
 
 bool CCellFormatEdit::FormattedMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
     CGridWindow& g = *m_grid;
-    if (msg == WM_KEYDOWN && !g.IsCellVisible(g.m_current.row, g.m_current.col)) {
+    if (msg == WM_KEYDOWN && g.m_current.row != kGridNoCell && g.m_current.col != kGridNoCell &&
+        !g.IsCellVisible(g.m_current.row, g.m_current.col)) {
         g.EnsureVisible(g.m_current.row, g.m_current.col);
         ::UpdateWindow(g.m_hWnd);
     }

@@ -1200,3 +1200,18 @@ TEST_F(GridDates, ADateCellPaintsInItsPatternAndOneThatDoesNotReadAsStored) {
     wt::PumpUntilIdle();
     EXPECT_TRUE(handedBack_.empty());
 }
+
+TEST_F(GridMask, AKeyInTheEditFirstScrollsItsCellBackIntoView) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("12");
+    ASSERT_EQ(GetFocus(), edit);
+    ScrollTo(grid, 10, 1);
+    wt::PumpUntilIdle();
+    ASSERT_GT(Visible(grid).firstRow, 3);
+    Press(VK_RIGHT);
+    EXPECT_LE(Visible(grid).firstRow, 3);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "12 -    ");
+}
