@@ -56,6 +56,7 @@ int CGridWindow::SetupCellEdit(const KVGRIDCOLUMN& column) {
     m_format = GridEditFormat{};
     m_format.dataType = m_editType;
     m_format.length = static_cast<int32_t>(column.maxLength);
+    m_format.scale = static_cast<int16_t>(column.format);
     if (formatted) {
         m_editFormat = column.text2;
         FormatParsePattern(&m_format, column.text2);

@@ -469,6 +469,7 @@ const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text) {
     f = GridEditFormat{};
     f.dataType = FormatDataType(column.dataType);
     f.length = static_cast<int32_t>(column.maxLength);
+    f.scale = static_cast<int16_t>(column.format);
     FormatParsePattern(&f, column.text2);
     Copy(f.input, 255, text);
     f.wholeValue = 1;
