@@ -370,6 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DateValues,
     ::testing::Values(ValueCase{"date", 9, "%d/%m/%Y", "2024-02-29", "29/02/2024", "2024-02-29"},
                       ValueCase{"date_two_digit_year", 9, "%d/%m/%y", "2029-12-31", "31/12/29", "2029-12-31"},
+                      ValueCase{"leap_day_of_2000_in_two_digits", 9, "%d/%m/%y", "2000-02-29", "29/02/00",
+                                "2000-02-29"},
                       ValueCase{"date_two_digit_year_1930", 9, "%d/%m/%y", "1930-01-01", "01/01/30", "1930-01-01"},
                       ValueCase{"short_name", 9, "%d-%b-%Y", "2024-12-25", "25-DEC-2024", "2024-12-25"},
                       ValueCase{"full_name", 9, "%B %d %Y", "2024-05-01", "May 01 2024", "2024-05-01"},
