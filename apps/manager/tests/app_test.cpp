@@ -190,7 +190,7 @@ TEST_F(NarvelAppTest, TheLogoIsABitmapButtonCentredOnTheScreen) {
 }
 
 // The About box with its logo control comes up in every program started.
-TEST_F(NarvelAppTest, AboutShowsTheLogoAndTheVersion) {
+TEST_F(NarvelAppTest, AboutComesUpWithItsLogoInEveryProgramStarted) {
     for (int round = 0; round < 2; ++round) {
         CNarvelApp& app = Start();
         win::ClearShownBoxes();
