@@ -223,9 +223,16 @@ void RefreshTitles(HWND client, MdiState& s) {
     }
     s.titles = kept;
     for (auto [icon, title] : kept) {
-        RECT r = TitleRect(client, s, icon);
+        RECT r = TitleRect(client, s, icon), now;
         std::string text = TextOf(icon);
-        if (TextOf(title) != text) SetWindowText(title, text.c_str());
+        if (TextOf(title) != text) {
+            SetWindowText(title, text.c_str());
+            InvalidateRect(title, nullptr, TRUE);
+        }
+        GetWindowRect(title, &now);
+        MapWindowPoints(0, client, reinterpret_cast<POINT*>(&now), 2);
+        // Most calls come from a move of some other window: nothing to do.
+        if (EqualRect(&now, &r) && IsWindowVisible(title) && GetWindow(icon, GW_HWNDNEXT) == title) continue;
         SetWindowPos(title, icon, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
 }

@@ -360,6 +360,12 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
     EXPECT_EQ(under(sheet1_, SysPixel(COLOR_HIGHLIGHT)), 0);
     EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
     EXPECT_EQ(GetWindowLong(frame_->m_hWndMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    // A longer title takes more room under the icon.
+    int before = under(sheet2_, SysPixel(COLOR_HIGHLIGHT));
+    sheet2_->SetWindowText("Sheet2 of the sales");
+    win::test::PumpUntilIdle();
+    EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), before + 50);
+    sheet2_->SetWindowText("Sheet2");
     // A window opened over the icons' row lies below the active icon,
     // which shows with its title over the window.
     sheet1_->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
