@@ -191,21 +191,13 @@ std::string AboutVersionText(int32_t version) {
 
 namespace {
 
+// Paints the logo over the window through the run-time, then lets the
+// default procedure end the paint.
 LRESULT LogoClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
         HBITMAP bitmap = LoadBitmap(kInstance, MAKEINTRESOURCE(kAboutBitmap));
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        BITMAP bm{};
-        GetObject(bitmap, sizeof bm, &bm);
-        BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        KVPAINTICON(hwnd, bitmap, 0, 0, nullptr);
         DeleteObject(bitmap);
-        EndPaint(hwnd, &ps);
-        return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -199,6 +199,15 @@ TEST_F(NarvelAppTest, AboutComesUpWithItsLogoInEveryProgramStarted) {
         ASSERT_EQ(win::ShownBoxes().size(), 1u) << "round " << round;
         EXPECT_EQ(win::ShownBoxes()[0].caption, "About Narvel");
         EXPECT_EQ(win::ShownBoxes()[0].answer, IDOK);
+        // The logo control's class paints bitmap 1009 over its window.
+        HWND logo = CreateWindow("KVBvnLogo", "", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, app.MainFrame()->m_hWnd, 0,
+                                 kInstance, nullptr);
+        ASSERT_NE(logo, 0);
+        win::test::PumpUntilIdle();
+        win::Surface picture = win::CaptureWindow(logo);
+        EXPECT_EQ(picture.At(2, 2), 0x000080u) << "the blue ground";
+        EXPECT_EQ(picture.At(20, 48 - 14), 0xFFFFFFu) << "the white rule";
+        DestroyWindow(logo);
         TearDown();
         SetUp();
     }
