@@ -247,6 +247,8 @@ TEST_F(NarvelAppTest, ConnectsToTheEmbeddedDefaultAndOpensItsWindows) {
 
     // Closing the SQL window minimises it.
     HWND sql = app.m_sqlDoc->Views().front()->GetParentFrame()->m_hWnd;
+    RECT tiled;
+    GetWindowRect(sql, &tiled);
     SendMessage(sql, WM_CLOSE, 0, 0);
     win::test::PumpUntilIdle();
     EXPECT_TRUE(IsWindow(sql));
@@ -271,6 +273,16 @@ TEST_F(NarvelAppTest, ConnectsToTheEmbeddedDefaultAndOpensItsWindows) {
         for (int x = icon.left - 10; x < icon.right + 10; ++x)
             lit += picture.At(x - frame.left, y - frame.top) == highlight;
     EXPECT_GT(lit, 100);
+    // A double click on the icon opens the window where it was.
+    win::test::DoubleClick(
+        POINT{static_cast<int16_t>((icon.left + icon.right) / 2), static_cast<int16_t>((icon.top + icon.bottom) / 2)});
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(sql));
+    RECT open;
+    GetWindowRect(sql, &open);
+    EXPECT_EQ(open.left, tiled.left);
+    EXPECT_EQ(open.top, tiled.top);
+    EXPECT_EQ(open.bottom, tiled.bottom);
 
     app.OnDisconnect();
     win::test::PumpUntilIdle();
