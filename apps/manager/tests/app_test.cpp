@@ -125,7 +125,7 @@ TEST_F(NarvelAppTest, ProfileSettingsAtStartUp) {
     }
 }
 
-TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
+TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKeyOrButtonPress) {
     for (DWORD start : {DWORD(1000), DWORD(0xFFFFF000)}) {  // the second wraps the tick count
         win::TestClock clock(start);
         CNarvelApp& app = Start();
