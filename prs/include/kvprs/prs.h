@@ -147,3 +147,40 @@ KV_EXPORT int16_t PRSGETPROPERTY(PrsObPtr object, int16_t id, int16_t index, con
 // -16430 for formats 1 and 4, -16623 bad object.
 KV_EXPORT int16_t PRSSETPROPERTY(PrsObPtr object, int16_t id, int16_t index, const char* name, uint16_t format,
                                  const void* value);
+
+// ---------------------------------------------------------------- running forms
+// Load flags (32 bits) of PRSGO, PRSLOADFORM and the form dialog; bits the
+// store does not test pass on to the engine.
+inline constexpr uint32_t kPrsLoadNoRun = 0x100;   // no attach, no KVGO
+inline constexpr uint32_t kPrsLoadAttach = 0x200;  // attach every object
+inline constexpr uint32_t kPrsLoadClearRunFlags = 0x400;
+inline constexpr uint32_t kPrsLoadDialog = 0x800;  // host the form in a dialog
+inline constexpr uint32_t kPrsLoadModal = 0x1000;
+inline constexpr uint32_t kPrsLoadChildDialog = 0x2000;  // child of the given window, starts hidden
+inline constexpr uint32_t kPrsLoadWindowExists = 0x10000;
+inline constexpr uint32_t kPrsLoadRegisterVbx = 0x20000;
+inline constexpr uint32_t kPrsLoadReportDialog = 0x40000;
+inline constexpr uint32_t kPrsLoadSplash = 0x100000;
+
+// Runs a Folder: attaches it, loads its splash form (flags 0x100B00) and its
+// start-up form (`formName`, else StartUpForm) into `parentWindow` with
+// `loadFlags` | 0x200, and gives the Form. -17210 not a Folder, -17211 no
+// start-up name (unless the folder is "Reports Only"), -17212 and -17213 a
+// start-up or splash form that is not there; -16618 bad object.
+KV_EXPORT int16_t PRSGO(PrsObPtr folder, uint16_t parentWindow, uint32_t loadFlags, const char* formName,
+                        PrsObPtr* result);
+// Loads a Form or Report (any other object: its Folder's start-up form, -17221
+// when there is none) into `parentWindow`, or into a form dialog with flag
+// 0x800. A loaded form only takes the focus. -17222 for a form that has its
+// windows already; KVGO's failure; -16634 bad object.
+KV_EXPORT int16_t PRSLOADFORM(PrsObPtr object, uint16_t parentWindow, uint32_t loadFlags);
+// Unloads a form: its windows go, its run blocks are freed. -16635 bad object.
+KV_EXPORT int16_t PRSUNLOADFORM(PrsObPtr object);
+// The start-up Form of the object's Folder (or its first Report) and its name
+// (`nameBuffer` of 32 bytes, may be null). 0, -300 when there is none, -16631.
+KV_EXPORT int16_t PRSGETFIRSTFORM(PrsObPtr object, PrsObPtr* result, char* nameBuffer);
+KV_EXPORT int16_t PRSGETFIRSTREPORT(PrsObPtr object, PrsObPtr* result, char* nameBuffer);
+// Attaches and runs the form's Folder and gives the run-time cursor handle of
+// the form's MasterQuery (and the Query). 0, -300 when there is no such Query,
+// KVGO's failure, -16640 bad object.
+KV_EXPORT int16_t PRSGETMASTERQRYHAND(PrsObPtr form, uint16_t window, RtHandle* cursor, PrsObPtr* query);
