@@ -49,8 +49,8 @@ std::vector<Made> gMade;
 class TestDialog : public PrsFormDialog {
 public:
     TestDialog(uint16_t parent, PrsOb* form, uint32_t flags) : form_(form), flags_(flags) {
-        window_ = CreateWindow("PrsTestDialog", "dialog", (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0, 400,
-                               300, parent, 0, 0, nullptr);
+        window_ = CreateWindow("PrsTestDialog", "dialog", (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0, 400, 300,
+                               parent, 0, 0, nullptr);
         SetWindowLong(window_, 0, reinterpret_cast<LONG_PTR>(this));
     }
     uint16_t Window() const override { return window_; }
