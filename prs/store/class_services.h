@@ -51,3 +51,6 @@ PrsClassProc PrsClassProcFor(uint16_t classId);
 int16_t PrsExLoadForm(PrsOb* form, uint16_t hostWindow, uint32_t loadFlags);
 int16_t PrsUnloadForm(PrsOb* form, bool fromDialog);
 void PrsSetFormDialog(PrsOb* form, PrsFormDialog* dialog, uint16_t hostWindow);
+// The Resource actions 100 (load the file named by StrVal) and 101 (save it).
+int16_t PrsLoadResourceFile(PrsOb* resource);
+int16_t PrsSaveResourceFile(PrsOb* resource);

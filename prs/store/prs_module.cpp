@@ -57,6 +57,8 @@ const KvOrdinal kOrdinals[] = {
     {36, "PRSEXLOCATEOBJECT", Proc(&PRSEXLOCATEOBJECT)},
     {37, "PRSGETMASTERQRYHAND", Proc(&PRSGETMASTERQRYHAND)},
     {39, "PRSSETPARENTOBJECT", Proc(&PRSSETPARENTOBJECT)},
+    {40, "PRSGETBITMAPHANDLE", Proc(&PRSGETBITMAPHANDLE)},
+    {41, "PRSRELEASEBITMAPHANDLE", Proc(&PRSRELEASEBITMAPHANDLE)},
     {42, "PRSENUMHANDLE", Proc(&PRSENUMHANDLE)},
     {43, "PRSGETCLASSDEF", Proc(&PRSGETCLASSDEF)},
     {44, "PRSGETFIRSTFORM", Proc(&PRSGETFIRSTFORM)},
@@ -72,6 +74,7 @@ public:
         instance_ = win::RegisterModule(kPrsModuleName);
         win::RegisterStringTable(instance_, PrsErrorTexts());
         win::RegisterOrdinals(instance_, kOrdinals);
+        PrsRegisterStockBitmaps(instance_);
     }
     ~CPrsModule() { win::UnregisterModule(instance_); }
     CPrsModule(const CPrsModule&) = delete;

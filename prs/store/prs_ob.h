@@ -134,6 +134,15 @@ public:
     int32_t SendClass(uint16_t message, uint16_t wParam = 0, intptr_t lParam = 0);
     bool HasWindow() const { return runBlock.engineObject != nullptr; }
 
+    // A Resource's bitmap, counted by use: made on the first call (a stock
+    // bitmap of the library for ResourceType 2, the BMP file joined from the
+    // Extents for 1), deleted at the last release.
+    int16_t CreateBitmap(uint16_t* handle);
+    int16_t ReleaseBitmap();
+    // The file named by StrVal read into Extent children, and written back.
+    int16_t LoadResourceFile();
+    int16_t SaveResourceFile();
+
     // Values kept in the data block.
     const void* LocateValue(const char* propertyName, uint8_t* inlineBuffer, const PrsPropertyDef** def = nullptr);
     // The value as the object has it now: its run slot once prepared, else

@@ -184,3 +184,12 @@ KV_EXPORT int16_t PRSGETFIRSTREPORT(PrsObPtr object, PrsObPtr* result, char* nam
 // the form's MasterQuery (and the Query). 0, -300 when there is no such Query,
 // KVGO's failure, -16640 bad object.
 KV_EXPORT int16_t PRSGETMASTERQRYHAND(PrsObPtr form, uint16_t window, RtHandle* cursor, PrsObPtr* query);
+
+// ---------------------------------------------------------------- resources
+// The bitmap of a Resource (ResourceType 1 BMP file, 2 stock bitmap), made on
+// the first call and counted by use; its handle in the low word of *result
+// (0 on failure). -17224 another type, -17333 to -17335 Extents that do not
+// fit (or BMP data whose headers or bits lie outside ResourceSize), -16641.
+KV_EXPORT int16_t PRSGETBITMAPHANDLE(PrsObPtr resource, int32_t* result);
+// Drops one use; the last deletes the bitmap. -17223 another type, -16642.
+KV_EXPORT int16_t PRSRELEASEBITMAPHANDLE(PrsObPtr resource);

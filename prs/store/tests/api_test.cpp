@@ -79,6 +79,8 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {36, "PRSEXLOCATEOBJECT"},
         {37, "PRSGETMASTERQRYHAND"},
         {39, "PRSSETPARENTOBJECT"},
+        {40, "PRSGETBITMAPHANDLE"},
+        {41, "PRSRELEASEBITMAPHANDLE"},
         {42, "PRSENUMHANDLE"},
         {43, "PRSGETCLASSDEF"},
         {44, "PRSGETFIRSTFORM"},
