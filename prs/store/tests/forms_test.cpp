@@ -211,6 +211,23 @@ TEST_F(FormsTest, ADesignModeSetIsNotRunAndWithoutAttachNothingAttaches) {
     EXPECT_TRUE(form2_->HasWindow());
 }
 
+TEST_F(FormsTest, ARollBackGivesADeletedControlItsWindowBack) {
+    ASSERT_EQ(PRSCOMMIT(form1_, 0), 0);
+    ASSERT_EQ(PRSLOADFORM(form1_, host_, 0), 0);
+    ASSERT_TRUE(text1_->HasWindow());
+    ASSERT_EQ(PRSSETPROPERTY(text1_, -1, 0, "Caption", 2, "Changed"), 0);
+    ASSERT_EQ(PRSDELETEOBJECT(text1_), 0);
+    EXPECT_FALSE(text1_->HasWindow());
+    Log();
+    ASSERT_EQ(PRSROLLBACK(form1_), 0);
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "RyxCreateChildWindow(Text1,Form1)"), log.end());
+    EXPECT_TRUE(text1_->HasWindow());
+    EXPECT_FALSE(text1_->IsDeleted());
+    EXPECT_STREQ(text1_->runBlock.Caption, "Customer name") << "the run value is loaded again";
+    EXPECT_EQ(text1_->parentOb, form1_);
+}
+
 TEST_F(FormsTest, AnotherObjectLoadsItsFoldersStartUpFormAndReportsRunOnce) {
     RunMode();
     ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "StartUpForm", 2, "Form2"), 0);
