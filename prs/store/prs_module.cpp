@@ -29,6 +29,7 @@ FARPROC Proc(F* f) {
 const KvOrdinal kOrdinals[] = {
     {2, "PRSCLOSE", Proc(&PRSCLOSE)},
     {3, "PRSCOMMIT", Proc(&PRSCOMMIT)},
+    {4, "PRSEDIT", Proc(&PRSEDIT)},
     {5, "PRSGETPROPERTY", Proc(&PRSGETPROPERTY)},
     {6, "PRSSETPROPERTY", Proc(&PRSSETPROPERTY)},
     {7, "PRSISMENUENABLED", Proc(&PRSISMENUENABLED)},

@@ -193,3 +193,17 @@ KV_EXPORT int16_t PRSGETMASTERQRYHAND(PrsObPtr form, uint16_t window, RtHandle* 
 KV_EXPORT int16_t PRSGETBITMAPHANDLE(PrsObPtr resource, int32_t* result);
 // Drops one use; the last deletes the bitmap. -17223 another type, -16642.
 KV_EXPORT int16_t PRSRELEASEBITMAPHANDLE(PrsObPtr resource);
+
+// ---------------------------------------------------------------- clipboard
+// PrsEditCommand; flag 0x0001 empties the clipboard first.
+inline constexpr uint16_t kPrsEditCut = 8801;
+inline constexpr uint16_t kPrsEditCopy = 8802;
+inline constexpr uint16_t kPrsEditPaste = 8803;
+inline constexpr uint16_t kPrsEditCount = 8804;
+inline constexpr uint16_t kPrsEditDelete = 8805;
+// Cuts, copies (the object and its subtree onto the application's clipboard),
+// pastes (everything on the clipboard under the object, placed by `rect` and
+// `flags` as PRSCREATEOBJECT does) or deletes; 8804 gives the number of
+// objects on the clipboard (0 before its first use, which makes nothing).
+// -16146 when the clipboard cannot be made, -16622 bad object.
+KV_EXPORT int16_t PRSEDIT(PrsObPtr object, uint16_t command, const PrsLayoutValue* rect, uint16_t flags);

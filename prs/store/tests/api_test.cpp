@@ -51,6 +51,7 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
     const Row kRows[] = {
         {2, "PRSCLOSE"},
         {3, "PRSCOMMIT"},
+        {4, "PRSEDIT"},
         {5, "PRSGETPROPERTY"},
         {6, "PRSSETPROPERTY"},
         {7, "PRSISMENUENABLED"},
