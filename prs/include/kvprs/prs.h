@@ -207,3 +207,11 @@ inline constexpr uint16_t kPrsEditDelete = 8805;
 // objects on the clipboard (0 before its first use, which makes nothing).
 // -16146 when the clipboard cannot be made, -16622 bad object.
 KV_EXPORT int16_t PRSEDIT(PrsObPtr object, uint16_t command, const PrsLayoutValue* rect, uint16_t flags);
+
+// ---------------------------------------------------------------- animation
+// Steps the object's Folder through its colours (flag 0x0001: BackColor.Color
+// through the 27 colours of 255, 128 and 0, from white until white again) and
+// its 3-D look (0x0002: ThreeD four times, 3-D style 3 down to 0), waiting
+// more than `delay` (at most 1000) milliseconds on the calendar clock before
+// each store and updating the object's window after it. 0, or -16639.
+KV_EXPORT int16_t PRSANIMATEFOLDER(PrsObPtr object, int16_t delay, int16_t reserved, uint16_t flags);

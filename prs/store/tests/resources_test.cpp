@@ -205,4 +205,55 @@ TEST_F(ResourceTest, BitMapValuesUseTheirResourceOrTheFoldersBlankBitmap) {
     EXPECT_EQ(yes->runBlock.window, 0);
 }
 
+// The animation's stores as the Folder's event handler sees them.
+struct Step {
+    int32_t property;
+    uint32_t colour;
+    uint32_t flags;
+    std::time_t at;
+};
+std::vector<Step> gSteps;
+PrsOb* gFolder = nullptr;
+
+int32_t RecordStep(int16_t, void*, int32_t, KVGENEVENT* record) {
+    auto property = static_cast<int32_t>(reinterpret_cast<intptr_t>(record->argument1));
+    uint32_t colour = gFolder->runBlock.BackColor ? gFolder->runBlock.BackColor->Color : 0;
+    uint32_t flags = gFolder->runBlock.ThreeD ? gFolder->runBlock.ThreeD->head.Flags : 0;
+    gSteps.push_back({property, colour, flags, win::CalendarTime()});
+    return 0;
+}
+
+TEST_F(ResourceTest, TheAnimationStepsThroughColoursAndLooksOnTheCalendarClock) {
+    gSteps.clear();
+    gFolder = folder_;
+    ASSERT_EQ(PRSSETEVENTHANDLER(folder_, reinterpret_cast<void*>(&RecordStep), nullptr, 0), 0);
+    clock_->SetYieldStep(250);
+    std::time_t start = win::CalendarTime();
+    ASSERT_EQ(PRSANIMATEFOLDER(text1_, 0, 0, 0x0001), 0);
+    ASSERT_EQ(gSteps.size(), 27u);
+    std::vector<uint32_t> colours;
+    for (const Step& s : gSteps) colours.push_back(s.colour);
+    EXPECT_EQ(colours.front(), 0xFFFFFFu);
+    EXPECT_EQ(colours[1], 0xFFFF80u) << "red moves first";
+    EXPECT_EQ(colours[3], 0xFF80FFu) << "then a carry into green";
+    EXPECT_EQ(colours.back(), 0x000000u);
+    std::vector<uint32_t> sorted = colours;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "27 different colours";
+    for (size_t i = 0; i < gSteps.size(); ++i) EXPECT_GT(gSteps[i].at, i ? gSteps[i - 1].at : start) << i;
+
+    gSteps.clear();
+    ASSERT_EQ(PRSANIMATEFOLDER(text1_, 2000, 0, 0x0002), 0);
+    ASSERT_EQ(gSteps.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(gSteps[k].flags, 0x180u + 8u * static_cast<uint32_t>(3 - k));
+        if (k > 0) {
+            EXPECT_EQ(gSteps[k].at - gSteps[k - 1].at, 2) << "a delay over 1000 counts as 1000";
+        }
+    }
+    EXPECT_EQ(+folder_->runBlock.ThreeD->HLColor.Color, 0xFFFFFFu);
+    EXPECT_EQ(+folder_->runBlock.ThreeD->ShadowColor3D.Color, 0x808080u);
+    EXPECT_EQ(PRSANIMATEFOLDER(nullptr, 0, 0, 1), kPrsErrBadObjectAnimate);
+}
+
 }  // namespace
