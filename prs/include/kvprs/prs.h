@@ -215,3 +215,12 @@ KV_EXPORT int16_t PRSEDIT(PrsObPtr object, uint16_t command, const PrsLayoutValu
 // more than `delay` (at most 1000) milliseconds on the calendar clock before
 // each store and updating the object's window after it. 0, or -16639.
 KV_EXPORT int16_t PRSANIMATEFOLDER(PrsObPtr object, int16_t delay, int16_t reserved, uint16_t flags);
+
+// ---------------------------------------------------------------- Visual Basic forms
+// Reads a Visual Basic form saved as text into a new Form under `parent`
+// with one "Detail" Section (ChildId 500) holding an object per control, and
+// gives the Form. Nothing is written: the Form reaches the project file with
+// the next commit or save. -1 when the file cannot be opened or its structure
+// is wrong (nothing handed out when the form itself is not made); the
+// Section's creation code when only the Section fails; -16629 bad object.
+KV_EXPORT int16_t PRSLOADVBFORM(PrsObPtr parent, const char* fileName, PrsObPtr* form);

@@ -80,6 +80,7 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {35, "PRSENUMPROPERTYDEF"},
         {36, "PRSEXLOCATEOBJECT"},
         {37, "PRSGETMASTERQRYHAND"},
+        {38, "PRSLOADVBFORM"},
         {39, "PRSSETPARENTOBJECT"},
         {40, "PRSGETBITMAPHANDLE"},
         {41, "PRSRELEASEBITMAPHANDLE"},
