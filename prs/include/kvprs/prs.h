@@ -224,3 +224,12 @@ KV_EXPORT int16_t PRSANIMATEFOLDER(PrsObPtr object, int16_t delay, int16_t reser
 // is wrong (nothing handed out when the form itself is not made); the
 // Section's creation code when only the Section fails; -16629 bad object.
 KV_EXPORT int16_t PRSLOADVBFORM(PrsObPtr parent, const char* fileName, PrsObPtr* form);
+
+// ---------------------------------------------------------------- stand-alone programs
+// Writes a stand-alone program: the 8192-byte program template (a shell
+// script that starts the launcher zubapp, or $KV_ZUBAPP, with the program's
+// path) and then the committed work file, with mode 0755. The name is
+// `name`, else the project file's, else the work file's, with its extension
+// replaced by ".exe". -17215 without a tree, -17420 when the file cannot be
+// made, -17423/-17424 when it cannot be written, -16612 bad handle.
+KV_EXPORT int16_t PRSMAKEEXE(HPRS handle, const char* name);

@@ -76,6 +76,7 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {29, "PRSSETEVENTHANDLER"},
         {30, "PRSUNLOADFORM"},
         {31, "PRSSENDCONTROLMESSAGE"},
+        {32, "PRSMAKEEXE"},
         {33, "PRSANIMATEFOLDER"},
         {35, "PRSENUMPROPERTYDEF"},
         {36, "PRSEXLOCATEOBJECT"},
