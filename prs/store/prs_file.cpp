@@ -80,6 +80,21 @@ void SweepStale(const std::string& base) {
     for (const std::string& path : stale) RemoveWorkFiles(path);
 }
 
+// The folder goes when its last work file is closed, and with the library
+// (a program that ends with sets still open).
+void DropEmptyWorkDir() {
+    WorkDirectory& w = WorkDir();
+    if (w.path.empty() || w.pid != getpid()) return;
+    if (rmdir(w.path.c_str()) == 0) w.path.clear();
+}
+
+struct WorkDirCleanup {
+    ~WorkDirCleanup() {
+        WorkDirectory& w = WorkDir();
+        if (!w.path.empty() && w.pid == getpid()) RemoveWorkFiles(w.path);
+    }
+} gWorkDirCleanup;
+
 std::string FullPath(const std::string& name) {
     char path[PATH_MAX];
     if (realpath(name.c_str(), path)) return path;
@@ -256,7 +271,9 @@ void PrsFile::Close() {
     flags_ = 0;
     smallWrites_ = 0;
     handle_ = HFILE_ERROR;
+    bool wasTemp = tempSlot_ >= 0;
     PrsTempSlotFree(&tempSlot_);
+    if (wasTemp && PrsTempSlotsInUse() == 0) DropEmptyWorkDir();
 }
 
 int32_t PrsFile::Size() {
