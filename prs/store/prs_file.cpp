@@ -43,9 +43,11 @@ struct WorkDirectory {
     pid_t pid = 0;
 };
 
+WorkDirectory* gWorkDir = nullptr;
+
 WorkDirectory& WorkDir() {
-    static auto* dir = new WorkDirectory;
-    return *dir;
+    if (!gWorkDir) gWorkDir = new WorkDirectory;
+    return *gWorkDir;
 }
 
 void RemoveWorkFiles(const std::string& dir) {
@@ -90,8 +92,10 @@ void DropEmptyWorkDir() {
 
 struct WorkDirCleanup {
     ~WorkDirCleanup() {
-        WorkDirectory& w = WorkDir();
-        if (!w.path.empty() && w.pid == getpid()) RemoveWorkFiles(w.path);
+        if (!gWorkDir) return;
+        if (!gWorkDir->path.empty() && gWorkDir->pid == getpid()) RemoveWorkFiles(gWorkDir->path);
+        delete gWorkDir;
+        gWorkDir = nullptr;
     }
 } gWorkDirCleanup;
 
