@@ -38,7 +38,8 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
         RunCursorModeDialog(window, data);
         break;
     case kMapGoZubForm:
-        if (procs->generateZubDefaultForm) procs->generateZubDefaultForm(window, nameBuffer, kMapGoNameBufferSize, data);
+        if (procs->generateZubDefaultForm)
+            procs->generateZubDefaultForm(window, nameBuffer, kMapGoNameBufferSize, data);
         break;
     case kMapGoZubReport:
         if (procs->generateZubRpt) procs->generateZubRpt(window, app.handle, nameBuffer, kMapGoNameBufferSize, data);

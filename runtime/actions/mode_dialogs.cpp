@@ -168,8 +168,8 @@ const DLGITEMTEMPLATE kDbModeItems[] = {
     {"BUTTON", "Cancel", IDCANCEL, kPush, 199, 150, 36, 14},
     {"BUTTON", "&Defaults", kDbModeDefaults, kPush, 238, 150, 36, 14},
 };
-const DLGTEMPLATE kDbModeTemplate{kDialogStyle, 0, 0, 281, 171, "Set Database Mode", kFontFace, kFontPoints,
-                                  kDbModeItems};
+const DLGTEMPLATE kDbModeTemplate{kDialogStyle,        0,         0,           281,         171,
+                                  "Set Database Mode", kFontFace, kFontPoints, kDbModeItems};
 
 // Cursor mode: the access boxes in a column, the events and the confirmations
 // in two groups beside them.
@@ -272,8 +272,7 @@ protected:
             EndDialog(IDOK);
             return true;
         }
-        if (id == kRowIdBox || id == kQualifyBox || id == kDelimitBox || id == kOuterJoinBox ||
-            id == kParamInsertBox) {
+        if (id == kRowIdBox || id == kQualifyBox || id == kDelimitBox || id == kOuterJoinBox || id == kParamInsertBox) {
             UpdateData(true);
             return true;
         }
@@ -329,8 +328,8 @@ private:
         UpdateData(false);
     }
 
-    static inline const DLGTEMPLATE tmpl_{kDialogStyle, 0, 0, 293, 170, "Set Cursor Mode", kFontFace, kFontPoints,
-                                          CursorModeItemList()};
+    static inline const DLGTEMPLATE tmpl_{
+        kDialogStyle, 0, 0, 293, 170, "Set Cursor Mode", kFontFace, kFontPoints, CursorModeItemList()};
     CursorModeControls c_;
 };
 
