@@ -2,6 +2,7 @@
 // word's bits as controls and back, and the two modal dialogs over them.
 #include "mode_dialogs.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "afx/afx_wnd.h"
@@ -222,8 +223,21 @@ public:
     }
 
 protected:
+    // The dialog opens centred over its parent (the screen without one), so
+    // that all of it, caption included, is in view.
     bool OnInitDialog() override {
         CDialog::OnInitDialog();
+        RECT area{}, own{};
+        HWND parent = ::GetWindow(m_hWnd, GW_OWNER);
+        if (parent)
+            ::GetWindowRect(parent, &area);
+        else
+            SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        ::GetWindowRect(m_hWnd, &own);
+        int w = own.right - own.left, h = own.bottom - own.top;
+        int x = std::max(0, area.left + (area.right - area.left - w) / 2);
+        int y = std::max(0, area.top + (area.bottom - area.top - h) / 2);
+        ::MoveWindow(m_hWnd, x, y, w, h, TRUE);
         return true;
     }
 

@@ -46,6 +46,8 @@ struct DialogPlayer::State {
     size_t boxStep = 0;
     UINT timer = 0;
     int quiet = 0;
+    // A step that pumps messages itself must not play the next one inside it.
+    bool inStep = false;
 };
 
 namespace {
@@ -205,7 +207,7 @@ void CheckBoxes(DialogPlayer::State& st) {
 // One turn: plays the next step; false when nothing was done.
 bool Turn() {
     DialogPlayer::State* st = gPlaying;
-    if (!st) return false;
+    if (!st || st->inStep) return false;
     CheckBoxes(*st);
     if (!st->failures.empty() || st->next >= st->steps.size()) return false;
     HWND active = GetActiveWindow();
@@ -228,7 +230,9 @@ bool Turn() {
         st->boxesBefore = MessageBoxesShown();
         st->boxStep = index;
     }
+    st->inStep = true;
     std::string error = Play(step, active);
+    st->inStep = false;
     if (!error.empty()) {
         st->failures.push_back(Describe(step, index) + ": " + error);
         return false;
@@ -240,7 +244,7 @@ bool IdleTurn() { return Turn(); }
 
 void TimerTurn(HWND, UINT, UINT, DWORD) {
     DialogPlayer::State* st = gPlaying;
-    if (!st) return;
+    if (!st || st->inStep) return;
     if (st->failures.empty() && st->next < st->steps.size()) {
         st->quiet = 0;
         if (!Turn() && !st->failures.empty()) {

@@ -8,9 +8,11 @@
 #include "kvlib/hostctl.h"
 #include "kvrttest/cursor_fixture.h"
 #include "kvtest/dialog_player.h"
+#include "kvtest/golden.h"
 #include "mode_dialogs.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
+#include "win/gdi.h"
 
 namespace actiontest {
 namespace {
@@ -121,6 +123,21 @@ TEST_F(ModeDialogTest, F1OpensTheDialogsHelpTopic) {
     EXPECT_EQ(win::HelpCalls()[0].command, static_cast<UINT>(HELP_KEY));
     EXPECT_EQ(win::HelpCalls()[0].key, "DBMode Property");
     EXPECT_EQ(win::HelpCalls()[1].key, "AccessMode Property - Query");
+}
+
+// "Set Database Mode" as it opens on Read Committed, AutoCommit Off and
+// Session, saved by the player and compared with its golden picture.
+TEST_F(ModeDialogTest, DatabaseModeLooksAsItShould) {
+    const std::string png = (tmp() / "set_database_mode.png").string();
+    kvtest::DialogPlayer player;
+    player.SavePng(png).Click(IDCANCEL);
+    player.Start();
+    int32_t word = static_cast<int32_t>(0x80040AA2u);
+    EXPECT_EQ(KVMAPGO(appHandle_, 0, 0, &word, kMapGoDbMode), 0);
+    ASSERT_TRUE(player.Finish());
+    win::Surface picture;
+    ASSERT_TRUE(win::ReadPng(png, &picture));
+    EXPECT_TRUE(kvtest::MatchesGolden(picture, std::string(KV_ACTIONS_GOLDEN) + "/set_database_mode.png"));
 }
 
 // A null request data: the dialog edits the dispatcher's scratch word, which
