@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "kv/prs_records.h"
 #include "kvlib/app.h"
+#include "kvprs/errors.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
@@ -407,6 +409,45 @@ protected:
         return CMDIChildWnd::OnWndMsg(msg, wParam, lParam, result);
     }
 };
+
+// Go runs the named form of a folder inside a window and lets the folder's
+// database object take over the connection the folder names; without a
+// property set or without the form nothing is taken over.
+TEST_F(NarvelAppTest, GoRunsAFormOfTheFolderAndTakesOverItsConnection) {
+    CNarvelApp& app = Start();
+    ConnectWith("DSN=Narvel;");
+    ASSERT_TRUE(app.IsConnected());
+    HWND host = app.MainFrame()->m_hWnd;
+    // Application objects leave the run-time with one disconnect more than
+    // they connect (the program's own at exit): these connect once more.
+    {
+        CAppObject none;
+        none.Connect();
+        EXPECT_EQ(none.Go(host, "frmResultWindow", 0, 0x8200), kErrNoObject);
+    }
+    CAppObject runner;
+    runner.Connect();
+    ASSERT_EQ(runner.Create("Runner", host, host), 0);
+    ASSERT_EQ(runner.SetProperty("ConnectionName", "Database"), 0);
+    win::ClearShownBoxes();
+    EXPECT_EQ(runner.Go(host, "frmResultWindow", 0, 0x8200), kPrsErrStartUpNotFound);
+    EXPECT_FALSE(runner.database.IsAttached());
+
+    const PrsLayoutValue layout{0, 0, 3000, 2000};
+    PrsObPtr form = nullptr;
+    ASSERT_EQ(PRSCREATEOBJECT(runner.object, "frmResultWindow", kPrsClassForm, &layout, 0, nullptr, &form), 0);
+    EXPECT_EQ(runner.Go(host, "frmResultWindow", 0, 0x8200), 0);
+    ASSERT_TRUE(runner.database.IsAttached());
+    EXPECT_EQ(runner.database.GetName(), "Database");
+    intptr_t lent = 0, taken = 0;
+    app.m_appObject.database.GetHandle(&lent);
+    runner.database.GetHandle(&taken);
+    EXPECT_NE(taken, 0);
+    EXPECT_EQ(taken, lent) << "the same connection";
+    PRSUNLOADFORM(form);
+    runner.database.DetachConnection();
+    runner.Close();
+}
 
 TEST_F(NarvelAppTest, CloseAllChildWindowsStopsAtARefusal) {
     CNarvelApp& app = Start();
