@@ -796,9 +796,6 @@ TEST_F(CursorChangeTest, UpdateCurrentKeepsTheValueSetBeforeReadingToTheEnd) {
 // A stream made for a host's query object: each cursor event runs the action
 // text that the query record holds at the event's property offset, reaches the
 // host as message 3903 with the event number, and then the callback.
-struct QueryRecord {
-    const char* actions[160 / sizeof(const char*)] = {};
-};
 std::vector<std::string>* gDelivered = nullptr;
 
 class RecordingList : public RtActionList {
@@ -818,7 +815,8 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
     RtActionServices savedActions = ActionServices();
     auto savedSend = ControlServices().hostSendControlMessage;
     ControlServices().readPropertyValue = [](void* host, int32_t offset, intptr_t* out, int16_t) {
-        *out = reinterpret_cast<intptr_t>(static_cast<QueryRecord*>(host)->actions[offset / sizeof(const char*)]);
+        // As the host reads it: the word at the offset in its query record.
+        std::memcpy(out, static_cast<const char*>(host) + offset, sizeof *out);
     };
     ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> {
         return std::make_unique<RecordingList>();
@@ -828,8 +826,9 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
         gDelivered->push_back("host " + std::to_string(message) + " " + std::to_string(wParam));
         return 0;
     };
-    QueryRecord query;
-    query.actions[kOffClose / sizeof(const char*)] = "MsgBox closed";
+    PrsQueryExtra query{};
+    char closed[] = "MsgBox closed";
+    query.OnQryClose = closed;
     CSqlCursor* c = Open("select id, name from t", kAll | kAccQueryEvents);
     c->hostObject = &query;
     c->hostType = 1;
