@@ -62,13 +62,14 @@ public:
     // Manual commit, so that a bulk of changes is one transaction.
     bool ManualCommit() { return KVSETDBMODE(app_, "main", kDbModeAutocommitGiven) >= 0; }
     bool Commit() { return KVCOMMITWORK(app_, "main") >= 0; }
-    // Lets the connection's prepared inserts wait in batches; the driver bits
-    // are given as a group, so the others are passed on as they are.
-    bool BatchInserts() {
+    // Lets the connection's inserts send their values as parameters of one
+    // prepared statement and wait in batches; the driver bits are given as a
+    // group, so the others are passed on as they are.
+    bool PreparedBatchInserts() {
         intptr_t mode = 0;
         if (KVGETHANDLE(app_, "main", &mode, kDbHandleCapabilities) < 0) return false;
         auto bits = static_cast<uint32_t>(mode) & kDbModeDriverMask;
-        return KVSETDBMODE(app_, "main", kDbModeDriverGiven | bits | kDbModeBatchInserts) >= 0;
+        return KVSETDBMODE(app_, "main", kDbModeDriverGiven | bits | kDbModeParameters | kDbModeBatchInserts) >= 0;
     }
 
     // A new cursor stream; `name` must be unique while it lives.

@@ -10,6 +10,7 @@
 
 #include "../gdi/gdi_internal.h"
 #include "frame_track.h"
+#include "kv/ascii.h"
 #include "scroll_track.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -142,7 +143,8 @@ UserState& U();
 Window* W(HWND hwnd);  // null for unknown or destroyed windows
 void EnsureDesktop();
 TaskQueue& QueueOf(HTASK task);
-bool EqualNoCase(const std::string& a, const char* b);
+// A null text equals no name.
+inline bool EqualNoCase(const std::string& a, const char* b) { return b && kv::EqualNoCase(a, b); }
 WndClass* FindClass(LPCSTR name, HINSTANCE instance);
 // Drops the classes a module registered, when the module goes away.
 void ForgetModuleClasses(HINSTANCE module);

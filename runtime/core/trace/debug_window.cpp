@@ -66,15 +66,6 @@ void RegisterTraceClass() {
     registered = true;
 }
 
-bool BeginsNoCase(const char* text, size_t size, const char* word) {
-    size_t n = std::strlen(word);
-    if (size < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (kv::ToLowerAscii(text[i]) != kv::ToLowerAscii(word[i])) return false;
-    }
-    return true;
-}
-
 int16_t Thumb(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
 
 }  // namespace
@@ -268,7 +259,7 @@ void CTraceWindow::OnPaint() {
             size_t textSize = shown > kTraceLengthExtra - 1 ? shown - (kTraceLengthExtra - 1) : 0;
             bool error = false;
             for (size_t at = kErrorSearchFirst; at <= kErrorSearchLast && at < textSize; ++at)
-                if (BeginsNoCase(text + at, textSize - at, "Error")) error = true;
+                if (kv::StartsWithNoCase(std::string_view(text + at, textSize - at), "Error")) error = true;
             COLORREF color = error ? kTraceRed : kTraceBlue;
             SetTextColor(dc, inverse ? back : color);
             SetBkColor(dc, inverse ? color : back);

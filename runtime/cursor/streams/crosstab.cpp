@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int16_t kEvFetchRow = 7046;
-constexpr int32_t kOffFetchRow = 120;
-
 // Cell evaluation flags: reset, add this record, value.
 constexpr uint32_t kCellReset = 0x4880;
 constexpr uint32_t kCellAdd = 0x4900;
@@ -1149,7 +1146,7 @@ int16_t CCrosstabView::FetchNextFromSource() {
         CopyToHost();
         int32_t saved = currentRecord;
         currentRecord = recordsRead + 1;
-        if (FireCursorEvent(*this, kEvFetchRow, 200, nullptr, kOffFetchRow, 0) == kAnswerHostChanged) {
+        if (FireCursorEvent(*this, kEvFetch, 200, nullptr, kOffFetch, 0) == kAnswerHostChanged) {
             ReadHostValues();
         }
         currentRecord = saved;

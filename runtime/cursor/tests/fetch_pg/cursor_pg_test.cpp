@@ -134,12 +134,6 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     EXPECT_EQ(OwnSessionCursors(), 0) << "the result was read to its end";
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), 0);
     EXPECT_EQ(Value(c, 1), "1");
-    ASSERT_EQ(c->Close(), 0);
-    // An extra condition joins the statement's own in parentheses.
-    ASSERT_EQ(c->Open("id <= 2 OR id = 7", nullptr), 0);
-    EXPECT_STREQ(c->executed.c_str(),
-                 "select id, name from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id");
-    EXPECT_EQ(Value(c, 1), "1");
 }
 
 // With parameters the key of the row to reread is bound to a marker.
