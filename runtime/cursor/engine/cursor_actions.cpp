@@ -114,7 +114,14 @@ int16_t RowCellAttributes(CSqlCursor& c, char* buffer, int32_t record, int16_t c
 }  // namespace
 
 CursorActionState& ActionState(CSqlCursor& c) {
+    // The states are never removed, so the last one found stays where it is;
+    // a run of actions on one cursor asks for it many times per record.
+    static const CSqlCursor* lastCursor = nullptr;
+    static CursorActionState* lastState = nullptr;
+    if (lastCursor == &c && lastState->handle == c.handle) return *lastState;
     CursorActionState& st = States()[&c];
+    lastCursor = &c;
+    lastState = &st;
     // A cursor made at the address of a destroyed one starts afresh.
     if (st.handle != c.handle) {
         st = CursorActionState{};
@@ -567,9 +574,12 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     }
     if (c.stateWord & kStateEvents) return kErrInEvent;
     // Inserts held back go before any other action (which may read what they
-    // store); a record refused on the way is this action's answer.
+    // store); a record refused on the way is this action's answer. The value
+    // actions only touch the record buffer, where a program puts the next
+    // record's values before it inserts it.
     if (int16_t rc = TakeBatchRefusal(c); rc < 0) return rc;
-    if (code != KVACT_INSERT && code != KVACT_INSERT_RECORD && code != KVACT_SAVE) {
+    if (code != KVACT_INSERT && code != KVACT_INSERT_RECORD && code != KVACT_INSERT_CURRENT && code != KVACT_SAVE &&
+        code != KVACT_GET_VALUE && code != KVACT_SET_VALUE) {
         if (int16_t rc = SendInsertBatch(c); rc < 0) return rc;
     }
     if (code == KVACT_SAVE) code = c.newRecordPending ? KVACT_INSERT : KVACT_UPDATE;
