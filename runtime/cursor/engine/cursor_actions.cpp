@@ -3,6 +3,7 @@
 // after-action event, the cursor events to the host, currency, the record log
 // line and the column search.
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -114,14 +115,21 @@ int16_t RowCellAttributes(CSqlCursor& c, char* buffer, int32_t record, int16_t c
 }  // namespace
 
 CursorActionState& ActionState(CSqlCursor& c) {
-    // The states are never removed, so the last one found stays where it is;
-    // a run of actions on one cursor asks for it many times per record.
-    static const CSqlCursor* lastCursor = nullptr;
-    static CursorActionState* lastState = nullptr;
-    if (lastCursor == &c && lastState->handle == c.handle) return *lastState;
+    // The states are never removed, so those found last stay where they are;
+    // a program copying records between a few cursors asks for each many
+    // times per record.
+    struct Recent {
+        const CSqlCursor* cursor = nullptr;
+        CursorActionState* state = nullptr;
+    };
+    static Recent recent[4];
+    static size_t next = 0;
+    for (const Recent& r : recent) {
+        if (r.cursor == &c && r.state->handle == c.handle) return *r.state;
+    }
     CursorActionState& st = States()[&c];
-    lastCursor = &c;
-    lastState = &st;
+    recent[next] = Recent{&c, &st};
+    next = (next + 1) % std::size(recent);
     // A cursor made at the address of a destroyed one starts afresh.
     if (st.handle != c.handle) {
         st = CursorActionState{};
