@@ -152,6 +152,7 @@ public:
     int DeleteRows(int32_t first, int32_t last);
     int MoveColumns(int32_t first, int32_t last, int32_t target);
     int MoveRows(int32_t first, int32_t last, int32_t target);
+    int MoveRange(bool columns, int32_t first, int32_t last, int32_t target);
     void HideEditor();
 
     // ---- layout and scrolling
