@@ -290,27 +290,22 @@ POINT CGridWindow::FixedStrip() {
     return POINT{Clamp16(w), Clamp16(h)};
 }
 
-int32_t CGridWindow::RowsOnLastPage(int32_t row) {
-    if (row <= m_def.fixedRows + 1) return 0;
-    int32_t sum = FixedStrip().y;
-    int32_t n = 0;
-    for (int32_t r = row - 1; r > m_def.fixedRows; --r) {
-        int16_t h = RowHeight(r);
-        if (h < 0 || sum + h > m_clientH) break;
-        sum += h;
-        ++n;
-    }
-    return std::max(n, 1);
-}
+int32_t CGridWindow::RowsOnLastPage(int32_t row) { return OnLastPage(false, row); }
+int32_t CGridWindow::ColumnsOnLastPage(int32_t col) { return OnLastPage(true, col); }
 
-int32_t CGridWindow::ColumnsOnLastPage(int32_t col) {
-    if (col <= m_def.fixedCols + 1) return 0;
-    int32_t sum = FixedStrip().x;
+// How many of the rows (or columns) before `at`, counted back from it, fit
+// beside the fixed ones in the window: at least one once any can scroll.
+int32_t CGridWindow::OnLastPage(bool columns, int32_t at) {
+    const int32_t fixed = columns ? m_def.fixedCols : m_def.fixedRows;
+    if (at <= fixed + 1) return 0;
+    const POINT strip = FixedStrip();
+    int32_t sum = columns ? strip.x : strip.y;
+    const int32_t room = columns ? m_clientW : m_clientH;
     int32_t n = 0;
-    for (int32_t c = col - 1; c > m_def.fixedCols; --c) {
-        int16_t w = ColumnWidth(c);
-        if (w < 0 || sum + w > m_clientW) break;
-        sum += w;
+    for (int32_t i = at - 1; i > fixed; --i) {
+        int16_t size = columns ? ColumnWidth(i) : RowHeight(i);
+        if (size < 0 || sum + size > room) break;
+        sum += size;
         ++n;
     }
     return std::max(n, 1);

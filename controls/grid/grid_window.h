@@ -167,6 +167,7 @@ public:
     int SetScrollPosition(int32_t row, int32_t col);
     int32_t RowsOnLastPage(int32_t row);
     int32_t ColumnsOnLastPage(int32_t col);
+    int32_t OnLastPage(bool columns, int32_t at);
     ScrollPoint Totals() const;
 
     // ---- current cell and selection
