@@ -160,6 +160,7 @@ public:
     void SetScrollSizes(const ScrollPoint* total, const POINT* origin, const ScrollPoint* pos);
     void RecomputeVisibleRows();
     void RecomputeVisibleCols();
+    void RecomputeVisible(bool columns);
     int OnScrollBy(ScrollPoint newPos, ScrollPoint oldPos) override;
     void MovePicture(ScrollPoint newPos, ScrollPoint oldPos);
     void ScrollToCell(int32_t row, int32_t col);
