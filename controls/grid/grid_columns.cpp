@@ -66,11 +66,7 @@ int CGridWindow::InsertColumn(const KVGRIDCOLUMN* src) {
     if (m_current.col >= pos && m_current.col > 0) {
         const int32_t old = m_current.col;
         ++m_current.col;
-        m_info.row1 = m_current.row;
-        m_info.col1 = m_current.col;
-        m_info.row2 = m_current.row;
-        m_info.col2 = old;
-        NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
+        TellCurrentMoved(true, old);
     }
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, nullptr);
@@ -113,11 +109,7 @@ int CGridWindow::DeleteColumns(int32_t first, int32_t last) {
         else
             m_current.col = std::min(std::max(first, 1), m_def.colCount);
         if (m_def.colCount <= 0) m_current.row = m_current.col = kGridNoCell;
-        m_info.row1 = m_current.row;
-        m_info.col1 = m_current.col;
-        m_info.row2 = m_current.row;
-        m_info.col2 = old;
-        NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
+        TellCurrentMoved(true, old);
     }
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, nullptr);
@@ -159,6 +151,16 @@ int CGridWindow::DeleteRows(int32_t first, int32_t last) {
     return 1;
 }
 
+// Tells the host that the current cell, now in its new place, was in the
+// column (or row) `old`.
+void CGridWindow::TellCurrentMoved(bool columns, int32_t old) {
+    m_info.row1 = m_current.row;
+    m_info.col1 = m_current.col;
+    m_info.row2 = columns ? m_current.row : old;
+    m_info.col2 = columns ? old : m_current.col;
+    NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
+}
+
 int CGridWindow::MoveColumns(int32_t first, int32_t last, int32_t t) { return MoveRange(true, first, last, t); }
 int CGridWindow::MoveRows(int32_t first, int32_t last, int32_t t) { return MoveRange(false, first, last, t); }
 
@@ -184,25 +186,21 @@ int CGridWindow::MoveRange(bool columns, int32_t first, int32_t last, int32_t t)
         std::stable_sort(m_columns.begin(), m_columns.end(),
                          [](const KVGRIDCOLUMN* a, const KVGRIDCOLUMN* b) { return a->number < b->number; });
     }
-    // The two cells of the notice, each given along and across the axis.
-    auto tell = [&](int32_t along1, int32_t across1, int32_t along2, int32_t across2) {
-        m_info.row1 = columns ? across1 : along1;
-        m_info.col1 = columns ? along1 : across1;
-        m_info.row2 = columns ? across2 : along2;
-        m_info.col2 = columns ? along2 : across2;
-    };
-    tell(first, 0, last, crossCount);
+    // The moved block: the rows first to last of every column, or the
+    // columns first to last of every row.
+    m_info.row1 = columns ? 0 : first;
+    m_info.col1 = columns ? first : 0;
+    m_info.row2 = columns ? crossCount : last;
+    m_info.col2 = columns ? last : crossCount;
     m_info.value2 = t;
     NotifyHost(KVGN_MOVED, -1, -1);
     int32_t& current = columns ? m_current.col : m_current.row;
-    const int32_t currentAcross = columns ? m_current.row : m_current.col;
     if (current > 0) {
         const int32_t old = current;
         const int32_t moved = MovedNumber(old, first, last, t);
         if (moved != old) {
             current = moved;
-            tell(moved, currentAcross, old, currentAcross);
-            NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
+            TellCurrentMoved(columns, old);
         }
     }
     int32_t& selFirst = columns ? m_sel.firstCol : m_sel.firstRow;

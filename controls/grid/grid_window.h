@@ -153,6 +153,7 @@ public:
     int MoveColumns(int32_t first, int32_t last, int32_t target);
     int MoveRows(int32_t first, int32_t last, int32_t target);
     int MoveRange(bool columns, int32_t first, int32_t last, int32_t target);
+    void TellCurrentMoved(bool columns, int32_t old);
     void HideEditor();
 
     // ---- layout and scrolling
