@@ -116,6 +116,13 @@ bool Screenshot(win::Surface* out) {
 
 bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
+bool UseXDisplay() {
+    win::UseDisplay(true);
+    if (win::DisplayConnected()) return true;
+    std::fprintf(stderr, "FAIL: no X display\n");
+    return false;
+}
+
 void Settle(int rounds, int pauseMs) {
     for (int i = 0; i < rounds; ++i) {
         win::test::PumpUntilIdle();
@@ -137,11 +144,7 @@ LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 XvfbFrame::XvfbFrame(const char* library, const char* frameClass, const char* caption) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return;
-    }
+    if (!UseXDisplay()) return;
     library_ = LoadLibrary(library);
     if (library_ <= 32) {
         library_ = 0;

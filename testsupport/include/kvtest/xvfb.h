@@ -35,6 +35,10 @@ bool Xdotool(const std::string& arguments);
 // The X pointer's position on the screen (XQueryPointer); false without a display.
 bool PointerPosition(int* x, int* y);
 
+// Puts the window system on the X display; false, with "FAIL: no X display"
+// on stderr, when there is none.
+bool UseXDisplay();
+
 // Lets the window system and the X server settle: `rounds` idle pumps of the
 // window system, `pauseMs` apart.
 void Settle(int rounds = 10, int pauseMs = 30);
