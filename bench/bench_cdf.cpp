@@ -7,12 +7,12 @@
 // import goes into an empty table, each export into a new file.
 //
 // The engine imports as a program would, through the exports: an import stream
-// over the file and a select stream over the table with insert access, each
-// record's values copied with the value actions of KVACTONDATASTREAM and
-// inserted as they are (one generated, prepared INSERT per record, held back
-// and sent in batches of many rows), in one transaction. It exports with a
-// select stream over the table and an export stream over the file, each row's
-// values copied the same way and inserted into the file.
+// over the file and a select stream over the table with insert access whose
+// columns are bound to the program's record (KVBINDCOLUMN); each record read
+// (KVFETCH, the value action of KVACTONDATASTREAM) is inserted from there
+// (KVINSERTRECORD: one generated, prepared INSERT per record, held back and
+// sent in batches of many rows), in one transaction. It exports the same way
+// with a select stream over the table and an export stream over the file.
 //
 //   bench_cdf [benchmark flags]     (PostgreSQL cases need KV_PG_CONNECT)
 #include <benchmark/benchmark.h>
@@ -185,17 +185,38 @@ RtHandle BuiltStream(kvbench::Engine& engine, const std::string& name, const cha
     return stream;
 }
 
-// Copies the current record of `from` into the record of `to`, column by
-// column, as a program does with the value actions of KVACTONDATASTREAM.
-int16_t CopyRecord(RtHandle from, RtHandle to, int16_t columns) {
-    char value[256];
+// A record of values as a program holds them: one text buffer per column,
+// bound to the columns of the stream it goes into (KVBINDCOLUMN).
+struct HostRecord {
+    static constexpr int kColumns = 8;
+    char values[kColumns][256] = {};
+    int32_t indicators[kColumns] = {};
+    int32_t flags = 0;  // the record's state flags, which KVINSERTRECORD is given
+};
+
+// Binds the first `columns` columns of `stream` to `record`: KVINSERTRECORD
+// then takes its values from there.
+void BindRecord(RtHandle stream, HostRecord* record, int16_t columns, std::string* error) {
+    if (error->empty() && columns > HostRecord::kColumns) *error = "more columns than the record holds";
+    for (int16_t i = 1; error->empty() && i <= columns; ++i) {
+        if (int16_t rc = KVBINDCOLUMN(stream, i, kBindChar, record->values[i - 1], sizeof record->values[0],
+                                      &record->indicators[i - 1]);
+            rc < 0) {
+            Failed("bind", rc, error);
+        }
+    }
+}
+
+// Reads the current record of `from` into `record`, column by column, with the
+// value action of KVACTONDATASTREAM, and inserts it into `to` (KVINSERTRECORD).
+int16_t CopyRecord(RtHandle from, HostRecord* record, RtHandle to, int16_t columns) {
     for (int16_t i = 1; i <= columns; ++i) {
+        char* value = record->values[i - 1];
         value[0] = '\0';
-        int16_t rc = KVACTONDATASTREAM(from, KVACT_GET_VALUE, value, nullptr, 0, sizeof value, i);
-        if (rc >= 0) rc = KVACTONDATASTREAM(to, KVACT_SET_VALUE, value, nullptr, 0, 0, i);
+        int16_t rc = KVACTONDATASTREAM(from, KVACT_GET_VALUE, value, nullptr, 0, sizeof record->values[0], i);
         if (rc < 0) return rc;
     }
-    return 0;
+    return KVINSERTRECORD(to, &record->flags);
 }
 
 // One engine import of the CDF file into the empty table t_import: each
@@ -213,13 +234,13 @@ std::string EngineImportOnce(kvbench::Engine& engine, int run) {
     if (error.empty()) {
         if (int16_t rc = KVOPEN(out, nullptr); rc < 0 && rc != kEndOfData) Failed("open table", rc, &error);
     }
+    HostRecord record;
+    BindRecord(out, &record, n, &error);
     size_t rows = 0;
     if (error.empty()) {
         int16_t rc = KVOPEN(in, nullptr);
         for (; rc >= 0; rc = KVFETCH(in, nullptr, 0, 0, kFetchNext)) {
-            int16_t ins = CopyRecord(in, out, n);
-            if (ins >= 0) ins = KVACTONDATASTREAM(out, KVACT_INSERT_CURRENT, nullptr, nullptr, 0, 0, 0);
-            if (ins < 0) {
+            if (int16_t ins = CopyRecord(in, &record, out, n); ins < 0) {
                 Failed("insert", ins, &error);
                 break;
             }
@@ -319,12 +340,12 @@ void ExportEngine(benchmark::State& state, bool postgres) {
         if (error.empty()) {
             if (int16_t rc = KVOPEN(to, nullptr); rc < 0 && rc != kEndOfData) Failed("export open", rc, &error);
         }
+        HostRecord record;
+        BindRecord(to, &record, n, &error);
         if (error.empty()) {
             int16_t rc = KVOPEN(from, nullptr);
             for (; rc >= 0; rc = KVFETCH(from, nullptr, 0, 0, kFetchNext)) {
-                int16_t w = CopyRecord(from, to, n);
-                if (w >= 0) w = KVACTONDATASTREAM(to, KVACT_INSERT_CURRENT, nullptr, nullptr, 0, 0, 0);
-                if (w < 0) {
+                if (int16_t w = CopyRecord(from, &record, to, n); w < 0) {
                     Failed("write", w, &error);
                     break;
                 }

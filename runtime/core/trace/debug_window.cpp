@@ -68,6 +68,30 @@ void RegisterTraceClass() {
 
 int16_t Thumb(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
 
+// How far a scroll-bar request moves from `pos`: a line, a page, to the thumb's
+// place `thumbPos`, or to either end (0 and `max`).
+int32_t ScrollDelta(WPARAM code, int32_t page, int32_t thumbPos, int32_t pos, int32_t max) {
+    switch (code) {
+    case SB_LINEUP:
+        return -1;
+    case SB_LINEDOWN:
+        return 1;
+    case SB_PAGEUP:
+        return -page;
+    case SB_PAGEDOWN:
+        return page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return thumbPos - pos;
+    case SB_TOP:
+        return -pos;
+    case SB_BOTTOM:
+        return max - pos;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 CTraceWindow* AppTraceWindow(CRtApplication& app) { return static_cast<CTraceWindow*>(app.traceWindow.get()); }
@@ -288,33 +312,8 @@ void CTraceWindow::OnPaint() {
 
 void CTraceWindow::OnVScroll(WPARAM code, int16_t thumb) {
     int32_t page = std::max<int32_t>(1, WholeLines());
-    int32_t delta = 0;
-    switch (code) {
-    case SB_LINEUP:
-        delta = -1;
-        break;
-    case SB_LINEDOWN:
-        delta = 1;
-        break;
-    case SB_PAGEUP:
-        delta = -page;
-        break;
-    case SB_PAGEDOWN:
-        delta = page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        delta = static_cast<int32_t>(std::lround(thumb * verticalScale)) - firstLine;
-        break;
-    case SB_TOP:
-        delta = -firstLine;
-        break;
-    case SB_BOTTOM:
-        delta = verticalMax - firstLine;
-        break;
-    default:
-        break;
-    }
+    int32_t delta =
+        ScrollDelta(code, page, static_cast<int32_t>(std::lround(thumb * verticalScale)), firstLine, verticalMax);
     int32_t target = std::clamp(firstLine + delta, int32_t{0}, verticalMax);
     delta = target - firstLine;
     if (delta == 0) return;
@@ -335,33 +334,7 @@ void CTraceWindow::OnVScroll(WPARAM code, int16_t thumb) {
 
 void CTraceWindow::OnHScroll(WPARAM code, int16_t thumb) {
     int page = std::max(1, clientWidth / charWidth * kHorizontalPagePercent / 100);
-    int delta = 0;
-    switch (code) {
-    case SB_LINEUP:
-        delta = -1;
-        break;
-    case SB_LINEDOWN:
-        delta = 1;
-        break;
-    case SB_PAGEUP:
-        delta = -page;
-        break;
-    case SB_PAGEDOWN:
-        delta = page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        delta = thumb - horizontalPos;
-        break;
-    case SB_TOP:
-        delta = -horizontalPos;
-        break;
-    case SB_BOTTOM:
-        delta = horizontalMax - horizontalPos;
-        break;
-    default:
-        break;
-    }
+    int delta = ScrollDelta(code, page, thumb, horizontalPos, horizontalMax);
     int target = std::clamp(horizontalPos + delta, 0, static_cast<int>(horizontalMax));
     delta = target - horizontalPos;
     if (delta == 0) return;

@@ -13,23 +13,8 @@
 namespace cursortest {
 namespace {
 
-class CursorPgTest : public CursorOnDbTest {
+class CursorPgTest : public CursorPgDbTest {
 protected:
-    void SetUp() override {
-        CursorTest::SetUp();
-        KVTEST_REQUIRE_POSTGRES();
-        db_ = std::make_unique<kvtest::PgDatabase>();
-        StartEngine(db_->ConnectString());
-    }
-    void TearDown() override {
-        CursorOnDbTest::TearDown();
-        db_.reset();
-    }
-    void MakeTable(int rows) {
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
-        ASSERT_TRUE(
-            direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) + ") g"));
-    }
     // Binds procedure parameter `number` to the integer at `value`.
     static void BindIntegerParam(CSqlCursor* c, uint16_t number, SQLINTEGER* value, SQLLEN* length) {
         ProcParam p;
@@ -54,8 +39,6 @@ protected:
         SQLFreeStmt(h, SQL_DROP);
         return count;
     }
-
-    std::unique_ptr<kvtest::PgDatabase> db_;
 };
 
 class CursorPgImportBatchTest : public ImportBatchTest<CursorPgTest> {};
