@@ -1,7 +1,10 @@
 // The crosstab data streams: building the source stream and reading the
 // crosstab text (row groups, column groups, cell and totals), making the heading and data columns, and producing
 // the output rows in one forward pass over the source in group order with
-// running aggregates per cell, the row total and the column totals.
+// running aggregates per cell, the row total and the column totals. The cells'
+// aggregates are made while the source is first read, one per source group,
+// where the groups fit and give the same cells; otherwise the forward pass adds
+// every source row.
 #include "crosstab.h"
 
 #include <algorithm>
