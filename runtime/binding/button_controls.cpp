@@ -8,6 +8,7 @@
 #include "column.h"
 #include "control_classes.h"
 #include "kv/text_compare.h"
+#include "kvutl/dates.h"
 #include "win/user.h"
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 constexpr int16_t kSqlBit = -7;
 constexpr int16_t kSqlTimestamp = 11;
 constexpr int16_t kSqlDate = 9;
+constexpr int16_t kSqlTypeDate = 91;
+constexpr char kIsoDate[] = "%Y-%m-%d";
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
 constexpr char kBitOn[] = "1";
@@ -28,6 +31,18 @@ constexpr char kFrameTitle[] = "-------------- THUNDER FRAME VISUAL CONTROL -- "
 void Become(CVisualControl& control, int16_t kind) {
     control.kindCode = kind;
     control.SetTypeText(VisualControlKindTag(kind));
+}
+
+// A date in the column's display format becomes "%Y-%m-%d", which the
+// in-expressions compare with; a value that does not read as a date stays.
+void RewriteDateToIso(CColumn& column) {
+    const char* v = column.GetValue(false);
+    if (!v || !*v || !column.displayDateFormat[0]) return;
+    EvlDateStruct date{};
+    char text[kDtMaxFormatted] = "";
+    if (KV_CONVERTDATE(v, DTCNV_TEXT, &date, DTCNV_STRUCT, column.displayDateFormat) != 0) return;
+    if (KV_CONVERTDATE(&date, DTCNV_STRUCT, text, DTCNV_TEXT, kIsoDate) != 0) return;
+    column.SetValue(text, 0);
 }
 
 // The client rectangle of `window` in screen coordinates.
@@ -60,6 +75,7 @@ int16_t CCheckBoxControl::ShowColumn(CColumn* column) {
         column->sqlType = kSqlDate;
     }
     column->bindingType = column->sqlType;
+    if (column->sqlType == kSqlDate || column->sqlType == kSqlTypeDate) RewriteDateToIso(*column);
     if (int16_t rc = ApplyInExpression(column); rc < 0) return rc;
     const char* value = column->GetValue(false);
     if (!value) return 0;
