@@ -374,8 +374,9 @@ struct BuiltInClasses {
         // its edit part (21) and its visible list rows (23) by index.
         Register("ThunderKVCombo", "COMBOBOX", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP,
                  with({Standard("TabIndex"), Standard("Tag"), Standard("Text"), Own("ListIndex", kVbShort),
-                       Standard("MousePointer"), Standard("FontName"), Standard("FontSize"), Own("Style", kVbEnum),
-                       Own("EditPart", kVbBool), Own("Sorted", kVbBool), Own("ListRows", kVbShort)}));
+                       Standard("MousePointer"), Standard("FontName"), Standard("FontSize"), Standard("FontBold"),
+                       Standard("FontItalic"), Own("Style", kVbEnum), Own("Sorted", kVbBool), Own("EditPart", kVbBool),
+                       Standard("DragMode"), Own("ListRows", kVbShort)}));
     }
     static void Register(const char* name, const char* base, uint32_t style,
                          const std::vector<vbhost::PropertyDef>& properties, bool optionGroup = false);
