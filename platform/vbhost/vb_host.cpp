@@ -345,7 +345,8 @@ struct BuiltInClasses {
         WNDCLASS form{};
         form.style = CS_GLOBALCLASS;
         form.lpfnWndProc = DefWindowProc;
-        form.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        // A Visual Basic form's default back colour is the window background.
+        form.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
         form.lpszClassName = kFormClass;
         RegisterClass(&form);
         const auto common = {Standard("CtlName"), Standard("Index"),  Standard("BackColor"), Standard("ForeColor"),
