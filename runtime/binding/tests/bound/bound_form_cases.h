@@ -24,6 +24,7 @@
 #include "rt_form.h"
 #include "rt_registry.h"
 #include "vbhost/vbhost.h"
+#include "win/controls.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -349,6 +350,84 @@ TEST_P(BoundForm, AValueTheDatabaseRefusesIsShownOnceAndStaysToBeCorrected) {
     EXPECT_TRUE(win::ShownBoxes().empty());
     EXPECT_EQ(Row()[5], "7");
     ASSERT_EQ(KVSETAPPMODE(appHandle_, nullptr, 0), 0);
+}
+
+// The same controls on a property-set form: windows of the ZUBCTRL classes
+// over the standard controls, each with a host record of the test host,
+// attached through KVATTACHCONTROL.
+TEST_P(BoundForm, HostedControlsShowAndReadTheSameValues) {
+    auto over = [](const char* name, const char* base) {
+        WNDCLASS wc{};
+        if (!GetClassInfo(0, name, &wc)) {
+            GetClassInfo(0, base, &wc);
+            wc.lpszClassName = name;
+            RegisterClass(&wc);
+        }
+    };
+    over("ZUBCTRLTextBox", "EDIT");
+    over("ZUBCTRLKVCheck", "BUTTON");
+    over("ZUBCTRLKVFrame", "BUTTON");
+    over("ZUBCTRLKVRadio", "BUTTON");
+    HWND form = CreateWindow("ThunderForm", "hosted", WS_OVERLAPPED | WS_VISIBLE, 0, 250, 300, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(form, 0);
+    auto make = [&](const char* cls, uint32_t style, int x, int y, int cx, int cy) {
+        return CreateWindow(cls, "", WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, form, 0, 0, nullptr);
+    };
+    HWND name = make("ZUBCTRLTextBox", WS_BORDER, 10, 10, 120, 24);
+    HWND paid = make("ZUBCTRLKVCheck", BS_AUTO3STATE, 10, 40, 100, 20);
+    HWND frame = make("ZUBCTRLKVFrame", BS_GROUPBOX, 10, 70, 120, 80);
+    HWND optA = make("ZUBCTRLKVRadio", BS_AUTORADIOBUTTON, 20, 90, 90, 20);
+    HWND optB = make("ZUBCTRLKVRadio", BS_AUTORADIOBUTTON, 20, 115, 90, 20);
+    HWND list = make("LISTBOX", LBS_NOTIFY | WS_BORDER, 140, 40, 100, 70);
+    std::vector<std::unique_ptr<kvtest::TestHost>> hosts;
+    RtHandle hosted = 0;
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmHosted", &hosted, form), 0);
+    auto attach = [&](const char* text, int16_t kind, HWND w) {
+        hosts.push_back(std::make_unique<kvtest::TestHost>(text));
+        return KVATTACHCONTROL(hosted, text, kind, w, reinterpret_cast<intptr_t>(hosts.back()->Block()),
+                               kHostTypeHosted);
+    };
+    const bool sqlite = GetParam() == Driver::kSqlite;
+    ASSERT_EQ(attach("txtName,bind='h1.2'", 0, name), 0);
+    ASSERT_EQ(attach(sqlite ? "chkPaid,bind='h1.3'" : "chkPaid,bind='h1.3',inexp={this = '1'}", 0, paid), 0);
+    ASSERT_EQ(attach("fraStatus,bind='h1.4'", 0, frame), 0);
+    ASSERT_EQ(attach("optA,frame='fraStatus',inexp={this = 'A'},outexp={'A'}", 0, optA), 0);
+    ASSERT_EQ(attach("optB,frame='fraStatus',inexp={this = 'B'},outexp={'B'}", 0, optB), 0);
+    // A list of the standard class, made by its kind.
+    ASSERT_EQ(attach("lstWay,bind='hway.2,hway.1,h1.5'", 20, list), 0);
+    auto stream = [&](const char* streamName, const char* sql, uint32_t access) {
+        RtHandle h = 0;
+        EXPECT_EQ(DataStreamCreate(*app_, streamName, 0, hosted, &h), 0);
+        auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+        EXPECT_NE(cursor, nullptr);
+        if (cursor) {
+            EXPECT_EQ(cursor->BuildCursor(sql, kCursorSelect, "main", access, nullptr, nullptr), 0);
+        }
+        return cursor;
+    };
+    CSqlCursor* way = stream("hway", "select code, label from codes order by code", kAccBrowse);
+    CSqlCursor* h1 = stream("h1", "select id, name, paid, status, way from f order by id", kAccUpdate);
+    ASSERT_TRUE(way && h1);
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(way->Open(nullptr, &result), 0);
+    ASSERT_EQ(h1->Open(nullptr, &result), 0);
+    EXPECT_EQ(Text(name), "one");
+    EXPECT_EQ(SendMessage(paid, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(optA, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+
+    SetWindowText(name, "eins");
+    SendMessage(paid, BM_SETCHECK, 0, 0);
+    SendMessage(optA, BM_SETCHECK, 0, 0);
+    SendMessage(optB, BM_SETCHECK, 1, 0);
+    SendMessage(list, LB_SETCURSEL, 2, 0);
+    ASSERT_EQ(KVUPDATE(h1->handle), 0);
+    EXPECT_EQ(Row(), (std::vector<std::string>{"eins", "0", "B", "S", "S", "5"}));
+    // Every host record lost its back pointer with its control.
+    ASSERT_EQ(KVDETACHFORM(hosted), 0);
+    for (const auto& host : hosts) EXPECT_EQ(host->Block()->ObjectHandle, 0);
+    DestroyWindow(form);
 }
 
 inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {
