@@ -8,6 +8,7 @@
 #include "column.h"
 #include "control_classes.h"
 #include "kv/text_compare.h"
+#include "kvcommon/farstr.h"
 #include "kvutl/dates.h"
 #include "win/user.h"
 
@@ -35,14 +36,15 @@ void Become(CVisualControl& control, int16_t kind) {
 
 // A date in the column's display format becomes "%Y-%m-%d", which the
 // in-expressions compare with; a value that does not read as a date stays.
-void RewriteDateToIso(CColumn& column) {
+bool RewriteDateToIso(CColumn& column) {
     const char* v = column.GetValue(false);
-    if (!v || !*v || !column.displayDateFormat[0]) return;
+    if (!v || !*v || !column.displayDateFormat[0]) return false;
     EvlDateStruct date{};
     char text[kDtMaxFormatted] = "";
-    if (KV_CONVERTDATE(v, DTCNV_TEXT, &date, DTCNV_STRUCT, column.displayDateFormat) != 0) return;
-    if (KV_CONVERTDATE(&date, DTCNV_STRUCT, text, DTCNV_TEXT, kIsoDate) != 0) return;
+    if (KV_CONVERTDATE(v, DTCNV_TEXT, &date, DTCNV_STRUCT, column.displayDateFormat) != 0) return false;
+    if (KV_CONVERTDATE(&date, DTCNV_STRUCT, text, DTCNV_TEXT, kIsoDate) != 0) return false;
     column.SetValue(text, 0);
+    return true;
 }
 
 // The client rectangle of `window` in screen coordinates.
@@ -75,8 +77,15 @@ int16_t CCheckBoxControl::ShowColumn(CColumn* column) {
         column->sqlType = kSqlDate;
     }
     column->bindingType = column->sqlType;
-    if (column->sqlType == kSqlDate || column->sqlType == kSqlTypeDate) RewriteDateToIso(*column);
-    if (int16_t rc = ApplyInExpression(column); rc < 0) return rc;
+    // While the in-expression runs the value is in ISO form, and the column
+    // says so; its display format is its own again afterwards.
+    std::string displayFormat = column->displayDateFormat;
+    if ((column->sqlType == kSqlDate || column->sqlType == kSqlTypeDate) && RewriteDateToIso(*column)) {
+        StrCopyN(column->displayDateFormat, kIsoDate, sizeof column->displayDateFormat);
+    }
+    int16_t rc = ApplyInExpression(column);
+    StrCopyN(column->displayDateFormat, displayFormat.c_str(), sizeof column->displayDateFormat);
+    if (rc < 0) return rc;
     const char* value = column->GetValue(false);
     if (!value) return 0;
     // A bit column comes from the driver as "1" or "0": "1" checks as "true" does.
