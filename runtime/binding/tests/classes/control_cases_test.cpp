@@ -235,6 +235,9 @@ TEST_F(ControlCases, ATextBoxTellsItsHostTheMaskModeAndMeasuresText) {
     EXPECT_GT(height, 16);
     SendMessage(w, WM_SETFONT, 0, 0);
     DeleteObject(font);
+    // The control goes before its host record.
+    control->Destroy();
+    std::erase(made_, control);
 }
 
 }  // namespace
