@@ -43,6 +43,7 @@ struct ClassEntry {
     WNDPROC baseProc = DefWindowProc;
     uint32_t style = 0;
     bool optionGroup = false;  // option buttons of one parent exclude each other
+    bool button = false;       // over BUTTON: its "Value" is the check state
     std::vector<std::unique_ptr<VbPropertyRecord>> records;
     std::vector<std::string> recordNames;
     std::vector<VbPropertyEntry> entries;  // 0-ended
@@ -135,7 +136,7 @@ Reach ReachOf(const Control& c, const std::string& name) {
     auto is = [&](const char* n) { return kv::CompareText(name.c_str(), n, true) == 0; };
     if (is("Text") || is("Caption")) return Reach::WindowText;
     if (is("Tag")) return Reach::Tag;
-    if (is("Value") && c.cls->baseProc != DefWindowProc) return Reach::Check;
+    if (is("Value") && c.cls->button) return Reach::Check;
     if (is("ListIndex")) return Reach::ListIndex;
     if (is("Enabled")) return Reach::Enabled;
     if (is("Visible")) return Reach::Visible;
@@ -378,6 +379,18 @@ struct BuiltInClasses {
                        Standard("MousePointer"), Standard("FontName"), Standard("FontSize"), Standard("FontBold"),
                        Standard("FontItalic"), Own("Style", kVbEnum), Own("Sorted", kVbBool), Own("EditPart", kVbBool),
                        Standard("DragMode"), Own("ListRows", kVbShort)}));
+        // Other makers' controls that the binding knows by class: a calendar
+        // whose "Date" is a day number, a meter that only shows a "Value",
+        // and a mask edit of this toolkit with its raw text and two modes.
+        Register("ThunderCSCalendar", "EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                 with({Standard("TabIndex"), Standard("Tag"), Own("Date", kVbLong)}));
+        Register("ThunderCSMeter", "STATIC", SS_LEFT, with({Standard("Tag"), Own("Value", kVbShort)}));
+        Register("ThunderKVMaskEdit", "EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                 with({Standard("TabIndex"), Standard("Tag"), Own("RawText", kVbText), Own("DisableMask", kVbBool),
+                       Own("DisplayOnly", kVbBool)}));
+        // A control of another maker in no class table, with a picture property.
+        Register("ThunderOddGauge", "STATIC", SS_LEFT,
+                 with({Standard("Tag"), Own("Picture", kVbPicture), Own("Level", kVbLong)}));
     }
     static void Register(const char* name, const char* base, uint32_t style,
                          const std::vector<vbhost::PropertyDef>& properties, bool optionGroup = false);
@@ -408,6 +421,7 @@ bool RegisterClassEntry(const char* className, const char* baseClass, uint32_t s
     entry->baseProc = baseProc;
     entry->style = style;
     entry->optionGroup = optionGroup;
+    entry->button = baseClass && kv::CompareText(baseClass, "BUTTON", true) == 0;
     for (const PropertyDef& p : properties) {
         if (p.standard) continue;
         entry->recordNames.emplace_back(p.name);

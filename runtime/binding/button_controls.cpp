@@ -2,6 +2,7 @@
 // join a frame, which gives each its value and reads back the checked one.
 #include "button_controls.h"
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -39,6 +40,8 @@ void Become(CVisualControl& control, int16_t kind) {
 bool RewriteDateToIso(CColumn& column) {
     const char* v = column.GetValue(false);
     if (!v || !*v || !column.displayDateFormat[0]) return false;
+    // The cursor keeps a fetched date in that form already.
+    if (std::strlen(v) == 10 && v[4] == '-' && v[7] == '-') return true;
     EvlDateStruct date{};
     char text[kDtMaxFormatted] = "";
     if (KV_CONVERTDATE(v, DTCNV_TEXT, &date, DTCNV_STRUCT, column.displayDateFormat) != 0) return false;

@@ -183,6 +183,9 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
     case kVcComboBox:
         control = new CComboBoxControl();
         break;
+    case kVcOtherVendor:
+        control = new CThirdPartyControl();
+        break;
     default:
         return nullptr;  // the other classes are not built yet
     }

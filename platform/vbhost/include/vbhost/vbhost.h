@@ -38,7 +38,16 @@ inline constexpr intptr_t kVbErrBadFunction = 382;  // no such function
 
 // A property record of a class's own: its name and 32-bit flags, the data
 // type in the low byte.
-enum VbDataType : uint8_t { kVbText = 1, kVbShort = 2, kVbLong = 3, kVbBool = 4, kVbEnum = 6 };
+// A colour (5) and a picture (11) are neither text nor numbers to a binding.
+enum VbDataType : uint8_t {
+    kVbText = 1,
+    kVbShort = 2,
+    kVbLong = 3,
+    kVbBool = 4,
+    kVbColor = 5,
+    kVbEnum = 6,
+    kVbPicture = 11
+};
 struct VbPropertyRecord {
     const char* name;
     uint32_t flags;
