@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,21 @@ TEST_F(VendorControls, AMaskEditFollowsItsStreamsMaskModes) {
     ASSERT_EQ(KVUPDATE(q1->handle), 0);
     kvtest::OdbcConnection second(db_.ConnectString());
     EXPECT_EQ(second.Query("SELECT code FROM d")[0][0], "CD-34");
+    // The host was reached by its functions: the control of the window, its
+    // model, properties set and got, the raw text's handle locked, unlocked
+    // and freed; a mode set with the property's index and the value itself.
+    std::set<uint16_t> functions;
+    for (const vbhost::Call& c : vbhost::Calls()) functions.insert(c.function);
+    for (uint16_t f : {kVbControlFromWindow, kVbControlModel, kVbSetProperty, kVbGetProperty, kVbLockString,
+                       kVbUnlockString, kVbFreeString}) {
+        EXPECT_TRUE(functions.count(f)) << f;
+    }
+    intptr_t displayOnly = FindIndex(mask, "DisplayOnly");
+    bool seen = false;
+    for (const vbhost::Call& c : vbhost::CallsOf(kVbSetProperty)) {
+        seen = seen || (c.args[0] == mask && c.args[1] == displayOnly && c.args[2] == -1);
+    }
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(VendorControls, AClassOfNoTableNeedsPortsOfUsableTypes) {

@@ -146,10 +146,12 @@ TEST_F(FormScan, BoundWindowsBecomeControlsUnderTheirNames) {
     HWND text = MakeChild(w, "ThunderTextBox", " txt Name ,bind='ORDERS.1'");
     MakeChild(w, "ThunderTextBox", "");                        // no Tag: skipped
     MakeChild(w, "PlainChild", "plain", 0, 0, 10, 10, false);  // no host record: skipped
-    HWND other = MakeChild(w, "SomeVendorCtl", "vendor;Q.2");  // unlisted class: kind 25
+    // An unlisted class: an other maker's control, which this scan hands no
+    // host record, so its attach fails (-1) and it is left out.
+    HWND other = MakeChild(w, "SomeVendorCtl", "vendor;readport='Level'");
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->controls.Size(), 2u);
+    EXPECT_EQ(form->controls.Size(), 1u);
     CVisualControl* c = form->FindControl("TXTNAME");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->window, text);
@@ -157,11 +159,11 @@ TEST_F(FormScan, BoundWindowsBecomeControlsUnderTheirNames) {
     EXPECT_EQ(c->hostType, kHostTypeHosted);
     EXPECT_EQ(c->Form(), form);
     EXPECT_EQ(c->owner, app_);
-    CVisualControl* v = form->FindControl("vendor");
+    EXPECT_EQ(form->FindControl("vendor"), nullptr);
+    CVisualControl* v = ControlServices().createForClass(kControlKindAnyClass, other);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->window, other);
     EXPECT_EQ(v->kindCode, kControlKindOther);
-    EXPECT_STREQ(v->bindingText.c_str(), "Q.2");
+    v->Destroy();
 }
 
 TEST_F(FormScan, ScanAllNamesUnboundWindowsFromTheirClass) {
