@@ -17,6 +17,7 @@
 #include "kv/ascii.h"
 #include "kvlib/memory.h"
 #include "list_controls.h"
+#include "ms_grid_control.h"
 #include "win/user.h"
 
 namespace {
@@ -185,6 +186,9 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
         break;
     case kVcOtherVendor:
         control = new CThirdPartyControl();
+        break;
+    case kVcMsGrid:
+        control = new CMsGridControl();
         break;
     default:
         return nullptr;  // the other classes are not built yet
