@@ -157,6 +157,15 @@ TEST_F(MsGrid, TheRowsOfAStreamFillTheGridWithWidthsAndAlignments) {
     ASSERT_EQ(q1->Open(nullptr, &result), 0);
     EXPECT_EQ(MethodCalls(kVbRemoveItem), static_cast<size_t>(kRowCount - 9));
     EXPECT_EQ(MethodCalls(kVbAddItem), static_cast<size_t>(kRowCount - 9));
+    // Each added row's text went as a string handle made for the control
+    // (24) and freed (28); the widths through function 104 with pixels.
+    EXPECT_EQ(vbhost::CallsOf(kVbCreateString).size(), static_cast<size_t>(kRowCount - 9));
+    for (const vbhost::Call& c : vbhost::CallsOf(kVbCreateString)) EXPECT_EQ(c.args[0], control);
+    EXPECT_GE(vbhost::CallsOf(kVbFreeString).size(), static_cast<size_t>(kRowCount - 9));
+    ASSERT_FALSE(vbhost::CallsOf(kVbPixelsToColWidth).empty());
+    for (const vbhost::Call& c : vbhost::CallsOf(kVbPixelsToColWidth)) {
+        EXPECT_EQ(c.result, c.args[0] * kVbTwipsPerPixel);
+    }
     EXPECT_EQ(vbhost::GridOf(grid).rows, kRowCount + 1);
     // A row added whole keeps the blank before its next tab.
     EXPECT_EQ(vbhost::GridCell(grid, 30, 1), "name30 ");
