@@ -120,8 +120,9 @@ public:
 };
 
 // The controls of the form tests: the control binding's own factory, and the
-// double for the kinds it does not make yet (grids, other makers' controls)
-// and for the cases that steer a parse or log a queued step.
+// double for the kinds it does not make on this branch (the system's grid,
+// combo and list grid, the picture box) and for the cases that steer a parse
+// or log a queued step.
 inline CVisualControl* CreateForClass(int16_t kind, HWND window) {
     const Steering& steer = Steer();
     bool steered = steer.useDouble || steer.onParse || steer.parseResult != 0;
@@ -205,10 +206,9 @@ protected:
             wc.lpszClassName = name;
             RegisterClass(&wc);
         }
-        // Controls of the Visual Basic host beside its own classes.
-        for (const char* name : {"ThunderGrid", "SomeVendorCtl"}) {
-            vbhost::RegisterControlClass(name, nullptr, 0, {vbhost::Standard("CtlName"), vbhost::Standard("Tag")});
-        }
+        // A control of another maker beside the host's own classes.
+        vbhost::RegisterControlClass("SomeVendorCtl", nullptr, 0,
+                                     {vbhost::Standard("CtlName"), vbhost::Standard("Tag")});
     }
 
     HWND MakeFormWindow() {

@@ -170,7 +170,7 @@ TEST_F(FormScan, ScanAllNamesUnboundWindowsFromTheirClass) {
     HWND w = MakeFormWindow();
     MakeChild(w, "ThunderTextBox", "txtA");
     MakeChild(w, "ThunderTextBox", "");
-    MakeChild(w, "ThunderGrid", "");
+    MakeChild(w, "ThunderListBox", "");
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->controls.Size(), 1u);
@@ -178,7 +178,8 @@ TEST_F(FormScan, ScanAllNamesUnboundWindowsFromTheirClass) {
     EXPECT_EQ(form->ScanControls(1), 0);
     EXPECT_EQ(form->controls.Size(), 3u);
     EXPECT_NE(form->FindControl("TEXTBOX0001"), nullptr);
-    EXPECT_NE(form->FindControl("GRID0002"), nullptr);
+    // From the normalised class name: "ThunderKVList".
+    EXPECT_NE(form->FindControl("KVLIST0002"), nullptr);
 }
 
 TEST_F(FormScan, EveryTagIsReadThroughTheHostsStringHandles) {
@@ -389,9 +390,9 @@ TEST_F(FormControls, StatusTextBoxesAreKnownByTheirReservedNames) {
     EXPECT_EQ(form->statementControl, 0);
     EXPECT_EQ(form->modifierControl, modifier);
     EXPECT_EQ(form->statusControl, status);
-    // A grid under the reserved name is no statement control.
-    HWND grid = MakeChild(w, "ThunderGrid", "");
-    ASSERT_NE(form->AttachControl("_sqlstmt_", 0, grid, 0, 1), nullptr);
+    // A list box under the reserved name is no statement control.
+    HWND list = MakeChild(w, "ThunderListBox", "");
+    ASSERT_NE(form->AttachControl("_sqlstmt_", 0, list, 0, 1), nullptr);
     EXPECT_EQ(form->statementControl, 0);
 }
 
