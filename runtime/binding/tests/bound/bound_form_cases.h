@@ -379,6 +379,7 @@ TEST_P(BoundForm, HostedControlsShowAndReadTheSameValues) {
     HWND optA = make("ZUBCTRLKVRadio", BS_AUTORADIOBUTTON, 20, 90, 90, 20);
     HWND optB = make("ZUBCTRLKVRadio", BS_AUTORADIOBUTTON, 20, 115, 90, 20);
     HWND list = make("LISTBOX", LBS_NOTIFY | WS_BORDER, 140, 40, 100, 70);
+    HWND combo = make("COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, 140, 120, 100, 100);
     std::vector<std::unique_ptr<kvtest::TestHost>> hosts;
     RtHandle hosted = 0;
     ASSERT_EQ(KVATTACHFORM(appHandle_, "frmHosted", &hosted, form), 0);
@@ -393,8 +394,9 @@ TEST_P(BoundForm, HostedControlsShowAndReadTheSameValues) {
     ASSERT_EQ(attach("fraStatus,bind='h1.4'", 0, frame), 0);
     ASSERT_EQ(attach("optA,frame='fraStatus',inexp={this = 'A'},outexp={'A'}", 0, optA), 0);
     ASSERT_EQ(attach("optB,frame='fraStatus',inexp={this = 'B'},outexp={'B'}", 0, optB), 0);
-    // A list of the standard class, made by its kind.
+    // A list and a combo of the standard classes, made by their kinds.
     ASSERT_EQ(attach("lstWay,bind='hway.2,hway.1,h1.5'", 20, list), 0);
+    ASSERT_EQ(attach("cboShip,bind='hship.2,hship.1,h1.6'", 21, combo), 0);
     auto stream = [&](const char* streamName, const char* sql, uint32_t access) {
         RtHandle h = 0;
         EXPECT_EQ(DataStreamCreate(*app_, streamName, 0, hosted, &h), 0);
@@ -406,13 +408,17 @@ TEST_P(BoundForm, HostedControlsShowAndReadTheSameValues) {
         return cursor;
     };
     CSqlCursor* way = stream("hway", "select code, label from codes order by code", kAccBrowse);
-    CSqlCursor* h1 = stream("h1", "select id, name, paid, status, way from f order by id", kAccUpdate);
-    ASSERT_TRUE(way && h1);
+    CSqlCursor* ship = stream("hship", "select code, label from codes order by code", kAccBrowse);
+    CSqlCursor* h1 = stream("h1", "select id, name, paid, status, way, ship from f order by id", kAccUpdate);
+    ASSERT_TRUE(way && ship && h1);
     ASSERT_EQ(KVGO(appHandle_, 0), 0);
     int16_t result = 0;
     ASSERT_EQ(way->Open(nullptr, &result), 0);
+    ASSERT_EQ(ship->Open(nullptr, &result), 0);
     ASSERT_EQ(h1->Open(nullptr, &result), 0);
     EXPECT_EQ(Text(name), "one");
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Text(combo), "Sea");
     EXPECT_EQ(SendMessage(paid, BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(SendMessage(optA, BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
@@ -422,8 +428,9 @@ TEST_P(BoundForm, HostedControlsShowAndReadTheSameValues) {
     SendMessage(optA, BM_SETCHECK, 0, 0);
     SendMessage(optB, BM_SETCHECK, 1, 0);
     SendMessage(list, LB_SETCURSEL, 2, 0);
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
     ASSERT_EQ(KVUPDATE(h1->handle), 0);
-    EXPECT_EQ(Row(), (std::vector<std::string>{"eins", "0", "B", "S", "S", "5"}));
+    EXPECT_EQ(Row(), (std::vector<std::string>{"eins", "0", "B", "S", "A", "5"}));
     // Every host record lost its back pointer with its control.
     ASSERT_EQ(KVDETACHFORM(hosted), 0);
     for (const auto& host : hosts) EXPECT_EQ(host->Block()->ObjectHandle, 0);
