@@ -52,6 +52,7 @@ int16_t CVisualControl::OnBind(CColumn* own, CColumn* partner) {
     own->displaySize = partner->displaySize;
     own->displayWidth = partner->displayWidth;
     own->columnFlags = (own->columnFlags & ~kColumnAttributeLetters) | (partner->columnFlags & kColumnAttributeLetters);
+    TextBufSet(&own->twoStateValues, partner->twoStateValues.c_str());
     if (own->inExpression.length == 0) TextBufSet(&own->inExpression, partner->inExpression.c_str());
     if (own->outExpression.length == 0) TextBufSet(&own->outExpression, partner->outExpression.c_str());
     return 0;

@@ -313,3 +313,33 @@ TEST_F(ListControls, AFillOverAValueCutShortKeepsEveryRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListControls, ABoundPortTakesOverItsPartnersAttributes) {
+    AttachForm();
+    Add("ThunderTextBox", "txtLabel,bind='look.2',inexp={'own'}", 10, 10, 100, 24);
+    Scan();
+    CSqlCursor* look = Stream("look", kLookup, kAccBrowse);
+    ASSERT_NE(look, nullptr);
+    CColumn* label = look->GetColumn(2);
+    TextBufSet(&label->header, "Label");
+    TextBufSet(&label->inputMask, ">aaaa");
+    TextBufSet(&label->twoStateValues, "on.bmp,off.bmp");
+    TextBufSet(&label->inExpression, "'theirs'");
+    label->alignment = kAlignRight;
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    CVisualControl* box = ControlOf<CVisualControl>("txtLabel");
+    ASSERT_NE(box, nullptr);
+    CColumn* own = box->GetColumn(1);
+    EXPECT_STREQ(own->name, label->name);
+    EXPECT_STREQ(own->header.c_str(), "Label");
+    EXPECT_STREQ(own->inputMask.c_str(), ">aaaa");
+    EXPECT_STREQ(own->twoStateValues.c_str(), "on.bmp,off.bmp");
+    EXPECT_EQ(own->alignment, kAlignRight);
+    EXPECT_EQ(own->sqlType, label->sqlType);
+    // An expression of its own stays.
+    EXPECT_STREQ(own->inExpression.c_str(), "'own'");
+}
+
+}  // namespace
