@@ -1,0 +1,538 @@
+// The cases of a grid of a stand-in form bound to a table by its Tag, one body
+// for each driver: the rows the grid paints, the read-ahead and the end of the
+// data, edits written back when the row is left (read through a second
+// connection), the new row, deletes of the selected row, the confirmation
+// boxes, the definition's style bits and the events of the grid.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/afx_wnd.h"
+#include "application.h"
+#include "bound_grid.h"
+#include "column.h"
+#include "cursor.h"
+#include "entry_layer.h"
+#include "kv/grid.h"
+#include "kvlib/app.h"
+#include "kvlib/database.h"
+#include "kvlib/forms.h"
+#include "kvlib/hostctl.h"
+#include "kvlib/streams.h"
+#include "kvtest/env.h"
+#include "kvtest/odbc.h"
+#include "rt_registry.h"
+#include "signals.h"
+#include "vbhost/vbhost.h"
+#include "win/dialogs.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace gridtest {
+
+namespace wt = win::test;
+
+enum class Driver { kSqlite, kPostgres };
+
+inline constexpr int kRows = 100;
+
+// The texts of the cells the grid asked for while painting, by (row, column).
+inline std::map<std::pair<int32_t, int32_t>, std::string>& Painted() {
+    static std::map<std::pair<int32_t, int32_t>, std::string> cells;
+    return cells;
+}
+inline KVGRIDCALLBACKPROC& Forward() {
+    static KVGRIDCALLBACKPROC f = nullptr;
+    return f;
+}
+inline int16_t RecordingCallback(HWND grid, void* user, uint16_t code, int32_t row, int32_t col, KVGRIDINFO* info) {
+    int16_t answer = Forward()(grid, user, code, row, col, info);
+    if (code == KVGN_GETCELL && info && info->value) {
+        auto* cell = reinterpret_cast<KVGRIDCELL*>(info->value);
+        Painted()[{cell->row, cell->col}] = cell->text ? cell->text : "";
+    }
+    return answer;
+}
+
+// Events as a program's callback hears them: number and the two arguments.
+struct HeardEvent {
+    int16_t event;
+    int32_t first;
+    int32_t second;
+};
+inline std::vector<HeardEvent>& Heard() {
+    static std::vector<HeardEvent> heard;
+    return heard;
+}
+inline std::map<int16_t, int32_t>& Answers() {
+    static std::map<int16_t, int32_t> answers;
+    return answers;
+}
+inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
+    Heard().push_back({event, record && record->argument1 ? *static_cast<int32_t*>(record->argument1) : 0,
+                       record && record->argument2 ? *static_cast<int32_t*>(record->argument2) : 0});
+    auto it = Answers().find(event);
+    if (it != Answers().end() && record && record->result) *record->result = it->second;
+}
+
+// Counts the updates, inserts and deletes a stream signals.
+class ChangeListener : public CRtObject {
+public:
+    int16_t Notify(CRtObject*, int16_t list, void*, int32_t, int16_t code) override {
+        if (list == 2) ++counts[code];
+        return 0;
+    }
+    void Destroy() override {}
+    void Dump(std::ostream*, int16_t) override {}
+    std::map<int16_t, int> counts;
+};
+
+class BoundGrid : public kvtest::SandboxTest, public ::testing::WithParamInterface<Driver> {
+protected:
+    void SetUp() override {
+        library_ = LoadLibrary("kvgrd30.DLL");
+        ASSERT_GT(library_, static_cast<HINSTANCE>(32));
+        sqlite_ = GetParam() == Driver::kSqlite;
+        if (!sqlite_) {
+            KVTEST_REQUIRE_POSTGRES();
+            pg_ = std::make_unique<kvtest::PgDatabase>();
+            connect_ = pg_->ConnectString();
+        } else {
+            connect_ = db_.ConnectString();
+        }
+        direct_ = std::make_unique<kvtest::OdbcConnection>(connect_);
+        ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id ") +
+                                  (sqlite_ ? "INTEGER PRIMARY KEY" : "SERIAL PRIMARY KEY") +
+                                  ", name VARCHAR(20), qty INTEGER)"));
+        std::string insert = "INSERT INTO t (name, qty) VALUES ";
+        for (int i = 1; i <= kRows; ++i) {
+            char row[40];
+            std::snprintf(row, sizeof row, "%s('n%03d', %d)", i > 1 ? "," : "", i, i);
+            insert += row;
+        }
+        ASSERT_TRUE(direct_->Exec(insert));
+        int32_t version = 0;
+        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
+        app_ = RtAppFromHandle(appHandle_);
+        app_->env.DesignMode = 0;
+        app_->designMode = 0;
+        char completed[400] = "";
+        DbOdbcHandle hdbc = nullptr;
+        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
+                                   sizeof completed, &hdbc, 0),
+                  0);
+        form_ = vbhost::MakeForm("Orders", 0, 0, 520, 360);
+        ShowWindow(form_, SW_SHOW);
+        Painted().clear();
+        Heard().clear();
+        Answers().clear();
+    }
+    void TearDown() override {
+        if (RtHandle app = KVGETAPPHAND()) KVDISCONNECT(app);
+        if (IsWindow(form_)) DestroyWindow(form_);
+        direct_.reset();
+        wt::PumpUntilIdle();
+        if (library_ > static_cast<HINSTANCE>(32)) FreeLibrary(library_);
+    }
+
+    // The grid on the form bound to `statement`, the stream opened.
+    void Open(const char* statement = "select id, name, qty from t order by id",
+              uint32_t access = kAccUpdate | kAccInsert | kAccDelete) {
+        ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
+        grid_ = vbhost::WindowOf(vbhost::AddControl(form_, "ThunderKVGrid", "grdT,bind='q1.1-*'", 5, 5, 500, 320));
+        ASSERT_NE(grid_, 0);
+        ASSERT_EQ(KVSCANFORMFORVBX(formHandle_, form_), 0);
+        RtHandle stream = 0;
+        ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, formHandle_, &stream), 0);
+        cursor_ = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+        ASSERT_NE(cursor_, nullptr);
+        ASSERT_EQ(cursor_->BuildCursor(statement, kCursorSelect, "main", access | kAccBrowse, nullptr, nullptr), 0);
+        ASSERT_EQ(KVGO(appHandle_, 0), 0);
+        window_ = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(grid_));
+        ASSERT_NE(window_, nullptr);
+        control_ = window_->control;
+        SignalListAdd(&listener_, kSignalSelectList2, app_);
+        int16_t result = 0;
+        int16_t opened = cursor_->Open(nullptr, &result);
+        ASSERT_TRUE(opened == 0 || opened == kEndOfData) << opened;
+        Record();
+        SetFocus(grid_);
+        wt::PumpUntilIdle();
+    }
+    // Puts the recording callback in front of the window object's.
+    void Record() {
+        KVGRIDDEF def{};
+        ASSERT_GT(SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&def)), 0);
+        if (def.callback == &RecordingCallback) return;
+        Forward() = def.callback;
+        def.callback = &RecordingCallback;
+        SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_DEFINITION, reinterpret_cast<LPARAM>(&def));
+    }
+    void Paint() {
+        Painted().clear();
+        InvalidateRect(grid_, nullptr, TRUE);
+        UpdateWindow(grid_);
+    }
+    KVGRIDDEF Def() const {
+        KVGRIDDEF def{};
+        SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&def));
+        return def;
+    }
+    LRESULT MoveTo(int32_t row, int32_t col) {
+        KVGRIDCELL c{};
+        c.row = row;
+        c.col = col;
+        LRESULT r = SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&c));
+        wt::PumpUntilIdle();
+        return r;
+    }
+    std::pair<int32_t, int32_t> Current() const {
+        KVGRIDCELL c{};
+        SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CURRENTCELL, reinterpret_cast<LPARAM>(&c));
+        return {c.row, c.col};
+    }
+    static void Press(UINT vk) {
+        wt::PressKey(vk);
+        wt::PumpUntilIdle();
+    }
+    static void TypeText(const std::string& text) {
+        for (char ch : text) {
+            wt::Type(std::string(1, ch));
+            wt::PumpUntilIdle();
+        }
+    }
+    // Selects row `row` as a whole row by a click on its row header.
+    void SelectRow(int32_t row) {
+        KVGRIDCELL cell{};
+        cell.row = row;
+        cell.col = 1;
+        cell.left = cell.top = cell.right = cell.bottom = -1;
+        SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&cell));
+        LPARAM at = MAKELONG(5, (cell.top + cell.bottom) / 2);
+        SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessage(grid_, WM_LBUTTONUP, 0, at);
+        wt::PumpUntilIdle();
+    }
+    // The rows of a query through a second connection, NULL as "<null>".
+    std::vector<std::vector<std::string>> Db(const std::string& sql) {
+        kvtest::OdbcConnection second(connect_);
+        std::vector<std::vector<std::string>> rows;
+        for (const auto& row : second.Query(sql)) {
+            rows.emplace_back();
+            for (const auto& v : row) rows.back().push_back(v ? *v : "<null>");
+        }
+        return rows;
+    }
+    void ListenToEvents() {
+        // The program's callback, as KVSETEVENTHANDLER enters it.
+        control_->eventCallback = &EventCallback;
+        ASSERT_EQ(control_->designMode, 0);
+        ASSERT_NE(control_->hostObject, nullptr)
+            << control_->name << " " << control_->hostType << " " << vbhost::ControlOf(grid_);
+    }
+
+    kvtest::OdbcSetup setup_;
+    kvtest::SqliteDb db_;
+    std::unique_ptr<kvtest::PgDatabase> pg_;
+    std::string connect_;
+    std::unique_ptr<kvtest::OdbcConnection> direct_;
+    bool sqlite_ = true;
+    HINSTANCE library_ = 0;
+    RtHandle appHandle_ = 0;
+    CRtApplication* app_ = nullptr;
+    HWND form_ = 0;
+    HWND grid_ = 0;
+    RtHandle formHandle_ = 0;
+    CSqlCursor* cursor_ = nullptr;
+    CBoundGridWnd* window_ = nullptr;
+    CKvGridControl* control_ = nullptr;
+    ChangeListener listener_;
+};
+
+TEST_P(BoundGrid, ShowsTheRowsReadsAheadAndEndsWithTheRowCount) {
+    Open();
+    Paint();
+    KVGRIDDEF def = Def();
+    ASSERT_GE(def.colCount, 3) << def.rowCount;
+    ASSERT_FALSE(Painted().empty());
+    EXPECT_EQ((Painted()[{1, 1}]), "1");
+    EXPECT_EQ((Painted()[{1, 2}]), "n001");
+    EXPECT_EQ((Painted()[{3, 3}]), "3");
+    // A row past the fetched ones: the stream reads 16 beyond it.
+    const int32_t fetched = cursor_->RecordCount();
+    ASSERT_LT(fetched + 5, kRows - 16);
+    KVGRIDINFO info{};
+    KVGRIDROW row{};
+    row.row = fetched + 5;
+    EXPECT_EQ(window_->OnGetRow(&info, &row), 0);
+    EXPECT_EQ(cursor_->RecordCount(), fetched + 5 + 16);
+    // Scrolling to the end: the grid learns the exact count.
+    KVGRIDINFO scroll{};
+    scroll.row1 = kGridLastRow;
+    scroll.col1 = 1;
+    SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_SCROLLPOS, reinterpret_cast<LPARAM>(&scroll));
+    Paint();
+    EXPECT_EQ(cursor_->RecordCount(), kRows);
+    EXPECT_NE(cursor_->stateWord & kStateAllFetched, 0u);
+    scroll.row1 = kRows - 5;
+    SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_SCROLLPOS, reinterpret_cast<LPARAM>(&scroll));
+    Paint();
+    EXPECT_EQ((Painted()[{kRows, 2}]), "n100");
+    // The new row follows the last.
+    EXPECT_EQ(Def().rowCount, kRows + 1);
+}
+
+TEST_P(BoundGrid, AnEmptyTableEndsAtRowOneWithACountOfZero) {
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t"));
+    Open();
+    KVGRIDINFO info{};
+    KVGRIDROW row{};
+    row.row = 1;
+    EXPECT_EQ(window_->OnGetRow(&info, &row), -1);
+    EXPECT_EQ(row.row, 0);
+}
+
+TEST_P(BoundGrid, AnEditIsWrittenOnceWhenTheRowIsLeftAndEscapeDropsIt) {
+    Open();
+    ASSERT_EQ(MoveTo(2, 2), 1);
+    TypeText("x");
+    Press(VK_RETURN);
+    EXPECT_EQ(window_->editedRow, 2) << GetFocus() << " " << grid_;
+    Press(VK_RIGHT);  // within the row: nothing is written
+    EXPECT_EQ(listener_.counts[KVSIG_UPDATED], 0);
+    EXPECT_EQ(Db("SELECT name FROM t WHERE id = 2")[0][0], "n002");
+    Press(VK_DOWN);
+    EXPECT_EQ(listener_.counts[KVSIG_UPDATED], 1);
+    EXPECT_EQ(Db("SELECT name FROM t WHERE id = 2")[0][0], "n002x");
+    EXPECT_EQ(Current().first, 3);
+
+    // Escape in a changed row: its changes go, nothing is written.
+    ASSERT_EQ(MoveTo(4, 2), 1);
+    TypeText("y");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    Press(VK_DOWN);
+    EXPECT_EQ(listener_.counts[KVSIG_UPDATED], 1);
+    EXPECT_EQ(Db("SELECT name FROM t WHERE id = 4")[0][0], "n004");
+}
+
+TEST_P(BoundGrid, ARowTypedIntoTheNewRowIsInsertedWhenLeft) {
+    Open();
+    KVGRIDINFO scroll{};
+    scroll.row1 = kGridLastRow;
+    scroll.col1 = 1;
+    SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_SCROLLPOS, reinterpret_cast<LPARAM>(&scroll));
+    Paint();
+    ASSERT_EQ(cursor_->RecordCount(), kRows);
+    ASSERT_EQ(MoveTo(kRows + 1, 2), 1);
+    TypeText("new");
+    Press(VK_RETURN);
+    Press(VK_UP);
+    EXPECT_EQ(listener_.counts[KVSIG_INSERTED], 1);
+    auto rows = Db("SELECT id, qty FROM t WHERE name = 'new'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], std::to_string(kRows + 1));  // the key the database assigned
+}
+
+TEST_P(BoundGrid, DeleteRemovesTheSelectedRowEvenAfterOtherRowsWerePainted) {
+    Open();
+    SelectRow(5);
+    ASSERT_EQ(window_->selectedRow, 5);
+    // Painting other rows moves the stream away from the selected one.
+    KVGRIDINFO info{};
+    KVGRIDROW row{};
+    row.row = 9;
+    window_->OnGetRow(&info, &row);
+    ASSERT_EQ(cursor_->currentRecord, 9);
+    Press(VK_DELETE);
+    EXPECT_EQ(listener_.counts[KVSIG_DELETED], 1);
+    EXPECT_TRUE(Db("SELECT id FROM t WHERE id = 5").empty());
+    EXPECT_EQ(Db("SELECT id FROM t WHERE id = 9").size(), 1u);
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM t")[0][0], std::to_string(kRows - 1));
+}
+
+TEST_P(BoundGrid, WithoutDeleteAccessDeleteDoesNothing) {
+    Open("select id, name, qty from t order by id", kAccUpdate | kAccInsert);
+    EXPECT_NE(Def().style & KVGS_LISTBOXMARK, 0u);
+    SelectRow(5);
+    Press(VK_DELETE);
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM t")[0][0], std::to_string(kRows));
+}
+
+TEST_P(BoundGrid, TheAskBeforeFlagsShowTheBoxAndNoChangesNothing) {
+    Open("select id, name, qty from t order by id",
+         kAccUpdate | kAccInsert | kAccDelete | 0x10000000 | 0x20000000 | 0x40000000);
+    win::ClearShownBoxes();
+    win::QueueAnswer(IDNO);
+    SelectRow(12);
+    Press(VK_DELETE);
+    std::vector<win::ShownBox> boxes = win::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, " Row number 12\n\r Continue with Delete ?");
+    EXPECT_EQ(boxes[0].caption, "Delete Operation");
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM t")[0][0], std::to_string(kRows));
+
+    win::ClearShownBoxes();
+    win::QueueAnswer(IDNO);
+    ASSERT_EQ(MoveTo(3, 2), 1);
+    TypeText("z");
+    Press(VK_RETURN);
+    Press(VK_DOWN);
+    boxes = win::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, " Row number 3\n\r Continue with Update ?");
+    EXPECT_EQ(boxes[0].caption, "Update Operation");
+    EXPECT_EQ(Current().first, 3);
+    EXPECT_EQ(Db("SELECT name FROM t WHERE id = 3")[0][0], "n003");
+}
+
+TEST_P(BoundGrid, StreamsWithoutChangeAccessDefineTheGridWithTheirBits) {
+    struct Case {
+        uint32_t access;
+        uint32_t bits;
+    };
+    for (const Case& c : {Case{kAccUpdate | kAccDelete, KVGS_NONEWROW}, Case{kAccInsert | kAccDelete, KVGS_NEWROWONLY},
+                          Case{kAccUpdate | kAccInsert, KVGS_LISTBOXMARK}}) {
+        SCOPED_TRACE(c.access);
+        Open("select id, name, qty from t order by id", c.access);
+        const uint32_t all = KVGS_NONEWROW | KVGS_NEWROWONLY | KVGS_LISTBOXMARK;
+        EXPECT_EQ(Def().style & all, c.bits);
+        ASSERT_EQ(KVDISCONNECT(appHandle_), 0);
+        DestroyWindow(grid_);
+        int32_t version = 0;
+        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
+        app_ = RtAppFromHandle(appHandle_);
+        app_->env.DesignMode = 0;
+        app_->designMode = 0;
+        char completed[400] = "";
+        DbOdbcHandle hdbc = nullptr;
+        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
+                                   sizeof completed, &hdbc, 0),
+                  0);
+    }
+}
+
+TEST_P(BoundGrid, HeaderDoubleClickAndCtrlSSortTheStream) {
+    // Mixed case: the sort ignores it, as ORDER BY lower(name) does on ASCII.
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'Mx' WHERE id = 3"));
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'ab' WHERE id = 7"));
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'AC' WHERE id = 11"));
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET qty = 1000 - id"));
+    Open();
+    window_->allowSort = 1;
+    auto expectOrder = [&](const std::string& orderBy) {
+        auto rows = Db("SELECT name FROM t ORDER BY " + orderBy);
+        Paint();
+        for (int32_t r = 1; r <= 5; ++r) EXPECT_EQ((Painted()[{r, 2}]), rows[r - 1][0]) << "row " << r;
+    };
+    auto headerPoint = [&](int32_t col) {
+        KVGRIDCELL head{};
+        head.row = 0;
+        head.col = col;
+        head.left = head.top = head.right = head.bottom = -1;
+        SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&head));
+        return MAKELONG((head.left + head.right) / 2, (head.top + head.bottom) / 2);
+    };
+    // A double click in a data row sorts nothing.
+    KVGRIDCELL cell{};
+    cell.row = 2;
+    cell.col = 2;
+    cell.left = cell.top = cell.right = cell.bottom = -1;
+    SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&cell));
+    SendMessage(grid_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELONG(cell.left + 3, cell.top + 3));
+    wt::PumpUntilIdle();
+    expectOrder("id");
+    // The header of column 2: "[],[2,100i]".
+    SendMessage(grid_, WM_LBUTTONDBLCLK, MK_LBUTTON, headerPoint(2));
+    wt::PumpUntilIdle();
+    expectOrder("lower(name), id");
+}
+
+TEST_P(BoundGrid, CtrlSOverWholeColumnsSortsByThem) {
+    // Names repeat, so the second key (qty, falling with id) decides within them.
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'g' || (id % 4), qty = 1000 - id"));
+    Open();
+    window_->allowSort = 1;
+    auto headerPoint = [&](int32_t col) {
+        KVGRIDCELL head{};
+        head.row = 0;
+        head.col = col;
+        head.left = head.top = head.right = head.bottom = -1;
+        SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&head));
+        return MAKELONG((head.left + head.right) / 2, (head.top + head.bottom) / 2);
+    };
+    // Whole columns 2 and 3: a click on the one header, Shift and a click on the other.
+    SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON, headerPoint(2));
+    SendMessage(grid_, WM_LBUTTONUP, 0, headerPoint(2));
+    wt::KeyDown(VK_SHIFT);
+    SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, headerPoint(3));
+    SendMessage(grid_, WM_LBUTTONUP, MK_SHIFT, headerPoint(3));
+    wt::KeyUp(VK_SHIFT);
+    wt::PumpUntilIdle();
+    KVGRIDINFO range{};
+    range.value2 = 1;
+    ASSERT_EQ(SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_SELRANGE, reinterpret_cast<LPARAM>(&range)), 1);
+    ASSERT_EQ(range.row1, 0);
+    ASSERT_EQ(range.col1, 2);
+    ASSERT_EQ(range.col2, 3);
+    wt::KeyDown(VK_CONTROL);
+    wt::PressKey('S');
+    wt::KeyUp(VK_CONTROL);
+    wt::PumpUntilIdle();
+    auto rows = Db("SELECT name, qty FROM t ORDER BY name, qty");
+    Paint();
+    for (int32_t r = 1; r <= 5; ++r) {
+        EXPECT_EQ((Painted()[{r, 2}]), rows[r - 1][0]) << "row " << r;
+        EXPECT_EQ((Painted()[{r, 3}]), rows[r - 1][1]) << "row " << r;
+    }
+}
+
+TEST_P(BoundGrid, EventsOfARowMove) {
+    Open();
+    ListenToEvents();
+    ASSERT_EQ(MoveTo(2, 1), 1);
+    Heard().clear();
+    Press(VK_DOWN);
+    std::vector<int16_t> order;
+    for (const HeardEvent& e : Heard()) {
+        if (e.event == 7033 || e.event == 7029 || e.event == 7040) order.push_back(e.event);
+    }
+    std::string all;
+    for (const HeardEvent& e : Heard()) all += std::to_string(e.event) + " ";
+    EXPECT_EQ(order, (std::vector<int16_t>{7033, 7029, 7040})) << all << " current " << Current().first;
+    // 9 to 7028 keeps the cell read-only: typing opens no editor.
+    Answers()[7028] = 9;
+    TypeText("q");
+    Press(VK_RETURN);
+    Press(VK_DOWN);
+    EXPECT_EQ(listener_.counts[KVSIG_UPDATED], 0);
+}
+
+TEST_P(BoundGrid, ADestroyedControlLeavesAGridThatCallsNobody) {
+    Open();
+    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
+    KVGRIDDEF def = Def();
+    EXPECT_EQ(def.userData, nullptr);
+    EXPECT_EQ(def.callback, nullptr);
+    Paint();
+    EXPECT_TRUE(Painted().empty());
+}
+
+TEST_P(BoundGrid, ADestroyedGridLeavesAControlWithoutWindowObject) {
+    Open();
+    CKvGridControl* control = control_;
+    DestroyWindow(grid_);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(control->windowObject, nullptr);
+}
+
+inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {
+    return info.param == Driver::kSqlite ? "SQLite" : "PostgreSQL";
+}
+
+}  // namespace gridtest
