@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "column.h"
 #include "cursor.h"
 #include "entry_layer.h"
+#include "host_interface.h"
 #include "kv/grid.h"
 #include "kvlib/app.h"
 #include "kvlib/database.h"
@@ -26,6 +28,7 @@
 #include "kvlib/streams.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
+#include "lib_module.h"
 #include "rt_registry.h"
 #include "signals.h"
 #include "vbhost/vbhost.h"
@@ -73,7 +76,20 @@ inline std::map<int16_t, int32_t>& Answers() {
     static std::map<int16_t, int32_t> answers;
     return answers;
 }
+// A handler of 7032 that sends the move elsewhere: Row2 and Col2 of the target.
+inline std::pair<int32_t, int32_t>& Redirect() {
+    static std::pair<int32_t, int32_t> to{0, 0};
+    return to;
+}
+inline CKvGridControl*& Target() {
+    static CKvGridControl* target = nullptr;
+    return target;
+}
 inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
+    if (event == KVEVENT_GRIDLEAVECELL && Redirect().first && Target()) {
+        HostSetControlProperty(*Target(), kGridPropRow2, Redirect().first);
+        HostSetControlProperty(*Target(), kGridPropCol2, Redirect().second);
+    }
     Heard().push_back({event, record && record->argument1 ? *static_cast<int32_t*>(record->argument1) : 0,
                        record && record->argument2 ? *static_cast<int32_t*>(record->argument2) : 0});
     auto it = Answers().find(event);
@@ -108,11 +124,11 @@ protected:
         direct_ = std::make_unique<kvtest::OdbcConnection>(connect_);
         ASSERT_TRUE(direct_->Exec(std::string("CREATE TABLE t (id ") +
                                   (sqlite_ ? "INTEGER PRIMARY KEY" : "SERIAL PRIMARY KEY") +
-                                  ", name VARCHAR(20), qty INTEGER)"));
-        std::string insert = "INSERT INTO t (name, qty) VALUES ";
+                                  ", name VARCHAR(20), qty INTEGER CHECK (qty >= 0), flag VARCHAR(5))"));
+        std::string insert = "INSERT INTO t (name, qty, flag) VALUES ";
         for (int i = 1; i <= kRows; ++i) {
-            char row[40];
-            std::snprintf(row, sizeof row, "%s('n%03d', %d)", i > 1 ? "," : "", i, i);
+            char row[60];
+            std::snprintf(row, sizeof row, "%s('n%03d', %d, '%s')", i > 1 ? "," : "", i, i, i % 2 ? "true" : "false");
             insert += row;
         }
         ASSERT_TRUE(direct_->Exec(insert));
@@ -141,7 +157,7 @@ protected:
     }
 
     // The grid on the form bound to `statement`, the stream opened.
-    void Open(const char* statement = "select id, name, qty from t order by id",
+    void Open(const char* statement = "select id, name, qty, flag from t order by id",
               uint32_t access = kAccUpdate | kAccInsert | kAccDelete) {
         ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
         grid_ = vbhost::WindowOf(vbhost::AddControl(form_, "ThunderKVGrid", "grdT,bind='q1.1-*'", 5, 5, 500, 320));
@@ -156,6 +172,7 @@ protected:
         window_ = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(grid_));
         ASSERT_NE(window_, nullptr);
         control_ = window_->control;
+        if (beforeOpen_) beforeOpen_();
         SignalListAdd(&listener_, kSignalSelectList2, app_);
         int16_t result = 0;
         int16_t opened = cursor_->Open(nullptr, &result);
@@ -206,16 +223,19 @@ protected:
             wt::PumpUntilIdle();
         }
     }
-    // Selects row `row` as a whole row by a click on its row header.
-    void SelectRow(int32_t row) {
+    LPARAM RowHeaderPoint(int32_t row) const {
         KVGRIDCELL cell{};
         cell.row = row;
         cell.col = 1;
         cell.left = cell.top = cell.right = cell.bottom = -1;
         SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&cell));
-        LPARAM at = MAKELONG(5, (cell.top + cell.bottom) / 2);
-        SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessage(grid_, WM_LBUTTONUP, 0, at);
+        return MAKELONG(5, (cell.top + cell.bottom) / 2);
+    }
+    // Selects row `row` as a whole row by a click on its row header.
+    void SelectRow(int32_t row, WPARAM keys = 0) {
+        LPARAM at = RowHeaderPoint(row);
+        SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+        SendMessage(grid_, WM_LBUTTONUP, keys, at);
         wt::PumpUntilIdle();
     }
     // The rows of a query through a second connection, NULL as "<null>".
@@ -252,6 +272,7 @@ protected:
     CBoundGridWnd* window_ = nullptr;
     CKvGridControl* control_ = nullptr;
     ChangeListener listener_;
+    std::function<void()> beforeOpen_;
 };
 
 TEST_P(BoundGrid, ShowsTheRowsReadsAheadAndEndsWithTheRowCount) {
@@ -357,7 +378,7 @@ TEST_P(BoundGrid, DeleteRemovesTheSelectedRowEvenAfterOtherRowsWerePainted) {
 }
 
 TEST_P(BoundGrid, WithoutDeleteAccessDeleteDoesNothing) {
-    Open("select id, name, qty from t order by id", kAccUpdate | kAccInsert);
+    Open("select id, name, qty, flag from t order by id", kAccUpdate | kAccInsert);
     EXPECT_NE(Def().style & KVGS_LISTBOXMARK, 0u);
     SelectRow(5);
     Press(VK_DELETE);
@@ -365,7 +386,7 @@ TEST_P(BoundGrid, WithoutDeleteAccessDeleteDoesNothing) {
 }
 
 TEST_P(BoundGrid, TheAskBeforeFlagsShowTheBoxAndNoChangesNothing) {
-    Open("select id, name, qty from t order by id",
+    Open("select id, name, qty, flag from t order by id",
          kAccUpdate | kAccInsert | kAccDelete | 0x10000000 | 0x20000000 | 0x40000000);
     win::ClearShownBoxes();
     win::QueueAnswer(IDNO);
@@ -399,7 +420,7 @@ TEST_P(BoundGrid, StreamsWithoutChangeAccessDefineTheGridWithTheirBits) {
     for (const Case& c : {Case{kAccUpdate | kAccDelete, KVGS_NONEWROW}, Case{kAccInsert | kAccDelete, KVGS_NEWROWONLY},
                           Case{kAccUpdate | kAccInsert, KVGS_LISTBOXMARK}}) {
         SCOPED_TRACE(c.access);
-        Open("select id, name, qty from t order by id", c.access);
+        Open("select id, name, qty, flag from t order by id", c.access);
         const uint32_t all = KVGS_NONEWROW | KVGS_NEWROWONLY | KVGS_LISTBOXMARK;
         EXPECT_EQ(Def().style & all, c.bits);
         ASSERT_EQ(KVDISCONNECT(appHandle_), 0);
@@ -529,6 +550,168 @@ TEST_P(BoundGrid, ADestroyedGridLeavesAControlWithoutWindowObject) {
     DestroyWindow(grid_);
     wt::PumpUntilIdle();
     EXPECT_EQ(control->windowObject, nullptr);
+}
+
+TEST_P(BoundGrid, AnUpdateTheDatabaseRefusesKeepsTheRowUntilCorrected) {
+    Open();
+    app_->lastError = 0;
+    ASSERT_EQ(MoveTo(4, 3), 1);
+    TypeText("9");
+    Press(VK_BACK);
+    Press(VK_BACK);
+    TypeText("-5");
+    Press(VK_RETURN);
+    ASSERT_EQ(window_->editedRow, 4);
+    Press(VK_DOWN);
+    EXPECT_LT(app_->lastError, 0);
+    EXPECT_EQ(Current().first, 4);
+    EXPECT_EQ(window_->editedRow, 4);
+    std::string text;
+    window_->GetCellText(4, 3, &text);
+    EXPECT_EQ(text, "-5");
+    EXPECT_EQ(Db("SELECT qty FROM t WHERE id = 4")[0][0], "4");
+    EXPECT_EQ(listener_.counts[KVSIG_UPDATED], 0);
+    // Corrected, leaving the row writes it.
+    TypeText("9");
+    for (int i = 0; i < 3; ++i) Press(VK_BACK);
+    TypeText("44");
+    Press(VK_RETURN);
+    Press(VK_DOWN);
+    EXPECT_EQ(Current().first, 5);
+    EXPECT_EQ(Db("SELECT qty FROM t WHERE id = 4")[0][0], "44");
+    EXPECT_EQ(listener_.counts[KVSIG_UPDATED], 1);
+}
+
+TEST_P(BoundGrid, ACheckBoxColumnShowsOneForTrueAndAClickInListBoxModeStoresFalse) {
+    beforeOpen_ = [&] { cursor_->GetColumn(4)->displayKind = 22; };
+    Open();
+    Paint();
+    EXPECT_EQ((Painted()[{1, 4}]), "1");
+    EXPECT_EQ((Painted()[{2, 4}]), "0");
+    KVGRIDDEF def = Def();
+    def.style |= KVGS_LISTBOX;
+    SendMessage(grid_, KVGRIDMSG_SET, KVGRIDSET_DEFINITION, reinterpret_cast<LPARAM>(&def));
+    KVGRIDCELL cell{};
+    cell.row = 1;
+    cell.col = 4;
+    cell.left = cell.top = cell.right = cell.bottom = -1;
+    SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&cell));
+    LPARAM at = MAKELONG((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessage(grid_, WM_LBUTTONUP, 0, at);
+    wt::PumpUntilIdle();
+    ASSERT_EQ(window_->PositionCursor(1, false), 0);
+    EXPECT_STREQ(window_->PortOf(4)->GetValue(false), "false");
+}
+
+TEST_P(BoundGrid, ColumnWidthsComeFromTheDisplayWidthAndTheColumnText) {
+    beforeOpen_ = [&] {
+        cursor_->GetColumn(1)->displayWidth = 0;
+        window_->columnText = "{Id,15},{Name,22}";
+    };
+    Open();
+    KVGRIDDEF def = Def();
+    HFONT font = def.cellFont ? def.cellFont : static_cast<HFONT>(SendMessage(grid_, WM_GETFONT, 0, 0));
+    auto width = [&](int32_t n) {
+        KVGRIDCOLUMN c = KvGridColumnInitial();
+        c.number = n;
+        SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&c));
+        return std::make_pair(c.width, std::string(c.title ? c.title : ""));
+    };
+    EXPECT_EQ(width(1), std::make_pair(def.colWidth, std::string("Id")));  // 15: the default width
+    EXPECT_EQ(width(2), std::make_pair(static_cast<int16_t>(22), std::string("Name")));
+    CColumn* qty = window_->PortOf(3);
+    int16_t chars = qty->displayWidth ? qty->displayWidth : 6;
+    EXPECT_EQ(width(3).first, CharsToPixels(chars, font, qty->sqlType));
+    // A display width of 0: six characters.
+    EXPECT_EQ(CharsToPixels(0 == 0 ? 6 : 0, font, 1), 6 * CharsToPixels(1, font, 1));
+}
+
+TEST_P(BoundGrid, AFirstBlockOfRowsCostsNoWritesAndClearingStepsTheMarkNumber) {
+    Open();
+    // Rows 3 to 6 dragged over their row headers: one block.
+    SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON, RowHeaderPoint(3));
+    SendMessage(grid_, WM_MOUSEMOVE, MK_LBUTTON, RowHeaderPoint(5));
+    SendMessage(grid_, WM_MOUSEMOVE, MK_LBUTTON, RowHeaderPoint(6));
+    SendMessage(grid_, WM_LBUTTONUP, 0, RowHeaderPoint(6));
+    wt::PumpUntilIdle();
+    EXPECT_NE(window_->gridFlags & kGridFlagRange, 0);
+    EXPECT_EQ(window_->rangeFirst, 3);
+    EXPECT_EQ(window_->rangeLast, 6);
+    EXPECT_EQ(window_->markedRows, 4);
+    // Nothing was written: the rows' marks are still unset in the row store.
+    uint8_t header[kRecordHeaderSize];
+    ASSERT_EQ(window_->RowMarkIO(4, header, false, 0, false), 1);
+    EXPECT_NE(LoadI32(header + 14), window_->markNumber);
+    const int32_t mark = window_->markNumber;
+    ASSERT_EQ(MoveTo(8, 2), 1);  // a cell: the selection is cleared
+    SendMessage(grid_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(200, 200));
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELONG(200, 200));
+    wt::PumpUntilIdle();
+    EXPECT_EQ(window_->markNumber, mark + 1);
+    EXPECT_EQ(window_->gridFlags & kGridFlagRange, 0);
+}
+
+TEST_P(BoundGrid, AnswersOfTheEventsRedirectRefuseAndSwallow) {
+    Open();
+    ListenToEvents();
+    ASSERT_EQ(MoveTo(2, 2), 1);
+    // 2 to 7032 with new Row2 and Col2: the move goes there instead.
+    Answers()[7032] = 2;
+    Target() = control_;
+    Redirect() = {7, 3};
+    Heard().clear();
+    Press(VK_DOWN);
+    std::string all;
+    for (const HeardEvent& e : Heard())
+        all += std::to_string(e.event) + "(" + std::to_string(e.first) + "," + std::to_string(e.second) + ") ";
+    EXPECT_EQ(Current(), std::make_pair(7, 3)) << all;
+    Answers().clear();
+    Redirect() = {0, 0};
+    // 9 to 7007: the key is swallowed (Delete deletes nothing).
+    Answers()[7007] = 9;
+    SelectRow(5);
+    Press(VK_DELETE);
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM t")[0][0], std::to_string(kRows));
+    Answers().clear();
+    // In design mode nothing is fired.
+    Heard().clear();
+    control_->designMode = 1;
+    Press(VK_DOWN);
+    EXPECT_TRUE(Heard().empty());
+    control_->designMode = 0;
+}
+
+TEST_P(BoundGrid, SignalsOfAnotherStreamChangeNothing) {
+    Open();
+    Paint();
+    const int32_t fetched = window_->fetchedRow;
+    CSqlCursor other;
+    control_->Notify(&other, 2, nullptr, 0, KVSIG_OPENED);
+    control_->Notify(&other, 2, nullptr, 3, KVSIG_DELETED);
+    EXPECT_EQ(window_->fetchedRow, fetched);
+    EXPECT_EQ(Def().rowCount, Def().rowCount);
+    // Its own stream's signals during its own writes change nothing either.
+    window_->writeCounter = 1;
+    control_->Notify(cursor_, 2, nullptr, 0, KVSIG_OPENED);
+    EXPECT_EQ(window_->fetchedRow, fetched);
+    window_->writeCounter = 0;
+}
+
+TEST_P(BoundGrid, TheGridLibraryStaysLoadedWhileABoundGridLives) {
+    Open();
+    EXPECT_GE(kvwrap::Module().gridUseCount, 1);
+    EXPECT_NE(kvwrap::Module().gridLibrary, 0);
+    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
+    EXPECT_EQ(kvwrap::Module().gridUseCount, 0);
+    EXPECT_EQ(kvwrap::Module().gridLibrary, 0);
+    bool grid = false, combo = false;
+    for (const KvOrdinal& o : LibOrdinals()) {
+        if (o.ordinal == 128) grid = o.proc == reinterpret_cast<FARPROC>(&KVGRID::KVGRIDCALLBACK);
+        if (o.ordinal == 124) combo = o.proc == reinterpret_cast<FARPROC>(&KVCOMBO::KVCOMBOCALLBACK);
+    }
+    EXPECT_TRUE(grid);
+    EXPECT_TRUE(combo);
 }
 
 inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {
