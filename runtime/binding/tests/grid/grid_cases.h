@@ -22,12 +22,14 @@
 #include "host_interface.h"
 #include "kv/grid.h"
 #include "kvlib/app.h"
+#include "kvlib/bindings.h"
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
+#include "kvrttest/test_host.h"
 #include "lib_module.h"
 #include "rt_registry.h"
 #include "signals.h"
@@ -712,6 +714,130 @@ TEST_P(BoundGrid, TheGridLibraryStaysLoadedWhileABoundGridLives) {
     }
     EXPECT_TRUE(grid);
     EXPECT_TRUE(combo);
+}
+
+// A window class of the property-set library's controls made of "KVGrid50".
+inline HWND MakeHostedGrid(const char* className, HWND parent) {
+    WNDCLASS wc{};
+    if (!GetClassInfo(0, className, &wc)) {
+        EXPECT_TRUE(GetClassInfo(0, kGridClassName, &wc));
+        wc.lpszClassName = className;
+        wc.style |= CS_GLOBALCLASS;
+        RegisterClass(&wc);
+    }
+    return CreateWindow(className, "", WS_CHILD | WS_VISIBLE, 5, 5, 400, 200, parent, 0, 0, nullptr);
+}
+
+// The test host's properties up to the grid's 24 (Col2), 39 (Row2) and 40 (CallBack).
+inline void AddGridProperties(kvtest::TestHost& host) {
+    for (int i = 0; i <= 40; ++i) {
+        std::string name = i == 24 ? "Col2" : i == 39 ? "Row2" : i == 40 ? "CallBack" : "P" + std::to_string(i);
+        host.AddNumber(name.c_str(), 0);
+    }
+}
+
+TEST_P(BoundGrid, AHostedGridKeepsItsWindowObjectInTheHostRecord) {
+    HWND zub = MakeHostedGrid("ZUBCTRLKVGrid", form_);
+    kvtest::TestHost host("grd");
+    AddGridProperties(host);
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
+    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "grdH,bind='q1.1-*'", 0, zub, reinterpret_cast<intptr_t>(host.Block()),
+                              kHostTypeHosted),
+              0);
+    auto* w = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(zub));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(host.Number("Row2"), kBoundGridTag);
+    EXPECT_EQ(host.Number("Col2"), kBoundGridColMarker);
+    EXPECT_EQ(host.Number("CallBack"), reinterpret_cast<intptr_t>(w));
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, formHandle_, &stream), 0);
+    cursor_ = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_EQ(cursor_->BuildCursor("select id, name from t order by id", kCursorSelect, "main",
+                                   kAccUpdate | kAccBrowse, nullptr, nullptr),
+              0);
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(cursor_->Open(nullptr, &result), 0);
+    grid_ = zub;
+    Record();
+    Paint();
+    EXPECT_EQ((Painted()[{2, 2}]), "n002");
+    // The control goes first: the host record's CallBack is cleared.
+    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
+    EXPECT_EQ(host.Number("CallBack"), 0);
+    DestroyWindow(zub);
+}
+
+TEST_P(BoundGrid, TheListGridRefusesInconsistentBindingsAndReadsTheCodeOfItsTopRow) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(4), label VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('A', 'Alpha'), ('B', 'Beta'), ('C', 'Gamma')"));
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
+    auto makeStream = [&](const char* name, const char* sql) {
+        RtHandle h = 0;
+        EXPECT_EQ(DataStreamCreate(*app_, name, 0, formHandle_, &h), 0);
+        auto* c = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+        EXPECT_EQ(c->BuildCursor(sql, kCursorSelect, "main", kAccBrowse, nullptr, nullptr), 0);
+        return c;
+    };
+    CSqlCursor* look = makeStream("qlook", "select code, label from look order by code");
+    makeStream("qother", "select code, label from look order by label");
+    kvtest::TestHost host("lst");
+    AddGridProperties(host);
+    HWND zub = MakeHostedGrid("ZUBCTRLKVList", form_);
+    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "lstCodes", 0, zub, reinterpret_cast<intptr_t>(host.Block()),
+                              kHostTypeHosted),
+              0);
+    auto* w = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(zub));
+    ASSERT_NE(w, nullptr);
+    auto* list = dynamic_cast<CKvListControl*>(w->control);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->kindCode, 27);
+    // The code column on one stream, the list column on another: -12230.
+    EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstCodes.2", "qlook.1"), 0);
+    EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstCodes.3", "qother.2"), kErrListInconsistent);
+    // The list column on the look-up stream and the code column on the other: -12231.
+    kvtest::TestHost host2("lst2");
+    AddGridProperties(host2);
+    HWND zub2 = MakeHostedGrid("ZUBCTRLKVList", form_);
+    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "lstTwo", 0, zub2, reinterpret_cast<intptr_t>(host2.Block()),
+                              kHostTypeHosted),
+              0);
+    EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstTwo.3", "qlook.2"), 0);
+    EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstTwo.2", "qother.1"), kErrListCodeInconsistent);
+    // A consistent list: code and list of the look-up stream; its edit port
+    // reads the code of the top visible row.
+    kvtest::TestHost host3("lst3");
+    AddGridProperties(host3);
+    HWND zub3 = MakeHostedGrid("ZUBCTRLKVList", form_);
+    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "lstGood", 0, zub3, reinterpret_cast<intptr_t>(host3.Block()),
+                              kHostTypeHosted),
+              0);
+    look = makeStream("qgood", "select code, label from look order by code");
+    EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstGood.2", "qgood.1"), 0);
+    EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstGood.3", "qgood.2"), 0);
+    w = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(zub3));
+    list = dynamic_cast<CKvListControl*>(w->control);
+    int16_t result = 0;
+    ASSERT_EQ(look->Open(nullptr, &result), 0);
+    zub = zub3;
+    UpdateWindow(zub);
+    KVGRIDINFO scroll{};
+    scroll.row1 = 2;
+    scroll.col1 = 1;
+    SendMessage(zub, KVGRIDMSG_SET, KVGRIDSET_SCROLLPOS, reinterpret_cast<LPARAM>(&scroll));
+    CColumn* edit = list->EditColumn();
+    EXPECT_EQ(list->ReadColumn(list->CodeColumn()), kErrListPortNotEdit);
+    EXPECT_EQ(list->ReadColumn(edit), 0);
+    KVGRIDVISIBLE visible{};
+    SendMessage(zub, KVGRIDMSG_GET, KVGRIDGET_VISIBLE, reinterpret_cast<LPARAM>(&visible));
+    const char* codes[] = {"", "A", "B", "C"};
+    ASSERT_GE(visible.firstRow, 1);
+    ASSERT_LE(visible.firstRow, 3);
+    EXPECT_STREQ(edit->GetValue(false), codes[visible.firstRow]);
+    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
+    DestroyWindow(zub);
+    DestroyWindow(zub2);
+    DestroyWindow(zub3);
 }
 
 inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {
