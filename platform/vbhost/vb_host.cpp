@@ -29,6 +29,7 @@ constexpr int kNameSize = 64;
 constexpr char kFormClass[] = "ThunderForm";
 constexpr char kGridClass[] = "KvStandInGrid";  // the window that draws a grid's cells
 constexpr int kDefaultColWidthTwips = 900;
+constexpr char kKvGridClass[] = "ThunderKVGrid";
 constexpr intptr_t kFirstStringHandle = 0x10000;
 
 struct NoCaseLess {
@@ -42,6 +43,7 @@ enum class Reach { Stored, WindowText, Tag, Check, ListIndex, Enabled, Visible, 
 
 struct ClassEntry {
     std::string name;
+    std::string baseName;  // the window class it is made of ("" for none)
     WNDPROC baseProc = DefWindowProc;
     uint32_t style = 0;
     bool optionGroup = false;  // option buttons of one parent exclude each other
@@ -610,6 +612,7 @@ bool RegisterClassEntry(const char* className, const char* baseClass, uint32_t s
     if (!RegisterClass(&wc)) return false;
     auto entry = std::make_unique<ClassEntry>();
     entry->name = className;
+    entry->baseName = baseClass ? baseClass : "";
     entry->baseProc = baseProc;
     entry->style = style;
     entry->optionGroup = optionGroup;
@@ -678,11 +681,47 @@ HWND MakeForm(const char* caption, int x, int y, int cx, int cy) {
                         0, 0, nullptr);
 }
 
+namespace {
+
+// The grid of this toolkit on Visual Basic forms: a "KVGrid50" window, which
+// exists once the program has loaded the grid library. Its model keeps the
+// properties the grid binding writes by index: 24 Col2, 39 Row2, 40 CallBack.
+bool RegisterKvGridClass() {
+    static const PropertyDef kFirst[] = {
+        Standard("CtlName"),  Standard("Index"), Standard("BackColor"), Standard("ForeColor"), Standard("Left"),
+        Standard("Top"),      Standard("Width"), Standard("Height"),    Standard("Enabled"),   Standard("Visible"),
+        Standard("TabIndex"), Standard("Tag"),   Own("Col", kVbShort),  Own("Row", kVbLong)};
+    constexpr size_t kCount = 41;
+    std::vector<std::string> names(kCount);
+    std::vector<PropertyDef> properties(kCount, Own("", kVbLong));
+    for (size_t i = 0; i < kCount; ++i) {
+        if (i < std::size(kFirst)) {
+            properties[i] = kFirst[i];
+            continue;
+        }
+        names[i] = i == 24 ? "Col2" : i == 39 ? "Row2" : i == 40 ? "CallBack" : "Property" + std::to_string(i);
+        properties[i] = Own(names[i].c_str(), i == 24 ? kVbShort : kVbLong);
+    }
+    return RegisterClassEntry(kKvGridClass, "KVGrid50", WS_TABSTOP | WS_BORDER, properties, false);
+}
+
+}  // namespace
+
 intptr_t AddControl(HWND parent, const char* className, const char* tag, int x, int y, int cx, int cy,
                     const char* text) {
     auto it = H().classes.find(className ? className : "");
+    if (it == H().classes.end() && className && std::strcmp(className, kKvGridClass) == 0 && RegisterKvGridClass()) {
+        it = H().classes.find(className);
+    }
     if (it == H().classes.end()) return 0;
     ClassEntry* cls = it->second.get();
+    // A class over a library's window class takes the procedure the library
+    // has now: the library may have been unloaded and loaded again.
+    if (!cls->baseName.empty()) {
+        WNDCLASS base{};
+        if (!GetClassInfo(0, cls->baseName.c_str(), &base)) return 0;
+        cls->baseProc = base.lpfnWndProc;
+    }
     HWND window = CreateWindow(className, text ? text : "", WS_CHILD | WS_VISIBLE | cls->style, x, y, cx, cy, parent, 0,
                                0, nullptr);
     if (!window) return 0;

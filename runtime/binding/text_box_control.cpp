@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "bound_grid.h"
 #include "button_controls.h"
 #include "column.h"
 #include "control_classes.h"
@@ -189,6 +190,12 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
         break;
     case kVcMsGrid:
         control = new CMsGridControl();
+        break;
+    case kVcKvGrid:
+        control = new CKvGridControl();
+        break;
+    case kVcKvList:
+        control = new CKvListControl();
         break;
     default:
         return nullptr;  // the other classes are not built yet

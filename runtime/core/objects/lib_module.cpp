@@ -20,6 +20,7 @@
 #include "kvlib/sortfilter.h"
 #include "kvlib/streams.h"
 #include "kvlib/trace.h"
+#include "kvwrap/wrappers.h"
 
 // The framework's services are this library's own functions.
 extern const CommonModule kCommonModule = {
@@ -163,7 +164,9 @@ const KvOrdinal kOrdinals[] = {
     {121, "EVLSOUNDXFUNC", Proc(&EVLSOUNDXFUNC)},
     {122, "EVAL_COL_CALLBACK", Proc(&EVAL_COL_CALLBACK)},
     {123, "KVCOMPARECURSOR", Proc(&KVCOMPARECURSOR)},
+    {124, kvwrap::kComboCallbackName, Proc(&KVCOMBO::KVCOMBOCALLBACK)},
     {127, "EVLDATEFUNC", Proc(&EVLDATEFUNC)},
+    {128, kvwrap::kGridCallbackName, Proc(&KVGRID::KVGRIDCALLBACK)},
     {129, "EVLLIKEFUNC", Proc(&EVLLIKEFUNC)},
     {130, "EVLAGG", Proc(&EVLAGG)},
 };
