@@ -12,8 +12,12 @@
 #include "host_interface.h"
 #include "kv/ascii.h"
 #include "kv/text_compare.h"
+#include "kvlib/memory.h"
+#include "kvlib/trace.h"
 #include "kvutl/dates.h"
 #include "signals.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace {
@@ -230,5 +234,103 @@ int16_t CThirdPartyControl::Clear() {
         column->SetValue("", 0);
         ShowColumn(column);
     }
+    return 0;
+}
+
+// ---------------------------------------------------------------- picture box
+
+namespace {
+
+constexpr char kPictureTitle[] = " ------------- PICTURE BOX VISUAL CONTROL -- ";
+constexpr int16_t kSqlLongBinary = -4;
+constexpr int32_t kSmallestPicture = 14;  // a value no longer than this holds no picture
+constexpr int16_t kNoFileName = 9;
+
+// Reads the text property `name` of the host; false when it gives none.
+bool HostText(CVisualControl& control, const char* name, std::string* out) {
+    intptr_t value = 0;
+    void* host = control.hostObject;
+    if (HostGetPropertyByName(host, name, &value, control.hostType, false) != 0 || !value) return false;
+    const char* text = HostDerefString(control.hostType, value);
+    *out = text ? text : "";
+    if (control.hostType) {
+        void* block = reinterpret_cast<void*>(value);
+        KVFREEMEMORY(&block, 0);
+    } else {
+        HostFreeString(0, value);
+    }
+    return true;
+}
+
+}  // namespace
+
+CPictureBoxControl::CPictureBoxControl() {
+    kindCode = kVcPictureBox;
+    SetTypeText(VisualControlKindTag(kVcPictureBox));
+    AddColumn(new CPictureColumn(this, 1));
+}
+
+void CPictureBoxControl::Destroy() {
+    if (bitmap) {
+        DeleteObject(bitmap);
+        bitmap = 0;
+        noBitmap = 0;
+        HostSetPropertyByName(hostObject, "BitMapHandle", reinterpret_cast<intptr_t>(&noBitmap), hostType, true);
+    }
+    ControlWindowDetach(controlWindow);
+    ReleaseWindow();
+    delete this;
+}
+
+void CPictureBoxControl::Dump(std::ostream* stream, int16_t mode) { DumpControl(stream, mode, kPictureTitle); }
+
+int16_t CPictureBoxControl::ShowColumn(CColumn* column) {
+    auto* picture = dynamic_cast<CPictureColumn*>(column);
+    if (!picture) return 0;
+    if (picture->sqlType == kSqlLongBinary) {
+        HostSendControlMessage(hostType, hostObject, KVHOSTMSG_RELEASEPICTURE, 0, 0);
+        if (bitmap) DeleteObject(bitmap);
+        bitmap = 0;
+        if (picture->spilled && picture->spillFile >= 0) {
+            bitmap = KVMAKEBITMAPHANDLE(picture->spillFile, nullptr, nullptr);
+        } else if (picture->binaryBlock && picture->heldLength > kSmallestPicture) {
+            bitmap = KVMAKEBITMAPHANDLE(-1, nullptr, picture->binaryBlock);
+        }
+        HostSetPropertyByName(hostObject, "WallPaper.Handle", reinterpret_cast<intptr_t>(&bitmap), hostType, true);
+        return 0;
+    }
+    ApplyInExpression(picture);
+    const char* name = picture->GetValue(false);
+    HostSetPropertyByName(hostObject, "WallPaper.BitmapName", reinterpret_cast<intptr_t>(name ? name : ""), hostType,
+                          true);
+    return 0;
+}
+
+int16_t CPictureBoxControl::ReadColumn(CColumn* column) {
+    auto* picture = dynamic_cast<CPictureColumn*>(column);
+    if (!picture) return 0;
+    if (picture->longDataFile >= 0) {
+        _lclose(picture->longDataFile);
+        picture->longDataFile = -1;
+    }
+    picture->SetPictureValue("", 0, 0);
+    std::string name;
+    if (!HostText(*this, "FileName", &name) || name.empty()) return kNoFileName;
+    if (picture->sqlType != kSqlLongBinary) {
+        picture->SetPictureValue(name.c_str(), 0, -1);
+        return 0;
+    }
+    OFSTRUCT of{};
+    HFILE file = OpenFile(name.c_str(), &of, OF_READ);
+    if (file == HFILE_ERROR) return 0;
+    char chunk[4096];
+    int16_t append = 0;
+    for (;;) {
+        auto got = static_cast<int32_t>(_lread(file, chunk, sizeof chunk));
+        if (got <= 0) break;
+        if (picture->SetPictureValue(chunk, append, got) < 0) break;
+        append = 1;
+    }
+    _lclose(file);
     return 0;
 }

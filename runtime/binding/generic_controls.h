@@ -56,3 +56,19 @@ struct ThirdPartyClassRow {
 };
 inline constexpr int kThirdPartyClassCount = 20;
 extern const ThirdPartyClassRow kThirdPartyClassTable[kThirdPartyClassCount];
+
+// The picture box of property-set forms (kind 28, made by kind only): a
+// picture from a long binary column, or a bitmap named by a text column,
+// handed to the host; a picture read back from the file the host names.
+class CPictureBoxControl : public CVisualControl {
+public:
+    CPictureBoxControl();
+    void Destroy() override;
+    void Dump(std::ostream* stream, int16_t mode) override;
+    int16_t ShowColumn(CColumn* column) override;
+    int16_t ReadColumn(CColumn* column) override;
+    int16_t Clear() override { return 0; }
+
+    uint16_t bitmap = 0;    // the bitmap made for the host, 0 when none
+    uint16_t noBitmap = 0;  // what the host is pointed at once the bitmap is gone
+};

@@ -191,6 +191,9 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
     case kVcMsGrid:
         control = new CMsGridControl();
         break;
+    case kVcPictureBox:
+        control = new CPictureBoxControl();
+        break;
     case kVcKvGrid:
         control = new CKvGridControl();
         break;
