@@ -120,9 +120,8 @@ public:
 };
 
 // The controls of the form tests: the control binding's own factory, and the
-// double for the kinds it does not make on this branch (the system's grid,
-// combo and list grid, the picture box) and for the cases that steer a parse
-// or log a queued step.
+// double for a kind it does not make yet (the KV combo) and for the cases
+// that steer a parse or log a queued step.
 inline CVisualControl* CreateForClass(int16_t kind, HWND window) {
     const Steering& steer = Steer();
     bool steered = steer.useDouble || steer.onParse || steer.parseResult != 0;
