@@ -27,9 +27,9 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
-#include "kvrttest/test_host.h"
 #include "lib_module.h"
 #include "rt_registry.h"
 #include "signals.h"
@@ -281,7 +281,7 @@ TEST_P(BoundGrid, ShowsTheRowsReadsAheadAndEndsWithTheRowCount) {
     Open();
     Paint();
     KVGRIDDEF def = Def();
-    ASSERT_GE(def.colCount, 3) << def.rowCount;
+    EXPECT_EQ(def.colCount, 4);
     ASSERT_FALSE(Painted().empty());
     EXPECT_EQ((Painted()[{1, 1}]), "1");
     EXPECT_EQ((Painted()[{1, 2}]), "n001");
@@ -752,8 +752,8 @@ TEST_P(BoundGrid, AHostedGridKeepsItsWindowObjectInTheHostRecord) {
     RtHandle stream = 0;
     ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, formHandle_, &stream), 0);
     cursor_ = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
-    ASSERT_EQ(cursor_->BuildCursor("select id, name from t order by id", kCursorSelect, "main",
-                                   kAccUpdate | kAccBrowse, nullptr, nullptr),
+    ASSERT_EQ(cursor_->BuildCursor("select id, name from t order by id", kCursorSelect, "main", kAccUpdate | kAccBrowse,
+                                   nullptr, nullptr),
               0);
     ASSERT_EQ(KVGO(appHandle_, 0), 0);
     int16_t result = 0;
@@ -784,9 +784,8 @@ TEST_P(BoundGrid, TheListGridRefusesInconsistentBindingsAndReadsTheCodeOfItsTopR
     kvtest::TestHost host("lst");
     AddGridProperties(host);
     HWND zub = MakeHostedGrid("ZUBCTRLKVList", form_);
-    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "lstCodes", 0, zub, reinterpret_cast<intptr_t>(host.Block()),
-                              kHostTypeHosted),
-              0);
+    ASSERT_EQ(
+        KVATTACHCONTROL(formHandle_, "lstCodes", 0, zub, reinterpret_cast<intptr_t>(host.Block()), kHostTypeHosted), 0);
     auto* w = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(zub));
     ASSERT_NE(w, nullptr);
     auto* list = dynamic_cast<CKvListControl*>(w->control);
@@ -799,9 +798,8 @@ TEST_P(BoundGrid, TheListGridRefusesInconsistentBindingsAndReadsTheCodeOfItsTopR
     kvtest::TestHost host2("lst2");
     AddGridProperties(host2);
     HWND zub2 = MakeHostedGrid("ZUBCTRLKVList", form_);
-    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "lstTwo", 0, zub2, reinterpret_cast<intptr_t>(host2.Block()),
-                              kHostTypeHosted),
-              0);
+    ASSERT_EQ(
+        KVATTACHCONTROL(formHandle_, "lstTwo", 0, zub2, reinterpret_cast<intptr_t>(host2.Block()), kHostTypeHosted), 0);
     EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstTwo.3", "qlook.2"), 0);
     EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstTwo.2", "qother.1"), kErrListCodeInconsistent);
     // A consistent list: code and list of the look-up stream; its edit port
@@ -809,9 +807,9 @@ TEST_P(BoundGrid, TheListGridRefusesInconsistentBindingsAndReadsTheCodeOfItsTopR
     kvtest::TestHost host3("lst3");
     AddGridProperties(host3);
     HWND zub3 = MakeHostedGrid("ZUBCTRLKVList", form_);
-    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "lstGood", 0, zub3, reinterpret_cast<intptr_t>(host3.Block()),
-                              kHostTypeHosted),
-              0);
+    ASSERT_EQ(
+        KVATTACHCONTROL(formHandle_, "lstGood", 0, zub3, reinterpret_cast<intptr_t>(host3.Block()), kHostTypeHosted),
+        0);
     look = makeStream("qgood", "select code, label from look order by code");
     EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstGood.2", "qgood.1"), 0);
     EXPECT_EQ(KVBINDINOUT(appHandle_, "frmOrders!lstGood.3", "qgood.2"), 0);
