@@ -1,7 +1,9 @@
 // Editing the current cell: choosing and opening its editor, handing the
 // edited value back to the host (who may refuse it), the empty new row while
 // it is typed into, and the keys and faces of the in-cell edits and buttons.
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "grid_cellcombo.h"
 #include "grid_editors.h"
@@ -20,6 +22,7 @@ constexpr COLORREF kDarkGrey = RGB(128, 128, 128);
 constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 constexpr int kCheckSize = 12;
 constexpr int kCheckGap = 4;
+constexpr int kDateType = 9, kTimeType = 10, kStampType = 11;
 
 std::string WindowText(HWND hwnd) {
     char buf[256] = {};
@@ -53,6 +56,7 @@ int CGridWindow::SetupCellEdit(const KVGRIDCOLUMN& column) {
     m_format = GridEditFormat{};
     m_format.dataType = m_editType;
     m_format.length = static_cast<int32_t>(column.maxLength);
+    m_format.scale = static_cast<int16_t>(column.format);
     if (formatted) {
         m_editFormat = column.text2;
         FormatParsePattern(&m_format, column.text2);
@@ -324,10 +328,17 @@ void CCellEdit::EndEdit(HWND next) {
     if (next != g.m_hWnd) g.OnKillFocusGrid(next);
 }
 
-bool CCellFormatEdit::Masked() const { return !m_plain && !m_grid->m_editFormat.empty() && m_grid->m_editType <= 8; }
+bool CCellFormatEdit::Masked() const { return !m_plain && !m_grid->m_editFormat.empty(); }
+
+bool CCellFormatEdit::IsDateTime() const { return m_grid->m_editType >= kDateType && m_grid->m_editType <= kStampType; }
 
 bool CCellFormatEdit::FeedInput(const std::string& input, uint32_t selection, bool whole) {
     GridEditFormat& f = m_grid->m_format;
+    if (IsDateTime() && input == "\b") {
+        // Backspace in a date or time only moves the caret left.
+        CWnd::DefWindowProc(WM_KEYDOWN, VK_LEFT, 0);
+        return false;
+    }
     std::strncpy(f.input, input.c_str(), sizeof f.input - 1);
     f.input[sizeof f.input - 1] = '\0';
     f.inputSel = selection;
@@ -341,11 +352,47 @@ bool CCellFormatEdit::FeedInput(const std::string& input, uint32_t selection, bo
     return true;
 }
 
+std::string CCellFormatEdit::Now() const {
+    const std::tm now = win::LocalTime();
+    char text[80];
+    const int type = m_grid->m_editType;
+    if (type == kTimeType)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    else if (type == kDateType)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
+                      now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    return text;
+}
+
 uint32_t CCellFormatEdit::Selection() { return static_cast<uint32_t>(::SendMessage(m_hWnd, EM_GETSEL, 0, 0)); }
 
 bool CCellFormatEdit::FormattedMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
-    if (!Masked()) return false;
+    CGridWindow& g = *m_grid;
+    if (msg == WM_KEYDOWN && g.m_current.row != kGridNoCell && g.m_current.col != kGridNoCell &&
+        !g.IsCellVisible(g.m_current.row, g.m_current.col)) {
+        g.EnsureVisible(g.m_current.row, g.m_current.col);
+        ::UpdateWindow(g.m_hWnd);
+    }
+    if (g.m_editFormat.empty()) return false;
     *result = 0;
+    if (msg == WM_KEYDOWN && (wParam == VK_F2 || (wParam == VK_F3 && IsDateTime()))) {
+        // Clearing and the present date or time give a value of the format,
+        // also in an edit that opened with a stored value the format cannot hold.
+        m_plain = false;
+        FeedInput(wParam == VK_F2 ? std::string() : Now(), 0, true);
+        PendIfTyped();
+        return true;
+    }
+    if (!Masked()) return false;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    if (msg == WM_KEYUP) {
+        // The keys handled here at key down end here too.
+        return wParam == VK_DELETE || (ctrl && (wParam == 'X' || wParam == 'V' || wParam == 'Z')) ||
+               (shift && wParam == VK_INSERT);
+    }
     if (msg == WM_CHAR) {
         const UINT ch = static_cast<UINT>(wParam);
         if (ch == '\t' || ch == '\r' || ch == 27) return true;
@@ -355,14 +402,7 @@ bool CCellFormatEdit::FormattedMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT*
         return true;
     }
     if (msg == WM_KEYDOWN) {
-        const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-        if (wParam == VK_F2) {
-            FeedInput("", 0, true);
-            PendIfTyped();
-            return true;
-        }
         if (ctrl && wParam == 'Z') return true;  // no undo
-        const bool shift = ::GetKeyState(VK_SHIFT) < 0;
         if ((ctrl && wParam == 'X') || (shift && wParam == VK_DELETE)) {
             const uint32_t sel = Selection();
             if (LOWORD(sel) == HIWORD(sel)) return true;
@@ -407,7 +447,7 @@ void CCellFormatEdit::Begin(UINT ch, const char* text) {
         ::SendMessage(m_hWnd, EM_SETMODIFY, 0, 0);
         const uint32_t at = g.m_format.outputSel;
         if (ch == 13 || ch == 10) {
-            ::SendMessage(m_hWnd, EM_SETSEL, 0, MAKELONG(0, HIWORD(at)));
+            if (!IsDateTime()) ::SendMessage(m_hWnd, EM_SETSEL, 0, MAKELONG(0, HIWORD(at)));
             return;
         }
         if (ch < 32 && ch != 8) return;

@@ -44,8 +44,12 @@ protected:
     bool FormattedMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
-    // Masks and numbers have their engine in the edit; dates and times edit plain text.
+    // The edit runs the formatting engine: its column has a display format
+    // and the value it opened with fits it.
     bool Masked() const;
+    bool IsDateTime() const;
+    // The present date, time or timestamp in the stored form of the column's type.
+    std::string Now() const;
     // Runs the engine on the input at the selection and shows an accepted result.
     bool FeedInput(const std::string& input, uint32_t selection, bool whole);
     uint32_t Selection();

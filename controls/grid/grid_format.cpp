@@ -429,6 +429,7 @@ std::string FormatValue(const GridEditFormat& f) {
             if (c == f.separator) c = '.';
         return v;
     }
+    if (f.dataType >= 9 && f.dataType <= 11) return FormatDateTimeValue(f);
     if (f.dataType != 1) return f.content;
     std::string value;
     const std::string mask = f.format;
@@ -458,7 +459,7 @@ int FormatApply(GridEditFormat* f) {
     if (char* cr = std::strchr(f->input, '\r')) *cr = '\0';
     if (f->dataType == 1) return ApplyMask(f);
     if (f->dataType >= 2 && f->dataType <= 8) return ApplyNumeric(f);
-    return -1;  // dates and times are not formatted yet
+    return FormatApplyDateTime(f);
 }
 
 const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text) {
@@ -468,6 +469,7 @@ const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text) {
     f = GridEditFormat{};
     f.dataType = FormatDataType(column.dataType);
     f.length = static_cast<int32_t>(column.maxLength);
+    f.scale = static_cast<int16_t>(column.format);
     FormatParsePattern(&f, column.text2);
     Copy(f.input, 255, text);
     f.wholeValue = 1;

@@ -38,11 +38,21 @@ void FormatParsePattern(GridEditFormat* f, const char* pattern);
 int FormatApply(GridEditFormat* f);
 
 // The value to hand back from the content: for masks the characters typed
-// into the positions up to the first empty one, without the literals.
+// into the positions up to the first empty one, without the literals; for
+// numbers the content with a point; for dates and times their stored form.
 std::string FormatValue(const GridEditFormat& f);
 
 // The stored value `text` as a cell of `column` shows it; a value the format
 // cannot hold shows as it is stored. The result stays valid until the next call.
 const char* FormatForDisplay(const KVGRIDCOLUMN& column, const char* text);
+
+// The date and time engine (types 9 to 11), in its own source: a stored
+// whole value is converted into the display pattern first; a value that does
+// not read is rejected.
+int FormatApplyDateTime(GridEditFormat* f);
+// The content in the stored form of the record's type ("%Y-%m-%d",
+// "%H:%M:%S" or "%Y-%m-%d %H:%M:%S"); the empty text for a content that
+// starts with a blank.
+std::string FormatDateTimeValue(const GridEditFormat& f);
 
 }  // namespace kvgrid

@@ -12,6 +12,8 @@ namespace {
 
 const char* const kNames[] = {"", "Ann", "Bob", "Cyd", "Dee", "Eve"};
 const char* const kNumbers[] = {"1250", "7", "310", "42", "9001", "88"};
+const char* const kDates[] = {"2024-02-03", "2024-02-29", "1999-12-31", "2024-02-3x", "", "2030-07-04"};
+constexpr int16_t kDueWidth = 70;
 
 KVGRIDCOLUMN Column(const char* title) {
     KVGRIDCOLUMN c = KvGridColumnInitial();
@@ -34,7 +36,9 @@ int16_t F1NameWidth() {
     return static_cast<int16_t>(ext.cx + 4);
 }
 
-HWND MakeF1(HWND parent, int x, int y, RecordingHost& host) {
+namespace {
+
+HWND Make(HWND parent, int x, int y, RecordingHost& host, bool formats) {
     host.rows = 6;
     host.onCall = [](const Call& c, KVGRIDINFO* info) -> std::optional<int16_t> {
         if (c.code != KVGN_GETCELL) return std::nullopt;
@@ -51,13 +55,16 @@ HWND MakeF1(HWND parent, int x, int y, RecordingHost& host) {
         case 4:
             cell->text = const_cast<char*>(r % 2 ? "1" : "0");
             break;
+        case 6:
+            cell->text = const_cast<char*>(kDates[(r - 1) % 6]);
+            break;
         default:
             break;
         }
         return std::nullopt;
     };
-    HWND grid =
-        CreateWindow(kGridClassName, "", WS_CHILD | WS_VISIBLE, x, y, kF1Width, kF1Height, parent, 0, 0, nullptr);
+    HWND grid = CreateWindow(kGridClassName, "", WS_CHILD | WS_VISIBLE, x, y, formats ? kF1FormatsWidth : kF1Width,
+                             kF1Height, parent, 0, 0, nullptr);
     if (!grid) return 0;
     KVGRIDCOLUMN name = Column("Name");
     name.width = F1NameWidth();
@@ -73,10 +80,16 @@ HWND MakeF1(HWND parent, int x, int y, RecordingHost& host) {
     KVGRIDCOLUMN push = Column("Act");
     push.cellKind = kGridCellPushButton;
     push.text3 = const_cast<char*>("Go");
+    KVGRIDCOLUMN due = Column("Due");
+    due.dataType = 9;
+    due.width = kDueWidth;
+    due.text2 = const_cast<char*>(kF1DueFormat);
+    if (formats) number.text2 = const_cast<char*>(kF1AmountFormat);
     KVGRIDDEF def = host.Definition();
     SendMessage(grid, KVGRIDMSG_DEFINE, 0, reinterpret_cast<LPARAM>(&def));
     for (const KVGRIDCOLUMN* c : {&name, &number, &check, &toggle, &push})
         SendMessage(grid, KVGRIDMSG_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(c));
+    if (formats) SendMessage(grid, KVGRIDMSG_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&due));
     SendMessage(grid, KVGRIDMSG_ENDDEFINE, 0, 0);
     KVGRIDCELL to{};
     to.row = 2;
@@ -84,5 +97,11 @@ HWND MakeF1(HWND parent, int x, int y, RecordingHost& host) {
     SendMessage(grid, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to));
     return grid;
 }
+
+}  // namespace
+
+HWND MakeF1(HWND parent, int x, int y, RecordingHost& host) { return Make(parent, x, y, host, false); }
+
+HWND MakeF1WithFormats(HWND parent, int x, int y, RecordingHost& host) { return Make(parent, x, y, host, true); }
 
 }  // namespace kvgridtest

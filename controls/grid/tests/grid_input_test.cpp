@@ -2,6 +2,7 @@
 // and cells with the cursors they show, automatic scrolling on the test
 // clock, the navigation keys from fixed states, and the in-cell editors.
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include "kvgridtest/grid_fixture.h"
 #include "kvtest/golden.h"
 #include "win/clipboard.h"
+#include "win/controls.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 
@@ -958,6 +960,40 @@ TEST_F(GridMask, ANumberOpensInItsFormatRightAlignedAndHandsBackItsStoredForm) {
     EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234.57"}));
 }
 
+TEST_F(GridMask, ANumberOpensInEachLayoutRightAlignedAndComesBackWithItsDecimals) {
+    const struct {
+        const char* format;
+        const char* shown;
+    } layouts[] = {{"10,2", "1234.50"}, {"10,2,[,]", "1,234.50"}, {"12,2,[,],$", "$1,234.50"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.format);
+        host_.rows = 20;
+        HWND grid = MakeGrid(500, 300);
+        KVGRIDCOLUMN amount = Column("Amount");
+        amount.dataType = 3;
+        amount.width = 120;
+        amount.text2 = const_cast<char*>(l.format);
+        Define(grid, host_.Definition(), {amount});
+        SetFocus(grid);
+        ServeColumn(1, "1234.5");
+        ASSERT_EQ(MoveTo(grid, 2, 1), 1);
+        Press(VK_RETURN);
+        HWND right = GetDlgItem(grid, kGridEditRight);
+        ASSERT_EQ(GetFocus(), right);
+        EXPECT_NE(StyleOf(right) & ES_RIGHT, 0u);
+        EXPECT_EQ(Text(right), l.shown);
+        // The last decimal typed again: the value comes back with both decimals.
+        const WORD last = static_cast<WORD>(std::string(l.shown).size() - 1);
+        SendMessage(right, EM_SETSEL, 0, MAKELONG(last, last));
+        TypeText("0");
+        EXPECT_EQ(Text(right), l.shown);
+        SetFocus(grid);
+        wt::PumpUntilIdle();
+        DestroyWindow(grid);
+    }
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"1234.50", "1234.50", "1234.50"}));
+}
+
 TEST_F(GridMask, ANumberTheFormatCannotHoldOpensAsStoredAndUnchangedHandsBackNothing) {
     host_.rows = 20;
     HWND grid = MakeGrid(500, 300);
@@ -997,4 +1033,185 @@ TEST_F(GridMask, CutPutsTheSelectionOnTheClipboardAndPasteFeedsItBack) {
     EXPECT_EQ(Text(edit), "123-4567");
     WithKeys({VK_CONTROL}, [] { wt::PressKey('Z'); });
     EXPECT_EQ(Text(edit), "123-4567");
+}
+
+TEST_F(GridMask, TheKeyUpOfCutPasteUndoAndDeleteStaysInTheEdit) {
+    // Every edit made from now on passes its messages through the recorder
+    // before the edit's own handling.
+    static std::vector<UINT> keyUps;
+    static WNDPROC editProc = nullptr;
+    keyUps.clear();
+    HWND probe = CreateWindow("EDIT", "", WS_CHILD, 0, 0, 10, 10, parent_, 0, 0, nullptr);
+    editProc = reinterpret_cast<WNDPROC>(
+        SetClassLong(probe, GCL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                         if (m == WM_KEYUP) keyUps.push_back(static_cast<UINT>(w));
+                         return CallWindowProc(editProc, h, m, w, l);
+                     })));
+    HWND grid = MakeMasked();
+    SetClassLong(probe, GCL_WNDPROC, reinterpret_cast<LONG_PTR>(editProc));
+    DestroyWindow(probe);
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("1234567");
+    ASSERT_EQ(GetFocus(), edit);
+    keyUps.clear();
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 2));
+    WithKeys({VK_CONTROL}, [] {
+        wt::PressKey('X');
+        wt::PressKey('V');
+        wt::PressKey('Z');
+    });
+    WithKeys({VK_SHIFT}, [] {
+        wt::PressKey(VK_DELETE);
+        wt::PressKey(VK_INSERT);
+    });
+    Press(VK_DELETE);
+    Press(VK_LEFT);
+    EXPECT_EQ(keyUps, (std::vector<UINT>{VK_CONTROL, VK_SHIFT, VK_LEFT}));
+}
+
+// ---------------------------------------------------------------- dates and times
+class GridDates : public GridMask {
+protected:
+    // One formatted column of `type` before a plain one, every cell holding `served`.
+    HWND MakeColumn(int16_t type, const char* format, const std::string& served) {
+        host_.rows = 20;
+        HWND grid = MakeGrid(500, 300);
+        KVGRIDCOLUMN when = Column("When");
+        when.dataType = type;
+        when.text2 = const_cast<char*>(format);
+        when.width = 140;
+        Define(grid, host_.Definition(), {when, Column("b")});
+        SetFocus(grid);
+        ServeColumn(1, served);
+        wt::PumpUntilIdle();
+        return grid;
+    }
+    // 3 February 2024, 12:34:56 on the machine's own calendar.
+    static std::time_t Fixed() {
+        std::tm t{};
+        t.tm_year = 2024 - 1900;
+        t.tm_mon = 1;
+        t.tm_mday = 3;
+        t.tm_hour = 12;
+        t.tm_min = 34;
+        t.tm_sec = 56;
+        t.tm_isdst = -1;
+        return std::mktime(&t);
+    }
+    std::vector<std::string> Drawn(HWND grid) {
+        win::RecordWindow(grid, true);
+        InvalidateRect(grid, nullptr, TRUE);
+        wt::PumpUntilIdle();
+        const std::vector<std::string> calls = win::WindowRecording(grid);
+        win::RecordWindow(grid, false);
+        std::vector<std::string> texts;
+        for (const std::string& s : calls)
+            if (s.rfind("ExtTextOut(", 0) == 0) texts.push_back(s);
+        return texts;
+    }
+    static bool Holds(const std::vector<std::string>& drawn, const std::string& text) {
+        return std::any_of(drawn.begin(), drawn.end(),
+                           [&](const std::string& s) { return s.find("\"" + text + "\"") != std::string::npos; });
+    }
+};
+
+TEST_F(GridDates, AFourInTheMonthShowsZeroFourAndMovesToTheYear) {
+    HWND grid = MakeColumn(9, "%d/%m/%Y", "");
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("12");
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "12/  /    ");
+    TypeText("4");
+    EXPECT_EQ(Text(edit), "12/04/    ");
+    EXPECT_EQ(Sel(edit), (std::pair<WORD, WORD>{6, 6}));
+    // Backspace only moves the caret back.
+    TypeText("\b");
+    EXPECT_EQ(Text(edit), "12/04/    ");
+    EXPECT_EQ(Sel(edit), (std::pair<WORD, WORD>{5, 5}));
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(6, 6));
+    TypeText("2024");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"2024-04-12"}));
+}
+
+TEST_F(GridDates, TimesAndTimestampsComeBackInTheirStoredForms) {
+    HWND grid = MakeColumn(10, "%I:%M %p", "");
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    TypeText("0930p");
+    EXPECT_EQ(Text(GetDlgItem(grid, kGridEditLeft)), "09:30 PM");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    DestroyWindow(grid);
+    grid = MakeColumn(11, "%d/%m/%Y %H:%M", "");
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    TypeText("030220241405");
+    EXPECT_EQ(Text(GetDlgItem(grid, kGridEditLeft)), "03/02/2024 14:05");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"21:30:00", "2024-02-03 14:05:00"}));
+}
+
+TEST_F(GridDates, F3PutsInTheClocksDateOrTimeAndF2Clears) {
+    win::TestClock fixed(0, Fixed());
+    HWND grid = MakeColumn(9, "%d-%b-%Y", "");
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    Press(VK_RETURN);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "  -   -    ");
+    Press(VK_F3);
+    EXPECT_EQ(Text(edit), "03-FEB-2024");
+    EXPECT_NE(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    Press(VK_F2);
+    EXPECT_EQ(Text(edit), "  -   -    ");
+    Press(VK_F3);
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    DestroyWindow(grid);
+    grid = MakeColumn(10, "%H:%M:%S", "");
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    Press(VK_RETURN);
+    Press(VK_F3);
+    EXPECT_EQ(Text(GetDlgItem(grid, kGridEditLeft)), "12:34:56");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(handedBack_, (std::vector<std::string>{"2024-02-03", "12:34:56"}));
+}
+
+TEST_F(GridDates, ADateCellPaintsInItsPatternAndOneThatDoesNotReadAsStored) {
+    HWND grid = MakeColumn(9, "%d/%m/%Y", "2024-02-03");
+    const std::vector<std::string> readable = Drawn(grid);
+    EXPECT_TRUE(Holds(readable, "03/02/2024"));
+    EXPECT_FALSE(Holds(readable, "2024-02-03"));
+    ServeColumn(1, "2024-02-3x");
+    const std::vector<std::string> unreadable = Drawn(grid);
+    EXPECT_TRUE(Holds(unreadable, "2024-02-3x"));
+    EXPECT_FALSE(Holds(unreadable, "03/02/2024"));
+    // It opens as stored, and unchanged hands nothing back.
+    ASSERT_EQ(MoveTo(grid, 2, 1), 1);
+    Press(VK_RETURN);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "2024-02-3x");
+    SetFocus(grid);
+    wt::PumpUntilIdle();
+    EXPECT_TRUE(handedBack_.empty());
+}
+
+TEST_F(GridMask, AKeyInTheEditFirstScrollsItsCellBackIntoView) {
+    HWND grid = MakeMasked();
+    ASSERT_EQ(MoveTo(grid, 3, 1), 1);
+    HWND edit = GetDlgItem(grid, kGridEditLeft);
+    TypeText("12");
+    ASSERT_EQ(GetFocus(), edit);
+    ScrollTo(grid, 10, 1);
+    wt::PumpUntilIdle();
+    ASSERT_GT(Visible(grid).firstRow, 3);
+    Press(VK_RIGHT);
+    EXPECT_LE(Visible(grid).firstRow, 3);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), "12 -    ");
 }

@@ -467,3 +467,42 @@ TEST_F(GridTest, FormattedNumbersPaintInTheirFormatRightAligned) {
     EXPECT_TRUE(drawn("$0.00").empty());
     DestroyWindow(grid);  // before the host goes
 }
+
+// F1 with display formats: the amounts in their currency format, right-aligned,
+// and the dates in their pattern; a date that does not read shows as stored.
+class GridPaintF1Formats : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        grid_ = MakeF1WithFormats(parent_, 10, 10, host_);
+        ASSERT_NE(grid_, 0);
+        win::test::PumpUntilIdle();
+    }
+    RecordingHost host_;
+    HWND grid_ = 0;
+};
+
+TEST_F(GridPaintF1Formats, MatchesItsGoldenAndDrawsTheFormattedTexts) {
+    win::RecordWindow(grid_, true);
+    InvalidateRect(grid_, nullptr, TRUE);
+    win::test::PumpUntilIdle();
+    const std::vector<std::string> calls = win::WindowRecording(grid_);
+    win::RecordWindow(grid_, false);
+    auto drawn = [&](const std::string& text) {
+        for (const std::string& s : calls)
+            if (s.rfind("ExtTextOut(", 0) == 0 && s.find("\"" + text + "\"") != std::string::npos) return s;
+        return std::string();
+    };
+    KVGRIDCELL amount{};
+    amount.row = 1;
+    amount.col = 2;
+    SendMessage(grid_, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&amount));
+    const std::string first = drawn("$1,250.00");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.rfind("ExtTextOut(" + std::to_string(amount.right - 2) + ",", 0), 0u) << first;
+    for (const char* text :
+         {"$7.00", "$9,001.00", "03/02/2024", "29/02/2024", "31/12/1999", "2024-02-3x", "04/07/2030"})
+        EXPECT_FALSE(drawn(text).empty()) << text;
+    EXPECT_TRUE(drawn("2024-02-03").empty());
+    EXPECT_TRUE(kvtest::MatchesGolden(win::CaptureWindow(grid_), Golden("grid_f1_formats.png")));
+}

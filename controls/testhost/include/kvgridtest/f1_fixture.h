@@ -15,6 +15,14 @@ inline constexpr const char* kF1LongName = "Alexandrina";
 // Makes the grid as a child of `parent` at (x, y) and defines it; `host`
 // must outlive the grid. Returns the grid, 0 when it could not be made.
 HWND MakeF1(HWND parent, int x, int y, RecordingHost& host);
+
+// F1 with display formats: the amounts in "12,2,[,],$" and a sixth column
+// "Due" of dates in "%d/%m/%Y" (one stored date that does not read, one
+// empty), wider by that column.
+inline constexpr int kF1FormatsWidth = 490;
+inline constexpr const char* kF1AmountFormat = "12,2,[,],$";
+inline constexpr const char* kF1DueFormat = "%d/%m/%Y";
+HWND MakeF1WithFormats(HWND parent, int x, int y, RecordingHost& host);
 // The width given to the name column: its long text's extent plus 4.
 int16_t F1NameWidth();
 
