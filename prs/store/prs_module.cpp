@@ -10,6 +10,7 @@
 #include "kvlib/trace.h"
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
+#include "kvwrap/wrappers.h"
 
 __attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
     kPrsModuleName, 2011,          kObjHandleBaseKvprs,
@@ -29,6 +30,7 @@ FARPROC Proc(F* f) {
 const KvOrdinal kOrdinals[] = {
     {2, "PRSCLOSE", Proc(&PRSCLOSE)},
     {3, "PRSCOMMIT", Proc(&PRSCOMMIT)},
+    {4, "PRSEDIT", Proc(&PRSEDIT)},
     {5, "PRSGETPROPERTY", Proc(&PRSGETPROPERTY)},
     {6, "PRSSETPROPERTY", Proc(&PRSSETPROPERTY)},
     {7, "PRSISMENUENABLED", Proc(&PRSISMENUENABLED)},
@@ -46,26 +48,43 @@ const KvOrdinal kOrdinals[] = {
     {22, "PRSGETDATATYPENAME", Proc(&PRSGETDATATYPENAME)},
     {23, "PRSGETNEXTFILEOBJECT", Proc(&PRSGETNEXTFILEOBJECT)},
     {24, "PRSGETOBJECT", Proc(&PRSGETOBJECT)},
+    {25, "PRSGO", Proc(&PRSGO)},
+    {26, "PRSLOADFORM", Proc(&PRSLOADFORM)},
     {27, "PRSLOCATEOBJECT", Proc(&PRSLOCATEOBJECT)},
     {28, "PRSROLLBACK", Proc(&PRSROLLBACK)},
     {29, "PRSSETEVENTHANDLER", Proc(&PRSSETEVENTHANDLER)},
+    {30, "PRSUNLOADFORM", Proc(&PRSUNLOADFORM)},
     {31, "PRSSENDCONTROLMESSAGE", Proc(&PRSSENDCONTROLMESSAGE)},
+    {32, "PRSMAKEEXE", Proc(&PRSMAKEEXE)},
+    {33, "PRSANIMATEFOLDER", Proc(&PRSANIMATEFOLDER)},
     {35, "PRSENUMPROPERTYDEF", Proc(&PRSENUMPROPERTYDEF)},
     {36, "PRSEXLOCATEOBJECT", Proc(&PRSEXLOCATEOBJECT)},
+    {37, "PRSGETMASTERQRYHAND", Proc(&PRSGETMASTERQRYHAND)},
+    {38, "PRSLOADVBFORM", Proc(&PRSLOADVBFORM)},
     {39, "PRSSETPARENTOBJECT", Proc(&PRSSETPARENTOBJECT)},
+    {40, "PRSGETBITMAPHANDLE", Proc(&PRSGETBITMAPHANDLE)},
+    {41, "PRSRELEASEBITMAPHANDLE", Proc(&PRSRELEASEBITMAPHANDLE)},
     {42, "PRSENUMHANDLE", Proc(&PRSENUMHANDLE)},
     {43, "PRSGETCLASSDEF", Proc(&PRSGETCLASSDEF)},
+    {44, "PRSGETFIRSTFORM", Proc(&PRSGETFIRSTFORM)},
+    {45, "PRSGETFIRSTREPORT", Proc(&PRSGETFIRSTREPORT)},
     {46, "PRSENABLEARCHIVE", Proc(&PRSENABLEARCHIVE)},
     {48, "PRSPRINT", Proc(&PRSPRINT)},
+    {55, kvwrap::kComboCallbackName, Proc(&KVCOMBO::KVCOMBOCALLBACK)},
+    {58, kvwrap::kGridCallbackName, Proc(&KVGRID::KVGRIDCALLBACK)},
     {65, "PRSSHOWFATALERROR", Proc(&PRSSHOWFATALERROR)},
 };
 
 class CPrsModule {
 public:
     CPrsModule() {
+        // This library's copy of the grid and combo wrappers: no mouse-move
+        // dispatch, no in-cell combo mouse move, 0 after an in-cell combo character.
+        kvwrap::SetPrsVariant(true);
         instance_ = win::RegisterModule(kPrsModuleName);
         win::RegisterStringTable(instance_, PrsErrorTexts());
         win::RegisterOrdinals(instance_, kOrdinals);
+        PrsRegisterStockBitmaps(instance_);
     }
     ~CPrsModule() { win::UnregisterModule(instance_); }
     CPrsModule(const CPrsModule&) = delete;

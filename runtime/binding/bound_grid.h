@@ -102,7 +102,9 @@ public:
     void CellFromPoint(int16_t x, int16_t y);
     int16_t RowMarkIO(int32_t row, uint8_t* header, bool write, int16_t column, bool redraw);
     int16_t GetCellText(int32_t row, int32_t column, std::string* text);
-    int16_t SetCellText(int32_t row, int32_t column, const char* text);
+    // `keepEdited`: the row stays the edited row afterwards, so that leaving
+    // it writes the text (the form host's write action).
+    int16_t SetCellText(int32_t row, int32_t column, const char* text, bool keepEdited = false);
     int16_t GetMarkedRange(int32_t* firstRow, int32_t* lastRow, int32_t* firstCol, int32_t* lastCol, int32_t* nextRow,
                            bool anyMarks);
     const char* ConvertCellText(const char* text, CColumn* column, bool toDisplay, int16_t kind);
@@ -156,6 +158,9 @@ public:
     TextBuf pictureName;
     const char* columnText = nullptr;
     int32_t previousSelectedRow = 0;
+    // The selected-range walk of the form host's actions 5 and 6.
+    int32_t actionNextRow = 0;
+    bool actionOwnRanges = false;
     std::string convertBuffer;  // the text ConvertCellText gives
     std::string cellText;       // a cell's text served from the stream
 };

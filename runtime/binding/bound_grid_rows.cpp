@@ -369,7 +369,7 @@ int16_t CBoundGridWnd::GetCellText(int32_t row, int32_t column, std::string* tex
     return 0;
 }
 
-int16_t CBoundGridWnd::SetCellText(int32_t row, int32_t column, const char* text) {
+int16_t CBoundGridWnd::SetCellText(int32_t row, int32_t column, const char* text, bool keepEdited) {
     if (!m_hWnd) return -1;
     if (row == 0 || column == 0) {
         GetCurrentCell();
@@ -395,7 +395,7 @@ int16_t CBoundGridWnd::SetCellText(int32_t row, int32_t column, const char* text
     int16_t rc = OnEndEdit(&cell);
     if (rc >= 0) ::SendMessage(m_hWnd, KVGRIDMSG_REDRAWCELL, 0, reinterpret_cast<LPARAM>(&cell));
     gridFlags = keptFlags;
-    if (took) editedRow = keptEdited;
+    if (took && !(keepEdited && rc >= 0)) editedRow = keptEdited;
     return rc;
 }
 

@@ -349,6 +349,9 @@ void CKvGridControl::DefineGrid(CSqlCursor* stream, int32_t value) {
     areaSize = kColumnAreaSize;
     KVGRIDDEF def{};
     if (!w->ReadDefinition(&def)) return;
+    // The grid's columns are the bound ones: a grid not defined before
+    // carries a given count of lettered columns, which the stream's replace.
+    def.style &= ~KVGS_COLCOUNTGIVEN;
     if (!(stream->accessMode & kAccInsert)) def.style |= KVGS_NONEWROW;
     if (!(stream->accessMode & kAccUpdate)) def.style |= KVGS_NEWROWONLY;
     if (!(stream->accessMode & kAccDelete)) def.style |= KVGS_LISTBOXMARK;

@@ -14,6 +14,7 @@
 #include "kvlib/eval_callbacks.h"
 #include "kvlib/events.h"
 #include "kvlib/forms.h"
+#include "kvlib/grid_action.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/memory.h"
 #include "kvlib/objects.h"
@@ -153,6 +154,7 @@ const KvOrdinal kOrdinals[] = {
     {108, "KVCOMMITTODB", Proc(&KVCOMMITTODB)},
     {109, "KVFIREEVENT", Proc(&KVFIREEVENT)},
     {110, "KVQBERUN", Proc(&KVQBERUN)},
+    {111, "KVGRIDACTION", Proc(&KVGRIDACTION)},
     {113, "KVBINDENDISMASK", Proc(&KVBINDENDISMASK)},
     {114, "KVBINDPROCPARAM", Proc(&KVBINDPROCPARAM)},
     {115, "KVGETAPPMODE", Proc(&KVGETAPPMODE)},
