@@ -146,7 +146,13 @@ int16_t PrsOb::StoreMain(int16_t id, const PrsPropertyDef* def, const void* valu
 int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_t format) {
     if (id == kNameId) {
         if (!value) return kPrsErrSetNullValue;
-        return SetName(static_cast<const char*>(value));
+        int16_t rc = SetName(static_cast<const char*>(value));
+        if (rc < 0) return rc;
+        if (set->engine && runBlock.engineObject)
+            set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, kNameId, kPrsRefreshRename);
+        if (BaseClass() == kPrsClassFolder && IsPrepared())
+            PrsRaiseObjectEvent(&runBlock, kPrsEventPropChanged, kNameId, kPrsRefreshRename, nullptr);
+        return rc;
     }
     if (!value) return kPrsErrSetNullValue;
     Located l;

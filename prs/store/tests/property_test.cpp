@@ -193,6 +193,16 @@ TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
     for (const std::string& line : ryx::CallLog())
         if (line.find(",3843,3,8006)") != std::string::npos) heard = true;
     EXPECT_TRUE(heard);
+    // A rename: 3843 (0, 8000) to the engine and, for a Folder, 7205 (0, 8000).
+    ryx::ClearCallLog();
+    gRaised.clear();
+    ASSERT_EQ(PRSSETPROPERTY(folder_, 0, 0, nullptr, 2, "Sales Folder"), 0);
+    EXPECT_EQ(folder_->Name(), "Sales Folder");
+    ASSERT_FALSE(ryx::CallLog().empty());
+    EXPECT_EQ(ryx::CallLog().back(), "RyxSendMessage(Sales Folder,3843,0,8000)");
+    ASSERT_EQ(gRaised.size(), 1u);
+    EXPECT_EQ(gRaised[0].argument1, 0);
+    EXPECT_EQ(gRaised[0].argument2, kPrsRefreshRename);
     db_->engine->RyxDestroyObject(&folder_->runBlock);
 
     // At run time the engine sees a change before it is stored.
@@ -200,7 +210,7 @@ TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
     ASSERT_EQ(db_->engine->RyxCreateForm(&folder_->runBlock, 0, 0, 0), 0);
     ryx::ClearCallLog();
     ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "HotKey", 2, "5"), 0);
-    EXPECT_TRUE(!ryx::CallLog().empty() && ryx::CallLog().front().rfind("RyxSendMessage(Folder1,3848,0", 0) == 0)
+    EXPECT_TRUE(!ryx::CallLog().empty() && ryx::CallLog().front().rfind("RyxSendMessage(Sales Folder,3848,0", 0) == 0)
         << (ryx::CallLog().empty() ? "" : ryx::CallLog().front());
     db_->engine->RyxDestroyObject(&folder_->runBlock);
     // A property read-only at run time is refused while the set runs.
