@@ -8,6 +8,7 @@
 #include "application.h"
 #include "control_services.h"
 #include "lib_module.h"
+#include "map_go.h"
 #include "memvar_table.h"
 #include "rt_form_base.h"
 
@@ -29,6 +30,7 @@ const bool kInstalled = [] {
     ActionServices().newMemVarTable = &NewMemVarTable;
     ActionServices().newActionList = &NewActionList;
     ActionServices().findVar = &FindVariable;
+    ActionServices().mapGoRequest = &MapGoRequest;
     win::RegisterStringTable(LibModuleInstance(), ActionTemplates());
     return true;
 }();

@@ -100,6 +100,9 @@ int16_t CVisualControl::ParseBinding(const char*, HWND w, intptr_t hostRecord) {
         int16_t key = LexNext(&scanner, &token);
         if (key == kLexEnd) break;
         if (key < 0) return key;
+        // An empty item: the design-time writer begins a text of a hosted
+        // control that has only an OUT expression with ",outexp=".
+        if (key == kSepComma) continue;
         if (key != kSepEquals && (key < kKwInExp || key > kKwExpr)) return kRtErrBindKeyword;
         int16_t value = 0;
         if (key == kSepEquals) {

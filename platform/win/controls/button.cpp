@@ -300,6 +300,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetPushed(hwnd, s, false);
         Redraw(hwnd, ODA_FOCUS);
         return 0;
+    case WM_NCHITTEST:
+        // A group box lets the mouse through to the buttons it frames.
+        if (k == BS_GROUPBOX) return HTTRANSPARENT;
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (k == BS_GROUPBOX) return 0;

@@ -28,13 +28,14 @@ BuilderProcs* AppBuilderProcs(CRtApplication& app) {
     return &static_cast<CBuilderProcsPart*>(app.builderProcs.get())->procs;
 }
 
-KV_EXPORT int16_t KVQBERUN(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6, uint16_t w7,
-                           uint16_t w8, uint16_t w9, uint16_t w10, uint16_t w11, uint16_t w12, uint16_t w13) try {
+KV_EXPORT int16_t KVQBERUN(uint16_t window, RtHandle stream, char* path, uint16_t pathSize, const char* database,
+                           uint16_t editWindow, uint16_t word9, HGLOBAL* query, uint16_t word12, uint16_t word13) try {
+    if (query) *query = 0;
     CRtApplication* app = nullptr;
     if (RtFindTaskApp(&app) == 0 || !app) return kQbeRunFailed;
     BuilderProcs* procs = AppBuilderProcs(*app);
     if (!procs || !procs->qbeRun) return kQbeRunFailed;
-    return procs->qbeRun(w1, w2, w3, w4, w5, w6, w7, w8, w9, w10, w11, w12, w13);
+    return procs->qbeRun(window, stream, path, pathSize, database, editWindow, word9, query, word12, word13);
 } catch (...) {
     return kQbeRunFailed;
 }

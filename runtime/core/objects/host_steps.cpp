@@ -16,45 +16,6 @@
 #include "kvlib/hostctl.h"
 #include "rt_registry.h"
 
-namespace {
-
-// The design-time requests that go to the builder library.
-constexpr int16_t kMapGoVcDefaultForm = 1003;
-constexpr int16_t kMapGoDefaultForm = 1004;
-constexpr int16_t kMapGoZubForm = 1008;
-constexpr int16_t kMapGoZubReport = 1011;
-constexpr size_t kDefaultFormScratch = 130;
-
-// What KVMAPGO does without the action lists' dispatcher: the builder library
-// is loaded for the application and the generation requests reach it; the
-// editors of the other requests are not part of this build.
-int16_t BuilderRequest(CRtApplication& app, HWND window, intptr_t value, int32_t* data, int16_t code) {
-    int32_t scratch = 0;
-    if (!data) data = &scratch;
-    BuilderProcs* procs = AppBuilderProcs(app);
-    if (!procs) return kRtErrAppAlloc;
-    char buffer[kDefaultFormScratch] = "";
-    switch (code) {
-    case kMapGoVcDefaultForm:
-        if (procs->generateVcDefaultForm) procs->generateVcDefaultForm(window, buffer, *data);
-        break;
-    case kMapGoDefaultForm:
-        if (procs->generateDefaultForm) procs->generateDefaultForm(window, buffer, *data);
-        break;
-    case kMapGoZubForm:
-        if (procs->generateZubDefaultForm) procs->generateZubDefaultForm(window, reinterpret_cast<char*>(value), data);
-        break;
-    case kMapGoZubReport:
-        if (procs->generateZubRpt) procs->generateZubRpt(window, app.handle, reinterpret_cast<char*>(value), data);
-        break;
-    default:
-        break;
-    }
-    return kRtOk;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- the step
 
 CRtHctl::CRtHctl(intptr_t target_, uint16_t message_, int16_t type_, int16_t hostSelector_)
@@ -163,7 +124,8 @@ KV_EXPORT int16_t KVMAPGO(RtHandle handle, uint16_t window, intptr_t value, int3
     CRtApplication* app = RtAppFromHandle(handle);
     if (!app) return kRtErrBadHandleMapGo;
     if (ActionServices().mapGoRequest) return ActionServices().mapGoRequest(window, value, out, requestCode, *app);
-    return BuilderRequest(*app, window, value, out, requestCode);
+    // Without the dispatcher the table is still made, as every first request makes it.
+    return AppBuilderProcs(*app) ? kRtOk : kRtErrAppAlloc;
 } catch (...) {
     return kRtErrAppAlloc;
 }

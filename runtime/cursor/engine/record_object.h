@@ -92,4 +92,7 @@ public:
     LexScanner scanner;
     CRecordObject* listPartner = nullptr;
     uint16_t columnAreaSize = kColumnAreaBare;
+    // Set by the design-time editors when they changed the object's binding or
+    // its columns; the writers of the property texts clear it.
+    bool designChanged = false;
 };

@@ -46,5 +46,29 @@ KV_EXPORT int16_t KVDELETEOBJECTS(RtHandle app, int16_t destroyPending);
 // design flag counts for the application itself, or when it is in design
 // mode. 0 or -10684.
 KV_EXPORT int16_t KVSETHCTL(RtObjectRef handle, void* hostObject, int16_t kind, int16_t hostType, int16_t designFlag);
-// Hands a design-time request to the dispatcher. Its result, or -10680.
+// Design-time requests of KVMAPGO.
+enum MapGoRequestCode : int16_t {
+    kMapGoBinding = 1000,           // the Visual Object Binding dialog
+    kMapGoTriggerList = 1001,       // the trigger-list builder of the cursor named by the text
+    kMapGoColumnAttributes = 1002,  // the Column Attributes dialog of the stream named by the text
+    kMapGoVcDefaultForm = 1003,     // the builder's GenerateVCDefaultForm with the value the data points to
+    kMapGoDefaultForm = 1004,       // the builder's GenerateDefaultForm, as 1003
+    kMapGoDbMode = 1005,            // "Set Database Mode" on the 32-bit word the data points to
+    kMapGoCursorMode = 1006,        // "Set Cursor Mode" on the 32-bit word the data points to
+    kMapGoNothing = 1007,
+    kMapGoZubForm = 1008,     // the builder's GenerateZUBDefaultForm: the text is a name buffer
+    kMapGoActionList = 1009,  // the action-list editor of the event property whose id the text holds
+    kMapGoCrossTab = 1010,    // the CrossTab Specification dialog of the stream named by the text
+    kMapGoZubReport = 1011,   // the builder's GenerateZUBRpt: the text is a name buffer
+};
+// The name buffer that the callers of 1008 and 1011 hand as the request text,
+// first byte cleared: the builder writes the generated file's name into it.
+inline constexpr uint16_t kMapGoNameBufferSize = 130;
+
+// Hands a design-time request to the dispatcher: `value` is the request text
+// (a pointer or a number, as the request says), `out` the request data (null:
+// a scratch word of the dispatcher stands in). The builder library is loaded
+// for the application on its first request of any code. Returns 0 for every
+// request that ran, -10110 without memory for the builder table, -10680 for a
+// handle that is no application of the calling task.
 KV_EXPORT int16_t KVMAPGO(RtHandle app, uint16_t window, intptr_t value, int32_t* out, int16_t requestCode);

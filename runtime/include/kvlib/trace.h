@@ -8,6 +8,7 @@
 
 #include "kv/export.h"
 #include "kv/handles.h"
+#include "win/windef.h"
 
 // One stored trace line: the line store of the debug window and saved trace
 // files ("*.log") hold these, record n at byte n x 100.
@@ -51,10 +52,16 @@ KV_EXPORT int16_t KVSETTRACELEVEL(RtHandle app, RtHandle stream, const char* tex
 // application handle.
 KV_EXPORT int16_t KVLOG(RtHandle app, const char* fileName);
 // Runs the builder library's query builder for the calling task's application
-// with the thirteen words in the order received (a window handle first).
-// Returns its result, or -1 without an application or builder.
-KV_EXPORT int16_t KVQBERUN(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6, uint16_t w7,
-                           uint16_t w8, uint16_t w9, uint16_t w10, uint16_t w11, uint16_t w12, uint16_t w13);
+// (loading the library on the application's first builder request) with the
+// arguments in the order received: the host window, the data stream, the query
+// path buffer of `pathSize` bytes, the database name, the edit control that
+// receives the SQL, a word, the out handle of the query text and two words.
+// *query is 0 when no query came back, otherwise a movable global block with
+// the zero-terminated text, which the caller frees; `path` may then hold the
+// path of the saved query, cut to its size. Returns the builder's result, or
+// -1 without an application or query builder.
+KV_EXPORT int16_t KVQBERUN(uint16_t window, RtHandle stream, char* path, uint16_t pathSize, const char* database,
+                           uint16_t editWindow, uint16_t word9, HGLOBAL* query, uint16_t word12, uint16_t word13);
 // A device-dependent bitmap of the screen from a BMP file image: `image` when
 // given, else the file at `path` (when not empty), else the open file `file`
 // (read from its start; it stays open). Returns the bitmap handle, 0 on failure.

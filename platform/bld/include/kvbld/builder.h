@@ -1,34 +1,65 @@
-// KVBLD30, the builder library as this build carries it: a stand-in that
-// answers the entries the run-time, the action lists and the designer call,
-// records each call, and returns the result a test asks for. It registers the
-// module "KVBLD30" when it loads.
+// KVBLD30, the builder library as this build carries it: a stand-in that does
+// the least that makes its callers' paths real. Each entry records its call;
+// what it hands back (a query text and path, trigger records, a generated form
+// file) is what a test scripted, or what a developer who confirmed without a
+// change would leave. It registers the module "KVBLD30" when it loads.
+//
+// Every out-buffer comes with its size; nothing is written past it. Far
+// pointers of the 16-bit interface are pointer-sized arguments in their place.
 #pragma once
 
 #include <cstdint>
 
 #include "kv/export.h"
+#include "kv/handles.h"
+#include "kv/trigger_record.h"
 #include "win/user.h"
 
-// The query builder: thirteen words, a window handle first. Returns the result set
-// with KVBLD_SETRESULT (0 by default).
-KV_EXPORT int16_t QBE_Run(uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6, uint16_t w7,
-                          uint16_t w8, uint16_t w9, uint16_t w10, uint16_t w11, uint16_t w12, uint16_t w13);
-// The trigger-list builder: leaves *result alone (the developer did not confirm).
-KV_EXPORT int16_t GetTriggerInfo(HWND parent, int32_t source, const int32_t* candidates, int16_t count,
-                                 const void* triggers, HGLOBAL* result);
-// The default-form generators (a 130-byte scratch buffer and a request value).
-KV_EXPORT int16_t GenerateDefaultForm(HWND parent, char* buffer, int32_t value);
-KV_EXPORT int16_t GenerateVCDefaultForm(HWND parent, char* buffer, int32_t value);
-// The form and report builders: `buffer` receives the name of the file built,
-// the text set with KVBLD_SETOUTPUT (empty by default: nothing was built).
-KV_EXPORT int16_t GenerateZUBDefaultForm(HWND parent, char* buffer, void* data);
-KV_EXPORT int16_t GenerateZUBRpt(HWND parent, int32_t app, char* buffer, void* data);
+// The query builder on `stream` and `database`, hosted by `window`. When a
+// query was scripted (KVBLD_SETQUERY), *query receives a movable global block
+// with its text (zero-terminated; the caller frees it) and `path` (of
+// `pathSize` bytes) the query's path, cut to fit; otherwise *query is 0 and
+// `path` is left alone. `editWindow` is the edit control of the caller's SQL,
+// the other words are the callers' own. Returns the scripted result (0).
+KV_EXPORT int16_t QBE_Run(HWND window, RtHandle stream, char* path, uint16_t pathSize, const char* database,
+                          uint16_t editWindow, uint16_t word9, HGLOBAL* query, uint16_t word12, uint16_t word13);
+// The trigger builder for `source`: *result receives a new movable block of
+// trigger records, the scripted ones (KVBLD_SETTRIGGERS) or else the current
+// `triggers` up to and with their ending record (at most
+// kTriggerRecordCapacity), as a developer who confirmed without a change.
+KV_EXPORT int16_t GetTriggerInfo(HWND parent, RtHandle source, const RtHandle* candidates, int16_t count,
+                                 const TriggerRecord* triggers, HGLOBAL* result);
+// The default-form generators: `buffer` (of `size` bytes) is the caller's
+// scratch, `value` the request value.
+KV_EXPORT int16_t GenerateDefaultForm(HWND parent, char* buffer, uint16_t size, int32_t value);
+KV_EXPORT int16_t GenerateVCDefaultForm(HWND parent, char* buffer, uint16_t size, int32_t value);
+// The form and report builders: with an output path scripted (KVBLD_SETOUTPUT)
+// they write a small Visual Basic form file there (a form named after the
+// file, one KVText control) and put its path into `buffer` (of `size` bytes);
+// a path that does not fit writes nothing and leaves the buffer empty, as does
+// a builder with no path scripted (nothing was built).
+KV_EXPORT int16_t GenerateZUBDefaultForm(HWND parent, char* buffer, uint16_t size, void* data);
+KV_EXPORT int16_t GenerateZUBRpt(HWND parent, RtHandle app, char* buffer, uint16_t size, void* data);
 // The designer's message filter: never takes a message.
 KV_EXPORT BOOL FILTERDLLMSG(MSG* message);
 
-// What tests observe: the number of calls, the last call as text
-// ("QBE_Run(1,2,...,13)"), the result of the next calls, the output file name.
+// What tests observe and script.
+// The number of calls and the last call as text: the entry's name and its
+// number arguments ("GenerateZUBRpt(5,147252,130)": window, handles, sizes,
+// values; pointers are read with KVBLD_LASTBUFFER and KVBLD_LASTDATA).
 KV_EXPORT int32_t KVBLD_CALLCOUNT();
 KV_EXPORT const char* KVBLD_LASTCALL();
+// The last text buffer (path or name buffer) and data pointer an entry got.
+KV_EXPORT const void* KVBLD_LASTBUFFER();
+KV_EXPORT const void* KVBLD_LASTDATA();
+// The result of the next calls.
 KV_EXPORT void KVBLD_SETRESULT(int16_t result);
-KV_EXPORT void KVBLD_SETOUTPUT(const char* fileName);
+// Where the form and report builders write their file (null or "": nothing is built).
+KV_EXPORT void KVBLD_SETOUTPUT(const char* path);
+// What the query builder hands back (a null text: no query).
+KV_EXPORT void KVBLD_SETQUERY(const char* text, const char* path);
+// The records the trigger builder hands back, `count` of them as given (a
+// null array: the input records).
+KV_EXPORT void KVBLD_SETTRIGGERS(const TriggerRecord* records, int16_t count);
+// Forgets every call and script.
+KV_EXPORT void KVBLD_RESET();

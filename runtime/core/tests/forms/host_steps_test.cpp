@@ -224,20 +224,10 @@ TEST_F(HostSteps, DumpWritesTheStepInModeOne) {
     EXPECT_EQ(none.str(), "");
 }
 
-TEST_F(HostSteps, MapGoReachesTheBuilderLibrary) {
-    using LastCall = const char* (*)();
-    int32_t data = 5;
-    char buffer[64] = "";
-    EXPECT_EQ(KVMAPGO(appHandle_, 0, reinterpret_cast<intptr_t>(buffer), &data, 1008), 0);
-    HINSTANCE builder = GetModuleHandle("KVBLD30");
-    ASSERT_NE(builder, 0);
-    auto last = reinterpret_cast<LastCall>(GetProcAddress(builder, "KVBLD_LASTCALL"));
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(std::string(last()).rfind("GenerateZUBDefaultForm", 0), 0u) << last();
-    EXPECT_EQ(KVMAPGO(appHandle_, 0, 0, nullptr, 1004), 0);
-    EXPECT_EQ(std::string(last()).rfind("GenerateDefaultForm", 0), 0u) << last();
-    EXPECT_EQ(KVMAPGO(appHandle_, 0, 0, nullptr, 1007), 0);
-    // The action lists' dispatcher, when there is one, takes every request.
+// KVMAPGO hands every request to the action lists' dispatcher, whose own
+// cases are in the action tests.
+TEST_F(HostSteps, MapGoHandsTheRequestToTheDispatcher) {
+    auto installed = ActionServices().mapGoRequest;
     ActionServices().mapGoRequest = [](HWND, intptr_t value, int32_t* out, int16_t code, CRtApplication&) -> int16_t {
         if (out) *out = static_cast<int32_t>(value);
         return static_cast<int16_t>(code - 1000);
@@ -245,6 +235,7 @@ TEST_F(HostSteps, MapGoReachesTheBuilderLibrary) {
     int32_t result = 0;
     EXPECT_EQ(KVMAPGO(appHandle_, 0, 9, &result, 1005), 5);
     EXPECT_EQ(result, 9);
+    ActionServices().mapGoRequest = installed;
 }
 
 }  // namespace

@@ -147,10 +147,10 @@ TEST_F(BuilderLibrary, TwoApplicationsLoadItOnceAndTheLastFreesIt) {
         int32_t version = 0;
         ASSERT_EQ(KVCONNECT(&apps[i], &version), 0);
         if (i == 0) {
-            ASSERT_EQ(KVQBERUN(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13), 0);
+            ASSERT_EQ(KVQBERUN(1, 2, nullptr, 0, nullptr, 8, 9, nullptr, 12, 13), 0);
         } else {
             Entry<void (*)(int16_t)>("KVBLD_SETRESULT")(7);
-            EXPECT_EQ(KVQBERUN(13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1), 7);
+            EXPECT_EQ(KVQBERUN(13, 12, nullptr, 0, nullptr, 6, 5, nullptr, 2, 1), 7);
         }
     }
     HINSTANCE module = GetModuleHandle("KVBLD30");
@@ -159,7 +159,7 @@ TEST_F(BuilderLibrary, TwoApplicationsLoadItOnceAndTheLastFreesIt) {
     EXPECT_EQ(GetModuleUsage(module), 1);
     EXPECT_EQ(BuilderLibUseCount(), 2);
     EXPECT_EQ(Entry<int32_t (*)()>("KVBLD_CALLCOUNT")(), 2);
-    EXPECT_STREQ(Entry<const char* (*)()>("KVBLD_LASTCALL")(), "QBE_Run(13,12,11,10,9,8,7,6,5,4,3,2,1)");
+    EXPECT_STREQ(Entry<const char* (*)()>("KVBLD_LASTCALL")(), "QBE_Run(13,12,0,6,5,2,1)");
 
     {
         win::ScopedTask task(tasks[0]);
@@ -177,7 +177,9 @@ TEST_F(BuilderLibrary, TwoApplicationsLoadItOnceAndTheLastFreesIt) {
 
 TEST_F(BuilderLibrary, NoApplicationMeansMinusOneAndNothingLoaded) {
     win::ScopedTask task(0x0303);
-    EXPECT_EQ(KVQBERUN(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13), -1);
+    HGLOBAL query = 9;
+    EXPECT_EQ(KVQBERUN(1, 2, nullptr, 0, nullptr, 8, 9, &query, 12, 13), -1);
+    EXPECT_EQ(query, 0);
     EXPECT_EQ(GetModuleHandle("KVBLD30"), 0);
     EXPECT_EQ(BuilderLibUseCount(), 0);
 }
@@ -203,17 +205,41 @@ TEST_F(BuilderLibrary, TheStandInAnswersEverySixEntries) {
     ASSERT_NE(procs.generateZubRpt, nullptr);
     auto last = Entry<const char* (*)()>("KVBLD_LASTCALL");
     char buffer[130] = "";
-    procs.generateDefaultForm(5, buffer, 77);
-    EXPECT_STREQ(last(), "GenerateDefaultForm(5,77)");
-    Entry<void (*)(const char*)>("KVBLD_SETOUTPUT")("orders.frm");
-    procs.generateZubRpt(5, 147252, buffer, nullptr);
-    EXPECT_STREQ(last(), "GenerateZUBRpt(5,147252)");
-    EXPECT_STREQ(buffer, "orders.frm");
+    procs.generateDefaultForm(5, buffer, sizeof buffer, 77);
+    EXPECT_STREQ(last(), "GenerateDefaultForm(5,130,77)");
     HGLOBAL result = 0;
     EXPECT_EQ(procs.getTriggerInfo(5, 147253, nullptr, 0, nullptr, &result), 0);
-    EXPECT_EQ(result, 0);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(GlobalFree(result), 0);
     BuilderLibFree();
     EXPECT_EQ(GetModuleHandle("KVBLD30"), 0);
+}
+
+// The query builder's text comes back in a movable block and its path in the
+// caller's buffer, cut to the buffer's size.
+TEST_F(BuilderLibrary, TheQueryTextAndPathComeBackAndALongPathIsCut) {
+    win::ScopedTask task(0x0304);
+    RtHandle app = 0;
+    int32_t version = 0;
+    ASSERT_EQ(KVCONNECT(&app, &version), 0);
+    char path[8] = "old";
+    HGLOBAL query = 0;
+    // Before the builder is loaded there is nothing to script: the first run loads it.
+    EXPECT_EQ(KVQBERUN(3, 147300, path, sizeof path, "Sales", 0, 0, &query, 0, 0), 0);
+    EXPECT_EQ(query, 0);
+    EXPECT_STREQ(path, "old");
+    Entry<void (*)(const char*, const char*)>("KVBLD_SETQUERY")("SELECT * FROM Orders", "C:\\QRY\\ORDERS.QRY");
+    EXPECT_EQ(KVQBERUN(3, 147300, path, sizeof path, "Sales", 0, 0, &query, 0, 0), 0);
+    ASSERT_NE(query, 0);
+    auto* text = static_cast<const char*>(GlobalLock(query));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "SELECT * FROM Orders");
+    GlobalUnlock(query);
+    EXPECT_EQ(GlobalFree(query), 0);
+    EXPECT_STREQ(path, "C:\\QRY\\");
+    EXPECT_STREQ(Entry<const char* (*)()>("KVBLD_LASTCALL")(), "QBE_Run(3,147300,8,0,0,0,0)");
+    EXPECT_EQ(Entry<const void* (*)()>("KVBLD_LASTBUFFER")(), path);
+    EXPECT_EQ(KVDISCONNECT(app), 0);
 }
 
 }  // namespace

@@ -6,18 +6,23 @@
 
 #include <cstdint>
 
+#include "kv/handles.h"
+#include "kv/trigger_record.h"
 #include "win/windef.h"
 
 inline constexpr const char kBuilderLibFile[] = "KVBLD30.DLL";
 
 // The entries as the builder library exports them (window handle first).
-using BuilderQbeRunProc = int16_t (*)(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t,
-                                      uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
-using BuilderTriggerInfoProc = int16_t (*)(HWND parent, int32_t source, const int32_t* candidates, int16_t count,
-                                           const void* triggers, HGLOBAL* result);
-using BuilderDefaultFormProc = int16_t (*)(HWND parent, char* buffer, int32_t value);
-using BuilderZubFormProc = int16_t (*)(HWND parent, char* buffer, void* data);
-using BuilderZubReportProc = int16_t (*)(HWND parent, int32_t app, char* buffer, void* data);
+// Every out-buffer travels with its size; pointers of the 16-bit interface are
+// pointer-sized arguments in their place.
+using BuilderQbeRunProc = int16_t (*)(HWND window, RtHandle stream, char* path, uint16_t pathSize, const char* database,
+                                      uint16_t editWindow, uint16_t word9, HGLOBAL* query, uint16_t word12,
+                                      uint16_t word13);
+using BuilderTriggerInfoProc = int16_t (*)(HWND parent, RtHandle source, const RtHandle* candidates, int16_t count,
+                                           const TriggerRecord* triggers, HGLOBAL* result);
+using BuilderDefaultFormProc = int16_t (*)(HWND parent, char* buffer, uint16_t size, int32_t value);
+using BuilderZubFormProc = int16_t (*)(HWND parent, char* buffer, uint16_t size, void* data);
+using BuilderZubReportProc = int16_t (*)(HWND parent, RtHandle app, char* buffer, uint16_t size, void* data);
 
 // The six entries, in the library's order; null when the library or the name
 // is missing.
