@@ -80,6 +80,13 @@ void SweepStale(const std::string& base) {
     for (const std::string& path : stale) RemoveWorkFiles(path);
 }
 
+// The process's own folder goes with the process (a work file still open
+// then is one a crash would have left too).
+void RemoveOwnWorkDirectory() {
+    WorkDirectory& w = WorkDir();
+    if (!w.path.empty() && w.pid == getpid()) RemoveWorkFiles(w.path);
+}
+
 std::string FullPath(const std::string& name) {
     char path[PATH_MAX];
     if (realpath(name.c_str(), path)) return path;
@@ -99,6 +106,8 @@ std::string PrsWorkDirectory() {
         std::vector<char> bytes(pattern.begin(), pattern.end());
         bytes.push_back('\0');
         if (!mkdtemp(bytes.data())) return {};
+        static const bool registered = std::atexit(&RemoveOwnWorkDirectory) == 0;
+        (void)registered;
         w.base = base;
         w.path = bytes.data();
         w.pid = getpid();
