@@ -41,6 +41,8 @@ constexpr int16_t kGoCancelled = -500;
 constexpr uint16_t kStatementProperty = 9;
 constexpr uint16_t kQueryPathProperty = 46;
 constexpr uint16_t kQueryMemoryTag = 2212;
+constexpr int32_t kCellTextMax = 4096;
+constexpr uint16_t kTextBlockTag = 220;
 constexpr const char kHelpControlName[] = "_HelpWindow_";
 constexpr const char kTempQueryStream[] = "$tmpqry_";
 constexpr uint32_t kLoadByAction = 0xA00;
@@ -227,6 +229,18 @@ int32_t GetRaw(PrsRunBlock* rtb, int16_t id, intptr_t* out) {
     if (rc < 0) return rc;
     *out = number;
     return 0;
+}
+
+// The cell text as the control binding takes it: a block of KVALLOCMEMORY
+// stored where lParam points (a block the caller held there first is freed).
+int32_t GetCellText(PrsRunBlock* rtb, char** out) {
+    PrsOb* ob = ObjectOf(rtb);
+    if (!out) return -1;
+    if (*out) KVFREEMEMORY(reinterpret_cast<void**>(out), 0);
+    char text[kCellTextMax] = {};
+    if (ob->set->engine && ob->HasWindow()) ob->set->engine->RyxReadCell(rtb, text, sizeof text);
+    return KVALLOCMEMORY(reinterpret_cast<void**>(out), text, static_cast<uint16_t>(std::strlen(text) + 1),
+                         kTextBlockTag);
 }
 
 }  // namespace
@@ -423,6 +437,12 @@ KV_EXPORT int32_t PrsDefaultClassProc(PrsRunBlock* rtb, uint16_t, uint16_t messa
     case KVHOSTMSG_CREATED:
         PrsRaiseObjectEvent(rtb, KVEVENT_WINDOWCREATED, lParam, wParam, nullptr);
         return 0;
+    case KVHOSTMSG_SETTEXT:
+        if (!lParam || !ob->set->engine || !ob->HasWindow()) return 0;
+        ob->set->engine->RyxWriteCell(rtb, reinterpret_cast<const char*>(lParam));
+        return 0;
+    case KVHOSTMSG_GETTEXT:
+        return GetCellText(rtb, reinterpret_cast<char**>(lParam));
     default:
         return 0;
     }

@@ -214,4 +214,48 @@ TEST_F(ClassProcTest, TheQueryBuilderIsRefusedForCursorAndCrosstabViews) {
     }
 }
 
+TEST_F(ClassProcTest, TheControlBindingsRequestsAnswerInItsForms) {
+    PrsRunBlock* rtb = &text1_->runBlock;
+    auto send = [&](uint16_t message, uint16_t wParam, intptr_t lParam) {
+        return PrsDefaultClassProc(rtb, 0, message, wParam, lParam);
+    };
+    int32_t textId = send(KVHOSTMSG_PROPERTYID, 0, reinterpret_cast<intptr_t>("text"));
+    ASSERT_GE(textId, 0);
+    EXPECT_LT(send(KVHOSTMSG_PROPERTYID, 0, reinterpret_cast<intptr_t>("NoSuchProperty")), 0);
+    char name[40] = {};
+    EXPECT_EQ(send(KVHOSTMSG_PROPERTYNAME, static_cast<uint16_t>(textId), reinterpret_cast<intptr_t>(name)), 0);
+    EXPECT_STREQ(name, "Text");
+    // 3900: the value itself, a text as the object's own pointer.
+    intptr_t raw = 0;
+    EXPECT_EQ(send(KVHOSTMSG_GETPROPERTY, static_cast<uint16_t>(textId), reinterpret_cast<intptr_t>(&raw)), 0);
+    ASSERT_NE(raw, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(raw), "Ann O'Neil");
+    int32_t alignId = send(KVHOSTMSG_PROPERTYID, 0, reinterpret_cast<intptr_t>("TextAlign"));
+    EXPECT_EQ(send(KVHOSTMSG_GETPROPERTY, static_cast<uint16_t>(alignId), reinterpret_cast<intptr_t>(&raw)), 0);
+    EXPECT_EQ(raw, 2);
+    // 3907 and 3914: as text.
+    EXPECT_GE(send(KVHOSTMSG_SETPROPERTYTEXT, static_cast<uint16_t>(textId), reinterpret_cast<intptr_t>("Bo")), 0);
+    char* text = nullptr;
+    EXPECT_GE(send(KVHOSTMSG_GETPROPERTYTEXT, static_cast<uint16_t>(textId), reinterpret_cast<intptr_t>(&text)), 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Bo");
+    KVFREEMEMORY(reinterpret_cast<void**>(&text), 0);
+    EXPECT_EQ(send(KVHOSTMSG_GETMODE, 0, 0), 1);
+
+    // 12 and 13: the cell of the object's window; 13 hands a block the
+    // caller frees.
+    HWND host = CreateWindow("STATIC", "host", WS_POPUP, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    ASSERT_EQ(PRSLOADFORM(form1_, host, 0x100), 0);
+    rtb = &text1_->runBlock;
+    EXPECT_EQ(send(KVHOSTMSG_SETTEXT, 0, reinterpret_cast<intptr_t>("typed")), 0);
+    char* cell = nullptr;
+    EXPECT_EQ(send(KVHOSTMSG_GETTEXT, 0, reinterpret_cast<intptr_t>(&cell)), 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_STREQ(cell, "typed");
+    EXPECT_EQ(send(KVHOSTMSG_GETTEXT, 0, reinterpret_cast<intptr_t>(&cell)), 0) << "the held block is freed first";
+    KVFREEMEMORY(reinterpret_cast<void**>(&cell), 0);
+    PRSUNLOADFORM(form1_);
+    DestroyWindow(host);
+}
+
 }  // namespace
