@@ -243,6 +243,23 @@ int32_t GetCellText(PrsRunBlock* rtb, char** out) {
                          kTextBlockTag);
 }
 
+// Takes (1) or releases one use of the bitmap of the Resource below the
+// project that `path` names; the handle taken, 0 when none.
+int32_t ResourceBitmap(PrsRunBlock* rtb, uint16_t take, const char* path) {
+    PrsOb* project = ObjectOf(rtb)->FindProject();
+    PrsOb* resource = nullptr;
+    if (!project || !path || PRSLOCATEOBJECT(project, path, &resource) < 0 || !resource ||
+        resource->BaseClass() != kPrsClassResource)
+        return 0;
+    if (take != 1) {
+        PRSRELEASEBITMAPHANDLE(resource);
+        return 0;
+    }
+    int32_t handle = 0;
+    if (PRSGETBITMAPHANDLE(resource, &handle) < 0) return 0;
+    return handle;
+}
+
 }  // namespace
 
 int16_t PrsGetRunMode(const PrsRunBlock* rtb) {
@@ -437,6 +454,8 @@ KV_EXPORT int32_t PrsDefaultClassProc(PrsRunBlock* rtb, uint16_t, uint16_t messa
     case KVHOSTMSG_CREATED:
         PrsRaiseObjectEvent(rtb, KVEVENT_WINDOWCREATED, lParam, wParam, nullptr);
         return 0;
+    case KVHOSTMSG_RESOURCEBITMAP:
+        return ResourceBitmap(rtb, wParam, reinterpret_cast<const char*>(lParam));
     case KVHOSTMSG_SETTEXT:
         if (!lParam || !ob->set->engine || !ob->HasWindow()) return 0;
         ob->set->engine->RyxWriteCell(rtb, reinterpret_cast<const char*>(lParam));

@@ -242,6 +242,17 @@ TEST_F(ClassProcTest, TheControlBindingsRequestsAnswerInItsForms) {
     KVFREEMEMORY(reinterpret_cast<void**>(&text), 0);
     EXPECT_EQ(send(KVHOSTMSG_GETMODE, 0, 0), 1);
 
+    // 3905: a Resource's bitmap by path, counted by use.
+    PrsOb* yes = Make(project_, "YESBitMap", kPrsClassResource);
+    int32_t bitmap = send(KVHOSTMSG_RESOURCEBITMAP, 1, reinterpret_cast<intptr_t>("yesbitmap"));
+    EXPECT_NE(bitmap, 0);
+    EXPECT_EQ(send(KVHOSTMSG_RESOURCEBITMAP, 1, reinterpret_cast<intptr_t>("YESBitMap")), bitmap);
+    EXPECT_EQ(yes->runBlock.runFlags, 2u) << "two uses";
+    send(KVHOSTMSG_RESOURCEBITMAP, 0, reinterpret_cast<intptr_t>("YESBitMap"));
+    EXPECT_EQ(yes->runBlock.runFlags, 1u);
+    send(KVHOSTMSG_RESOURCEBITMAP, 0, reinterpret_cast<intptr_t>("YESBitMap"));
+    EXPECT_EQ(send(KVHOSTMSG_RESOURCEBITMAP, 1, reinterpret_cast<intptr_t>("Missing")), 0);
+
     // 12 and 13: the cell of the object's window; 13 hands a block the
     // caller frees.
     HWND host = CreateWindow("STATIC", "host", WS_POPUP, 0, 0, 400, 300, 0, 0, 0, nullptr);
