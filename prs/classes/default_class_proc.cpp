@@ -411,8 +411,7 @@ KV_EXPORT int32_t PrsDefaultClassProc(PrsRunBlock* rtb, uint16_t, uint16_t messa
         if (!lParam) return -1;
         return ob->SetProperty(static_cast<int16_t>(wParam), 0, reinterpret_cast<const void*>(lParam), kPrsFormatRaw);
     case KVHOSTMSG_STOREVALUE:
-        // In design mode every store reaches the stored data already.
-        return 0;
+        return PrsStoreRunValueToData(ob, static_cast<int16_t>(wParam));
     case KVHOSTMSG_BUILDER:
         if (!PrsIsEventProperty(rtb, static_cast<int16_t>(wParam))) return 0;
         return PrsRunBuilderCommand(rtb, static_cast<uint16_t>(lParam & 0xFFFF), kMapGoActionList,

@@ -54,3 +54,6 @@ void PrsSetFormDialog(PrsOb* form, PrsFormDialog* dialog, uint16_t hostWindow);
 // The Resource actions 100 (load the file named by StrVal) and 101 (save it).
 int16_t PrsLoadResourceFile(PrsOb* resource);
 int16_t PrsSaveResourceFile(PrsOb* resource);
+// Message 3855: the run slot's value of property `id` (0: the run block's
+// name) goes into the data block, in design mode only.
+int16_t PrsStoreRunValueToData(PrsOb* object, int16_t id);

@@ -43,9 +43,11 @@ struct WorkDirectory {
     pid_t pid = 0;
 };
 
+WorkDirectory* gWorkDir = nullptr;
+
 WorkDirectory& WorkDir() {
-    static auto* dir = new WorkDirectory;
-    return *dir;
+    if (!gWorkDir) gWorkDir = new WorkDirectory;
+    return *gWorkDir;
 }
 
 void RemoveWorkFiles(const std::string& dir) {
@@ -80,12 +82,22 @@ void SweepStale(const std::string& base) {
     for (const std::string& path : stale) RemoveWorkFiles(path);
 }
 
-// The process's own folder goes with the process (a work file still open
-// then is one a crash would have left too).
-void RemoveOwnWorkDirectory() {
+// The folder goes when its last work file is closed, and with the library
+// (a program that ends with sets still open).
+void DropEmptyWorkDir() {
     WorkDirectory& w = WorkDir();
-    if (!w.path.empty() && w.pid == getpid()) RemoveWorkFiles(w.path);
+    if (w.path.empty() || w.pid != getpid()) return;
+    if (rmdir(w.path.c_str()) == 0) w.path.clear();
 }
+
+struct WorkDirCleanup {
+    ~WorkDirCleanup() {
+        if (!gWorkDir) return;
+        if (!gWorkDir->path.empty() && gWorkDir->pid == getpid()) RemoveWorkFiles(gWorkDir->path);
+        delete gWorkDir;
+        gWorkDir = nullptr;
+    }
+} gWorkDirCleanup;
 
 std::string FullPath(const std::string& name) {
     char path[PATH_MAX];
@@ -106,8 +118,6 @@ std::string PrsWorkDirectory() {
         std::vector<char> bytes(pattern.begin(), pattern.end());
         bytes.push_back('\0');
         if (!mkdtemp(bytes.data())) return {};
-        static const bool registered = std::atexit(&RemoveOwnWorkDirectory) == 0;
-        (void)registered;
         w.base = base;
         w.path = bytes.data();
         w.pid = getpid();
@@ -265,7 +275,9 @@ void PrsFile::Close() {
     flags_ = 0;
     smallWrites_ = 0;
     handle_ = HFILE_ERROR;
+    bool wasTemp = tempSlot_ >= 0;
     PrsTempSlotFree(&tempSlot_);
+    if (wasTemp && PrsTempSlotsInUse() == 0) DropEmptyWorkDir();
 }
 
 int32_t PrsFile::Size() {

@@ -108,6 +108,9 @@ public:
     int16_t StoreRunValue(int16_t id, const PrsPropertyDef* def, const void* value);
     // The value in the run slot of a top-level property, or null.
     const void* RunValue(const PrsPropertyDef* def);
+    // The run slot's value of property `id` (0: the run block's name) into
+    // the data block, in design mode only (class-procedure message 3855).
+    int16_t StoreRunValueToData(int16_t id);
     // Stores a top-level value where the object keeps it.
     int16_t StoreMain(int16_t id, const PrsPropertyDef* def, const void* value);
 

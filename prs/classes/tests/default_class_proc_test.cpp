@@ -241,6 +241,14 @@ TEST_F(ClassProcTest, TheControlBindingsRequestsAnswerInItsForms) {
     EXPECT_STREQ(text, "Bo");
     KVFREEMEMORY(reinterpret_cast<void**>(&text), 0);
     EXPECT_EQ(send(KVHOSTMSG_GETMODE, 0, 0), 1);
+    // 3855: the run slot's value goes into the stored data (design mode).
+    int32_t tabId = send(KVHOSTMSG_PROPERTYID, 0, reinterpret_cast<intptr_t>("TabIndex"));
+    rtb->TabIndex = 7;
+    EXPECT_EQ(send(KVHOSTMSG_STOREVALUE, static_cast<uint16_t>(tabId), 0), 0);
+    uint8_t scratch[64];
+    const void* stored = text1_->LocateValue("TabIndex", scratch);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*static_cast<const int16_t*>(stored), 7);
 
     // 3905: a Resource's bitmap by path, counted by use.
     PrsOb* yes = Make(project_, "YESBitMap", kPrsClassResource);

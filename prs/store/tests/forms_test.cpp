@@ -211,6 +211,31 @@ TEST_F(FormsTest, ADesignModeSetIsNotRunAndWithoutAttachNothingAttaches) {
     EXPECT_TRUE(form2_->HasWindow());
 }
 
+TEST_F(FormsTest, CustomControlsAreRegisteredBeforeTheRunAndNoRunMeansNoAttach) {
+    RunMode();
+    ASSERT_EQ(PRSLOADFORM(form2_, host_, kPrsLoadRegisterVbx | kPrsLoadAttach), 0);
+    std::vector<std::string> log = Log();
+    auto vbx = std::find(log.begin(), log.end(), "RyxRegisterVBX(Form2)");
+    ASSERT_NE(vbx, log.end());
+    EXPECT_LT(vbx, std::find(log.begin(), log.end(), "RyxGo(Form2)"));
+    EXPECT_EQ(folder_->hostWindow, host_) << "the Folder's host window";
+    ASSERT_EQ(PRSUNLOADFORM(form2_), 0);
+    Log();
+    ASSERT_EQ(PRSLOADFORM(form2_, host_, kPrsLoadNoRun | kPrsLoadAttach), 0);
+    log = Log();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(":3851") != l.npos; }), 0);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Form2:3852"), log.end());
+    // A host that is no window: refused, and the form is not left loaded.
+    EXPECT_EQ(PRSLOADFORM(form1_, 0x7777, 0), kPrsErrLoadSequence);
+    EXPECT_FALSE(form1_->flags & kPrsObFormLoaded);
+    EXPECT_EQ(form1_->ExLoadForm(host_, 0), 0);
+    EXPECT_EQ(form1_->ExLoadForm(host_, 0), kPrsErrLoadSequence) << "it has its host window";
+    EXPECT_EQ(text1_->ExLoadForm(host_, 0), kPrsErrLoadSequence) << "not a form";
+    EXPECT_EQ(PRSLOADFORM(nullptr, host_, 0), kPrsErrBadObjectLoadForm);
+    EXPECT_EQ(PRSUNLOADFORM(nullptr), kPrsErrBadObjectUnloadForm);
+    EXPECT_EQ(PRSGO(nullptr, host_, 0, nullptr, nullptr), kPrsErrBadObjectCommit);
+}
+
 TEST_F(FormsTest, ARollBackGivesADeletedControlItsWindowBack) {
     ASSERT_EQ(PRSCOMMIT(form1_, 0), 0);
     ASSERT_EQ(PRSLOADFORM(form1_, host_, 0), 0);

@@ -77,13 +77,13 @@ TEST_F(ResourceTest, AStockBitmapIsCountedByUse) {
     BITMAP bm{};
     ASSERT_EQ(GetObject(static_cast<HGDIOBJ>(first), sizeof bm, &bm), static_cast<int>(sizeof bm));
     EXPECT_EQ(bm.bmWidth, 16);
-    EXPECT_EQ(yes->runBlock.WallPaper->Handle, first);
+    EXPECT_EQ(+yes->runBlock.WallPaper->Handle, first);
     EXPECT_EQ(CountOf(ryx::CallLog(), "RyxSendMessage(null,3845,5180"), 1);
     ASSERT_EQ(PRSRELEASEBITMAPHANDLE(yes), 0);
     EXPECT_EQ(GetObjectType(static_cast<HGDIOBJ>(first)), OBJ_BITMAP) << "one user is left";
     ASSERT_EQ(PRSRELEASEBITMAPHANDLE(yes), 0);
     EXPECT_EQ(GetObjectType(static_cast<HGDIOBJ>(first)), 0) << "the last release deletes it";
-    EXPECT_EQ(yes->runBlock.WallPaper->Handle, 0);
+    EXPECT_EQ(+yes->runBlock.WallPaper->Handle, 0);
     EXPECT_EQ(CountOf(ryx::CallLog(), "RyxSendMessage(null,3846,5180"), 1);
     EXPECT_EQ(PRSRELEASEBITMAPHANDLE(yes), 0) << "nothing to release";
 
@@ -188,11 +188,11 @@ TEST_F(ResourceTest, BitMapValuesUseTheirResourceOrTheFoldersBlankBitmap) {
 
     int32_t live = db_->liveValues;
     ASSERT_EQ(form1_->PrepareRunBlock(), 0);
-    EXPECT_EQ(form1_->runBlock.WallPaper->Handle, blank) << "the Resource's bitmap";
-    EXPECT_EQ(form1_->runBlock.WallPaper->head.Resolved, yes->runBlock.WallPaper->head.Resolved);
+    EXPECT_EQ(+form1_->runBlock.WallPaper->Handle, blank) << "the Resource's bitmap";
+    EXPECT_EQ(+form1_->runBlock.WallPaper->head.Resolved, +yes->runBlock.WallPaper->head.Resolved);
     EXPECT_EQ(yes->runBlock.runFlags, 2u);
     ASSERT_EQ(form2_->PrepareRunBlock(), 0);
-    EXPECT_EQ(form2_->runBlock.WallPaper->Handle, blank) << "the Folder's blank bitmap";
+    EXPECT_EQ(+form2_->runBlock.WallPaper->Handle, blank) << "the Folder's blank bitmap";
     EXPECT_EQ(CountOf(ryx::CallLog(), "RyxSendMessage(Form2,3845,5180"), 1);
     EXPECT_GT(db_->liveValues, live);
 

@@ -232,7 +232,7 @@ TEST_F(SetTest, WorkFilesLiveInAPrivateFolderOfTheTemporaryFolder) {
     ASSERT_EQ(PRSCOMMIT(project, 0), 0);
     ASSERT_EQ(PRSCLOSE(set_, kPrsCloseClose, 0), 0);
     EXPECT_TRUE(std::filesystem::is_empty(work.path()));
-    EXPECT_TRUE(WorkFiles(PrsWorkDirectory()).empty());
+    EXPECT_TRUE(WorkFolders(tmp()).empty()) << "the folder goes with the last work file";
 
     // A failed build leaves nothing either.
     WriteFileBytes((work / "bad.vtp").string(), std::vector<uint8_t>(100, 'x'));
