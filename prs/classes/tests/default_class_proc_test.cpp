@@ -241,6 +241,11 @@ TEST_F(ClassProcTest, TheControlBindingsRequestsAnswerInItsForms) {
     EXPECT_STREQ(text, "Bo");
     KVFREEMEMORY(reinterpret_cast<void**>(&text), 0);
     EXPECT_EQ(send(KVHOSTMSG_GETMODE, 0, 0), 1);
+    // 3850: an event property opens the action-list editor; others nothing.
+    int32_t clickedId = send(KVHOSTMSG_PROPERTYID, 0, reinterpret_cast<intptr_t>("OnClicked"));
+    EXPECT_TRUE(PrsIsEventProperty(rtb, static_cast<int16_t>(clickedId)));
+    EXPECT_EQ(send(KVHOSTMSG_BUILDER, static_cast<uint16_t>(clickedId), 0), 1);
+    EXPECT_EQ(send(KVHOSTMSG_BUILDER, static_cast<uint16_t>(textId), 0), 0);
     // 3855: the run slot's value goes into the stored data (design mode).
     int32_t tabId = send(KVHOSTMSG_PROPERTYID, 0, reinterpret_cast<intptr_t>("TabIndex"));
     rtb->TabIndex = 7;

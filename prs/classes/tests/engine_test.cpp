@@ -149,6 +149,17 @@ TEST_F(EngineTest, MessagesOfTheEngine) {
     PrsLayoutValue own = text1_->Layout();
     EXPECT_EQ(layout.Left, own.Left);
     EXPECT_EQ(layout.Width, own.Width);
+    // 7001 after the run-time ran the action list asks for a redraw.
+    db_->mode = kPrsModeRun;
+    int32_t result = 0, first = 0, second = 0, auxiliary = 0;
+    RtHandle handle = 0;
+    KVGENEVENT record{&result, &first, &second, &auxiliary, &handle, nullptr, nullptr, nullptr};
+    ryx::ClearCallLog();
+    PRSSENDCONTROLMESSAGE(text1_, KVHOSTMSG_DISPATCHEVENT, KVEVENT_ENTEROBJECT, reinterpret_cast<intptr_t>(&record), 0);
+    bool redraw = false;
+    for (const std::string& line : ryx::CallLog()) redraw |= line == "RyxSendMessage(Text1,3843,0,8038)";
+    EXPECT_TRUE(redraw);
+    db_->mode = kPrsModeDesign;
     // Refreshes are counted.
     int32_t before = ryx::RefreshCount();
     PRSSENDCONTROLMESSAGE(text1_, kRyxMsgPropertyChanged, 0, 8038, 1);
