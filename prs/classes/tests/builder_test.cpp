@@ -164,4 +164,27 @@ TEST_F(ActionRequestTest, LoadFormLoadModalFormAndUnloadForm) {
     EXPECT_FALSE(form2_->HasWindow());
 }
 
+TEST_F(ActionRequestTest, AWrongClassStopsTheList) {
+    Make(folder_, "Report1", kPrsClassReport);
+    KVCREATEMEMVAR(app_, 0, "$after", 1);
+    struct Case {
+        const char* list;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"LoadForm(Report1), Set(@$after = 'ran')", "no"},
+        {"RunReport(Form2), Set(@$after = 'ran')", "no"},
+        {"UnloadForm(Form2), Set(@$after = 'ran')", "ran"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        KVSETMEMVAR(app_, 0, "$after", "no", 1, 0);
+        Click(c.list);
+        char text[16] = {};
+        KVGETMEMVAR(app_, 0, "$after", text, 1, sizeof text);
+        EXPECT_STREQ(text, c.after);
+        EXPECT_FALSE(form2_->HasWindow());
+    }
+}
+
 }  // namespace
