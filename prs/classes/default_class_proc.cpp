@@ -40,7 +40,6 @@ constexpr int16_t kGoQueryBuilder = 40;
 constexpr int16_t kGoCancelled = -500;
 constexpr uint16_t kStatementProperty = 9;
 constexpr uint16_t kQueryPathProperty = 46;
-constexpr uint16_t kQueryMemoryTag = 2212;
 constexpr int32_t kCellTextMax = 4096;
 constexpr uint16_t kTextBlockTag = 220;
 constexpr const char kHelpControlName[] = "_HelpWindow_";
