@@ -1,15 +1,17 @@
 // KVPRS30 as a program sees it: loaded by name, its exports reached by
-// ordinal, handles refused with each export's own code, and the fatal error
-// box.
+// ordinal, the class procedures by name and given to their classes, handles
+// refused with each export's own code, and the fatal error box.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "kv/prs_records.h"
 #include "kvlib/app.h"
 #include "kvtest/env.h"
 #include "kvwrap/wrappers.h"
 #include "win/kernel.h"
+#include "win/user.h"
 
 namespace {
 
@@ -128,6 +130,29 @@ TEST_F(ApiTest, SetsAreAllocatedEnumeratedAndFreed) {
     EXPECT_EQ(found, b);
     EXPECT_EQ(release(b), 0);
     EXPECT_EQ(enumerate(app_, 0, &found), -300);
+}
+
+TEST_F(ApiTest, TheClassProceduresAreExportedByNameAndGivenToTheirClasses) {
+    for (const char* name : {"PrsDefaultClassProc", "KVSDFD", "KVFORMBUILDERPROCESS"})
+        EXPECT_NE(GetProcAddress(prs_, name), nullptr) << name;
+    using Build = int16_t (*)(HPRS, const char*, int16_t, int16_t, uint16_t, uint16_t, uint16_t, void**);
+    using Create = int16_t (*)(void*, const char*, uint16_t, const void*, uint16_t, void*, void**);
+    using LoadForm = int16_t (*)(void*, uint16_t, uint32_t);
+    using Deref = int16_t (*)(void*, void*, PrsRunBlock**);
+    HPRS set = 0;
+    void *project = nullptr, *folder = nullptr, *form = nullptr;
+    ASSERT_EQ(Ordinal<AllocHandle>(13)(app_, "FrmRunDoc", &set), 0);
+    ASSERT_EQ(Ordinal<Build>(8)(set, nullptr, 0, 0, 0x20, 0, 0, &project), 0);
+    ASSERT_EQ(Ordinal<Create>(11)(project, "Folder1", kPrsClassFolder, nullptr, 0, nullptr, &folder), 0);
+    ASSERT_EQ(Ordinal<Create>(11)(folder, "Form1", kPrsClassForm, nullptr, 0, nullptr, &form), 0);
+    HWND host = CreateWindow("STATIC", "host", WS_POPUP, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    ASSERT_EQ(Ordinal<LoadForm>(26)(form, host, 0x100), 0);
+    PrsRunBlock* block = nullptr;
+    ASSERT_EQ(Ordinal<Deref>(9)(form, nullptr, &block), 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<FARPROC>(block->classProc), GetProcAddress(prs_, "KVSDFD"));
+    Ordinal<OneHandle>(14)(set);
+    DestroyWindow(host);
 }
 
 TEST_F(ApiTest, BadNamesAreRefused) {
