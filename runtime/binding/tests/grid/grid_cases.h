@@ -1017,6 +1017,52 @@ TEST_P(BoundGrid, BackColorModesShadeTheCells) {
     EXPECT_EQ(back(2, 1), kGridDefaultColor);
 }
 
+TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
+    CSqlCursor* look = nullptr;
+    beforeOpen_ = [&] {
+        RtHandle h = 0;
+        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
+        look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
+                                    nullptr, nullptr),
+                  0);
+        int16_t r = 0;
+        ASSERT_EQ(look->Open(nullptr, &r), 0);
+        CColumn* flag = cursor_->GetColumn(4);
+        flag->displayKind = 26;
+        TextBufSet(&flag->twoStateValues, "qlook,L");
+    };
+    Open();
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(MoveTo(1, 4), 1);
+    KVGRIDCELL cell{};
+    cell.row = 1;
+    cell.col = 4;
+    KVCOMBODEF def = KvComboDefInitial();
+    ASSERT_EQ(window_->OnGetCellCombo(&cell, &def), 0);
+    EXPECT_EQ(def.columnCount, 2);
+    // The list opens on the entry matching the cell ("true": the third).
+    int32_t found = 0;
+    ASSERT_EQ(window_->OnCellComboDropDown(&found), 0);
+    EXPECT_EQ(found, 3);
+    KVGRIDCELL listCell{};
+    listCell.row = 2;
+    listCell.col = 2;
+    ASSERT_EQ(window_->OnCellComboGetListCell(&listCell), 0);
+    EXPECT_STREQ(listCell.text, "Perhaps");
+    // A choice ends the edit with its value; leaving the row stores it.
+    KVGRIDCELL chosen{};
+    chosen.row = 1;
+    chosen.col = 4;
+    chosen.cellKind = kGridCellCombo;
+    chosen.text = const_cast<char*>("maybe");
+    ASSERT_EQ(window_->OnEndEdit(&chosen), 0);
+    Press(VK_DOWN);
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "maybe");
+}
+
 inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {
     return info.param == Driver::kSqlite ? "SQLite" : "PostgreSQL";
 }
