@@ -710,6 +710,7 @@ TEST_P(BoundGrid, SignalsOfAnotherStreamChangeNothing) {
 }
 
 TEST_P(BoundGrid, TheGridLibraryStaysLoadedWhileABoundGridLives) {
+    ASSERT_EQ(kvwrap::Module().gridUseCount, 0);
     Open();
     EXPECT_GE(kvwrap::Module().gridUseCount, 1);
     EXPECT_NE(kvwrap::Module().gridLibrary, 0);
