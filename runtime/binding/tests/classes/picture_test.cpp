@@ -166,12 +166,17 @@ TEST_F(PictureBox, TheBitmapGoesWithTheControl) {
     ASSERT_EQ(control_->ShowColumn(column_), 0);
     uint16_t bitmap = Shown();
     ASSERT_NE(bitmap, 0);
+    // The value is read while the host is told: it points into the control.
+    int told = -1;
+    host_.onMessage = [&](uint16_t message, uint16_t, intptr_t lParam) -> intptr_t {
+        if (message == KVHOSTMSG_SETPROPERTY && lParam) told = *reinterpret_cast<const uint16_t*>(lParam);
+        return 0;
+    };
     control_->Destroy();
     control_ = nullptr;
+    host_.onMessage = nullptr;
     EXPECT_EQ(GetObjectType(bitmap), 0);
-    intptr_t told = host_.Number("BitMapHandle");
-    ASSERT_NE(told, 0);
-    EXPECT_EQ(*reinterpret_cast<const uint16_t*>(told), 0);
+    EXPECT_EQ(told, 0);
 }
 
 }  // namespace
