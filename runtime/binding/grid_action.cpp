@@ -63,7 +63,7 @@ bool DesignMode(intptr_t host) {
 // only while it applies the layout.
 class CGridLayout : public KVGRID {
 public:
-    explicit CGridLayout(PrsGridExtra* r) : record(r) {}
+    CGridLayout(PrsGridExtra* r, intptr_t hostControl) : record(r), host(hostControl) {}
     void Apply(HWND window, bool reread);
 
     struct Column {
@@ -73,6 +73,7 @@ public:
     };
     std::vector<Column> columnsShown;
     PrsGridExtra* record = nullptr;
+    intptr_t host = 0;
     int16_t busy = 0;
 };
 
@@ -86,17 +87,28 @@ void CGridLayout::Apply(HWND window, bool reread) {
     }
     m_attached = 1;
     if (GetDef(window, &def)) {
+        bool inCharacters = false;
+        std::vector<GridColumnItem> items;
         if (reread) {
             columnsShown.clear();
             HFONT font = FontOf(window, def);
-            for (const GridColumnItem& item : ReadGridColumnText(record->ColAttr)) {
+            items = ReadGridColumnText(record->ColAttr);
+            for (GridColumnItem& item : items) {
                 Column c;
                 c.title = item.header;
                 long width = item.hasWidth ? item.width : 0;
                 c.width =
                     width < 0 ? CharsToPixels(static_cast<int16_t>(-width), font, 1) : static_cast<int16_t>(width);
+                if (width < 0) inCharacters = true;
+                item.width = c.width;
                 columnsShown.push_back(c);
             }
+        }
+        // Widths given in characters are kept in pixels from now on.
+        if (inCharacters && host) {
+            std::string text = WriteGridColumnText(items);
+            HostSetProperty(reinterpret_cast<void*>(host), kGridPropertyColAttr,
+                            reinterpret_cast<intptr_t>(text.c_str()), kHostTypeHosted, true);
         }
         def.userData = this;
         def.callback = m_callback;
@@ -530,7 +542,7 @@ KV_EXPORT int32_t KVGRIDACTION(void* recordIn, intptr_t host, HWND window, uint1
             r->styleWord &= ~KVGS_CURROWMARKER;
         ApplyGridProperties(r, window, true, design);
         if (design && gridClass) {
-            auto* layout = new CGridLayout(r);
+            auto* layout = new CGridLayout(r, host);
             r->layout = layout;
             layout->Apply(window, true);
         }

@@ -147,6 +147,20 @@ TEST_F(GridAction, TheDesignTimeLayoutShowsTheColumnText) {
     EXPECT_EQ(process.record.layout, nullptr);
 }
 
+TEST_F(GridAction, WidthsInCharactersAreConvertedAndWrittenBack) {
+    kvtest::GridProcess process(grid_);
+    process.host.runMode = 1;
+    char text[] = "{Name,-10},{Qty,40}";
+    process.record.ColAttr = text;
+    ASSERT_EQ(process.Created(), 0);
+    KVGRIDDEF def = Def();
+    HFONT font = def.cellFont ? def.cellFont : static_cast<HFONT>(SendMessage(grid_, WM_GETFONT, 0, 0));
+    const int16_t pixels = CharsToPixels(10, font, 1);
+    EXPECT_EQ(Column(1).width, pixels);
+    EXPECT_EQ(process.host.Text("ColAttr"), "{Name," + std::to_string(pixels) + "},{Qty,40}");
+    process.Send(130, 0, 0);
+}
+
 TEST_F(GridAction, AListInListBoxModeShowsOneWideColumnAtDesignTime) {
     kvtest::GridProcess process(grid_, true);
     process.host.runMode = 1;

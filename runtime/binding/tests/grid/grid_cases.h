@@ -88,7 +88,15 @@ inline CKvGridControl*& Target() {
     static CKvGridControl* target = nullptr;
     return target;
 }
+// When set, a handler of 7033 makes the grid window fire another event.
+inline bool& NestFromLeaveRow() {
+    static bool nest = false;
+    return nest;
+}
 inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
+    if (event == KVEVENT_GRIDLEAVEROW && NestFromLeaveRow() && Target() && Target()->windowObject) {
+        Target()->windowObject->OnGridMouseMove();
+    }
     if (event == KVEVENT_GRIDLEAVECELL && Redirect().first && Target()) {
         HostSetControlProperty(*Target(), kGridPropRow2, Redirect().first);
         HostSetControlProperty(*Target(), kGridPropCol2, Redirect().second);
@@ -702,6 +710,7 @@ TEST_P(BoundGrid, SignalsOfAnotherStreamChangeNothing) {
 }
 
 TEST_P(BoundGrid, TheGridLibraryStaysLoadedWhileABoundGridLives) {
+    ASSERT_EQ(kvwrap::Module().gridUseCount, 0);
     Open();
     EXPECT_GE(kvwrap::Module().gridUseCount, 1);
     EXPECT_NE(kvwrap::Module().gridLibrary, 0);
@@ -951,6 +960,108 @@ TEST_P(BoundGrid, RunTimePropertiesOfAHostedGrid) {
     EXPECT_EQ(r.LongVal, -1);
     ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
     DestroyWindow(zub);
+}
+
+TEST_P(BoundGrid, NoEventIsFiredWhileAnotherOfTheWindowRuns) {
+    Open();
+    ListenToEvents();
+    Target() = control_;
+    ASSERT_EQ(MoveTo(2, 1), 1);
+    // Outside a handler the mouse move is heard.
+    Heard().clear();
+    window_->OnGridMouseMove();
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(Heard()[0].event, 7062);
+    Heard().clear();
+    NestFromLeaveRow() = true;
+    Press(VK_DOWN);
+    NestFromLeaveRow() = false;
+    bool left = false, nested = false;
+    for (const HeardEvent& e : Heard()) {
+        left = left || e.event == 7033;
+        nested = nested || e.event == 7062;
+    }
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(nested);
+}
+
+TEST_P(BoundGrid, BackColorModesShadeTheCells) {
+    Open();
+    KVGRIDDEF def = Def();
+    const COLORREF white = def.cellBackColor;
+    ASSERT_EQ(white, 0x00FFFFFFu);
+    const KVGRIDVISIBLE& v = def.visible;
+    ASSERT_GE(v.lastRow - v.firstRow, 4);
+    auto back = [&](int32_t row, int32_t col) {
+        COLORREF c = kGridDefaultColor;
+        window_->ShadeCell(row, col, &c);
+        return c;
+    };
+    window_->shading = 7;  // alternate rows: even rows at half brightness
+    EXPECT_EQ(back(2, 1), 0x007F7F7Fu);
+    EXPECT_EQ(back(3, 1), white);
+    window_->shading = 8;  // alternate columns
+    EXPECT_EQ(back(3, 2), 0x007F7F7Fu);
+    EXPECT_EQ(back(3, 3), white);
+    window_->shading = 9;  // alternate square: where the parities differ
+    EXPECT_EQ(back(2, 3), 0x007F7F7Fu);
+    EXPECT_EQ(back(2, 2), white);
+    window_->shading = 1;  // top to bottom: the first visible row keeps the colour
+    EXPECT_EQ(back(v.firstRow, 1), white);
+    const int32_t rows = v.lastRow - v.firstRow + 1;
+    const int32_t r = v.lastRow - v.firstRow;
+    const uint32_t b = 255 - 255 * r / (rows + 1);
+    EXPECT_EQ(back(v.lastRow, 1), (b << 16) | (b << 8) | b);
+    window_->shading = 2;  // bottom to top: the last visible row keeps it
+    EXPECT_EQ(back(v.lastRow, 1), white);
+    window_->shading = 0;  // none: the cell is left alone
+    EXPECT_EQ(back(2, 1), kGridDefaultColor);
+}
+
+TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
+    CSqlCursor* look = nullptr;
+    beforeOpen_ = [&] {
+        RtHandle h = 0;
+        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
+        look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
+                                    nullptr, nullptr),
+                  0);
+        int16_t r = 0;
+        ASSERT_EQ(look->Open(nullptr, &r), 0);
+        CColumn* flag = cursor_->GetColumn(4);
+        flag->displayKind = 26;
+        TextBufSet(&flag->twoStateValues, "qlook,L");
+    };
+    Open();
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(MoveTo(1, 4), 1);
+    KVGRIDCELL cell{};
+    cell.row = 1;
+    cell.col = 4;
+    KVCOMBODEF def = KvComboDefInitial();
+    ASSERT_EQ(window_->OnGetCellCombo(&cell, &def), 0);
+    EXPECT_EQ(def.columnCount, 2);
+    // The list opens on the entry matching the cell ("true": the third).
+    int32_t found = 0;
+    ASSERT_EQ(window_->OnCellComboDropDown(&found), 0);
+    EXPECT_EQ(found, 3);
+    KVGRIDCELL listCell{};
+    listCell.row = 2;
+    listCell.col = 2;
+    ASSERT_EQ(window_->OnCellComboGetListCell(&listCell), 0);
+    EXPECT_STREQ(listCell.text, "Perhaps");
+    // A choice ends the edit with its value; leaving the row stores it.
+    KVGRIDCELL chosen{};
+    chosen.row = 1;
+    chosen.col = 4;
+    chosen.cellKind = kGridCellCombo;
+    chosen.text = const_cast<char*>("maybe");
+    ASSERT_EQ(window_->OnEndEdit(&chosen), 0);
+    Press(VK_DOWN);
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "maybe");
 }
 
 inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {

@@ -21,13 +21,14 @@ public:
     static constexpr uint16_t kSetPropertyRaw = 3899;
 
     explicit GridProcess(HWND grid, bool listClass = false) : window_(grid) {
-        for (int i = 0; i <= 40; ++i) {
+        for (int i = 0; i <= 87; ++i) {
             std::string name = i == 22   ? "StrVal"
                                : i == 24 ? "Col2"
                                : i == 39 ? "Row2"
                                : i == 40 ? "CallBack"
                                          : "P" + std::to_string(i);
-            if (i == 22)
+            if (i == 87) name = "ColAttr";
+            if (i == 22 || i == 87)
                 host.AddText(name.c_str(), "");
             else
                 host.AddNumber(name.c_str(), 0);
