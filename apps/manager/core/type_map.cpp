@@ -82,19 +82,21 @@ int16_t CTypeMap::Load(const char* databaseName) {
     if (rc < 0) return rc;
     rc = stream.Build(" ", databaseName, 9, 0);
     if (rc < 0) return rc;
-    char name[33] = {}, type[12] = {}, size[12] = {}, params[12] = {};
-    int32_t indicators[4] = {};
-    stream.BindColumn(1, name, sizeof name, &indicators[0], kBindChar);
-    stream.BindColumn(2, type, sizeof type, &indicators[1], kBindChar);
-    stream.BindColumn(3, size, sizeof size, &indicators[2], kBindChar);
-    stream.BindColumn(6, params, sizeof params, &indicators[3], kBindChar);
     if (stream.Open() != 0) return 1;
+    // Each row is read into the caller's buffers of the four columns.
+    int32_t row = 1;
     do {
+        char name[33] = {}, type[12] = {}, size[12] = {}, params[12] = {};
+        int32_t indicator = 0;
+        stream.ReadColumn(row, 1, kBindChar, name, sizeof name, &indicator);
+        stream.ReadColumn(row, 2, kBindChar, type, sizeof type, &indicator);
+        stream.ReadColumn(row, 3, kBindChar, size, sizeof size, &indicator);
+        stream.ReadColumn(row, 6, kBindChar, params, sizeof params, &indicator);
         std::string typeName = name;
         TrimTrailingBlanks(&typeName);
         Add(typeName, static_cast<int16_t>(std::atoi(type)), static_cast<int32_t>(std::strtol(size, nullptr, 10)),
             params);
-        std::memset(params, 0, sizeof params);
+        ++row;
     } while (stream.Fetch(0, 0) == 0);
     return 1;
 }

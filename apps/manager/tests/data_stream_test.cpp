@@ -9,6 +9,7 @@
 #include "kvlib/streams.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
+#include "type_map.h"
 
 using namespace narvel;
 
@@ -214,6 +215,23 @@ TEST_F(DataStreamTest, ABorrowedStreamIsOnlyReleased) {
     EXPECT_EQ(owner.Build("SELECT id FROM t", "Db", 3, 0), 0);
     EXPECT_EQ(owner.DeleteStream(), 0);
     EXPECT_EQ(owner.DeleteStream(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataStreamTest, TheTypeCacheReadsTheSourcesTypes) {
+    CTypeMap map;
+    ASSERT_EQ(map.Load("Db"), 1);
+    ASSERT_FALSE(map.Types().empty());
+    CTypeInfo t;
+    EXPECT_GE(map.MapType("Integer", 0, 0, &t), 0);
+    EXPECT_GE(map.MapType("Varchar", 40, 0, &t), 0);
+    EXPECT_EQ(t.sqlType, 12);
+    size_t count = map.Types().size();
+    EXPECT_EQ(map.Load("Db"), 1);  // read once
+    EXPECT_EQ(map.Types().size(), count);
 }
 
 }  // namespace
