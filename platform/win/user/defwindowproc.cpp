@@ -53,13 +53,13 @@ void KeyMenu(Window* w, char key) {
         return;
     }
     HMENU bar = root ? GetMenu(root->hwnd) : 0;
-    char want = static_cast<char>(key | 0x20);
+    char want = kv::ToLowerAscii(static_cast<char>(key));
     for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
         char text[64] = "";
         GetMenuString(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         for (const char* p = text; p[0] && p[1]; ++p)
             if (p[0] == '&' && p[1] != '&') {
-                if (static_cast<char>(p[1] | 0x20) == want) {
+                if (kv::ToLowerAscii(p[1]) == want) {
                     win::OpenMenuBarItem(root->hwnd, i);
                     return;
                 }

@@ -39,11 +39,7 @@ LRESULT ShowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     WNDCLASS wc{};
     wc.lpfnWndProc = ShowProc;
     wc.hInstance = 1;
@@ -52,10 +48,7 @@ int Child(const std::string&) {
     RegisterClass(&wc);
     HWND hwnd = CreateWindow("XvfbShow", "Xvfb", WS_POPUP | WS_BORDER | WS_VISIBLE, kX, kY, kW, kH, 0, 0, 1, nullptr);
     if (!hwnd) return 1;
-    for (int i = 0; i < 20; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(50 * 1000);
-    }
+    kvtest::Settle(20, 50);
     win::Surface shot;
     if (!kvtest::Screenshot(&shot)) return 1;
     POINT origin{0, 0};
