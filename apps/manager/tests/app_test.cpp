@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "kv/prs_records.h"
 #include "kvlib/app.h"
+#include "kvprs/errors.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
@@ -125,7 +127,7 @@ TEST_F(NarvelAppTest, ProfileSettingsAtStartUp) {
     }
 }
 
-TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
+TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKeyOrButtonPress) {
     for (DWORD start : {DWORD(1000), DWORD(0xFFFFF000)}) {  // the second wraps the tick count
         win::TestClock clock(start);
         CNarvelApp& app = Start();
@@ -247,6 +249,8 @@ TEST_F(NarvelAppTest, ConnectsToTheEmbeddedDefaultAndOpensItsWindows) {
 
     // Closing the SQL window minimises it.
     HWND sql = app.m_sqlDoc->Views().front()->GetParentFrame()->m_hWnd;
+    RECT tiled;
+    GetWindowRect(sql, &tiled);
     SendMessage(sql, WM_CLOSE, 0, 0);
     win::test::PumpUntilIdle();
     EXPECT_TRUE(IsWindow(sql));
@@ -271,6 +275,16 @@ TEST_F(NarvelAppTest, ConnectsToTheEmbeddedDefaultAndOpensItsWindows) {
         for (int x = icon.left - 10; x < icon.right + 10; ++x)
             lit += picture.At(x - frame.left, y - frame.top) == highlight;
     EXPECT_GT(lit, 100);
+    // A double click on the icon opens the window where it was.
+    win::test::DoubleClick(
+        POINT{static_cast<int16_t>((icon.left + icon.right) / 2), static_cast<int16_t>((icon.top + icon.bottom) / 2)});
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(sql));
+    RECT open;
+    GetWindowRect(sql, &open);
+    EXPECT_EQ(open.left, tiled.left);
+    EXPECT_EQ(open.top, tiled.top);
+    EXPECT_EQ(open.bottom, tiled.bottom);
 
     app.OnDisconnect();
     win::test::PumpUntilIdle();
@@ -396,6 +410,45 @@ protected:
         return CMDIChildWnd::OnWndMsg(msg, wParam, lParam, result);
     }
 };
+
+// Go runs the named form of a folder inside a window and lets the folder's
+// database object take over the connection the folder names; without a
+// property set or without the form nothing is taken over.
+TEST_F(NarvelAppTest, GoRunsAFormOfTheFolderAndTakesOverItsConnection) {
+    CNarvelApp& app = Start();
+    ConnectWith("DSN=Narvel;");
+    ASSERT_TRUE(app.IsConnected());
+    HWND host = app.MainFrame()->m_hWnd;
+    // Application objects leave the run-time with one disconnect more than
+    // they connect (the program's own at exit): these connect once more.
+    {
+        CAppObject none;
+        none.Connect();
+        EXPECT_EQ(none.Go(host, "frmResultWindow", 0, 0x8200), kErrNoObject);
+    }
+    CAppObject runner;
+    runner.Connect();
+    ASSERT_EQ(runner.Create("Runner", host, host), 0);
+    ASSERT_EQ(runner.SetProperty("ConnectionName", "Database"), 0);
+    win::ClearShownBoxes();
+    EXPECT_EQ(runner.Go(host, "frmResultWindow", 0, 0x8200), kPrsErrStartUpNotFound);
+    EXPECT_FALSE(runner.database.IsAttached());
+
+    const PrsLayoutValue layout{0, 0, 3000, 2000};
+    PrsObPtr form = nullptr;
+    ASSERT_EQ(PRSCREATEOBJECT(runner.object, "frmResultWindow", kPrsClassForm, &layout, 0, nullptr, &form), 0);
+    EXPECT_EQ(runner.Go(host, "frmResultWindow", 0, 0x8200), 0);
+    ASSERT_TRUE(runner.database.IsAttached());
+    EXPECT_EQ(runner.database.GetName(), "Database");
+    intptr_t lent = 0, taken = 0;
+    app.m_appObject.database.GetHandle(&lent);
+    runner.database.GetHandle(&taken);
+    EXPECT_NE(taken, 0);
+    EXPECT_EQ(taken, lent) << "the same connection";
+    PRSUNLOADFORM(form);
+    runner.database.DetachConnection();
+    runner.Close();
+}
 
 TEST_F(NarvelAppTest, CloseAllChildWindowsStopsAtARefusal) {
     CNarvelApp& app = Start();

@@ -266,7 +266,7 @@ void RecalcScroll(HWND client, MdiState& s) {
     bool any = false;
     if (!s.maximized)
         for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            if (!(StyleOf(h) & WS_VISIBLE)) continue;
+            if (!(StyleOf(h) & WS_VISIBLE) || GetWindow(h, GW_OWNER)) continue;  // icons' titles go with their icons
             RECT r;
             GetWindowRect(h, &r);
             MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
