@@ -28,6 +28,7 @@ CFormObject::CFormObject(const char* name, uint16_t window) {
 }
 
 CFormObject::~CFormObject() {
+    if (object) UnloadForm();
     if (borrowed) {
         DetachForm();
     } else if (object) {
@@ -172,6 +173,20 @@ int16_t CFormObject::CreateControlObject(const char* controlName, uint16_t contr
     if (out) *out = created;
     if (rc >= 0 && binding) PRSSETPROPERTY(created, 0, 0, "BindList", 0, binding);
     return rc;
+}
+
+int16_t CFormObject::LoadForm(uint16_t parentWindow, uint32_t loadFlags) {
+    if (!object) return kErrMissing;
+    return PRSLOADFORM(object, parentWindow, loadFlags);
+}
+
+int16_t CFormObject::UnloadForm() {
+    if (!object) return kErrMissing;
+    if (runtimeHandle && (flags & kFlagWindow)) {
+        PRSUNLOADFORM(object);
+        SetEventHandler(nullptr, nullptr, 0);
+    }
+    return 0;
 }
 
 int16_t CFormObject::DeleteObject() {

@@ -44,6 +44,8 @@ public:
     PrsObPtr GetChildHandle(int16_t base, int16_t offset, bool add) const;
     int16_t CreateControlObject(const char* controlName, uint16_t classId, const TwipsRect* layout, const char* binding,
                                 int16_t sectionId, CDataObject* parent, PrsObPtr* out);
+    int16_t LoadForm(uint16_t parentWindow, uint32_t loadFlags);
+    int16_t UnloadForm();
     int16_t DeleteObject();
 
     struct Section {

@@ -45,8 +45,12 @@ TEST_F(FormObjectsTest, SectionsAndControls) {
     char binding[32] = {};
     ASSERT_GE(CDataObject::GetObjectProperty(text, "BindList", binding, sizeof binding), 0);
     EXPECT_STREQ(binding, "col1");
+    // Nothing was loaded: unloading leaves the form alone.
+    EXPECT_EQ(form.UnloadForm(), 0);
     EXPECT_EQ(form.DeleteObject(), 0);
     EXPECT_EQ(form.object, nullptr);
+    EXPECT_EQ(form.LoadForm(0, 0), kErrMissing);
+    EXPECT_EQ(form.UnloadForm(), kErrMissing);
     EXPECT_TRUE(form.sections.empty());
     EXPECT_EQ(form.DeleteObject(), kErrMissing);
 }
