@@ -45,6 +45,12 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapUpdate(kCmdNextCommand, &CNarvelApp::OnUpdateNextCommand);
     MapCommand(kCmdPrevCommand, &CNarvelApp::OnPrevCommand);
     MapUpdate(kCmdPrevCommand, &CNarvelApp::OnUpdatePrevCommand);
+    MapCommand(kCmdContinueScript, &CNarvelApp::OnContinueScript);
+    MapUpdate(kCmdContinueScript, &CNarvelApp::OnUpdateContinueScript);
+    MapCommand(kCmdPause, &CNarvelApp::OnPause);
+    MapUpdate(kCmdPause, &CNarvelApp::OnUpdatePause);
+    MapCommand(ID_FILE_OPEN, &CNarvelApp::OnFileOpen);
+    MapUpdate(ID_FILE_OPEN, &CNarvelApp::OnUpdateFileOpen);
     MapCommand(kCmdLogOn, &CNarvelApp::OnLogOn);
     MapUpdate(kCmdLogOn, &CNarvelApp::OnUpdateLogOn);
     MapCommand(kCmdSetLogFile, &CNarvelApp::OnSetLogFile);
@@ -107,6 +113,7 @@ int CNarvelApp::ExitInstance() {
     m_appObject.Close();
     m_history.Close();
     m_history.CloseAndDelete();
+    m_typeMap.RemoveAll();
     return CWinApp::ExitInstance();
 }
 
@@ -320,6 +327,8 @@ void CNarvelApp::Connect(const char* connect) {
     if (mode != 0) m_appObject.database.SetDbMode(mode);
     if (!(m_appObject.database.GetDbInfo() & 0x02000000u)) m_info.quote.clear();
     ParseConnectString(completed);
+    SetStatusText("Initializing dataType information...");
+    m_typeMap.Load(m_appObject.database.GetName().c_str());
     SetStatusText("Connected to " + m_dataSource + " ( " + m_info.dbmsName + " ) ");
     m_tablesFilter = GetProfileString(m_dataSource.c_str(), "TablesFilter", "");
     m_dateDisplayFormat = GetProfileString(m_dataSource.c_str(), "DateDisplayFormat", "NI");
@@ -373,6 +382,7 @@ void CNarvelApp::OnDisconnect() {
         }
         m_resultDoc = nullptr;
         m_sqlDoc = m_dataDoc = nullptr;
+        m_typeMap.RemoveAll();
         m_hSqlEdit = 0;
         if (CMainFrame* frame = MainFrame()) frame->SwitchToolbar(2);
     }
@@ -399,30 +409,43 @@ bool CNarvelApp::OnOpenRecent(UINT id) {
     std::string entry = text;
     size_t blank = entry.find(' ');
     std::string name = blank == std::string::npos ? "" : entry.substr(blank + 1);
-    if (!IsConnected() && !name.empty()) {
+    if (IsConnected()) {
+        // Query files open in the query builder, which is not part of the
+        // manager yet; anything else runs as a script.
+        if (name.find(".QRY") == std::string::npos && OpenScript(name)) RunScript();
+    } else if (!name.empty()) {
         std::string connect = "DSN=" + name + ";";
         Connect(connect.c_str());
     }
-    // Running a script file comes with the script reader.
     return true;
 }
 
 // ---------------------------------------------------------------- execute and history
 
 void CNarvelApp::OnExecute() {
+    if (m_hSqlEdit) SetFocus(m_hSqlEdit);
     if (!IsConnected() || !m_sqlDoc) return;
     std::string statement = m_sqlDoc->GetStatementText();
-    m_objectsChanged = 1;
     m_startTimeExec = win::CalendarTime();
-    m_history.Append(statement);
-    if (m_resultDoc) m_resultDoc->RunStatement(statement);
+    if (RunScriptStatement(statement) == 0 && m_resultDoc) {
+        int16_t rc = m_resultDoc->RunStatement("ResultWindow", statement, 4, 0x00911808, "1-*", nullptr);
+        if (rc == -500 && m_script.IsOpen()) m_script.Close();
+    }
     m_endTimeExec = win::CalendarTime();
+    m_history.Append(statement);
     LogStatement(statement);
-    if (m_hSqlEdit) SetFocus(m_hSqlEdit);
+    m_objectsChanged = 1;
 }
 
 void CNarvelApp::OnNextCommand() {
     std::string text;
+    if (m_script.IsOpen()) {
+        if (m_script.ReadStatement(&text) == 0 && m_sqlDoc) {
+            m_sqlDoc->SetStatementText(text);
+            OnExecute();
+        }
+        return;
+    }
     if (m_history.Next(&text) >= 0 && m_sqlDoc) m_sqlDoc->SetStatementText(text);
 }
 
@@ -433,8 +456,12 @@ void CNarvelApp::OnPrevCommand() {
 
 void CNarvelApp::OnUpdateDisconnect(CCmdUI* ui) { ui->Enable(IsConnected()); }
 void CNarvelApp::OnUpdateExecute(CCmdUI* ui) { ui->Enable(IsConnected()); }
-void CNarvelApp::OnUpdateNextCommand(CCmdUI* ui) { ui->Enable(m_history.GetIndex() < m_history.GetCount()); }
-void CNarvelApp::OnUpdatePrevCommand(CCmdUI* ui) { ui->Enable(m_history.GetIndex() > 1); }
+void CNarvelApp::OnUpdateNextCommand(CCmdUI* ui) {
+    ui->Enable(m_history.GetIndex() < m_history.GetCount() || (m_script.IsOpen() && m_pause));
+}
+void CNarvelApp::OnUpdatePrevCommand(CCmdUI* ui) {
+    ui->Enable(m_history.GetIndex() > 1 || (m_script.IsOpen() && m_pause));
+}
 
 void CNarvelApp::LogStatement(const std::string& statement) {
     if (!m_logOn) return;

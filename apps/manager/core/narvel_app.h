@@ -11,6 +11,8 @@
 #include "connection_info.h"
 #include "data_objects.h"
 #include "history_file.h"
+#include "script.h"
+#include "type_map.h"
 
 namespace narvel {
 
@@ -51,6 +53,7 @@ public:
 
 protected:
     void OnUpdateFileSave(CCmdUI* ui);
+    void OnUpdateFileClose(CCmdUI* ui);
 };
 
 class CSqlView : public CEditView {
@@ -89,6 +92,10 @@ public:
     // Runs the statement on the connection; the outcome is kept as lines for
     // the view. Returns 0, or -1 when the statement failed.
     int16_t RunStatement(const std::string& statement);
+    // A statement of Execute or of a script for the window `windowName`:
+    // its kind, build flags, binding columns and source connection.
+    int16_t RunStatement(const char* windowName, const std::string& statement, int16_t kind, uint32_t flags,
+                         const char* binding, const char* source);
     std::vector<std::string> m_lines;
 };
 
@@ -153,6 +160,18 @@ public:
     void OnExecute();
     void OnNextCommand();
     void OnPrevCommand();
+    // The manager's own statements: 1 when carried out here, 0 when the
+    // statement goes to the database.
+    int RunScriptStatement(const std::string& statement);
+    int16_t BuildCreateTable(const std::string& statement, std::string* out);
+    void OnFileOpen();
+    bool OpenScript(const std::string& path);
+    void RunScript();
+    void OnContinueScript();
+    void OnPause();
+    // The import of the script statement IMPORT; the transfer engine takes it.
+    virtual int16_t RunImportExport(int16_t mode, const std::string& source, const std::string& target,
+                                    const std::string& first, const std::string& second, bool createTable);
     void LogStatement(const std::string& statement);
     void OnLogOn();
     void OnSetLogFile();
@@ -172,6 +191,8 @@ public:
     int16_t m_confirmOnUpdate = 1, m_confirmOnDelete = 1, m_autoCommit = 1, m_showSql = 0, m_pause = 0;
     int16_t m_mapDatatypes = 1, m_logOn = 0, m_objectsChanged = 1;
     CHistoryFile m_history;
+    CScriptFile m_script;
+    CTypeMap m_typeMap;
     std::string m_logFile;
     std::time_t m_startTimeExec = 0, m_endTimeExec = 0;
     std::string m_tablesFilter, m_dateDriverFormat, m_dateDisplayFormat;
@@ -188,6 +209,9 @@ protected:
     void OnUpdateExecute(CCmdUI* ui);
     void OnUpdateNextCommand(CCmdUI* ui);
     void OnUpdatePrevCommand(CCmdUI* ui);
+    void OnUpdatePause(CCmdUI* ui);
+    void OnUpdateContinueScript(CCmdUI* ui);
+    void OnUpdateFileOpen(CCmdUI* ui);
     void OnUpdateLogOn(CCmdUI* ui);
     void OnUpdateShowSql(CCmdUI* ui);
 };

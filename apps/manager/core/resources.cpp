@@ -61,9 +61,10 @@ const MENUITEMTEMPLATE kMainMenu[] = {
         MF_END, kCmdAbout, "&About Narvel..."                                                                         \
     }
 
-#define NARVEL_COMMANDS_MENU                                                                               \
-    {MF_POPUP, 0, "&Commands"}, {0, kCmdExecute, "&Execute\tF5"}, {0, kCmdNextCommand, "&Next Command"}, { \
-        MF_END, kCmdPrevCommand, "&Prev Command"                                                           \
+#define NARVEL_COMMANDS_MENU                                                                                   \
+    {MF_POPUP, 0, "&Commands"}, {0, kCmdExecute, "&Execute\tF5"}, {0, kCmdContinueScript, "&Continue Script"}, \
+        {0, kCmdNextCommand, "&Next Command"}, {                                                               \
+        MF_END, kCmdPrevCommand, "&Prev Command"                                                               \
     }
 
 // Menus 3 and 5: the SQL and Data Objects windows.
@@ -114,6 +115,7 @@ const StringEntry kStrings[] = {
     {ID_FILE_PRINT, "Print\nPrint"},
     {kCmdAbout, "Program information and version\nAbout"},
     {kCmdExecute, "Execute the statement of the SQL window\nExecute"},
+    {kCmdContinueScript, "Run the rest of the script\nContinue Script"},
     {kCmdNextCommand, "Show the next statement of the history\nNext Command"},
     {kCmdPrevCommand, "Show the previous statement of the history\nPrev Command"},
     {kCmdLogOn, "Log executed statements to the log file\nLog On"},

@@ -93,6 +93,8 @@ CNarvelDoc::CNarvelDoc() {
     MapCommand(ID_FILE_SAVE, &CNarvelDoc::OnFileSave);
     MapUpdate(ID_FILE_SAVE, &CNarvelDoc::OnUpdateFileSave);
     MapCommand(ID_FILE_SAVE_AS, &CNarvelDoc::OnFileSaveAs);
+    MapCommand(ID_FILE_CLOSE, &CNarvelDoc::OnFileClose);
+    MapUpdate(ID_FILE_CLOSE, &CNarvelDoc::OnUpdateFileClose);
 }
 
 std::string CNarvelDoc::GetStatementText() {
@@ -120,8 +122,13 @@ bool CNarvelDoc::AppendToScript(const std::string& path, const std::string& stat
 }
 
 void CNarvelDoc::OnFileSave() {
-    // Appending to a running script comes with the script reader; until then
-    // Save asks for the file as Save As does.
+    // A running script takes the statement at its end and reads on where it
+    // was, so that it runs the statement when it gets there.
+    CNarvelApp* app = NarvelApp();
+    if (app && app->m_script.IsOpen()) {
+        app->m_script.Append("\r\n" + GetStatementText() + " ; " + "\r\n");
+        return;
+    }
     OnFileSaveAs();
 }
 
@@ -139,7 +146,14 @@ void CNarvelDoc::OnFileSaveAs() {
     if (GetSaveFileName(&ofn)) AppendToScript(file, statement);
 }
 
-void CNarvelDoc::OnFileClose() {}
+void CNarvelDoc::OnFileClose() {
+    if (CNarvelApp* app = NarvelApp()) app->m_script.Close();
+}
+
+void CNarvelDoc::OnUpdateFileClose(CCmdUI* ui) {
+    CNarvelApp* app = NarvelApp();
+    ui->Enable(app && app->m_script.IsOpen());
+}
 
 void CNarvelDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(!GetStatementText().empty()); }
 
@@ -275,6 +289,13 @@ int16_t CSplitDoc::RunStatement(const std::string& statement) {
     }
     UpdateAllViews(nullptr, kHintRowsReady);
     return result;
+}
+
+int16_t CSplitDoc::RunStatement(const char*, const std::string& statement, int16_t, uint32_t, const char*,
+                                const char*) {
+    // The result stream and its grid take these over; until then the
+    // statement runs on the lent connection as before.
+    return RunStatement(statement);
 }
 
 void CSplitFrame::OnClose() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }

@@ -338,7 +338,8 @@ TEST_F(NarvelAppTest, ExecuteKeepsTheHistoryAndTheLog) {
     ASSERT_TRUE(app.IsConnected());
     app.m_logOn = 1;
     app.m_logFile = (home() / "narvel.log").string();
-    const char* statements[] = {"CREATE TABLE t (a INTEGER)", "INSERT INTO t VALUES (7)", "SELECT a FROM t"};
+    // INT is no generic type name: the statement goes to the source as written.
+    const char* statements[] = {"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (7)", "SELECT a FROM t"};
     for (const char* s : statements) {
         app.m_sqlDoc->SetStatementText(s);
         app.OnExecute();
@@ -354,7 +355,7 @@ TEST_F(NarvelAppTest, ExecuteKeepsTheHistoryAndTheLog) {
         "1970\r\n";
     std::string log = Bytes(home() / "narvel.log");
     EXPECT_EQ(log.size(), 3 * entry.size() - 2 * std::string("SELECT a FROM t").size() +
-                              std::string("CREATE TABLE t (a INTEGER)INSERT INTO t VALUES (7)").size());
+                              std::string("CREATE TABLE t (a INT)INSERT INTO t VALUES (7)").size());
     EXPECT_EQ(log.substr(log.size() - entry.size()), entry);
     // A log file that cannot be opened says so.
     app.m_logFile = (home() / "no/such/narvel.log").string();

@@ -315,6 +315,8 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
     case kCursorLookup:
         if (first != kLexKwSelect) return kErrLookupNoSelect;
         rc = BuildCatalog();
+        // A built result set is open to the record operations like a select.
+        if (rc >= 0) preparedFlag = 1;
         break;
     case kCursorGeneric:
         if (statement.length == 0 || designMode == 1) return 0;
@@ -338,6 +340,7 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
     case kCursorProcedures:
     case kCursorProcedureColumns:
         rc = BuildCatalog();
+        if (rc >= 0) preparedFlag = 1;
         break;
     case kCursorImport:
         rc = BuildImport();

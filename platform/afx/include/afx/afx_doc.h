@@ -319,3 +319,54 @@ public:
     using CDocTemplate::CDocTemplate;
     CDocument* OpenDocumentFile(const char* path, bool makeVisible = true) override;
 };
+
+// ---------------------------------------------------------------- static splitter
+// A window split into a fixed grid of panes with a view in each; the bars
+// between them are dragged with the mouse. A row or column may start at no
+// size, and the last row and column take what the others leave.
+class AFX_API CSplitterWnd : public CWnd {
+    DECLARE_DYNAMIC(CSplitterWnd)
+public:
+    static constexpr int kMaxPanes = 16;
+    // The width of a split bar in pixels.
+    static constexpr int kBarSize = 6;
+
+    bool CreateStatic(CWnd* parent, int rows, int columns, DWORD style = WS_CHILD | WS_VISIBLE,
+                      UINT id = AFX_IDW_PANE_FIRST);
+    // Creates the pane's view of `viewClass` with the initial size (only the
+    // height of a row and the width of a column count).
+    virtual bool CreateView(int row, int column, const CRuntimeClass* viewClass, SIZE initial, CCreateContext* ctx);
+    CWnd* GetPane(int row, int column) const;
+    int IdFromRowCol(int row, int column) const { return AFX_IDW_PANE_FIRST + row * kMaxPanes + column; }
+    int GetRowCount() const { return m_rows; }
+    int GetColumnCount() const { return m_columns; }
+    void SetRowInfo(int row, int ideal, int minimum);
+    void GetRowInfo(int row, int* current, int* minimum) const;
+    void SetColumnInfo(int column, int ideal, int minimum);
+    void GetColumnInfo(int column, int* current, int* minimum) const;
+    virtual void RecalcLayout();
+    // The frame's active view when it is one of the panes (and its place).
+    CWnd* GetActivePane(int* row = nullptr, int* column = nullptr) const;
+    void SetActivePane(int row, int column);
+    // The split bar at the point of the client area: 0 none, 1 + n the bar
+    // under row n, -(1 + n) the bar right of column n.
+    int HitTest(POINT pt) const;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, POINT pt) override;
+    void OnMouseMove(UINT flags, POINT pt) override;
+    void OnLButtonUp(UINT flags, POINT pt) override;
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    struct Track {
+        int ideal = 0, minimum = 0, current = 0;
+    };
+    // The start of row or column n in the current layout.
+    int Start(const std::vector<Track>& tracks, int n) const;
+    std::vector<Track> m_rowInfo, m_columnInfo;
+    int m_rows = 0, m_columns = 0;
+    int m_dragging = 0, m_dragOffset = 0;
+};

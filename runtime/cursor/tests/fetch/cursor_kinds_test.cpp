@@ -1,5 +1,6 @@
 // Statement kinds other than a plain select, query by form and parameter
 // substitution on SQLite through ODBC.
+#include "cursor_changes.h"
 #include "kvrttest/cursor_db.h"
 
 namespace cursortest {
@@ -37,6 +38,29 @@ TEST_F(CursorKindsTest, CatalogKindsCallTheCatalogAgainOnReopen) {
     }
     CSqlCursor* bad = NewCursor("bad");
     EXPECT_EQ(bad->BuildCursor(",,t,x,y", kCursorTables, "main", 0, nullptr, nullptr), kErrCatalogParse);
+}
+
+// The manager reads its type cache and catalog listings through the record
+// operations, which refuse a stream that was never built.
+TEST_F(CursorKindsTest, CatalogAndLookUpResultsOpenThroughTheRecordOperations) {
+    MakeTable(2);
+    Attach();
+    struct Case {
+        int16_t kind;
+        const char* statement;
+    };
+    const Case cases[] = {{kCursorTypeInfo, " "}, {kCursorTables, ",,t"}, {kCursorLookup, "select id from t"}};
+    int n = 0;
+    for (const Case& k : cases) {
+        CSqlCursor* c = NewCursor(("a" + std::to_string(++n)).c_str());
+        int32_t result = 0;
+        EXPECT_EQ(c->Act(KVACT_OPEN, nullptr, &result, 0, 0), kErrBeforeBuild);
+        ASSERT_EQ(c->BuildCursor(k.statement, k.kind, "main", 0, nullptr, nullptr), 0) << k.kind;
+        ASSERT_EQ(c->Act(KVACT_OPEN, nullptr, &result, 0, 0), 0) << k.kind;
+        int rows = 1;
+        while (c->Act(KVACT_FETCH, nullptr, &result, 0, kFetchNext) == 0) ++rows;
+        EXPECT_GE(rows, k.kind == kCursorTypeInfo ? 5 : 1) << k.kind;
+    }
 }
 
 TEST_F(CursorKindsTest, LookupAndGenericStatements) {
