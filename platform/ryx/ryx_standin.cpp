@@ -189,6 +189,7 @@ namespace ryx {
 
 const std::vector<std::string>& CallLog() { return State().log; }
 void ClearCallLog() { State().log.clear(); }
+void AppendLog(const std::string& line) { Log(line); }
 void SetNextResult(const std::string& entry, int32_t result) { State().nextResults[entry] = result; }
 int32_t LiveValueCount() { return static_cast<int32_t>(State().live.size()); }
 

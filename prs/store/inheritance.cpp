@@ -46,6 +46,73 @@ const PrsPropertyDef* SameProperty(PrsOb* other, const PrsPropertyDef* def, int1
     return nullptr;
 }
 
+bool SameNoCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// The Resource under the Project that a BitMap value names.
+PrsOb* NamedResource(PrsOb* ob, const PrsBitMapValue* value) {
+    char name[kPrsNameSize + 1] = {};
+    std::memcpy(name, value->BitmapName, kPrsNameSize);
+    if (!name[0]) return nullptr;
+    PrsOb* project = ob->FindProject();
+    if (!project || project->Open(false) < 0) return nullptr;
+    for (PrsOb* c : project->children)
+        if (!c->deleted && c->BaseClass() == kPrsClassResource && SameNoCase(c->Name().c_str(), name)) return c;
+    return nullptr;
+}
+
+// The bitmap rule: a named value uses its Resource's bitmap; one without a
+// name and handle whose Mode asks for a picture takes the Folder's blank
+// bitmap; a value with a handle is made live in the engine.
+void MakeBitmapLive(PrsOb* ob, PrsBitMapValue* value) {
+    if (value->BitmapName[0]) {
+        PrsOb* resource = NamedResource(ob, value);
+        uint16_t handle = 0;
+        if (resource && resource->CreateBitmap(&handle) == 0 && handle) {
+            value->Handle = handle;
+            PrsBitMapValue* wall = resource->runBlock.WallPaper;
+            uint32_t resolved = wall ? wall->head.Resolved : 0;
+            value->head.Resolved = resolved;
+        }
+        return;
+    }
+    int32_t handle = value->Handle;
+    uint16_t mode = value->Mode;
+    if (handle == 0 && mode > 0)
+        if (PrsOb* folder = ob->FindFolder()) {
+            uint8_t scratch[kPrsInlineLimit];
+            if (const void* blank = folder->CurrentValue("BlankBMP", scratch))
+                std::memcpy(&handle, blank, sizeof handle);
+            value->Handle = handle;
+        }
+    if (handle && ob->set->engine)
+        ob->set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueLive, kPrsTypeBitMap,
+                                        reinterpret_cast<intptr_t>(value));
+}
+
+void ReleaseBitmap(PrsOb* ob, PrsBitMapValue* value) {
+    int32_t handle = value->Handle;
+    if (value->BitmapName[0]) {
+        value->Handle = 0;
+        value->head.Resolved = 0;
+        if (handle)
+            if (PrsOb* resource = NamedResource(ob, value)) resource->ReleaseBitmap();
+        return;
+    }
+    if (!handle) return;
+    if (ob->set->engine)
+        ob->set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueReleased, kPrsTypeBitMap,
+                                        reinterpret_cast<intptr_t>(value));
+    value->Handle = 0;
+}
+
 }  // namespace
 
 void PrsApplyFromRule(PrsOb* ob, const PrsPropertyDef* def, void* value) {
@@ -100,7 +167,13 @@ bool PrsResolveValue(PrsOb* ob, const PrsPropertyDef* def) {
         PrsPackFlagFields(def->type, value);
         PrsUnpackFlagFields(def->type, value);
         uint16_t state = head->State;
-        if (state != kPrsValueLive) {
+        // A Resource's own bitmap is made live by the Resource.
+        if (def->type == kPrsTypeBitMap && ob->BaseClass() == kPrsClassResource) return true;
+        if (state != kPrsValueLive && def->type == kPrsTypeBitMap) {
+            head->State = kPrsValueLive;
+            MakeBitmapLive(ob, static_cast<PrsBitMapValue*>(value));
+            ++set->liveValues;
+        } else if (state != kPrsValueLive) {
             head->State = kPrsValueLive;
             if (set->engine)
                 set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueLive, def->type,
@@ -134,6 +207,13 @@ void PrsReleaseValue(PrsOb* ob, const PrsPropertyDef* def) {
     }
     uint16_t state = head->State;
     if (state != kPrsValueLive) return;
+    if (def->type == kPrsTypeBitMap) {
+        if (ob->BaseClass() == kPrsClassResource) return;
+        ReleaseBitmap(ob, static_cast<PrsBitMapValue*>(value));
+        head->State = 0;
+        if (ob->set->liveValues > 0) --ob->set->liveValues;
+        return;
+    }
     if (ob->set->engine)
         ob->set->engine->RyxSendMessage(&ob->runBlock, kRyxMsgValueReleased, def->type,
                                         reinterpret_cast<intptr_t>(value));

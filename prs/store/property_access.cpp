@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api_return.h"
+#include "class_services.h"
 #include "data_types.h"
 #include "kvcommon/object_names.h"
 #include "kvlib/memory.h"
@@ -146,7 +147,13 @@ int16_t PrsOb::StoreMain(int16_t id, const PrsPropertyDef* def, const void* valu
 int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_t format) {
     if (id == kNameId) {
         if (!value) return kPrsErrSetNullValue;
-        return SetName(static_cast<const char*>(value));
+        int16_t rc = SetName(static_cast<const char*>(value));
+        if (rc < 0) return rc;
+        if (set->engine && runBlock.engineObject)
+            set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, kNameId, kPrsRefreshRename);
+        if (BaseClass() == kPrsClassFolder && IsPrepared())
+            PrsRaiseObjectEvent(&runBlock, kPrsEventPropChanged, kNameId, kPrsRefreshRename, nullptr);
+        return rc;
     }
     if (!value) return kPrsErrSetNullValue;
     Located l;
@@ -239,6 +246,22 @@ int16_t PrsOb::SetProperty(int16_t id, int16_t index, const void* value, uint16_
     SyncHeader();
     return rc;
 }
+
+int16_t PrsOb::StoreRunValueToData(int16_t id) {
+    if (set->mode != kPrsModeDesign) return 0;
+    MarkModified();
+    if (id == kNameId) return SetName(nullptr);
+    Located l;
+    if (int16_t rc = Locate(this, id, &l); rc < 0) return rc;
+    if (!IsPrepared()) return 0;
+    const void* value = RunValue(l.main);
+    if (!value) return kPrsErrRunSlotMissing;
+    int16_t rc = data.ReplaceValue(l.found.mainId, l.main, value);
+    SyncHeader();
+    return rc;
+}
+
+int16_t PrsStoreRunValueToData(PrsOb* object, int16_t id) { return object ? object->StoreRunValueToData(id) : 0; }
 
 KV_EXPORT int16_t PRSGETPROPERTY(PrsObPtr object, int16_t id, int16_t index, const char* name, uint16_t format,
                                  void* buffer, int16_t size) {

@@ -89,6 +89,10 @@ public:
     bool IsArchive() const;
     // Drops the tree and closes both files.
     void CloseTree();
+    // PRSMAKEEXE's work: the program template and the committed work file
+    // into `name` (null or empty: the project's name, else the work file's)
+    // with its extension replaced by ".exe".
+    int16_t MakeExe(const char* name);
     // Loads the engine for this set (the loader PRSBUILD calls).
     int16_t LoadEngine();
 
@@ -133,6 +137,12 @@ private:
     void Accept();
     std::map<PrsOb*, PrsUndoCopy*> undo_;
 };
+
+inline constexpr int32_t kPrsExeTemplateSize = 8192;
+// The program template written before the project, and the name rule of
+// stand-alone programs ("a.vtp" -> "a.exe", "my.dir/a" -> "my.dir/a.exe").
+std::string PrsExeTemplate();
+std::string PrsExeName(const std::string& name);
 
 // The set of a handle, or null.
 PrsDb* PrsDbFromHandle(int32_t handle);

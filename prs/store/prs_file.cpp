@@ -1,7 +1,10 @@
 // The buffered project file and the table of work-file names.
 #include "prs_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -28,6 +31,74 @@ TempSlotTable& Slots() {
     return table;
 }
 
+// Work files live in a private folder of the process below the temporary
+// folder, never where the user works. A session that was killed leaves its
+// folder behind; the next one that makes its own removes the work files and
+// folders of processes that are gone.
+constexpr const char kWorkDirPrefix[] = "kvprs-";
+
+struct WorkDirectory {
+    std::string base;
+    std::string path;
+    pid_t pid = 0;
+};
+
+WorkDirectory* gWorkDir = nullptr;
+
+WorkDirectory& WorkDir() {
+    if (!gWorkDir) gWorkDir = new WorkDirectory;
+    return *gWorkDir;
+}
+
+void RemoveWorkFiles(const std::string& dir) {
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.rfind(kPrsTempPrefix, 0) == 0) unlink((dir + "/" + name).c_str());
+        }
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}
+
+// The folders "kvprs-<pid>-..." of this user whose process no longer runs.
+void SweepStale(const std::string& base) {
+    DIR* d = opendir(base.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.rfind(kWorkDirPrefix, 0) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(name.c_str() + std::strlen(kWorkDirPrefix), &end, 10);
+        if (pid <= 0 || !end || *end != '-' || pid == getpid()) continue;
+        std::string path = base + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(path);
+    }
+    closedir(d);
+    for (const std::string& path : stale) RemoveWorkFiles(path);
+}
+
+// The folder goes when its last work file is closed, and with the library
+// (a program that ends with sets still open).
+void DropEmptyWorkDir() {
+    WorkDirectory& w = WorkDir();
+    if (w.path.empty() || w.pid != getpid()) return;
+    if (rmdir(w.path.c_str()) == 0) w.path.clear();
+}
+
+struct WorkDirCleanup {
+    ~WorkDirCleanup() {
+        if (!gWorkDir) return;
+        if (!gWorkDir->path.empty() && gWorkDir->pid == getpid()) RemoveWorkFiles(gWorkDir->path);
+        delete gWorkDir;
+        gWorkDir = nullptr;
+    }
+} gWorkDirCleanup;
+
 std::string FullPath(const std::string& name) {
     char path[PATH_MAX];
     if (realpath(name.c_str(), path)) return path;
@@ -35,6 +106,24 @@ std::string FullPath(const std::string& name) {
 }
 
 }  // namespace
+
+std::string PrsWorkDirectory() {
+    WorkDirectory& w = WorkDir();
+    std::string base = win::TempDirectory();
+    struct stat st;
+    bool usable = !w.path.empty() && w.base == base && w.pid == getpid() && stat(w.path.c_str(), &st) == 0;
+    if (!usable) {
+        SweepStale(base);
+        std::string pattern = base + "/" + kWorkDirPrefix + std::to_string(getpid()) + "-XXXXXX";
+        std::vector<char> bytes(pattern.begin(), pattern.end());
+        bytes.push_back('\0');
+        if (!mkdtemp(bytes.data())) return {};
+        w.base = base;
+        w.path = bytes.data();
+        w.pid = getpid();
+    }
+    return w.path;
+}
 
 std::string PrsMakeTempName(const char* prefix, int16_t slot) {
     std::string p = prefix ? std::string(prefix).substr(0, kPrsTempPrefixMax) : std::string();
@@ -131,15 +220,21 @@ int16_t PrsFile::OpenTemp(const char* prefix, uint16_t smallWrites) {
     Close();
     std::vector<int16_t> skipped;
     int16_t result = 0;
+    std::string dir = PrsWorkDirectory();
+    if (dir.empty()) {
+        name_ = win::TempDirectory();
+        Fail("Open for Write/Create failed \n\r\t");
+        return kPrsErrTempCreate;
+    }
     for (;;) {
         int16_t slot = PrsTempSlotAlloc();
         if (slot < 0) {
             result = kPrsErrNoTempName;
             break;
         }
-        std::string name = PrsMakeTempName(prefix, slot);
-        // The slot table is this process's; another program's file of that
-        // name is passed over.
+        std::string name = dir + "/" + PrsMakeTempName(prefix, slot);
+        // The slot table is this process's; a file of that name that is
+        // there already is passed over.
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd < 0 && errno == EEXIST) {
             skipped.push_back(slot);
@@ -180,7 +275,9 @@ void PrsFile::Close() {
     flags_ = 0;
     smallWrites_ = 0;
     handle_ = HFILE_ERROR;
+    bool wasTemp = tempSlot_ >= 0;
     PrsTempSlotFree(&tempSlot_);
+    if (wasTemp && PrsTempSlotsInUse() == 0) DropEmptyWorkDir();
 }
 
 int32_t PrsFile::Size() {

@@ -37,8 +37,9 @@ public:
     // Closes first; a null name keeps the current one; a non-empty extension
     // replaces the file name's own extension (or is appended). 0 or -17420.
     int16_t Open(const char* name, const char* extension, UINT style, uint16_t smallWrites);
-    // A new work file "prefix.NNN" in the current directory, created
-    // exclusively and deleted when closed. 0, -16120 (no slot) or -17421.
+    // A new work file "prefix.NNN" in the process's work folder (below
+    // $TMPDIR, else /tmp), created exclusively and deleted when closed. 0,
+    // -16120 (no slot) or -17421.
     int16_t OpenTemp(const char* prefix, uint16_t smallWrites);
     void Close();
 
@@ -91,6 +92,11 @@ private:
     CNamedObject* owner_ = nullptr;
 };
 
+// The process's private folder of work files, "kvprs-<pid>-XXXXXX" below the
+// temporary folder, made on first use (and anew when the temporary folder
+// changed); making it removes the folders of processes that are gone. Empty
+// when it cannot be made.
+std::string PrsWorkDirectory();
 // "prstmp" and 1 give "prstmp.001": at most six characters, ".", three digits.
 std::string PrsMakeTempName(const char* prefix, int16_t slot);
 // The lowest free slot from 1, or -1; freeing clears it and sets *slot to -1.

@@ -29,6 +29,7 @@ FARPROC Proc(F* f) {
 const KvOrdinal kOrdinals[] = {
     {2, "PRSCLOSE", Proc(&PRSCLOSE)},
     {3, "PRSCOMMIT", Proc(&PRSCOMMIT)},
+    {4, "PRSEDIT", Proc(&PRSEDIT)},
     {5, "PRSGETPROPERTY", Proc(&PRSGETPROPERTY)},
     {6, "PRSSETPROPERTY", Proc(&PRSSETPROPERTY)},
     {7, "PRSISMENUENABLED", Proc(&PRSISMENUENABLED)},
@@ -46,15 +47,26 @@ const KvOrdinal kOrdinals[] = {
     {22, "PRSGETDATATYPENAME", Proc(&PRSGETDATATYPENAME)},
     {23, "PRSGETNEXTFILEOBJECT", Proc(&PRSGETNEXTFILEOBJECT)},
     {24, "PRSGETOBJECT", Proc(&PRSGETOBJECT)},
+    {25, "PRSGO", Proc(&PRSGO)},
+    {26, "PRSLOADFORM", Proc(&PRSLOADFORM)},
     {27, "PRSLOCATEOBJECT", Proc(&PRSLOCATEOBJECT)},
     {28, "PRSROLLBACK", Proc(&PRSROLLBACK)},
     {29, "PRSSETEVENTHANDLER", Proc(&PRSSETEVENTHANDLER)},
+    {30, "PRSUNLOADFORM", Proc(&PRSUNLOADFORM)},
     {31, "PRSSENDCONTROLMESSAGE", Proc(&PRSSENDCONTROLMESSAGE)},
+    {32, "PRSMAKEEXE", Proc(&PRSMAKEEXE)},
+    {33, "PRSANIMATEFOLDER", Proc(&PRSANIMATEFOLDER)},
     {35, "PRSENUMPROPERTYDEF", Proc(&PRSENUMPROPERTYDEF)},
     {36, "PRSEXLOCATEOBJECT", Proc(&PRSEXLOCATEOBJECT)},
+    {37, "PRSGETMASTERQRYHAND", Proc(&PRSGETMASTERQRYHAND)},
+    {38, "PRSLOADVBFORM", Proc(&PRSLOADVBFORM)},
     {39, "PRSSETPARENTOBJECT", Proc(&PRSSETPARENTOBJECT)},
+    {40, "PRSGETBITMAPHANDLE", Proc(&PRSGETBITMAPHANDLE)},
+    {41, "PRSRELEASEBITMAPHANDLE", Proc(&PRSRELEASEBITMAPHANDLE)},
     {42, "PRSENUMHANDLE", Proc(&PRSENUMHANDLE)},
     {43, "PRSGETCLASSDEF", Proc(&PRSGETCLASSDEF)},
+    {44, "PRSGETFIRSTFORM", Proc(&PRSGETFIRSTFORM)},
+    {45, "PRSGETFIRSTREPORT", Proc(&PRSGETFIRSTREPORT)},
     {46, "PRSENABLEARCHIVE", Proc(&PRSENABLEARCHIVE)},
     {48, "PRSPRINT", Proc(&PRSPRINT)},
     {65, "PRSSHOWFATALERROR", Proc(&PRSSHOWFATALERROR)},
@@ -66,6 +78,7 @@ public:
         instance_ = win::RegisterModule(kPrsModuleName);
         win::RegisterStringTable(instance_, PrsErrorTexts());
         win::RegisterOrdinals(instance_, kOrdinals);
+        PrsRegisterStockBitmaps(instance_);
     }
     ~CPrsModule() { win::UnregisterModule(instance_); }
     CPrsModule(const CPrsModule&) = delete;

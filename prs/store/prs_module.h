@@ -9,3 +9,6 @@
 
 HINSTANCE PrsModuleInstance();
 std::span<const KvOrdinal> PrsOrdinals();
+// The stock bitmaps "YESBitMap", "NoBitMap" and "BlankBitMap" as bitmap
+// resources of the library.
+void PrsRegisterStockBitmaps(HINSTANCE instance);

@@ -69,7 +69,9 @@ PrsOb::PrsOb(PrsDb* owningSet, PrsOb* parent, const PrsRecordHeader& h)
 }
 
 PrsOb::~PrsOb() {
-    FreeRunBlock();
+    // A form is unloaded; any other object loses its windows.
+    if (IsFormOrReport(BaseClass()) && (hostWindow || HasWindow() || (flags & kPrsObFormLoaded))) UnloadForm(false);
+    DestroyWindows(false);
     set->DropUndoCopy(this);
     DestroyChildren();
     Unlink();
@@ -157,6 +159,14 @@ const void* PrsOb::LocateValue(const char* propertyName, uint8_t* inlineBuffer, 
         return nullptr;
     if (def) *def = found.definition;
     return data.LocateValue(found.subId, found.definition, inlineBuffer);
+}
+
+const void* PrsOb::CurrentValue(const char* propertyName, uint8_t* inlineBuffer) {
+    const PrsPropertyDef* def = nullptr;
+    const void* stored = LocateValue(propertyName, inlineBuffer, &def);
+    if (def && IsPrepared() && !(def->flags & kPrsPropRunTimeOnly))
+        if (const void* run = RunValue(def)) return run;
+    return stored;
 }
 
 int16_t PrsOb::StoreValue(const char* propertyName, const void* value) {
@@ -363,6 +373,10 @@ int16_t PrsOb::CreateChild(const char* nameIn, uint16_t newClassId, const PrsLay
         child->SetLayout(layout);
     }
     int16_t rc = 0;
+    // Made under a window: it gets its windows in the same form.
+    if (HasWindow())
+        if (PrsOb* form = NearestForm())
+            if ((rc = child->CreateWindows(form, form->loadFlags)) < 0) return rc;
     uint16_t madeBase = PrsBaseClassId(newClassId);
     if (madeBase == kPrsClassResource || madeBase == kPrsClassFolder)
         if ((rc = child->PrepareRunBlock()) < 0) return rc;
@@ -401,6 +415,9 @@ int16_t PrsOb::SetParentObject(PrsOb* newParent, const PrsLayoutValue* rect, uin
     if (!newParent || newParent == parentOb) return 0;
     MarkModified();
     PrsOb* old = parentOb;
+    // The windows go with the move and come back under the same form.
+    PrsOb* form = runBlock.form;
+    if (form) DestroyWindows(true);
     if (old) old->MarkChainModified();
     Link(newParent);
     if (old) old->header.ChildCount = static_cast<uint16_t>(old->children.size());
@@ -416,6 +433,7 @@ int16_t PrsOb::SetParentObject(PrsOb* newParent, const PrsLayoutValue* rect, uin
         }
         SetLayout(layout);
     }
+    if (form && PrsObIsLive(form)) return CreateWindows(form, form->loadFlags);
     return 0;
 }
 

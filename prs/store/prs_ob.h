@@ -17,6 +17,7 @@
 #include "prs_file.h"
 
 class PrsDb;
+class PrsFormDialog;
 
 inline constexpr const char kPrsObClassName[] = "PrsOb";
 inline constexpr int16_t kPrsObStateNew = 101;
@@ -107,11 +108,49 @@ public:
     int16_t StoreRunValue(int16_t id, const PrsPropertyDef* def, const void* value);
     // The value in the run slot of a top-level property, or null.
     const void* RunValue(const PrsPropertyDef* def);
+    // The run slot's value of property `id` (0: the run block's name) into
+    // the data block, in design mode only (class-procedure message 3855).
+    int16_t StoreRunValueToData(int16_t id);
     // Stores a top-level value where the object keeps it.
     int16_t StoreMain(int16_t id, const PrsPropertyDef* def, const void* value);
 
+    // Running forms. Load into a window the form has (the engine makes the
+    // form's window and its children's, the class procedures hear of each,
+    // then the run-time runs the queued start-up steps); load as PRSLOADFORM
+    // does (another object stands for its Folder's start-up form; a dialog
+    // host with flag 0x800); unload.
+    int16_t ExLoadForm(uint16_t hostWindow, uint32_t loadFlags);
+    int16_t LoadForm(uint16_t parentWindow, uint32_t loadFlags);
+    int16_t UnloadForm(bool fromDialog);
+    // The windows of this object and its subtree, in pre-order, inside `form`.
+    int16_t CreateWindows(PrsOb* form, uint32_t loadFlags);
+    // The engine objects go top-down; run blocks are freed children first.
+    void DestroyWindows(bool subtree);
+    // KVHOSTMSG_ATTACH to this object and its subtree while the results are
+    // not negative; the last result.
+    int16_t AttachTree();
+    // The Folder's start-up Form (StartUpForm, else the first Form), or its
+    // first Report; null when there is none.
+    PrsOb* StartUpForm();
+    PrsOb* FirstReport();
+    // The class procedure's answer, 0 without one.
+    int32_t SendClass(uint16_t message, uint16_t wParam = 0, intptr_t lParam = 0);
+    bool HasWindow() const { return runBlock.engineObject != nullptr; }
+
+    // A Resource's bitmap, counted by use: made on the first call (a stock
+    // bitmap of the library for ResourceType 2, the BMP file joined from the
+    // Extents for 1), deleted at the last release.
+    int16_t CreateBitmap(uint16_t* handle);
+    int16_t ReleaseBitmap();
+    // The file named by StrVal read into Extent children, and written back.
+    int16_t LoadResourceFile();
+    int16_t SaveResourceFile();
+
     // Values kept in the data block.
     const void* LocateValue(const char* propertyName, uint8_t* inlineBuffer, const PrsPropertyDef** def = nullptr);
+    // The value as the object has it now: its run slot once prepared, else
+    // the data block's.
+    const void* CurrentValue(const char* propertyName, uint8_t* inlineBuffer);
     int16_t StoreValue(const char* propertyName, const void* value);
     PrsLayoutValue Layout();
     int16_t SetLayout(const PrsLayoutValue& layout);
@@ -138,7 +177,7 @@ public:
     const PrsPropertyIndex* index = nullptr;
     const PrsPropertyDef* currentProperty = nullptr;
     uint16_t hostWindow = 0;
-    void* dialogWindow = nullptr;
+    PrsFormDialog* dialogWindow = nullptr;
     PrsRunBlock runBlock{};
     const void* valuePointer = nullptr;
     PrsDataBlock data;
@@ -177,6 +216,10 @@ void PrsReleaseValue(PrsOb* object, const PrsPropertyDef* def);
 // Resolves the value for the object itself (kind 0) or for a source kind
 // (1 Folder, 2 Form, 3 parent) and passes it on to the children with windows.
 void PrsPropagateInherited(PrsOb* object, const PrsPropertyDef* def, int16_t id, uint32_t kind);
+
+// The first window of class "MDIClient" from `window` up its parents when
+// `preferMdiClient`, else (or when there is none) the outermost window.
+uint16_t PrsFindMdiClient(uint16_t window, bool preferMdiClient);
 
 // Clears the modified and changed marks of an object and its descendants.
 void PrsClearModifiedTree(PrsOb* object);

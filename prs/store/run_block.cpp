@@ -10,6 +10,7 @@
 #include "kvprs/errors.h"
 #include "prs_db.h"
 #include "prs_ob.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ void PrsOb::FreeRunBlock() {
             if (block) KVFREEMEMORY(&block, 0);
         }
     }
+    // A Resource that goes with users left takes its bitmap along.
+    if (BaseClass() == kPrsClassResource && runBlock.window) DeleteObject(runBlock.window);
     if (runBlock.extra) KVFREEMEMORY(&runBlock.extra, kExtraTag);
     std::memset(&runBlock, 0, sizeof runBlock);
 }

@@ -13,6 +13,7 @@ struct TestClockState {
     DWORD tick;
     std::time_t calendarStart;
     uint64_t elapsedMs;
+    DWORD yieldStep = 0;
 };
 
 std::vector<TestClockState>& TestClocks() {
@@ -60,7 +61,18 @@ void TestClock::Advance(DWORD milliseconds) {
     }
 }
 
+void TestClock::SetYieldStep(DWORD milliseconds) {
+    if (TestClockState* state = StateOf(this)) state->yieldStep = milliseconds;
+}
+
 bool TestClockActive() { return !TestClocks().empty(); }
+
+void detail::TestClockOnYield() {
+    if (TestClocks().empty()) return;
+    TestClockState& state = TestClocks().back();
+    state.tick += state.yieldStep;
+    state.elapsedMs += state.yieldStep;
+}
 
 std::time_t CalendarTime() {
     if (TestClocks().empty()) return std::time(nullptr);

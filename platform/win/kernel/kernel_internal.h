@@ -27,6 +27,10 @@ HINSTANCE ProgramInstance();
 // The registered name of a module ("KVGRD30"), empty when unknown.
 std::string ModuleName(HINSTANCE module);
 
+// Yield's part of the test clock: in its yield mode each Yield moves the
+// innermost live clock on by its step (clock.cpp).
+void TestClockOnYield();
+
 // Called when a module goes away, so that nothing keeps pointers into its
 // unloaded image (string tables, resources, ordinals).
 void ForgetModuleResources(HINSTANCE module);

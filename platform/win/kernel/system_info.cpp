@@ -30,7 +30,7 @@ UINT CopyDirectory(const std::string& dir, LPSTR buf, UINT size) {
 
 extern "C" {
 
-void Yield() {}
+void Yield() { win::detail::TestClockOnYield(); }
 
 UINT SetHandleCount(UINT count) { return count < kMaxHandleCount ? count : kMaxHandleCount; }
 

@@ -36,7 +36,8 @@ std::string ModuleBaseName(std::string_view name) {
 int CopyTruncated(std::string_view text, char* buf, int size) {
     if (!buf || size <= 0) return 0;
     size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buf, text.data(), n);
+    // An empty view may have no data at all.
+    if (n) std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
     return static_cast<int>(n);
 }

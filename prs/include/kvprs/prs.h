@@ -147,3 +147,89 @@ KV_EXPORT int16_t PRSGETPROPERTY(PrsObPtr object, int16_t id, int16_t index, con
 // -16430 for formats 1 and 4, -16623 bad object.
 KV_EXPORT int16_t PRSSETPROPERTY(PrsObPtr object, int16_t id, int16_t index, const char* name, uint16_t format,
                                  const void* value);
+
+// ---------------------------------------------------------------- running forms
+// Load flags (32 bits) of PRSGO, PRSLOADFORM and the form dialog; bits the
+// store does not test pass on to the engine.
+inline constexpr uint32_t kPrsLoadNoRun = 0x100;   // no attach, no KVGO
+inline constexpr uint32_t kPrsLoadAttach = 0x200;  // attach every object
+inline constexpr uint32_t kPrsLoadClearRunFlags = 0x400;
+inline constexpr uint32_t kPrsLoadDialog = 0x800;  // host the form in a dialog
+inline constexpr uint32_t kPrsLoadModal = 0x1000;
+inline constexpr uint32_t kPrsLoadChildDialog = 0x2000;  // child of the given window, starts hidden
+inline constexpr uint32_t kPrsLoadWindowExists = 0x10000;
+inline constexpr uint32_t kPrsLoadRegisterVbx = 0x20000;
+inline constexpr uint32_t kPrsLoadReportDialog = 0x40000;
+inline constexpr uint32_t kPrsLoadSplash = 0x100000;
+
+// Runs a Folder: attaches it, loads its splash form (flags 0x100B00) and its
+// start-up form (`formName`, else StartUpForm) into `parentWindow` with
+// `loadFlags` | 0x200, and gives the Form. -17210 not a Folder, -17211 no
+// start-up name (unless the folder is "Reports Only"), -17212 and -17213 a
+// start-up or splash form that is not there; -16618 bad object.
+KV_EXPORT int16_t PRSGO(PrsObPtr folder, uint16_t parentWindow, uint32_t loadFlags, const char* formName,
+                        PrsObPtr* result);
+// Loads a Form or Report (any other object: its Folder's start-up form, -17221
+// when there is none) into `parentWindow`, or into a form dialog with flag
+// 0x800. A loaded form only takes the focus. -17222 for a form that has its
+// windows already; KVGO's failure; -16634 bad object.
+KV_EXPORT int16_t PRSLOADFORM(PrsObPtr object, uint16_t parentWindow, uint32_t loadFlags);
+// Unloads a form: its windows go, its run blocks are freed. -16635 bad object.
+KV_EXPORT int16_t PRSUNLOADFORM(PrsObPtr object);
+// The start-up Form of the object's Folder (or its first Report) and its name
+// (`nameBuffer` of 32 bytes, may be null). 0, -300 when there is none, -16631.
+KV_EXPORT int16_t PRSGETFIRSTFORM(PrsObPtr object, PrsObPtr* result, char* nameBuffer);
+KV_EXPORT int16_t PRSGETFIRSTREPORT(PrsObPtr object, PrsObPtr* result, char* nameBuffer);
+// Attaches and runs the form's Folder and gives the run-time cursor handle of
+// the form's MasterQuery (and the Query). 0, -300 when there is no such Query,
+// KVGO's failure, -16640 bad object.
+KV_EXPORT int16_t PRSGETMASTERQRYHAND(PrsObPtr form, uint16_t window, RtHandle* cursor, PrsObPtr* query);
+
+// ---------------------------------------------------------------- resources
+// The bitmap of a Resource (ResourceType 1 BMP file, 2 stock bitmap), made on
+// the first call and counted by use; its handle in the low word of *result
+// (0 on failure). -17224 another type, -17333 to -17335 Extents that do not
+// fit (or BMP data whose headers or bits lie outside ResourceSize), -16641.
+KV_EXPORT int16_t PRSGETBITMAPHANDLE(PrsObPtr resource, int32_t* result);
+// Drops one use; the last deletes the bitmap. -17223 another type, -16642.
+KV_EXPORT int16_t PRSRELEASEBITMAPHANDLE(PrsObPtr resource);
+
+// ---------------------------------------------------------------- clipboard
+// PrsEditCommand; flag 0x0001 empties the clipboard first.
+inline constexpr uint16_t kPrsEditCut = 8801;
+inline constexpr uint16_t kPrsEditCopy = 8802;
+inline constexpr uint16_t kPrsEditPaste = 8803;
+inline constexpr uint16_t kPrsEditCount = 8804;
+inline constexpr uint16_t kPrsEditDelete = 8805;
+// Cuts, copies (the object and its subtree onto the application's clipboard),
+// pastes (everything on the clipboard under the object, placed by `rect` and
+// `flags` as PRSCREATEOBJECT does) or deletes; 8804 gives the number of
+// objects on the clipboard (0 before its first use, which makes nothing).
+// -16146 when the clipboard cannot be made, -16622 bad object.
+KV_EXPORT int16_t PRSEDIT(PrsObPtr object, uint16_t command, const PrsLayoutValue* rect, uint16_t flags);
+
+// ---------------------------------------------------------------- animation
+// Steps the object's Folder through its colours (flag 0x0001: BackColor.Color
+// through the 27 colours of 255, 128 and 0, from white until white again) and
+// its 3-D look (0x0002: ThreeD four times, 3-D style 3 down to 0), waiting
+// more than `delay` (at most 1000) milliseconds on the calendar clock before
+// each store and updating the object's window after it. 0, or -16639.
+KV_EXPORT int16_t PRSANIMATEFOLDER(PrsObPtr object, int16_t delay, int16_t reserved, uint16_t flags);
+
+// ---------------------------------------------------------------- Visual Basic forms
+// Reads a Visual Basic form saved as text into a new Form under `parent`
+// with one "Detail" Section (ChildId 500) holding an object per control, and
+// gives the Form. Nothing is written: the Form reaches the project file with
+// the next commit or save. -1 when the file cannot be opened or its structure
+// is wrong (nothing handed out when the form itself is not made); the
+// Section's creation code when only the Section fails; -16629 bad object.
+KV_EXPORT int16_t PRSLOADVBFORM(PrsObPtr parent, const char* fileName, PrsObPtr* form);
+
+// ---------------------------------------------------------------- stand-alone programs
+// Writes a stand-alone program: the 8192-byte program template (a shell
+// script that starts the launcher zubapp, or $KV_ZUBAPP, with the program's
+// path) and then the committed work file, with mode 0755. The name is
+// `name`, else the project file's, else the work file's, with its extension
+// replaced by ".exe". -17215 without a tree, -17420 when the file cannot be
+// made, -17423/-17424 when it cannot be written, -16612 bad handle.
+KV_EXPORT int16_t PRSMAKEEXE(HPRS handle, const char* name);

@@ -202,12 +202,13 @@ TEST_F(FileTest, WorkFileSlotsAreHandedOutFromOneAndReused) {
     b->Close();
 
     // Another program's file of the first name is passed over and left alone.
-    WriteFileBytes(Path("prstmp.001"), {1, 2, 3});
+    std::string other = PrsWorkDirectory() + "/prstmp.001";
+    WriteFileBytes(other, {1, 2, 3});
     auto d = open(2);
     EXPECT_EQ(std::filesystem::path(d->Name()).filename(), "prstmp.002");
-    EXPECT_EQ(ReadFileBytes(Path("prstmp.001")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFileBytes(other), (std::vector<uint8_t>{1, 2, 3}));
     d->Close();
-    std::filesystem::remove(Path("prstmp.001"));
+    std::filesystem::remove(other);
 
     // With every usable slot taken there is no name.
     std::vector<int16_t> taken;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "class_services.h"
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
@@ -193,6 +194,16 @@ TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
     for (const std::string& line : ryx::CallLog())
         if (line.find(",3843,3,8006)") != std::string::npos) heard = true;
     EXPECT_TRUE(heard);
+    // A rename: 3843 (0, 8000) to the engine and, for a Folder, 7205 (0, 8000).
+    ryx::ClearCallLog();
+    gRaised.clear();
+    ASSERT_EQ(PRSSETPROPERTY(folder_, 0, 0, nullptr, 2, "Sales Folder"), 0);
+    EXPECT_EQ(folder_->Name(), "Sales Folder");
+    ASSERT_FALSE(ryx::CallLog().empty());
+    EXPECT_EQ(ryx::CallLog().back(), "RyxSendMessage(Sales Folder,3843,0,8000)");
+    ASSERT_EQ(gRaised.size(), 1u);
+    EXPECT_EQ(gRaised[0].argument1, 0);
+    EXPECT_EQ(gRaised[0].argument2, kPrsRefreshRename);
     db_->engine->RyxDestroyObject(&folder_->runBlock);
 
     // At run time the engine sees a change before it is stored.
@@ -200,7 +211,7 @@ TEST_F(PropertyTest, PreparedObjectsKeepRunValuesAndRaisePropertyEvents) {
     ASSERT_EQ(db_->engine->RyxCreateForm(&folder_->runBlock, 0, 0, 0), 0);
     ryx::ClearCallLog();
     ASSERT_EQ(PRSSETPROPERTY(folder_, -1, 0, "HotKey", 2, "5"), 0);
-    EXPECT_TRUE(!ryx::CallLog().empty() && ryx::CallLog().front().rfind("RyxSendMessage(Folder1,3848,0", 0) == 0)
+    EXPECT_TRUE(!ryx::CallLog().empty() && ryx::CallLog().front().rfind("RyxSendMessage(Sales Folder,3848,0", 0) == 0)
         << (ryx::CallLog().empty() ? "" : ryx::CallLog().front());
     db_->engine->RyxDestroyObject(&folder_->runBlock);
     // A property read-only at run time is refused while the set runs.
@@ -321,6 +332,42 @@ TEST_F(PropertyTest, AComputedPropertyIsRefreshedBeforeItIsRead) {
     EXPECT_EQ(GetText(text1_, "Caption"), "'Customer name'");
     EXPECT_TRUE(gProcCalls.empty()) << "only computed properties ask";
     text1_->runBlock.classProc = nullptr;
+}
+
+TEST_F(PropertyTest, ARunValueGoesIntoTheDataInDesignModeOnly) {
+    BuildFixture();
+    ASSERT_TRUE(folder_->IsPrepared());
+    auto* context = db_->Dictionary();
+    int16_t id = context->PropertyIdFromName(folder_->classId, "HotKey");
+    ASSERT_GT(id, 0);
+    PrsPropertyFound found;
+    ASSERT_TRUE(context->FindProperty(folder_->classId, id, nullptr, &found));
+    int32_t key = 0x4711;
+    ASSERT_EQ(folder_->StoreRunValue(id, found.definition, &key), 0);
+    uint8_t scratch[kPrsInlineLimit];
+    const void* stored = folder_->LocateValue("HotKey", scratch);
+    int32_t before = 0;
+    if (stored) std::memcpy(&before, stored, sizeof before);
+    EXPECT_NE(before, key) << "only the run slot has it";
+    ASSERT_EQ(PrsStoreRunValueToData(folder_, id), 0);
+    int32_t after = 0;
+    std::memcpy(&after, folder_->LocateValue("HotKey", scratch), sizeof after);
+    EXPECT_EQ(after, key);
+    EXPECT_TRUE(folder_->flags & kPrsObModified);
+
+    // Id 0: the name the run block holds.
+    std::strcpy(folder_->runBlock.Name, "Renamed");
+    ASSERT_EQ(PrsStoreRunValueToData(folder_, 0), 0);
+    EXPECT_EQ(folder_->Name(), "Renamed");
+    std::strcpy(folder_->runBlock.Name, "1bad");
+    EXPECT_EQ(PrsStoreRunValueToData(folder_, 0), kPrsErrRenameInvalid);
+
+    db_->mode = kPrsModeRun;
+    int32_t later = 0x0815;
+    ASSERT_EQ(folder_->StoreRunValue(id, found.definition, &later), 0);
+    EXPECT_EQ(PrsStoreRunValueToData(folder_, id), 0);
+    std::memcpy(&after, folder_->LocateValue("HotKey", scratch), sizeof after);
+    EXPECT_EQ(after, key) << "at run time nothing is stored";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // fail part-way, commits that replace the work file, and broken files.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -52,11 +54,11 @@ TEST_F(SetTest, ANewProjectHasItsProjectAndTheDefaultBitmaps) {
 TEST_F(SetTest, CommitsReplaceTheWorkFileAndRunModeCommitsNothing) {
     PrsOb* project = nullptr;
     ASSERT_EQ(PRSBUILD(set_, nullptr, 0, 0, 0x28, 0, 0, &project), 0);
-    std::vector<std::string> before = WorkFiles(tmp());
+    std::vector<std::string> before = WorkFiles(PrsWorkDirectory());
     ASSERT_EQ(before.size(), 1u);
     Make(db_->root, "Folder1", kPrsClassFolder);
     ASSERT_EQ(PRSCOMMIT(project, 0), 0);
-    std::vector<std::string> after = WorkFiles(tmp());
+    std::vector<std::string> after = WorkFiles(PrsWorkDirectory());
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(after, before) << "a new work file, the old one deleted";
     std::vector<FileRecord> records;
@@ -66,10 +68,10 @@ TEST_F(SetTest, CommitsReplaceTheWorkFileAndRunModeCommitsNothing) {
     db_->mode = kPrsModeRun;
     Make(db_->root, "Folder2", kPrsClassFolder);
     ASSERT_EQ(PRSCOMMIT(project, 0), 0);
-    EXPECT_EQ(WorkFiles(tmp()), after);
+    EXPECT_EQ(WorkFiles(PrsWorkDirectory()), after);
     EXPECT_EQ(PRSCLOSE(set_, kPrsCloseClose, 0), 0);
     EXPECT_EQ(db_->root, nullptr);
-    EXPECT_TRUE(WorkFiles(tmp()).empty());
+    EXPECT_TRUE(WorkFiles(PrsWorkDirectory()).empty());
 }
 
 TEST_F(SetTest, SavingKeepsBackupsOnlyForArchiveProjects) {
@@ -182,7 +184,7 @@ TEST_F(SetTest, BrokenProjectsFailWithTheirCodesAndStayAsTheyWere) {
         EXPECT_EQ(ReadFileBytes(Path("broken.vtp")), c.bytes);
         PRSFREEHANDLE(other);
     }
-    std::vector<std::string> left = WorkFiles(tmp());
+    std::vector<std::string> left = WorkFiles(PrsWorkDirectory());
     EXPECT_EQ(left.size(), 1u) << "only the fixture's own work file remains";
 }
 
@@ -200,6 +202,73 @@ TEST_F(SetTest, CloseCommands) {
     EXPECT_EQ(PRSCLOSE(set_, kPrsCloseClose, 0), 0);
     EXPECT_EQ(PRSCLOSE(set_, kPrsCloseSave, 0), 0) << "without a root the commands do nothing";
     EXPECT_EQ(PRSCLOSE(0, kPrsCloseClose, 0), kPrsErrBadHandleClose);
+}
+
+}  // namespace
+
+namespace {
+
+// The work folders of processes below the temporary folder.
+std::vector<std::string> WorkFolders(const std::filesystem::path& base) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(base))
+        if (e.path().filename().string().rfind("kvprs-", 0) == 0) names.push_back(e.path().string());
+    return names;
+}
+
+TEST_F(SetTest, WorkFilesLiveInAPrivateFolderOfTheTemporaryFolder) {
+    // The user works in a folder of their own; nothing of the store goes there.
+    kvtest::TempDir work("work");
+    std::filesystem::current_path(work.path());
+    PrsOb* project = nullptr;
+    ASSERT_EQ(PRSBUILD(set_, nullptr, 0, 0, 0x20, 0, 0, &project), 0);
+    char name[win::kMaxPathName];
+    EXPECT_EQ(PRSCLOSE(set_, kPrsCloseWorkFileName, reinterpret_cast<intptr_t>(name)), kPrsCancelled);
+    std::filesystem::path file(name);
+    EXPECT_EQ(file.parent_path().parent_path(), tmp());
+    EXPECT_EQ(file.parent_path().filename().string().rfind("kvprs-" + std::to_string(getpid()) + "-", 0), 0u);
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    ASSERT_EQ(PRSCOMMIT(project, 0), 0);
+    ASSERT_EQ(PRSCLOSE(set_, kPrsCloseClose, 0), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+    EXPECT_TRUE(WorkFolders(tmp()).empty()) << "the folder goes with the last work file";
+
+    // A failed build leaves nothing either.
+    WriteFileBytes((work / "bad.vtp").string(), std::vector<uint8_t>(100, 'x'));
+    EXPECT_LT(PRSBUILD(set_, "bad.vtp", 0, 0, 0x01, 0, 0, &project), 0);
+    EXPECT_TRUE(WorkFiles(PrsWorkDirectory()).empty());
+    std::filesystem::remove(work / "bad.vtp");
+
+    // A session killed with its set open leaves its work file in its own
+    // folder of the temporary folder; the next session that makes its folder
+    // removes it.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PrsOb* p = nullptr;
+        PRSBUILD(set_, nullptr, 0, 0, 0x20, 0, 0, &p);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+    std::string killed;
+    for (const std::string& f : WorkFolders(tmp()))
+        if (f.find("kvprs-" + std::to_string(child) + "-") != std::string::npos) killed = f;
+    ASSERT_FALSE(killed.empty());
+    EXPECT_EQ(WorkFiles(killed).size(), 1u);
+    // Another temporary folder: this process makes a new folder and sweeps.
+    std::filesystem::create_directory(tmp() / "next");
+    std::filesystem::rename(killed, tmp() / "next" / std::filesystem::path(killed).filename());
+    setenv("TMPDIR", (tmp() / "next").c_str(), 1);
+    std::string mine = PrsWorkDirectory();
+    EXPECT_EQ(std::filesystem::path(mine).parent_path(), tmp() / "next");
+    EXPECT_EQ(WorkFolders(tmp() / "next"), std::vector<std::string>{mine});
+    setenv("TMPDIR", tmp().c_str(), 1);
+    std::filesystem::current_path(tmp());
 }
 
 }  // namespace

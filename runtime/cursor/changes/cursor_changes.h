@@ -143,6 +143,13 @@ struct CursorActionState {
     // record refused when a statement of another stream sent them.
     std::shared_ptr<InsertBatch> batch;
     int16_t batchRefusal = 0;
+    // The last prepared insert's text and what it was made of (the table
+    // text, each column and its name), so that a run of inserts into the
+    // same columns does not make the same text again for every record.
+    std::string insertText;
+    std::string insertTable;
+    std::string insertQuote;
+    std::vector<std::pair<const void*, std::string>> insertColumns;
 };
 CursorActionState& ActionState(CSqlCursor& c);
 

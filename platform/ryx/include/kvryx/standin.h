@@ -28,6 +28,9 @@ namespace ryx {
 // The calls so far, one line each: "RyxCheckMemory(1)", "RyxCreateForm(Form1,w=3)".
 KV_EXPORT_CPP const std::vector<std::string>& CallLog();
 KV_EXPORT_CPP void ClearCallLog();
+// Adds a line of the caller's (a recording class procedure's) to the log, so
+// that one log shows the order of both.
+KV_EXPORT_CPP void AppendLog(const std::string& line);
 // The next call of `entry` (its name) answers `result` instead of its own.
 KV_EXPORT_CPP void SetNextResult(const std::string& entry, int32_t result);
 // Values made live by 3845 and not released yet.

@@ -15,7 +15,7 @@
 
 // ---------------------------------------------------------------- tasks
 // Calls whose Windows meaning has no counterpart here give fixed answers:
-// Yield does nothing; SetHandleCount answers min(count, 255); GetFreeSpace
+// Yield does nothing (but move a test clock in its yield mode); SetHandleCount answers min(count, 255); GetFreeSpace
 // 16 MiB; GetFreeSystemResources 90 (percent) for every kind; GetVersion
 // 0x05000A03 (Windows 3.10 in the low word as 0x0A03, DOS 5.0 in the high word
 // as 0x0500); GetWinFlags WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87.
@@ -288,6 +288,10 @@ public:
     TestClock(const TestClock&) = delete;
     TestClock& operator=(const TestClock&) = delete;
     void Advance(DWORD milliseconds);
+    // Yield mode: each Yield moves the clock on by `milliseconds` (0: Yield
+    // leaves it alone, as at first), so a wait that yields between looks at
+    // the clock ends in no real time.
+    void SetYieldStep(DWORD milliseconds);
 };
 // True while a TestClock lives: time moves only when a test advances it.
 WINAPI_EXPORT bool TestClockActive();

@@ -27,6 +27,19 @@ TEST(ClockTest, ATestClockMovesTickCountAndCalendar) {
     EXPECT_EQ(got.tm_sec, want.tm_sec);
 }
 
+TEST(ClockTest, InYieldModeEachYieldMovesTheClockByItsStep) {
+    win::TestClock clock(0, kNoon);
+    Yield();
+    EXPECT_EQ(GetTickCount(), 0u) << "no step: Yield leaves the clock alone";
+    clock.SetYieldStep(250);
+    for (int i = 0; i < 4; ++i) Yield();
+    EXPECT_EQ(GetTickCount(), 1000u);
+    EXPECT_EQ(win::CalendarTime(), kNoon + 1);
+    clock.SetYieldStep(0);
+    Yield();
+    EXPECT_EQ(GetTickCount(), 1000u);
+}
+
 TEST(ClockTest, TheTickCountWrapsAt32Bits) {
     win::TestClock clock(0xFFFFFF00u, kNoon);
     DWORD start = GetTickCount();

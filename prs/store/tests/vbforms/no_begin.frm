@@ -1,0 +1,3 @@
+VERSION 2.00
+Height = 10
+End

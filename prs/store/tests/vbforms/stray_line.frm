@@ -1,0 +1,6 @@
+VERSION 2.00
+Begin Form Broken
+   Begin KVText Text1
+   End
+   Height = 10
+End

@@ -1,0 +1,3 @@
+VERSION 2.00
+Begin Picture Pic1
+End
