@@ -68,7 +68,10 @@ struct KVGENEVENT {
     void* argument1;  // first event argument
     void* argument2;  // second event argument
     int32_t* auxiliary;
-    RtHandle* handle;      // a copy of the object's handle
+    // A copy of the object's handle; in the class-procedure message 3856 it
+    // carries instead the action-list text (a const char*) to run for the
+    // event, which the receiver replaces by a handle slot of its own.
+    RtHandle* handle;
     void* hostRecord;      // the host's record of the object
     void* formHostRecord;  // the host's record of the object's form
     void* formObject;      // the host's form object

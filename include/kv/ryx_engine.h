@@ -53,4 +53,26 @@ enum RyxEngineMsg : uint16_t {
     kRyxMsgValueLive = 3845,          // (data type, the value)
     kRyxMsgValueReleased = 3846,      // (data type, the value)
     kRyxMsgRunChange = 3848,          // (0, PrsChangeRecord*)
+    // Negative when the object's caption cannot be aligned horizontally
+    // (3858) or vertically (3859).
+    kRyxMsgAlignHorizontal = 3858,
+    kRyxMsgAlignVertical = 3859,
+    kRyxMsgGetLayout = 3956,       // (0, PrsLayoutValue*): the object's layout
+    kRyxMsgFindSection = 3991,     // (section id, PrsRunBlock** preset to null)
+    kRyxMsgMoveGroupRow = 3994,    // (0, old row in the low word, new row in the high word)
+    kRyxMsgDeleteGroupRow = 3995,  // (deleted row, 0)
+    kRyxMsgPrintSetup = 4041,      // the Print Setup dialog, owned by the object's window
 };
+
+// The events the engine raises from user input, each as message 3856 to the
+// object's class procedure with the object's action text in the record's
+// handle slot: focus 7001 (OnEnterObject) and 7002 (OnLeaveObject), click
+// 7003 (OnClicked), double click 7004 (OnDblClicked), key down 7007 and key
+// up 7008 with the key as second argument and no action text.
+inline constexpr uint16_t kRyxEventMessage = 3856;
+
+// Section ids the group messages renumber: group headers 3 to 10 for group
+// rows 1 to 8, group footers 998 down to 991 for the same rows.
+inline constexpr int16_t kRyxGroupHeaderBase = 2;
+inline constexpr int16_t kRyxGroupFooterBase = 999;
+inline constexpr int16_t kRyxGroupRows = 8;

@@ -11,6 +11,10 @@
 #include <map>
 #include <set>
 
+#include "kv/app_env.h"
+#include "kv/design_metrics.h"
+#include "kv/events.h"
+#include "win/commdlg.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -33,7 +37,9 @@ struct Engine {
     std::map<std::string, int32_t> nextResults;
     std::set<uint32_t> live;
     uint32_t nextId = 1;
-    std::set<std::string> classes;
+    std::set<WindowObject*> objects;
+    int32_t refreshes = 0;
+    std::map<std::string, std::pair<bool, bool>> alignable;
 };
 
 Engine& State() {
@@ -112,25 +118,62 @@ void Paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+// User input becomes an event of the object: message 3856 to its class
+// procedure with its action text in the record. The window may be gone when
+// the procedure returns (an action list can unload the form).
+void RaiseInput(HWND hwnd, int16_t event, char* PrsRunBlock::*action, int32_t second) {
+    auto* object = reinterpret_cast<WindowObject*>(GetWindowLong(hwnd, kObjectSlot));
+    if (!object || !object->block || !object->block->classProc) return;
+    PrsRunBlock* block = object->block;
+    const char* text = action ? block->*action : nullptr;
+    Log("Input(" + BlockName(block) + "," + std::to_string(event) + "," + (text ? text : "") + ")");
+    int32_t result = 0, first = 0, auxiliary = 0;
+    KVGENEVENT record{&result, &first,  &second, &auxiliary, reinterpret_cast<RtHandle*>(const_cast<char*>(text)),
+                      block,   nullptr, nullptr};
+    block->classProc(block, hwnd, kRyxEventMessage, static_cast<uint16_t>(event), reinterpret_cast<intptr_t>(&record));
+}
+
 LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_PAINT) {
+    switch (msg) {
+    case WM_PAINT:
         Paint(hwnd);
         return 0;
+    case WM_LBUTTONDOWN:
+        if (GetFocus() != hwnd) SetFocus(hwnd);
+        if (IsWindow(hwnd)) RaiseInput(hwnd, KVEVENT_CLICKED, &PrsRunBlock::OnClicked, 0);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        RaiseInput(hwnd, KVEVENT_DBLCLICKED, &PrsRunBlock::OnDblClicked, 0);
+        return 0;
+    case WM_SETFOCUS:
+        RaiseInput(hwnd, KVEVENT_ENTEROBJECT, &PrsRunBlock::OnEnterObject, 0);
+        return 0;
+    case WM_KILLFOCUS:
+        RaiseInput(hwnd, KVEVENT_LEAVEOBJECT, &PrsRunBlock::OnLeaveObject, 0);
+        return 0;
+    case WM_KEYDOWN:
+        RaiseInput(hwnd, KVEVENT_KEYDOWN, nullptr, static_cast<int32_t>(wParam));
+        return 0;
+    case WM_KEYUP:
+        RaiseInput(hwnd, KVEVENT_KEYUP, nullptr, static_cast<int32_t>(wParam));
+        return 0;
+    default:
+        break;
     }
     if (msg == WM_ERASEBKGND) return 1;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// Asks the window system, which forgets the classes of programs when it is
+// reset (a second program in one process), rather than remembering.
 void EnsureClass(const std::string& name) {
-    Engine& e = State();
-    if (e.classes.count(name)) return;
     WNDCLASS wc{};
+    if (GetClassInfo(0, name.c_str(), &wc)) return;
     wc.lpfnWndProc = WindowProc;
     wc.cbWndExtra = sizeof(LONG_PTR);
     wc.lpszClassName = name.c_str();
-    wc.style = CS_GLOBALCLASS;
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
     RegisterClass(&wc);
-    e.classes.insert(name);
 }
 
 int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent) {
@@ -145,6 +188,7 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent) {
     object->hwnd = hwnd;
     object->block = block;
     SetWindowLong(hwnd, kObjectSlot, reinterpret_cast<LONG_PTR>(object));
+    State().objects.insert(object);
     block->engineObject = object;
     block->window = hwnd;
     return 0;
@@ -183,6 +227,50 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
 
 PrsFlagsHead* ValueHead(intptr_t value) { return reinterpret_cast<PrsFlagsHead*>(value); }
 
+// The designer's metrics through the run-time's environment block of the
+// object's application; null when no designer published them.
+DesignMetrics* MetricsOf(const PrsRunBlock* block) {
+    using EnvProc = AppEnvBlock* (*)(RtHandle);
+    HMODULE library = GetModuleHandle("KVLIB30");
+    auto proc = library ? reinterpret_cast<EnvProc>(GetProcAddress(library, "KVGETAPPENVPTR")) : nullptr;
+    AppEnvBlock* env = proc ? proc(block->appHandle) : nullptr;
+    return env ? env->Metrics : nullptr;
+}
+
+// The group row of a Section id, 0 for the other sections.
+int16_t GroupRow(int16_t id, bool* footer) {
+    *footer = false;
+    if (id > kRyxGroupHeaderBase && id <= kRyxGroupHeaderBase + kRyxGroupRows) return id - kRyxGroupHeaderBase;
+    if (id < kRyxGroupFooterBase && id >= kRyxGroupFooterBase - kRyxGroupRows) {
+        *footer = true;
+        return kRyxGroupFooterBase - id;
+    }
+    return 0;
+}
+
+// The Sections in the same form or report as `block`.
+std::vector<PrsRunBlock*> SectionsBeside(const PrsRunBlock* block) {
+    std::vector<PrsRunBlock*> out;
+    if (!block) return out;
+    for (WindowObject* o : State().objects)
+        if (o->block && o->block->form == block->form && PrsBaseClassId(o->block->baseClassId) == kPrsClassSection)
+            out.push_back(o->block);
+    return out;
+}
+
+// Gives every group section the row `map` assigns to its row (0: unchanged).
+template <typename Map>
+void RenumberGroups(const PrsRunBlock* block, Map map) {
+    for (PrsRunBlock* section : SectionsBeside(block)) {
+        bool footer = false;
+        int16_t row = GroupRow(section->ChildId, &footer);
+        if (!row) continue;
+        int16_t to = map(row);
+        if (to < 1 || to > kRyxGroupRows || to == row) continue;
+        section->ChildId = footer ? kRyxGroupFooterBase - to : kRyxGroupHeaderBase + to;
+    }
+}
+
 }  // namespace
 
 namespace ryx {
@@ -192,6 +280,11 @@ void ClearCallLog() { State().log.clear(); }
 void AppendLog(const std::string& line) { Log(line); }
 void SetNextResult(const std::string& entry, int32_t result) { State().nextResults[entry] = result; }
 int32_t LiveValueCount() { return static_cast<int32_t>(State().live.size()); }
+int32_t RefreshCount() { return State().refreshes; }
+void SetAlignable(const std::string& name, bool horizontal, bool vertical) {
+    State().alignable[name] = {horizontal, vertical};
+}
+void ClearAlignable() { State().alignable.clear(); }
 
 std::string ChildClassName(uint16_t baseClassId) {
     static const std::map<uint16_t, std::string> kOwnNames = {
@@ -233,6 +326,9 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
     int32_t forced = Result("RyxCreateChildWindow", 1);
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!block || !parent || !parent->window) return -1;
+    if (PrsBaseClassId(block->baseClassId) == kPrsClassSection)
+        if (DesignMetrics* metrics = MetricsOf(block); metrics && metrics->SectionCreating)
+            block->ChildId = metrics->SectionCreating;
     return MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window);
 }
 
@@ -241,6 +337,7 @@ KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     if (WindowObject* object = ObjectOf(block)) {
         SetWindowLong(object->hwnd, kObjectSlot, 0);
         DestroyWindow(object->hwnd);
+        State().objects.erase(object);
         delete object;
         block->engineObject = nullptr;
         block->window = 0;
@@ -283,6 +380,7 @@ KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t 
     int32_t own = 0;
     switch (message) {
     case kRyxMsgPropertyChanged:
+        ++e.refreshes;
         line += "," + std::to_string(lParam);
         if (WindowObject* object = ObjectOf(block)) ApplyRefresh(object, static_cast<int32_t>(lParam));
         break;
@@ -310,6 +408,50 @@ KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t 
             }
         }
         break;
+    case kRyxMsgAlignHorizontal:
+    case kRyxMsgAlignVertical: {
+        auto it = e.alignable.find(BlockName(block));
+        if (it != e.alignable.end())
+            own = (message == kRyxMsgAlignHorizontal ? it->second.first : it->second.second) ? 0 : -1;
+        break;
+    }
+    case kRyxMsgGetLayout:
+        if (block && lParam) *reinterpret_cast<PrsLayoutValue*>(lParam) = block->Layout;
+        break;
+    case kRyxMsgFindSection: {
+        line += "," + std::to_string(lParam ? 1 : 0);
+        auto** out = reinterpret_cast<PrsRunBlock**>(lParam);
+        if (!out) break;
+        for (PrsRunBlock* section : SectionsBeside(block))
+            if (section->ChildId == static_cast<int16_t>(wParam)) *out = section;
+        own = *out ? 0 : -1;
+        break;
+    }
+    case kRyxMsgMoveGroupRow: {
+        auto from = static_cast<int16_t>(lParam & 0xFFFF), to = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+        line += "," + std::to_string(from) + "->" + std::to_string(to);
+        RenumberGroups(block, [&](int16_t row) -> int16_t {
+            if (row == from) return to;
+            if (from < to && row > from && row <= to) return static_cast<int16_t>(row - 1);
+            if (to < from && row >= to && row < from) return static_cast<int16_t>(row + 1);
+            return row;
+        });
+        break;
+    }
+    case kRyxMsgDeleteGroupRow: {
+        auto deleted = static_cast<int16_t>(wParam);
+        RenumberGroups(block,
+                       [&](int16_t row) -> int16_t { return row > deleted ? static_cast<int16_t>(row - 1) : row; });
+        break;
+    }
+    case kRyxMsgPrintSetup: {
+        PRINTDLG pd{};
+        pd.lStructSize = sizeof pd;
+        pd.hwndOwner = block ? block->window : 0;
+        pd.Flags = PD_PRINTSETUP;
+        own = PrintDlg(&pd) ? 1 : 0;
+        break;
+    }
     default:
         break;
     }

@@ -179,16 +179,12 @@ int32_t PrsRaiseObjectEvent(PrsRunBlock* block, int16_t event, intptr_t argument
     if (!block || !block->object) return 0;
     PrsOb* ob = block->object;
     int32_t result = 0, auxiliary = 0;
-    RtHandle handle = block->ObjectHandle;
+    // The record carries pointers to the arguments: action lists and
+    // handlers read them through the pointers.
+    auto first = static_cast<int32_t>(argument1), second = static_cast<int32_t>(argument2);
+    RtHandle handle = static_cast<RtHandle>(block->ObjectHandle);
     PrsOb* form = block->form;
-    KVGENEVENT record{&result,
-                      reinterpret_cast<void*>(argument1),
-                      reinterpret_cast<void*>(argument2),
-                      &auxiliary,
-                      &handle,
-                      block,
-                      form ? &form->runBlock : nullptr,
-                      form};
+    KVGENEVENT record{&result, &first, &second, &auxiliary, &handle, block, form ? &form->runBlock : nullptr, form};
     if (ob->set->running && ob->set->mode != kPrsModeDesign && action && *action) {
         if (form && form->runBlock.ObjectHandle) KVSETCURRENTFORM(form->runBlock.ObjectHandle);
         KVEXECACTLIST(block, kExecActListFirst, action, 0, &record);

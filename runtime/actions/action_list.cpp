@@ -13,6 +13,7 @@
 #include "kv/ascii.h"
 #include "kvlib/bindings.h"
 #include "kvlib/forms.h"
+#include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
 #include "lex_scanner.h"
 #include "memvar_table.h"
@@ -126,6 +127,10 @@ int16_t CActionList::Run(const char* text, KVGENEVENT* record, void* hostObject)
         hostType_ = app_->hostType;
     } else if (app_->currentForm && host_ == app_->currentForm->hostObject) {
         hostType_ = app_->currentForm->hostType;
+    } else if (record && record->hostRecord == host_) {
+        // The event record names the host as the object whose event it is: a
+        // property-set object's run block, answered by its class procedure.
+        hostType_ = kHostTypeHosted;
     }
     mode_ = kModeAbort;
     int32_t incoming = record && record->result ? *record->result : 0;

@@ -304,8 +304,12 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         // A quick second press on a box or a scroll bar is one more press.
         if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTVSCROLL || hit == HTHSCROLL)
             return DefWindowProcNoMenuBar(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
-        if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
-            ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+        // The caption's double click is the command a box would give (which
+        // a program may handle its own way); an icon's opens the window.
+        if (hit == HTCAPTION && (w->style & WS_MINIMIZE))
+            Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+        else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+            Send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         if (hit == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     }

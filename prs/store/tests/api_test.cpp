@@ -1,14 +1,17 @@
 // KVPRS30 as a program sees it: loaded by name, its exports reached by
-// ordinal, handles refused with each export's own code, and the fatal error
-// box.
+// ordinal, the class procedures by name and given to their classes, handles
+// refused with each export's own code, and the fatal error box.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "kv/prs_records.h"
 #include "kvlib/app.h"
 #include "kvtest/env.h"
+#include "kvwrap/wrappers.h"
 #include "win/kernel.h"
+#include "win/user.h"
 
 namespace {
 
@@ -91,6 +94,8 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {45, "PRSGETFIRSTREPORT"},
         {46, "PRSENABLEARCHIVE"},
         {48, "PRSPRINT"},
+        {55, "KVCOMBO::KVCOMBOCALLBACK"},
+        {58, "KVGRID::KVGRIDCALLBACK"},
         {65, "PRSSHOWFATALERROR"},
     };
     auto table = win::Ordinals("KVPRS30");
@@ -125,6 +130,29 @@ TEST_F(ApiTest, SetsAreAllocatedEnumeratedAndFreed) {
     EXPECT_EQ(found, b);
     EXPECT_EQ(release(b), 0);
     EXPECT_EQ(enumerate(app_, 0, &found), -300);
+}
+
+TEST_F(ApiTest, TheClassProceduresAreExportedByNameAndGivenToTheirClasses) {
+    for (const char* name : {"PrsDefaultClassProc", "KVSDFD", "KVFORMBUILDERPROCESS"})
+        EXPECT_NE(GetProcAddress(prs_, name), nullptr) << name;
+    using Build = int16_t (*)(HPRS, const char*, int16_t, int16_t, uint16_t, uint16_t, uint16_t, void**);
+    using Create = int16_t (*)(void*, const char*, uint16_t, const void*, uint16_t, void*, void**);
+    using LoadForm = int16_t (*)(void*, uint16_t, uint32_t);
+    using Deref = int16_t (*)(void*, void*, PrsRunBlock**);
+    HPRS set = 0;
+    void *project = nullptr, *folder = nullptr, *form = nullptr;
+    ASSERT_EQ(Ordinal<AllocHandle>(13)(app_, "FrmRunDoc", &set), 0);
+    ASSERT_EQ(Ordinal<Build>(8)(set, nullptr, 0, 0, 0x20, 0, 0, &project), 0);
+    ASSERT_EQ(Ordinal<Create>(11)(project, "Folder1", kPrsClassFolder, nullptr, 0, nullptr, &folder), 0);
+    ASSERT_EQ(Ordinal<Create>(11)(folder, "Form1", kPrsClassForm, nullptr, 0, nullptr, &form), 0);
+    HWND host = CreateWindow("STATIC", "host", WS_POPUP, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    ASSERT_EQ(Ordinal<LoadForm>(26)(form, host, 0x100), 0);
+    PrsRunBlock* block = nullptr;
+    ASSERT_EQ(Ordinal<Deref>(9)(form, nullptr, &block), 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<FARPROC>(block->classProc), GetProcAddress(prs_, "KVSDFD"));
+    Ordinal<OneHandle>(14)(set);
+    DestroyWindow(host);
 }
 
 TEST_F(ApiTest, BadNamesAreRefused) {
@@ -198,3 +226,49 @@ TEST_F(ApiTest, TheFatalErrorBoxIsSystemModalWithoutOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host's wrappers that count the handlers the two libraries' callbacks reach.
+class ProbeGrid : public KVGRID {
+public:
+    void OnGridMouseMove() override { ++mouseMoves; }
+    void OnCellComboChar(uint16_t, uint16_t, uint16_t) override { ++comboChars; }
+    int mouseMoves = 0;
+    int comboChars = 0;
+};
+class ProbeCombo : public KVCOMBO {
+public:
+    void OnComboMouseMove() override { ++mouseMoves; }
+    int mouseMoves = 0;
+};
+
+}  // namespace
+
+TEST_F(ApiTest, ThePropertySetLibrarysCallbacksSkipMouseMovesAndAnswerZeroAfterAComboCharacter) {
+    HINSTANCE lib = GetModuleHandle("KVLIB30");
+    ASSERT_NE(lib, 0);
+    auto prsGrid = Ordinal<KVGRIDCALLBACKPROC>(58);
+    auto prsCombo = Ordinal<KVCOMBOCALLBACKPROC>(55);
+    auto libGrid = reinterpret_cast<KVGRIDCALLBACKPROC>(GetProcAddress(lib, MAKEINTRESOURCE(128)));
+    auto libCombo = reinterpret_cast<KVCOMBOCALLBACKPROC>(GetProcAddress(lib, MAKEINTRESOURCE(124)));
+    ASSERT_NE(prsGrid, nullptr);
+    ASSERT_NE(prsCombo, nullptr);
+    ASSERT_NE(libGrid, nullptr);
+    ASSERT_NE(libCombo, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(prsGrid), reinterpret_cast<void*>(libGrid));
+    ProbeGrid grid;
+    ProbeCombo combo;
+    KVGRIDINFO info{};
+    EXPECT_EQ(prsGrid(0, &grid, KVGN_MOUSEMOVE, 0, 0, &info), 0);
+    EXPECT_EQ(grid.mouseMoves, 0);
+    EXPECT_EQ(libGrid(0, &grid, KVGN_MOUSEMOVE, 0, 0, &info), 0);
+    EXPECT_EQ(grid.mouseMoves, 1);
+    EXPECT_EQ(prsGrid(0, &grid, KVGN_COMBOCHAR, 0, 0, &info), 0);
+    EXPECT_EQ(libGrid(0, &grid, KVGN_COMBOCHAR, 0, 0, &info), 1);
+    EXPECT_EQ(grid.comboChars, 2);
+    EXPECT_EQ(prsCombo(0, &combo, KVCN_MOUSEMOVE, &info), 0);
+    EXPECT_EQ(combo.mouseMoves, 0);
+    EXPECT_EQ(libCombo(0, &combo, KVCN_MOUSEMOVE, &info), 0);
+    EXPECT_EQ(combo.mouseMoves, 1);
+}

@@ -154,8 +154,8 @@ struct Raised {
 std::vector<Raised> gRaised;
 
 int32_t Record(int16_t event, void* userPointer, int32_t userValue, KVGENEVENT* record) {
-    gRaised.push_back({event, reinterpret_cast<intptr_t>(record->argument1),
-                       reinterpret_cast<intptr_t>(record->argument2), userPointer, userValue});
+    gRaised.push_back({event, *static_cast<int32_t*>(record->argument1), *static_cast<int32_t*>(record->argument2),
+                       userPointer, userValue});
     *record->result = 42;
     return 0;
 }

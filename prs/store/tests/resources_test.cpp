@@ -216,7 +216,7 @@ std::vector<Step> gSteps;
 PrsOb* gFolder = nullptr;
 
 int32_t RecordStep(int16_t, void*, int32_t, KVGENEVENT* record) {
-    auto property = static_cast<int32_t>(reinterpret_cast<intptr_t>(record->argument1));
+    auto property = *static_cast<int32_t*>(record->argument1);
     uint32_t colour = gFolder->runBlock.BackColor ? gFolder->runBlock.BackColor->Color : 0;
     uint32_t flags = gFolder->runBlock.ThreeD ? gFolder->runBlock.ThreeD->head.Flags : 0;
     gSteps.push_back({property, colour, flags, win::CalendarTime()});

@@ -1,5 +1,5 @@
 // The calling task's application object as programs see it: version check,
-// connect and disconnect, references, modes and the 326-byte environment block
+// connect and disconnect, references, modes and the environment block
 // that the property-set library and the programs share with the run-time.
 #pragma once
 

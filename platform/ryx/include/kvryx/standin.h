@@ -37,6 +37,12 @@ KV_EXPORT_CPP void SetNextResult(const std::string& entry, int32_t result);
 KV_EXPORT_CPP int32_t LiveValueCount();
 // The window class an object of `baseClassId` gets: "ZUBCTRLTextBox", ...
 KV_EXPORT_CPP std::string ChildClassName(uint16_t baseClassId);
+// Messages 3843 answered so far.
+KV_EXPORT_CPP int32_t RefreshCount();
+// The answers of 3858 and 3859 for an object by name (every object not in
+// the table can be aligned both ways); Clear empties the table.
+KV_EXPORT_CPP void SetAlignable(const std::string& name, bool horizontal, bool vertical);
+KV_EXPORT_CPP void ClearAlignable();
 // Twips to pixels at the screen's pixels per inch.
 KV_EXPORT_CPP int32_t TwipsToPixels(int32_t twips, bool vertical);
 }  // namespace ryx
