@@ -53,19 +53,20 @@ inline constexpr std::string_view kBlankOrControl =
 // (a view into `text`, for callers that keep no copy).
 inline constexpr std::string_view TrimView(std::string_view text, std::string_view blanks = kWhiteSpace) {
     size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
+    // An all-blank text gives an empty view that still points into it.
+    if (first == std::string_view::npos) return text.substr(0, 0);
     size_t last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
 }
 
 inline constexpr std::string_view TrimRightView(std::string_view text, std::string_view blanks = kWhiteSpace) {
     size_t last = text.find_last_not_of(blanks);
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 inline constexpr std::string_view TrimLeftView(std::string_view text, std::string_view blanks = kWhiteSpace) {
     size_t first = text.find_first_not_of(blanks);
-    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+    return text.substr(first == std::string_view::npos ? text.size() : first);
 }
 
 // `text` without the characters of `blanks` at its start and end.
