@@ -70,6 +70,7 @@ using kvwrap::Low;
 KVGRID::KVGRID() : m_callback(&KVGRID::KVGRIDCALLBACK) { kvwrap::AddGridUse(); }
 
 KVGRID::~KVGRID() {
+    if (m_deletedFlag) *m_deletedFlag = true;
     kvwrap::DestroyAttached(this);
     kvwrap::ReleaseGridUse();
 }
@@ -195,11 +196,16 @@ int16_t KVGRID::Dispatch(uint16_t code, int32_t row, int32_t col, KVGRIDINFO* in
     case KVGN_MOUSEMOVE:
         if (!prs) OnGridMouseMove();
         return 0;
-    case KVGN_DESTROY:
+    case KVGN_DESTROY: {
+        bool deleted = false;
+        m_deletedFlag = &deleted;
         OnGridDestroy();
+        if (deleted) return 0;
+        m_deletedFlag = nullptr;
         if (m_attached) Detach();
         m_attached = 0;
         return 0;
+    }
     case KVGN_COMMAND:
         OnGridCommand(reinterpret_cast<void*>(info->value));
         return 0;

@@ -315,7 +315,12 @@ struct PrsGridExtra {
     int16_t MaxAlign;
     int16_t Sort;  // Sort, or AllowSort of the grid
     int16_t AutoExpand;
-    int32_t CallBack;  // CallBack, and LongVal of the grid
+    // The bound grid window the control binding names: pointer-sized (the
+    // store reads and writes it as a Long, its low four bytes).
+    intptr_t CallBack;
+    // The grid's LongVal, apart from CallBack: an action's result goes here and
+    // leaves the bound-window reference that CallBack carries alone.
+    int32_t LongVal;
     // ColWidth, BitmapHandle, Action and VisualObject are run-time values of
     // one moment each and share their slot.
     int16_t ColumnValue;
@@ -350,7 +355,7 @@ struct PrsGridExtra {
     char* ColAttr;
     // The run-time fields of the grid and combo actions, apart from every
     // property's storage.
-    uint16_t styleWord;
+    uint32_t styleWord;  // the grid style bits the properties 54 to 61 keep
     uint32_t backColor;
     uint32_t foreColor;
     void* window;

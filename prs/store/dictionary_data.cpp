@@ -353,7 +353,7 @@ DEF(kGridVisualObject, "VisualObject", kPrsTypeShort, kRunOnly | 0x04, GX(Column
 DEF(kGridBoundColumn, "BoundColumn", kPrsTypeShort, 0, GX(BoundColumn), 0, nullptr, nullptr);
 DEF(kGridHdrFrColor, "HdrFrColor", kPrsTypeLong, 0x04, GX(HdrFrColor), 0, nullptr, nullptr);
 DEF(kGridCallBack, "CallBack", kPrsTypeLong, kRunOnly, GX(CallBack), 0, nullptr, nullptr);
-DEF(kGridLongVal, "LongVal", kPrsTypeLong, 0x0C, GX(CallBack), 0, nullptr, nullptr);
+DEF(kGridLongVal, "LongVal", kPrsTypeLong, 0x0C, GX(LongVal), 0, nullptr, nullptr);
 DEF(kGridSelBackColor, "SelBackColor", kPrsTypeLong, 0x04, GX(SelBackColor), 0, nullptr, nullptr);
 DEF(kGridSelForeColor, "SelForeColor", kPrsTypeLong, 0x04, GX(SelForeColor), 0, nullptr, nullptr);
 DEF(kGridItemData, "ItemData", kPrsTypeLong, kRunOnly, GX(ItemData), 0, nullptr, nullptr);

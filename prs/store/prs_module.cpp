@@ -10,6 +10,7 @@
 #include "kvlib/trace.h"
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
+#include "kvwrap/wrappers.h"
 
 __attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
     kPrsModuleName, 2011,          kObjHandleBaseKvprs,
@@ -69,12 +70,17 @@ const KvOrdinal kOrdinals[] = {
     {45, "PRSGETFIRSTREPORT", Proc(&PRSGETFIRSTREPORT)},
     {46, "PRSENABLEARCHIVE", Proc(&PRSENABLEARCHIVE)},
     {48, "PRSPRINT", Proc(&PRSPRINT)},
+    {55, kvwrap::kComboCallbackName, Proc(&KVCOMBO::KVCOMBOCALLBACK)},
+    {58, kvwrap::kGridCallbackName, Proc(&KVGRID::KVGRIDCALLBACK)},
     {65, "PRSSHOWFATALERROR", Proc(&PRSSHOWFATALERROR)},
 };
 
 class CPrsModule {
 public:
     CPrsModule() {
+        // This library's copy of the grid and combo wrappers: no mouse-move
+        // dispatch, no in-cell combo mouse move, 0 after an in-cell combo character.
+        kvwrap::SetPrsVariant(true);
         instance_ = win::RegisterModule(kPrsModuleName);
         win::RegisterStringTable(instance_, PrsErrorTexts());
         win::RegisterOrdinals(instance_, kOrdinals);

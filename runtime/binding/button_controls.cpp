@@ -2,12 +2,15 @@
 // join a frame, which gives each its value and reads back the checked one.
 #include "button_controls.h"
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
 #include "column.h"
 #include "control_classes.h"
 #include "kv/text_compare.h"
+#include "kvcommon/farstr.h"
+#include "kvutl/dates.h"
 #include "win/user.h"
 
 namespace {
@@ -15,6 +18,8 @@ namespace {
 constexpr int16_t kSqlBit = -7;
 constexpr int16_t kSqlTimestamp = 11;
 constexpr int16_t kSqlDate = 9;
+constexpr int16_t kSqlTypeDate = 91;
+constexpr char kIsoDate[] = "%Y-%m-%d";
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
 constexpr char kBitOn[] = "1";
@@ -28,6 +33,21 @@ constexpr char kFrameTitle[] = "-------------- THUNDER FRAME VISUAL CONTROL -- "
 void Become(CVisualControl& control, int16_t kind) {
     control.kindCode = kind;
     control.SetTypeText(VisualControlKindTag(kind));
+}
+
+// A date in the column's display format becomes "%Y-%m-%d", which the
+// in-expressions compare with; a value that does not read as a date stays.
+bool RewriteDateToIso(CColumn& column) {
+    const char* v = column.GetValue(false);
+    if (!v || !*v || !column.displayDateFormat[0]) return false;
+    // The cursor keeps a fetched date in that form already.
+    if (std::strlen(v) == 10 && v[4] == '-' && v[7] == '-') return true;
+    EvlDateStruct date{};
+    char text[kDtMaxFormatted] = "";
+    if (KV_CONVERTDATE(v, DTCNV_TEXT, &date, DTCNV_STRUCT, column.displayDateFormat) != 0) return false;
+    if (KV_CONVERTDATE(&date, DTCNV_STRUCT, text, DTCNV_TEXT, kIsoDate) != 0) return false;
+    column.SetValue(text, 0);
+    return true;
 }
 
 // The client rectangle of `window` in screen coordinates.
@@ -60,7 +80,15 @@ int16_t CCheckBoxControl::ShowColumn(CColumn* column) {
         column->sqlType = kSqlDate;
     }
     column->bindingType = column->sqlType;
-    if (int16_t rc = ApplyInExpression(column); rc < 0) return rc;
+    // While the in-expression runs the value is in ISO form, and the column
+    // says so; its display format is its own again afterwards.
+    std::string displayFormat = column->displayDateFormat;
+    if ((column->sqlType == kSqlDate || column->sqlType == kSqlTypeDate) && RewriteDateToIso(*column)) {
+        StrCopyN(column->displayDateFormat, kIsoDate, sizeof column->displayDateFormat);
+    }
+    int16_t rc = ApplyInExpression(column);
+    StrCopyN(column->displayDateFormat, displayFormat.c_str(), sizeof column->displayDateFormat);
+    if (rc < 0) return rc;
     const char* value = column->GetValue(false);
     if (!value) return 0;
     // A bit column comes from the driver as "1" or "0": "1" checks as "true" does.

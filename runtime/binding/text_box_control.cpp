@@ -8,13 +8,17 @@
 
 #include <cstdlib>
 
+#include "bound_grid.h"
 #include "button_controls.h"
 #include "column.h"
 #include "control_classes.h"
 #include "control_services.h"
+#include "generic_controls.h"
 #include "host_interface.h"
 #include "kv/ascii.h"
 #include "kvlib/memory.h"
+#include "list_controls.h"
+#include "ms_grid_control.h"
 #include "win/user.h"
 
 namespace {
@@ -24,6 +28,7 @@ constexpr char kTextBoxTitle[] = " ---------------- THUNDER TEXT BOX VISUAL CONT
 constexpr char kNoClass[] = "ThunderNone";
 constexpr char kDataTypeProperty[] = "DataType";
 constexpr char kInputMaskProperty[] = "InputMask";
+constexpr char kMaskEnableProperty[] = "MaskEnable";
 constexpr int16_t kApplyToVisualObjects = 0x40;  // the "A" letter of the column attributes
 constexpr int16_t kErrNoTextBoxMemory = -10128;  // "No memory available to write to Text Box"
 constexpr int16_t kSqlTimestamp = 11;
@@ -138,6 +143,12 @@ int16_t CTextBoxControl::ReadColumn(CColumn* column) {
     return 0;
 }
 
+int16_t CTextBoxControl::SetMaskEditMode(int16_t mode) {
+    maskMode = mode;
+    HostSetPropertyByName(hostObject, kMaskEnableProperty, reinterpret_cast<intptr_t>(&maskMode), hostType, true);
+    return 0;
+}
+
 int16_t CTextBoxControl::Clear() {
     ControlWindowSetText(controlWindow, "");
     return 0;
@@ -164,6 +175,30 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
         break;
     case kVcFrame:
         control = new CFrameControl();
+        break;
+    case kVcGeneric:
+        control = new CGenericControl();
+        break;
+    case kVcListBox:
+        control = new CListBoxControl();
+        break;
+    case kVcComboBox:
+        control = new CComboBoxControl();
+        break;
+    case kVcOtherVendor:
+        control = new CThirdPartyControl();
+        break;
+    case kVcMsGrid:
+        control = new CMsGridControl();
+        break;
+    case kVcPictureBox:
+        control = new CPictureBoxControl();
+        break;
+    case kVcKvGrid:
+        control = new CKvGridControl();
+        break;
+    case kVcKvList:
+        control = new CKvListControl();
         break;
     default:
         return nullptr;  // the other classes are not built yet

@@ -14,10 +14,14 @@ public:
     int16_t Clear() override;
     int16_t IsTextBox() override { return owner ? 0 : -1; }
     int16_t OnBind(CColumn* own, CColumn* partner) override;
+    // Tells the host whether its input mask is on ("MaskEnable").
+    int16_t SetMaskEditMode(int16_t mode) override;
 
     // The data type of the value, as the host is told: 2 text, 3 date, 4
     // time, 5 timestamp, 0 other.
     int16_t dataType = kTextBoxText;
+    // The last mask mode told to the host (the host reads it by pointer).
+    int16_t maskMode = 0;
     static constexpr int16_t kTextBoxOther = 0, kTextBoxText = 2, kTextBoxDate = 3, kTextBoxTime = 4,
                              kTextBoxTimestamp = 5;
 };

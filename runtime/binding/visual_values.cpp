@@ -1,6 +1,7 @@
 // How a visual control's port column takes over its partner's attributes when
 // it is bound, and the in- and out-expressions on the way into and out of the
 // control.
+#include <cstring>
 #include <string>
 
 #include "application.h"
@@ -10,6 +11,8 @@
 #include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "visual_control.h"
+#include "win/gdi.h"
+#include "win/user.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ int16_t CVisualControl::OnBind(CColumn* own, CColumn* partner) {
     own->displaySize = partner->displaySize;
     own->displayWidth = partner->displayWidth;
     own->columnFlags = (own->columnFlags & ~kColumnAttributeLetters) | (partner->columnFlags & kColumnAttributeLetters);
+    TextBufSet(&own->twoStateValues, partner->twoStateValues.c_str());
     if (own->inExpression.length == 0) TextBufSet(&own->inExpression, partner->inExpression.c_str());
     if (own->outExpression.length == 0) TextBufSet(&own->outExpression, partner->outExpression.c_str());
     return 0;
@@ -60,4 +64,23 @@ int16_t CVisualControl::ApplyInExpression(CColumn* column) {
 
 int16_t CVisualControl::ApplyOutExpression(CColumn* column) {
     return column ? ApplyExpression(*this, column, column->outExpression.c_str()) : 0;
+}
+
+int16_t CVisualControl::TextWidth(const char* text, int16_t* height) {
+    constexpr int16_t kPixelsPerCharacter = 7;
+    if (!text) text = "";
+    auto length = static_cast<int>(std::strlen(text));
+    auto font = static_cast<HFONT>(window ? SendMessage(window, WM_GETFONT, 0, 0) : 0);
+    HDC dc = GetDC(window);
+    HGDIOBJ old = font && dc ? SelectObject(dc, font) : 0;
+    TEXTMETRIC metrics{};
+    if (dc) GetTextMetrics(dc, &metrics);
+    SIZE extent{};
+    if (font && dc) GetTextExtentPoint(dc, text, length, &extent);
+    if (old) SelectObject(dc, old);
+    if (dc) ReleaseDC(window, dc);
+    // The height of the font a window without one of its own draws with.
+    if (height) *height = metrics.tmHeight;
+    if (!font || !dc) return static_cast<int16_t>(kPixelsPerCharacter * length);
+    return static_cast<int16_t>(extent.cx);
 }

@@ -65,6 +65,9 @@ public:
     // Parses the bind text as the control's expression and registers the
     // control with its form. 0 or the parse error.
     int16_t BindExpression();
+    // Pixels of `text` in the control window's font (7 a character without
+    // one); *height, when asked, the font's height.
+    int16_t TextWidth(const char* text, int16_t* height);
     // Empties what the control shows.
     virtual int16_t Clear() = 0;
     // 0 for a text box attached to an application, else -1.

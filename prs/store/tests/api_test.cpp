@@ -8,6 +8,7 @@
 
 #include "kvlib/app.h"
 #include "kvtest/env.h"
+#include "kvwrap/wrappers.h"
 #include "win/kernel.h"
 
 namespace {
@@ -91,6 +92,8 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {45, "PRSGETFIRSTREPORT"},
         {46, "PRSENABLEARCHIVE"},
         {48, "PRSPRINT"},
+        {55, "KVCOMBO::KVCOMBOCALLBACK"},
+        {58, "KVGRID::KVGRIDCALLBACK"},
         {65, "PRSSHOWFATALERROR"},
     };
     auto table = win::Ordinals("KVPRS30");
@@ -198,3 +201,49 @@ TEST_F(ApiTest, TheFatalErrorBoxIsSystemModalWithoutOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host's wrappers that count the handlers the two libraries' callbacks reach.
+class ProbeGrid : public KVGRID {
+public:
+    void OnGridMouseMove() override { ++mouseMoves; }
+    void OnCellComboChar(uint16_t, uint16_t, uint16_t) override { ++comboChars; }
+    int mouseMoves = 0;
+    int comboChars = 0;
+};
+class ProbeCombo : public KVCOMBO {
+public:
+    void OnComboMouseMove() override { ++mouseMoves; }
+    int mouseMoves = 0;
+};
+
+}  // namespace
+
+TEST_F(ApiTest, ThePropertySetLibrarysCallbacksSkipMouseMovesAndAnswerZeroAfterAComboCharacter) {
+    HINSTANCE lib = GetModuleHandle("KVLIB30");
+    ASSERT_NE(lib, 0);
+    auto prsGrid = Ordinal<KVGRIDCALLBACKPROC>(58);
+    auto prsCombo = Ordinal<KVCOMBOCALLBACKPROC>(55);
+    auto libGrid = reinterpret_cast<KVGRIDCALLBACKPROC>(GetProcAddress(lib, MAKEINTRESOURCE(128)));
+    auto libCombo = reinterpret_cast<KVCOMBOCALLBACKPROC>(GetProcAddress(lib, MAKEINTRESOURCE(124)));
+    ASSERT_NE(prsGrid, nullptr);
+    ASSERT_NE(prsCombo, nullptr);
+    ASSERT_NE(libGrid, nullptr);
+    ASSERT_NE(libCombo, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(prsGrid), reinterpret_cast<void*>(libGrid));
+    ProbeGrid grid;
+    ProbeCombo combo;
+    KVGRIDINFO info{};
+    EXPECT_EQ(prsGrid(0, &grid, KVGN_MOUSEMOVE, 0, 0, &info), 0);
+    EXPECT_EQ(grid.mouseMoves, 0);
+    EXPECT_EQ(libGrid(0, &grid, KVGN_MOUSEMOVE, 0, 0, &info), 0);
+    EXPECT_EQ(grid.mouseMoves, 1);
+    EXPECT_EQ(prsGrid(0, &grid, KVGN_COMBOCHAR, 0, 0, &info), 0);
+    EXPECT_EQ(libGrid(0, &grid, KVGN_COMBOCHAR, 0, 0, &info), 1);
+    EXPECT_EQ(grid.comboChars, 2);
+    EXPECT_EQ(prsCombo(0, &combo, KVCN_MOUSEMOVE, &info), 0);
+    EXPECT_EQ(combo.mouseMoves, 0);
+    EXPECT_EQ(libCombo(0, &combo, KVCN_MOUSEMOVE, &info), 0);
+    EXPECT_EQ(combo.mouseMoves, 1);
+}

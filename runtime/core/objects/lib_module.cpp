@@ -14,12 +14,14 @@
 #include "kvlib/eval_callbacks.h"
 #include "kvlib/events.h"
 #include "kvlib/forms.h"
+#include "kvlib/grid_action.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/memory.h"
 #include "kvlib/objects.h"
 #include "kvlib/sortfilter.h"
 #include "kvlib/streams.h"
 #include "kvlib/trace.h"
+#include "kvwrap/wrappers.h"
 
 // The framework's services are this library's own functions.
 extern const CommonModule kCommonModule = {
@@ -152,6 +154,7 @@ const KvOrdinal kOrdinals[] = {
     {108, "KVCOMMITTODB", Proc(&KVCOMMITTODB)},
     {109, "KVFIREEVENT", Proc(&KVFIREEVENT)},
     {110, "KVQBERUN", Proc(&KVQBERUN)},
+    {111, "KVGRIDACTION", Proc(&KVGRIDACTION)},
     {113, "KVBINDENDISMASK", Proc(&KVBINDENDISMASK)},
     {114, "KVBINDPROCPARAM", Proc(&KVBINDPROCPARAM)},
     {115, "KVGETAPPMODE", Proc(&KVGETAPPMODE)},
@@ -163,7 +166,9 @@ const KvOrdinal kOrdinals[] = {
     {121, "EVLSOUNDXFUNC", Proc(&EVLSOUNDXFUNC)},
     {122, "EVAL_COL_CALLBACK", Proc(&EVAL_COL_CALLBACK)},
     {123, "KVCOMPARECURSOR", Proc(&KVCOMPARECURSOR)},
+    {124, kvwrap::kComboCallbackName, Proc(&KVCOMBO::KVCOMBOCALLBACK)},
     {127, "EVLDATEFUNC", Proc(&EVLDATEFUNC)},
+    {128, kvwrap::kGridCallbackName, Proc(&KVGRID::KVGRIDCALLBACK)},
     {129, "EVLLIKEFUNC", Proc(&EVLLIKEFUNC)},
     {130, "EVLAGG", Proc(&EVLAGG)},
 };

@@ -200,6 +200,10 @@ public:
     TextBuf validationMessage;
     int16_t validateWhen = kValidateWhenDefault;
     TextBuf twoStateValues;
+    // How a bound grid shows the column: 16 text, 22 check box, 26 combo box,
+    // 28 picture, 29 two-state picture; with the check box's two value texts.
+    int16_t displayKind = 16;
+    TextBuf checkValues[2];
     int16_t longDataFile = -1;
     // The parsed validation expression (owned; null until a validation is set).
     CEval* validationEval = nullptr;

@@ -100,7 +100,10 @@ intptr_t TestHost::Answer(uint16_t message, uint16_t wParam, intptr_t lParam) {
     if (journal) {
         journal->push_back("host " + label_ + " " + std::to_string(message) + " " + std::to_string(wParam));
     }
-    if (onMessage) return onMessage(message, wParam, lParam);
+    if (onMessage) {
+        intptr_t answer = onMessage(message, wParam, lParam);
+        if (answer != kPassOn) return answer;
+    }
 
     Property* p = At(wParam);
     switch (message) {

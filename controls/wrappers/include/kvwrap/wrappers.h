@@ -42,6 +42,9 @@ public:
     KVGRIDCALLBACKPROC m_callback;
     WNDPROC m_savedWndProc = nullptr;
     uint16_t m_attached = 0;
+    // Set while the destroy handler runs: a host may delete its wrapper with
+    // its window, and the dispatch then touches the object no more.
+    bool* m_deletedFlag = nullptr;
 
     WNDPROC* GetSavedWndProcAddr() { return &m_savedWndProc; }
     // Replaces the grid's definition header (KVGRIDSET_DEFINITION).

@@ -36,9 +36,48 @@ inline constexpr intptr_t kVbErrBadControl = 380;   // no live control handle
 inline constexpr intptr_t kVbErrBadIndex = 381;     // no property of that index
 inline constexpr intptr_t kVbErrBadFunction = 382;  // no such function
 
+// The grid of Visual Basic ("ThunderGrid"): function 104 turns pixels into
+// its column-width unit, twips, at this one factor (1440 twips an inch on a
+// screen of 96 dots an inch).
+inline constexpr intptr_t kVbTwipsPerPixel = 15;
+// The flag of an indexed property ("ColWidth", "FixedAlignment",
+// "ColAlignment"): functions 16 and 20 take a pointer to a VbIndexedValue.
+inline constexpr uint32_t kVbIndexed = 0x100;
+struct VbIndexedValue {
+    int32_t value;
+    int16_t indexCount;  // 1
+    int16_t indexType;   // 2: a 16-bit integer
+    int16_t index;
+};
+// The grid's method message (function 56): wParam the method, lParam its
+// record. Add item inserts a row of tab-separated texts at `row`; remove
+// item removes row `row`. The text is a string handle of the host.
+inline constexpr uint16_t kVbGridMethod = 4113;
+inline constexpr uint16_t kVbAddItem = 1, kVbRemoveItem = 2;
+struct VbAddItemRecord {
+    int16_t argumentCount;  // 3
+    int16_t reserved;       // 0
+    intptr_t text;
+    int16_t row;
+};
+struct VbRemoveItemRecord {
+    int16_t argumentCount;  // 2
+    int16_t reserved;
+    int16_t row;
+};
+
 // A property record of a class's own: its name and 32-bit flags, the data
 // type in the low byte.
-enum VbDataType : uint8_t { kVbText = 1, kVbShort = 2, kVbLong = 3, kVbBool = 4, kVbEnum = 6 };
+// A colour (5) and a picture (11) are neither text nor numbers to a binding.
+enum VbDataType : uint8_t {
+    kVbText = 1,
+    kVbShort = 2,
+    kVbLong = 3,
+    kVbBool = 4,
+    kVbColor = 5,
+    kVbEnum = 6,
+    kVbPicture = 11
+};
 struct VbPropertyRecord {
     const char* name;
     uint32_t flags;
@@ -102,6 +141,15 @@ KV_EXPORT_CPP intptr_t ControlOf(HWND window);
 KV_EXPORT_CPP HWND WindowOf(intptr_t control);
 // The Tag of a control as the host keeps it.
 KV_EXPORT_CPP std::string TagOf(intptr_t control);
+
+// What a stand-in grid holds: its rows and columns, a cell's text, and the
+// indexed values of column `col` ("ColWidth" in twips, the alignments).
+struct GridView {
+    int rows = 0, cols = 0, row = 0, col = 0, fixedRows = 0, fixedCols = 0;
+};
+KV_EXPORT_CPP GridView GridOf(HWND grid);
+KV_EXPORT_CPP std::string GridCell(HWND grid, int row, int col);
+KV_EXPORT_CPP int GridColumnValue(HWND grid, const char* property, int col);
 
 // The run mode the host reports (1 design, 2 run; 2 at start).
 KV_EXPORT_CPP void SetRunMode(int16_t mode);

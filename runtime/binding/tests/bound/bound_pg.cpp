@@ -3,4 +3,5 @@
 
 namespace boundtest {
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, BoundTextBoxes, ::testing::Values(Driver::kPostgres), DriverName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, BoundForm, ::testing::Values(Driver::kPostgres), DriverName);
 }  // namespace boundtest

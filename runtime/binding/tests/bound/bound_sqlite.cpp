@@ -3,4 +3,5 @@
 
 namespace boundtest {
 INSTANTIATE_TEST_SUITE_P(SQLite, BoundTextBoxes, ::testing::Values(Driver::kSqlite), DriverName);
+INSTANTIATE_TEST_SUITE_P(SQLite, BoundForm, ::testing::Values(Driver::kSqlite), DriverName);
 }  // namespace boundtest

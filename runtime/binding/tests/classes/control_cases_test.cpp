@@ -3,14 +3,17 @@
 // timestamp, check states by type, adoption by overlap, an empty group.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "button_controls.h"
 #include "column.h"
 #include "entry_layer.h"
 #include "kvlib/app.h"
+#include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "vbhost/vbhost.h"
+#include "win/gdi.h"
 #include "win/user.h"
 
 namespace {
@@ -165,6 +168,76 @@ TEST_F(ControlCases, AFrameWithNoButtonCheckedStoresAnEmptyValue) {
     b->Destroy();
     std::erase(made_, b);
     EXPECT_EQ(frame->buttons.Size(), 1u);
+}
+
+TEST_F(ControlCases, ACheckBoxComparesDatesInIsoForm) {
+    struct Case {
+        int16_t sqlType;
+        const char* displayFormat;
+        const char* value;
+        int16_t checked;
+    };
+    // The in-expression sees the date as "%Y-%m-%d" whatever the display format.
+    const Case cases[] = {
+        {9, "%d.%m.%Y", "01.03.1995", 1},
+        {9, "%m/%d/%Y", "03/01/1995", 1},
+        {9, "%d.%m.%Y", "02.03.1995", 0},
+        {11, "%Y-%m-%d", "1995-03-01 10:20:00", 1},  // a timestamp counts by its date
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto* box = Make<CCheckBoxControl>("ThunderCheckBox");
+        ASSERT_NE(box, nullptr);
+        CColumn* column = box->GetColumn(1);
+        column->sqlType = c.sqlType;
+        std::snprintf(column->displayDateFormat, sizeof column->displayDateFormat, "%s", c.displayFormat);
+        column->SetValue(c.value, 0);
+        TextBufSet(&column->inExpression, "this = '1995-03-01'");
+        EXPECT_EQ(box->ShowColumn(column), c.checked);
+        EXPECT_STREQ(column->displayDateFormat, c.displayFormat);
+    }
+}
+
+TEST_F(ControlCases, ATextBoxTellsItsHostTheMaskModeAndMeasuresText) {
+    kvtest::TestHost host("txt");
+    host.AddNumber("MaskEnable", 0);
+    HWND w = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, window_, 0, 0, nullptr);
+    CVisualControl* control = CreateVisualControl(16, w);
+    ASSERT_NE(control, nullptr);
+    made_.push_back(control);
+    control->owner = app_;
+    control->hostType = 1;
+    control->SetName("txtMasked");
+    ASSERT_EQ(control->ParseBinding(control->name, w, reinterpret_cast<intptr_t>(host.Block())), 0);
+    for (int16_t mode : {1, 0}) {
+        EXPECT_EQ(control->SetMaskEditMode(mode), 0);
+        intptr_t told = host.Number("MaskEnable");
+        ASSERT_NE(told, 0);
+        EXPECT_EQ(*reinterpret_cast<const int16_t*>(told), mode);
+    }
+    // Without a font of its own a window's text is 7 pixels a character.
+    int16_t height = 0;
+    EXPECT_EQ(control->TextWidth("ABM", &height), 21);
+    EXPECT_GT(height, 0);
+    // With one, the font's extent and height.
+    HFONT font = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    SendMessage(w, WM_SETFONT, font, 0);
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint(dc, "ABM", 3, &extent);
+    TEXTMETRIC metrics{};
+    GetTextMetrics(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(control->TextWidth("ABM", &height), extent.cx);
+    EXPECT_EQ(height, metrics.tmHeight);
+    EXPECT_GT(height, 16);
+    SendMessage(w, WM_SETFONT, 0, 0);
+    DeleteObject(font);
+    // The control goes before its host record.
+    control->Destroy();
+    std::erase(made_, control);
 }
 
 }  // namespace

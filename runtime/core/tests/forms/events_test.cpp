@@ -93,8 +93,7 @@ TEST_F(Events, UnknownObjectsAndKinds) {
 
 TEST_F(Events, AControlTakesItsCallbackByAddress) {
     HWND w = form_->Window();
-    CVisualControl* control =
-        form_->AttachControl("btn,x", 17, MakeChild(w, "PlainChild", "", 0, 0, 9, 9, false), 0, 1);
+    CVisualControl* control = form_->AttachControl("btn", 19, MakeChild(w, "PlainChild", "", 0, 0, 9, 9, false), 0, 1);
     ASSERT_NE(control, nullptr);
     auto address = reinterpret_cast<RtObjectRef>(static_cast<CRtObject*>(control));
     ASSERT_EQ(KVSETEVENTHANDLER(address, &Callback, 3, kRtKindControl), 0);

@@ -1,13 +1,12 @@
 // The fixture of the form, host-step and event tests: the calling task
 // connected with the cursor engine, the events and the host steps installed,
 // the control binding's host layer with the Visual Basic host stand-in and
-// the test host of hosted controls, and test doubles of what is not built
-// yet: visual controls over the windows made by a class table, and an
-// action-list runner.
+// the test host of hosted controls, the control binding's factory, and test
+// doubles: visual controls of the kinds not made yet and of steered cases,
+// and an action-list runner.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 
 #include "application.h"
 #include "column.h"
+#include "control_classes.h"
 #include "control_services.h"
 #include "cursor.h"
 #include "entry_layer.h"
@@ -33,6 +33,7 @@
 #include "rt_form.h"
 #include "rt_registry.h"
 #include "rt_testing.h"
+#include "text_box_control.h"
 #include "vbhost/vbhost.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -58,19 +59,15 @@ struct Steering {
     int16_t parseResult = 0;
     std::function<void(HWND window)> onParse;
     int16_t deferredAnswer = 0;
+    bool useDouble = false;  // every control a double, whose steps are logged
 };
 inline Steering& Steer() {
     static Steering steering;
     return steering;
 }
 
-inline int& ControlsDestroyed() {
-    static int count = 0;
-    return count;
-}
-
-// A visual control over a real window; one port column whose value it shows
-// as the window's text.
+// A visual control over a real window whose parse and queued steps a test
+// steers; one port column whose value it shows as the window's text.
 class FakeControl : public CVisualControl {
 public:
     FakeControl(int16_t kind, HWND w, const std::string& windowClass) {
@@ -81,7 +78,6 @@ public:
     }
     ~FakeControl() override { delete expression; }
     void Destroy() override {
-        ++ControlsDestroyed();
         Cleanup();
         delete this;
     }
@@ -96,10 +92,7 @@ public:
         Log().push_back("deferred " + std::string(name) + " " + std::to_string(message));
         return Steer().deferredAnswer;
     }
-    int16_t Clear() override {
-        ++clears;
-        return 0;
-    }
+    int16_t Clear() override { return 0; }
     int16_t IsTextBox() override { return kindCode == kControlKindTextBox && owner ? 0 : -1; }
     int16_t ShowColumn(CColumn* column) override {
         const char* v = column->GetValue(false);
@@ -124,31 +117,21 @@ public:
         button->owningFrame = this;
         return kFrameTakesButton;
     }
-
-    int clears = 0;
 };
 
-// The class table of the double: known classes by name.
+// The controls of the form tests: the control binding's own factory, and the
+// double for a kind it does not make yet (the KV combo) and for the cases
+// that steer a parse or log a queued step.
 inline CVisualControl* CreateForClass(int16_t kind, HWND window) {
+    const Steering& steer = Steer();
+    bool steered = steer.useDouble || steer.onParse || steer.parseResult != 0;
+    if (!steered) {
+        if (CVisualControl* control = CreateVisualControl(kind, window)) return control;
+    }
     char name[64] = "";
     if (GetClassName(window, name, sizeof name) <= 0) return nullptr;
-    static const std::map<std::string, int16_t> known = {
-        {"ThunderTextBox", kControlKindTextBox},
-        {"ThunderFrame", kControlKindFrame},
-        {"ThunderOptionButton", kControlKindOptionButton},
-        {"ThunderGrid", 18},
-    };
-    int16_t made = kind;
-    if (kind <= 0) {
-        auto it = known.find(name);
-        if (it != known.end()) {
-            made = it->second;
-        } else if (kind == kControlKindAnyClass) {
-            made = kControlKindOther;
-        } else {
-            return nullptr;
-        }
-    }
+    int16_t made = VisualControlKindFor(kind, name);
+    if (made == 0) return nullptr;
     return new FakeControl(made, window, name);
 }
 
@@ -182,7 +165,6 @@ protected:
         Log().clear();
         Steer() = Steering{};
         ActionHook() = nullptr;
-        ControlsDestroyed() = 0;
         win::ClearShownBoxes();
         win::ClearAnswers();
         int32_t version = 0;
@@ -223,10 +205,9 @@ protected:
             wc.lpszClassName = name;
             RegisterClass(&wc);
         }
-        // Controls of the Visual Basic host beside its own classes.
-        for (const char* name : {"ThunderGrid", "SomeVendorCtl"}) {
-            vbhost::RegisterControlClass(name, nullptr, 0, {vbhost::Standard("CtlName"), vbhost::Standard("Tag")});
-        }
+        // A control of another maker beside the host's own classes.
+        vbhost::RegisterControlClass("SomeVendorCtl", nullptr, 0,
+                                     {vbhost::Standard("CtlName"), vbhost::Standard("Tag")});
     }
 
     HWND MakeFormWindow() {

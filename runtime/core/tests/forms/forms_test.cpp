@@ -97,16 +97,19 @@ TEST_F(FormAttach, DetachDestroysControlsAndStreamsAndClearsTheCurrentForm) {
     KVSETAPPMODE(appHandle_, nullptr, 0);
     app_->traceLevel = 2;
     HWND w = MakeFormWindow();
-    MakeChild(w, "ThunderTextBox", "txtA,x");
+    MakeChild(w, "ThunderTextBox", "txtA");
     RtHandle h = 0;
     CRtForm* form = Attach("frmA", w, &h);
     ASSERT_NE(form, nullptr);
+    CVisualControl* control = form->FindControl("txtA");
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(RtLiveControlContains(control));
     RtHandle stream = 0;
     ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, h, &stream), 0);
     ASSERT_EQ(form->streams.Size(), 1u);
     EXPECT_EQ(KVSETCURRENTFORM(h), 0);
     EXPECT_EQ(KVDETACHFORM(h), 0);
-    EXPECT_EQ(ControlsDestroyed(), 1);
+    EXPECT_FALSE(RtLiveControlContains(control));
     EXPECT_EQ(RtHandleLookup(stream, kKindStream), nullptr);
     EXPECT_EQ(RtHandleLookup(h, kKindForm), nullptr);
     EXPECT_EQ(app_->currentForm, nullptr);
@@ -117,7 +120,7 @@ TEST_F(FormAttach, DetachDestroysControlsAndStreamsAndClearsTheCurrentForm) {
 
 TEST_F(FormAttach, DumpShowsTheFormIdAndItsControls) {
     HWND w = MakeFormWindow();
-    MakeChild(w, "ThunderTextBox", "txtA,x");
+    MakeChild(w, "ThunderTextBox", "txtA");
     CRtForm* form = Attach("frmA", w);
     ASSERT_NE(form, nullptr);
     form->SetProperty("Caption", "Orders");
@@ -125,8 +128,13 @@ TEST_F(FormAttach, DumpShowsTheFormIdAndItsControls) {
     form->Dump(&out, 1);
     char id[16];
     std::snprintf(id, sizeof id, "0X%08X", static_cast<unsigned>(w));
-    EXPECT_EQ(out.str(), std::string("------- FORM  -  FRMA  -------------  \n form handle = ") + id +
-                             "\n nameID - FM      \n PROPERTIES............. \nCaption  Orders\n control TXTA");
+    // Then each control's own dump.
+    EXPECT_EQ(out.str().rfind(std::string("------- FORM  -  FRMA  -------------  \n form handle = ") + id +
+                                  "\n nameID - FM      \n PROPERTIES............. \nCaption  Orders"
+                                  " ---------------- THUNDER TEXT BOX VISUAL CONTROL -- TXTA",
+                              0),
+              0u)
+        << out.str();
 }
 
 // ---------------------------------------------------------------- scans
@@ -135,32 +143,34 @@ class FormScan : public FormsTest {};
 
 TEST_F(FormScan, BoundWindowsBecomeControlsUnderTheirNames) {
     HWND w = MakeFormWindow();
-    HWND text = MakeChild(w, "ThunderTextBox", " txt Name ,ORDERS.1");
+    HWND text = MakeChild(w, "ThunderTextBox", " txt Name ,bind='ORDERS.1'");
     MakeChild(w, "ThunderTextBox", "");                        // no Tag: skipped
     MakeChild(w, "PlainChild", "plain", 0, 0, 10, 10, false);  // no host record: skipped
-    HWND other = MakeChild(w, "SomeVendorCtl", "vendor;Q.2");  // unlisted class: kind 25
+    // An unlisted class: an other maker's control, which this scan hands no
+    // host record, so its attach fails (-1) and it is left out.
+    HWND other = MakeChild(w, "SomeVendorCtl", "vendor;readport='Level'");
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->controls.Size(), 2u);
+    EXPECT_EQ(form->controls.Size(), 1u);
     CVisualControl* c = form->FindControl("TXTNAME");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->window, text);
-    EXPECT_STREQ(c->bindingText.c_str(), "ORDERS.1");
+    EXPECT_STREQ(c->bindingText.c_str(), "bind='ORDERS.1'");
     EXPECT_EQ(c->hostType, kHostTypeHosted);
     EXPECT_EQ(c->Form(), form);
     EXPECT_EQ(c->owner, app_);
-    CVisualControl* v = form->FindControl("vendor");
+    EXPECT_EQ(form->FindControl("vendor"), nullptr);
+    CVisualControl* v = ControlServices().createForClass(kControlKindAnyClass, other);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->window, other);
     EXPECT_EQ(v->kindCode, kControlKindOther);
-    EXPECT_STREQ(v->bindingText.c_str(), "Q.2");
+    v->Destroy();
 }
 
 TEST_F(FormScan, ScanAllNamesUnboundWindowsFromTheirClass) {
     HWND w = MakeFormWindow();
-    MakeChild(w, "ThunderTextBox", "txtA,x");
+    MakeChild(w, "ThunderTextBox", "txtA");
     MakeChild(w, "ThunderTextBox", "");
-    MakeChild(w, "ThunderGrid", "");
+    MakeChild(w, "ThunderListBox", "");
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->controls.Size(), 1u);
@@ -168,15 +178,16 @@ TEST_F(FormScan, ScanAllNamesUnboundWindowsFromTheirClass) {
     EXPECT_EQ(form->ScanControls(1), 0);
     EXPECT_EQ(form->controls.Size(), 3u);
     EXPECT_NE(form->FindControl("TEXTBOX0001"), nullptr);
-    EXPECT_NE(form->FindControl("GRID0002"), nullptr);
+    // From the normalised class name: "ThunderKVList".
+    EXPECT_NE(form->FindControl("KVLIST0002"), nullptr);
 }
 
 TEST_F(FormScan, EveryTagIsReadThroughTheHostsStringHandles) {
     HWND w = MakeFormWindow();
-    MakeChild(w, "ThunderTextBox", "txtA,x");
+    MakeChild(w, "ThunderTextBox", "txtA");
     MakeChild(w, "ThunderTextBox", "");
     HWND panel = MakeChild(w, "PlainChild", "", 0, 100, 200, 100, false);
-    MakeChild(panel, "ThunderOptionButton", "optB,x");
+    MakeChild(panel, "ThunderOptionButton", "optB");
     vbhost::ClearCalls();
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
@@ -198,7 +209,7 @@ TEST_F(FormScan, EveryTagIsReadThroughTheHostsStringHandles) {
     // The scan for Visual Basic controls reads them the same way.
     vbhost::ClearCalls();
     HWND more = MakeChild(w, "PlainChild", "", 200, 0, 100, 100, false);
-    MakeChild(more, "ThunderTextBox", "txtC,x");
+    MakeChild(more, "ThunderTextBox", "txtC");
     EXPECT_EQ(KVSCANFORMFORVBX(form->handle, more), 0);
     EXPECT_EQ(vbhost::CallsOf(kVbGetProperty).size(), 1u);
     EXPECT_EQ(vbhost::CallsOf(kVbFreeString).size(), 1u);
@@ -208,8 +219,8 @@ TEST_F(FormScan, EveryTagIsReadThroughTheHostsStringHandles) {
 
 TEST_F(FormScan, KnownClassesOnlyLeavesUnlistedWindowsOut) {
     HWND w = MakeFormWindow();
-    MakeChild(w, "SomeVendorCtl", "vendor,x");
-    MakeChild(w, "ThunderTextBox", "txt,x");
+    MakeChild(w, "SomeVendorCtl", "vendor");
+    MakeChild(w, "ThunderTextBox", "txt");
     app_->runtimeFlags |= kRtFlagKnownClassesOnly;
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
@@ -234,12 +245,12 @@ TEST_F(FormScan, NestedChildrenAreWalkedDepthFirst) {
 
 TEST_F(FormScan, FramesAdoptTheOptionButtonsInside) {
     HWND w = MakeFormWindow();
-    HWND frame1 = MakeChild(w, "ThunderFrame", "fra1,x", 10, 10, 100, 100);
-    HWND frame2 = MakeChild(w, "ThunderFrame", "fra2,x", 200, 10, 100, 100);
-    MakeChild(w, "ThunderOptionButton", "optIn1,x", 20, 20, 40, 20);    // inside frame 1
-    MakeChild(w, "ThunderOptionButton", "optIn2,x", 210, 50, 40, 20);   // inside frame 2
-    MakeChild(w, "ThunderOptionButton", "optEdge,x", 90, 20, 40, 20);   // half in frame 1
-    MakeChild(w, "ThunderOptionButton", "optOut,x", 150, 200, 40, 20);  // in none
+    HWND frame1 = MakeChild(w, "ThunderFrame", "fra1", 10, 10, 100, 100);
+    HWND frame2 = MakeChild(w, "ThunderFrame", "fra2", 200, 10, 100, 100);
+    MakeChild(w, "ThunderOptionButton", "optIn1", 20, 20, 40, 20);    // inside frame 1
+    MakeChild(w, "ThunderOptionButton", "optIn2", 210, 50, 40, 20);   // inside frame 2
+    MakeChild(w, "ThunderOptionButton", "optEdge", 90, 20, 40, 20);   // half in frame 1
+    MakeChild(w, "ThunderOptionButton", "optOut", 150, 200, 40, 20);  // in none
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->controls.Size(), 6u);
@@ -255,32 +266,34 @@ TEST_F(FormScan, FramesAdoptTheOptionButtonsInside) {
 
 TEST_F(FormScan, ANestedFrameSupersedesItsOuterFrame) {
     HWND w = MakeFormWindow();
-    HWND outer = MakeChild(w, "ThunderFrame", "fraOuter,x", 10, 10, 300, 200);
-    HWND inner = MakeChild(outer, "ThunderFrame", "fraInner,x", 10, 10, 100, 100);
-    MakeChild(inner, "ThunderOptionButton", "opt1,x", 10, 10, 40, 20);
-    HWND next = MakeChild(w, "ThunderFrame", "fraNext,x", 320, 10, 50, 50);
+    HWND outer = MakeChild(w, "ThunderFrame", "fraOuter", 10, 10, 300, 200);
+    HWND inner = MakeChild(outer, "ThunderFrame", "fraInner", 10, 10, 100, 100);
+    MakeChild(inner, "ThunderOptionButton", "opt1", 10, 10, 40, 20);
+    HWND next = MakeChild(w, "ThunderFrame", "fraNext", 320, 10, 50, 50);
     (void)next;
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
     // The outer frame left the map before it went: clear, detach and destroy never reach it.
     EXPECT_EQ(form->FindControl("fraOuter"), nullptr);
-    EXPECT_EQ(ControlsDestroyed(), 1);
+    EXPECT_EQ(form->controls.Size(), 3u);
     ASSERT_NE(form->FindControl("fraInner"), nullptr);
     EXPECT_EQ(form->FindControl("opt1")->owningFrame, form->FindControl("fraInner"));
     EXPECT_NE(form->FindControl("fraNext"), nullptr);
     EXPECT_EQ(form->DetachControl("fraOuter"), kRtErrControlNameNotFound);
     EXPECT_EQ(form->ClearControls(), 0);
+    std::vector<CVisualControl*> left = {form->FindControl("fraInner"), form->FindControl("opt1"),
+                                         form->FindControl("fraNext")};
     RtHandle h = form->handle;
     EXPECT_EQ(KVDETACHFORM(h), 0);
-    EXPECT_EQ(ControlsDestroyed(), 4);
+    for (CVisualControl* c : left) EXPECT_FALSE(RtLiveControlContains(c));
     (void)inner;
 }
 
 TEST_F(FormScan, AHostThatDetachesTheFormDuringTheScanStopsIt) {
     HWND w = MakeFormWindow();
-    MakeChild(w, "ThunderTextBox", "txtA,x");
-    MakeChild(w, "ThunderTextBox", "txtB,x");
-    MakeChild(w, "ThunderTextBox", "txtC,x");
+    MakeChild(w, "ThunderTextBox", "txtA");
+    MakeChild(w, "ThunderTextBox", "txtB");
+    MakeChild(w, "ThunderTextBox", "txtC");
     int parsed = 0;
     Steer().onParse = [&](HWND) {
         if (++parsed == 2) KVDETACHFORM(app_->FindForm("frm")->handle);
@@ -298,9 +311,9 @@ TEST_F(FormScan, VbxScanTakesOnlyBoundControlsUnderTheRoot) {
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
     HWND panel = MakeChild(w, "PlainChild", "", 0, 0, 200, 200, false);
-    MakeChild(panel, "ThunderTextBox", "txtV,x");
+    MakeChild(panel, "ThunderTextBox", "txtV");
     MakeChild(panel, "ThunderTextBox", "");
-    MakeChild(w, "ThunderTextBox", "txtOutside,x");
+    MakeChild(w, "ThunderTextBox", "txtOutside");
     EXPECT_EQ(KVSCANFORMFORVBX(form->handle, panel), 0);
     EXPECT_EQ(form->controls.Size(), 1u);
     ASSERT_NE(form->FindControl("txtV"), nullptr);
@@ -324,11 +337,11 @@ TEST_F(FormControls, BindingTextsSplitIntoNameAndBinding) {
         const char* binding;
     };
     const Case cases[] = {
-        {"a,Q.1", "A", "Q.1"},
-        {"b;Q.2,x", "B", "Q.2,x"},
-        {" c d ,Q", "CD", "Q"},
+        {"a,bind='Q.1'", "A", "bind='Q.1'"},
+        {"b;bind='Q.2',flags='1'", "B", "bind='Q.2',flags='1'"},
+        {" c d ,bind='Q'", "CD", "bind='Q'"},
         {"e", "E", ""},
-        {longName.substr(0, 32) + ",Q", nullptr, ""},  // 32 name characters: no binding part
+        {longName.substr(0, 32) + ",bind='Q'", nullptr, ""},  // 32 name characters: no binding part
     };
     for (const Case& c : cases) {
         CVisualControl* control = form->AttachControl(c.text.c_str(), 16, MakeChild(w, "ThunderTextBox", ""), 0, 1);
@@ -337,8 +350,7 @@ TEST_F(FormControls, BindingTextsSplitIntoNameAndBinding) {
         EXPECT_STREQ(control->bindingText.c_str(), c.binding) << c.text;
     }
     // A failing parse leaves nothing behind.
-    Steer().parseResult = -12220;
-    EXPECT_EQ(form->AttachControl("f,Q", 16, MakeChild(w, "ThunderTextBox", ""), 0, 1), nullptr);
+    EXPECT_EQ(form->AttachControl("f,colattr='1'", 16, MakeChild(w, "ThunderTextBox", ""), 0, 1), nullptr);
     EXPECT_EQ(form->FindControl("f"), nullptr);
 }
 
@@ -350,11 +362,12 @@ TEST_F(FormControls, AttachControlErrors) {
     KVSETAPPMODE(appHandle_, nullptr, 1);
     EXPECT_EQ(KVATTACHCONTROL(h, "", 16, MakeChild(w, "ThunderTextBox", ""), 0, 1), kRtErrAttachControlText);
     EXPECT_EQ(KVATTACHCONTROL(h, nullptr, 16, MakeChild(w, "ThunderTextBox", ""), 0, 1), kRtErrAttachControlText);
-    EXPECT_EQ(KVATTACHCONTROL(h, "txtA,Q", 16, MakeChild(w, "ThunderTextBox", ""), 0, 1), 0);
+    EXPECT_EQ(KVATTACHCONTROL(h, "txtA,bind='Q'", 16, MakeChild(w, "ThunderTextBox", ""), 0, 1), 0);
     win::ClearShownBoxes();
-    EXPECT_EQ(KVATTACHCONTROL(h, "TXTA,Q", 16, MakeChild(w, "ThunderTextBox", ""), 0, 1), kRtErrAttachControlFailed);
+    EXPECT_EQ(KVATTACHCONTROL(h, "TXTA,bind='Q'", 16, MakeChild(w, "ThunderTextBox", ""), 0, 1),
+              kRtErrAttachControlFailed);
     ASSERT_EQ(win::ShownBoxes().size(), 1u);
-    EXPECT_NE(win::ShownBoxes()[0].text.find("Error Info: FRM:TXTA,Q"), std::string::npos);
+    EXPECT_NE(win::ShownBoxes()[0].text.find("Error Info: FRM:TXTA,bind='Q'"), std::string::npos);
     // An unlisted class with kind 0 makes no control.
     EXPECT_EQ(KVATTACHCONTROL(h, "v,Q", 0, MakeChild(w, "SomeVendorCtl", ""), 0, 1), kRtErrAttachControlFailed);
     EXPECT_EQ(KVDETACHCONTROL(h, "nothere"), kRtErrControlNameNotFound);
@@ -365,7 +378,7 @@ TEST_F(FormControls, AttachControlErrors) {
 
 TEST_F(FormControls, StatusTextBoxesAreKnownByTheirReservedNames) {
     HWND w = MakeFormWindow();
-    HWND stmt = MakeChild(w, "ThunderTextBox", "_SQLSTMT_,x");
+    HWND stmt = MakeChild(w, "ThunderTextBox", "_SQLSTMT_");
     HWND modifier = MakeChild(w, "ThunderTextBox", "_sqlModifier_");
     HWND status = MakeChild(w, "ThunderTextBox", "_sqlstatus_,");
     CRtForm* form = Attach("frm", w);
@@ -377,28 +390,30 @@ TEST_F(FormControls, StatusTextBoxesAreKnownByTheirReservedNames) {
     EXPECT_EQ(form->statementControl, 0);
     EXPECT_EQ(form->modifierControl, modifier);
     EXPECT_EQ(form->statusControl, status);
-    // A grid under the reserved name is no statement control.
-    HWND grid = MakeChild(w, "ThunderGrid", "");
-    ASSERT_NE(form->AttachControl("_sqlstmt_,x", 0, grid, 0, 1), nullptr);
+    // A list box under the reserved name is no statement control.
+    HWND list = MakeChild(w, "ThunderListBox", "");
+    ASSERT_NE(form->AttachControl("_sqlstmt_", 0, list, 0, 1), nullptr);
     EXPECT_EQ(form->statementControl, 0);
 }
 
 TEST_F(FormControls, ClearFormClearsEveryControl) {
     HWND w = MakeFormWindow();
-    MakeChild(w, "ThunderTextBox", "a,x");
-    MakeChild(w, "ThunderTextBox", "b,x");
+    HWND a = MakeChild(w, "ThunderTextBox", "a");
+    HWND b = MakeChild(w, "ThunderTextBox", "b");
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
+    SetWindowText(a, "one");
+    SetWindowText(b, "two");
     EXPECT_EQ(KVCLEARFORM(form->handle), 0);
-    EXPECT_EQ(static_cast<FakeControl*>(form->FindControl("a"))->clears, 1);
-    EXPECT_EQ(static_cast<FakeControl*>(form->FindControl("b"))->clears, 1);
+    EXPECT_EQ(Text(a), "");
+    EXPECT_EQ(Text(b), "");
 }
 
 TEST_F(FormControls, ExpressionControlsShowTheirValueOnRefresh) {
     RunMode();
     HWND w = MakeFormWindow();
-    HWND total = MakeChild(w, "ThunderTextBox", "txtTotal,x");
-    HWND other = MakeChild(w, "ThunderTextBox", "txtOther,x");
+    HWND total = MakeChild(w, "ThunderTextBox", "txtTotal");
+    HWND other = MakeChild(w, "ThunderTextBox", "txtOther");
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
     CVisualControl* c = form->FindControl("txtTotal");

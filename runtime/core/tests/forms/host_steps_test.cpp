@@ -26,6 +26,8 @@ protected:
 
 TEST_F(HostSteps, HigherTypesRunFirstAndEqualTypesInQueueOrder) {
     RunMode();
+    // A control whose queued step says when it runs.
+    Steer().useDouble = true;
     HWND w = MakeFormWindow();
     MakeChild(w, "ThunderTextBox", "txtDeferred,x");
     CRtForm* form = Attach("frm", w);
@@ -159,7 +161,7 @@ TEST_F(HostSteps, WithoutAHostTheApplicationsDesignFlagDecides) {
 TEST_F(HostSteps, StepsOnDetachedTargetsDoNothing) {
     RunMode();
     HWND w = MakeFormWindow();
-    MakeChild(w, "ThunderTextBox", "txt,x");
+    MakeChild(w, "ThunderTextBox", "txt");
     RtHandle h = 0;
     CRtForm* form = Attach("frm", w, &h);
     ASSERT_NE(form, nullptr);

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(StatementControl, TheTextBoxShowsEveryStatementTheFormsCursorsExecute) {
     HWND w = MakeFormWindow();
-    HWND stmt = MakeChild(w, "ThunderTextBox", "_SqlStmt_,x");
+    HWND stmt = MakeChild(w, "ThunderTextBox", "_SqlStmt_");
     RtHandle h = 0;
     CRtForm* form = Attach("frmOrders", w, &h);
     ASSERT_NE(form, nullptr);

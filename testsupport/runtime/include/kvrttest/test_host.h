@@ -4,6 +4,7 @@
 // in for the class procedures of the property-set library.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,7 +52,9 @@ public:
     std::string windowText;  // the text of a control without a window (12, 13)
     int16_t checkState = 0;  // the check of a check box without a window (1024, 1025)
     intptr_t answer = 0;     // the answer to every other message
-    // Runs first for every message when set; its answer is the call's.
+    // Runs first for every message when set; its answer is the call's, unless
+    // it is kPassOn: then the host answers as it would without it.
+    static constexpr intptr_t kPassOn = INTPTR_MIN;
     std::function<intptr_t(uint16_t message, uint16_t wParam, intptr_t lParam)> onMessage;
     // Receives "host <label> <message> <wParam>" for every call when set.
     std::vector<std::string>* journal = nullptr;
