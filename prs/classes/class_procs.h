@@ -53,6 +53,7 @@ struct PrsResolveRecord {
 KV_EXPORT int32_t PrsDefaultClassProc(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
                                       intptr_t lParam);
 KV_EXPORT int32_t KVSDFD(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVSDOP(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVSDQRY(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVAPPPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);

@@ -86,8 +86,8 @@ int16_t AttachDatabase(PrsRunBlock* rtb) {
     if (!f->ConnectionName[0]) return 0;
     FolderRunState& state = RunStates()[rtb];
     DbOdbcHandle hdbc = nullptr;
-    int16_t rc = KVATTACHDATABASE(rtb->appHandle, f->ConnectionName, f->ConnectionString, nullptr, nullptr,
-                                  kAttachMode, nullptr, 0, &hdbc, rtb->window);
+    int16_t rc = KVATTACHDATABASE(rtb->appHandle, f->ConnectionName, f->ConnectionString, nullptr, nullptr, kAttachMode,
+                                  nullptr, 0, &hdbc, rtb->window);
     if (rc < 0) return rc;
     state.attached = true;
     KVSETCONNECTOPTION(rtb->appHandle, f->ConnectionName, kConnectOptionTrace,
@@ -147,8 +147,7 @@ uint32_t PrsFolderErrorFlags(const PrsRunBlock* folder) {
     return it == states.end() ? 0 : it->second.errorFlags;
 }
 
-KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
-                             intptr_t lParam) {
+KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam) {
     if (!rtb || !rtb->object || !rtb->extra) return PrsDefaultClassProc(rtb, window, message, wParam, lParam);
     PrsFolderExtra* f = Extra(rtb);
     switch (message) {
@@ -165,8 +164,7 @@ KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message
             intptr_t connection = 0;
             int16_t found = KVGETHANDLE(rtb->appHandle, f->ConnectionName, &connection, kDbHandleConnection);
             if (!RunStates()[rtb].attached || found < 0 || !connection)
-                KVADDHCTL(rtb->appHandle, reinterpret_cast<intptr_t>(rtb), 3892, kStepPriorityAttach,
-                          kHostTypeHosted);
+                KVADDHCTL(rtb->appHandle, reinterpret_cast<intptr_t>(rtb), 3892, kStepPriorityAttach, kHostTypeHosted);
         }
         SetUp(rtb);
         break;
@@ -188,8 +186,7 @@ KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message
     return PrsDefaultClassProc(rtb, window, message, wParam, lParam);
 }
 
-KV_EXPORT int32_t KVAPPPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
-                               intptr_t lParam) {
+KV_EXPORT int32_t KVAPPPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam) {
     if (rtb && rtb->object) {
         if (message == KVHOSTMSG_PROPREAD && wParam == kPropProjectFileName)
             ComputedText(lParam, rtb->object->set->projectName.c_str());

@@ -152,6 +152,7 @@ void PrsInstallClassProcedures() {
     PrsClassServices services = PrsGetClassServices();
     services.KVSDFD = &KVSDFD;
     services.KVSDQRY = &KVSDQRY;
+    services.KVSDOP = &KVSDOP;
     services.KVSDFOLDER = &KVSDFOLDER;
     services.KVAPPPROCESS = &KVAPPPROCESS;
     services.KVRESOURCEPROCESS = &KVRESOURCEPROCESS;

@@ -11,6 +11,7 @@
 
 #include "class_procs.h"
 #include "kv/class_messages.h"
+#include "kvlib/app.h"
 #include "kvlib/bindings.h"
 #include "kvlib/cursor_helpers.h"
 #include "kvlib/cursor_info.h"
@@ -19,7 +20,6 @@
 #include "kvlib/memory.h"
 #include "kvlib/streams.h"
 #include "kvlib/trace.h"
-#include "kvlib/app.h"
 #include "prs_db.h"
 #include "prs_ob.h"
 
@@ -124,8 +124,8 @@ bool ConnectionName(PrsRunBlock* rtb, std::string* name, int16_t* status) {
     std::string source = text.substr(comma + 1);
     uint16_t window = rtb->form ? rtb->form->runBlock.window : 0;
     DbOdbcHandle hdbc = nullptr;
-    int16_t rc = KVATTACHDATABASE(rtb->appHandle, name->c_str(), source.c_str(), nullptr, nullptr, 4, nullptr, 0,
-                                  &hdbc, window);
+    int16_t rc =
+        KVATTACHDATABASE(rtb->appHandle, name->c_str(), source.c_str(), nullptr, nullptr, 4, nullptr, 0, &hdbc, window);
     if (rc < 0) {
         *status = rc;
         return false;

@@ -5,11 +5,13 @@
 // project's version count; a resource's file loaded and saved.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "class_procs.h"
 #include "class_services.h"
 #include "kv/class_messages.h"
 #include "kvlib/app.h"
+#include "kvlib/bindings.h"
 #include "kvlib/database.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/memory.h"
@@ -17,6 +19,7 @@
 #include "kvprs/prs.h"
 #include "kvtest/odbc.h"
 #include "tree_fixture.h"
+#include "win/user.h"
 
 namespace {
 
@@ -187,8 +190,7 @@ TEST(FolderTables, ErrorFlagsByErrorsAndStmts) {
     const struct {
         int16_t value;
         uint32_t flags;
-    } cases[] = {{0, 0xFFFF0001}, {1, 0xFFFF0003}, {2, 0xFFFF0009}, {3, 0xFFFF0008}, {4, 0xFFFF0000},
-                 {-1, 0xFFFF0000}};
+    } cases[] = {{0, 0xFFFF0001}, {1, 0xFFFF0003}, {2, 0xFFFF0009}, {3, 0xFFFF0008}, {4, 0xFFFF0000}, {-1, 0xFFFF0000}};
     for (const auto& c : cases) EXPECT_EQ(PrsErrorFlagsOf(c.value), c.flags) << c.value;
 }
 
@@ -241,6 +243,140 @@ TEST_F(QueryProcTest, AResourceLoadsAndSavesItsFileByteIdentical) {
     EXPECT_EQ(ReadFileBytes(Path("out.bin")), bytes);
     resource_->runBlock.ActionCode = 7;
     EXPECT_EQ(Send(resource_, KVHOSTMSG_PROPWRITTEN, 8, 0), 0);
+}
+
+// Push buttons on Form1 over Query1: each click raises 7020 and 7021 around
+// its operation.
+struct RaisedEvent {
+    int16_t event;
+    int32_t first;
+    int32_t second;
+};
+std::vector<RaisedEvent> gRaised;
+int32_t gCancel = 0;
+
+int32_t RecordEvent(int16_t event, void*, int32_t, KVGENEVENT* record) {
+    if (event == 7020 || event == 7021) {
+        gRaised.push_back(
+            {event, *static_cast<int32_t*>(record->argument1), *static_cast<int32_t*>(record->argument2)});
+        if (event == 7020 && record->result) *record->result = gCancel;
+    }
+    return 0;
+}
+
+class PushButtonTest : public QueryProcTest {
+protected:
+    void SetUp() override {
+        QueryProcTest::SetUp();
+        gRaised.clear();
+        gCancel = 0;
+        button_ = Make(form1_, "Go", kPrsClassPushButton);
+        SetText(button_, "CursorName", "Query1");
+        folder_->eventHandler = &RecordEvent;
+    }
+    void StartForm(int16_t operation) {
+        SetShort(button_, "Operation", operation);
+        db_->mode = kPrsModeRun;
+        db_->running = 1;
+        ASSERT_EQ(db_->LoadEngine(), 0);
+        host_ = CreateWindow("STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
+        ASSERT_EQ(folder_->PrepareRunBlock(), 0);
+        Send(folder_, KVHOSTMSG_ATTACH, 0, 0);
+        ASSERT_EQ(KVGO(app_, 0), 0);
+        ASSERT_EQ(PRSLOADFORM(form1_, host_, 0x200), 0);
+        KVGO(app_, 0);
+        ASSERT_NE(form1_->runBlock.ObjectHandle, 0) << "the form is attached";
+        ASSERT_NE(Stream(), 0);
+    }
+    int32_t Click() {
+        gRaised.clear();
+        return Send(button_, KVHOSTMSG_EVENTWITHACTION, KVEVENT_CLICKED, 0);
+    }
+    std::vector<kvtest::Row> Orders() {
+        kvtest::OdbcConnection second(db.ConnectString());
+        return second.Query("select item from orders order by id");
+    }
+    void TearDown() override {
+        if (form1_->runBlock.ObjectHandle) PRSUNLOADFORM(form1_);
+        QueryProcTest::TearDown();
+        if (IsWindow(host_)) DestroyWindow(host_);
+    }
+    PrsPushButtonExtra* Extra() { return static_cast<PrsPushButtonExtra*>(button_->runBlock.extra); }
+    HWND host_ = 0;
+    PrsOb* button_ = nullptr;
+};
+
+TEST_F(PushButtonTest, FetchOperationsMoveTheCursorBetweenTheActionEvents) {
+    const struct {
+        int16_t operation;
+        const char* item;  // the current row's first column afterwards
+    } cases[] = {{7, "plum"}, {9, "pear"}, {6, "apple"}, {8, "pear"}, {5, "pear"}};
+    StartForm(6);
+    for (const auto& c : cases) {
+        Extra()->Operation = c.operation;
+        EXPECT_EQ(Click(), 1) << c.operation;
+        ASSERT_EQ(gRaised.size(), 2u) << c.operation;
+        EXPECT_EQ(gRaised[0].event, 7020);
+        EXPECT_EQ(gRaised[0].first, c.operation);
+        EXPECT_EQ(gRaised[1].event, 7021);
+        EXPECT_EQ(gRaised[1].first, static_cast<int32_t>(Stream())) << "the cursor";
+        EXPECT_GE(gRaised[1].second, 0) << c.operation;
+        char item[32] = {};
+        ASSERT_GE(KVREADCOLUMN(Stream(), 0, 1, 1, item, sizeof item, nullptr), 0);
+        EXPECT_STREQ(item, c.item) << c.operation;
+    }
+}
+
+TEST_F(PushButtonTest, DeleteAndCloseReachTheDatabaseAndTheCursor) {
+    StartForm(4);
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_GE(gRaised[1].second, 0);
+    EXPECT_EQ(Orders().size(), 2u) << "the first row is gone, seen through a second connection";
+    Extra()->Operation = 3;
+    EXPECT_EQ(Click(), 1);
+    EXPECT_GE(gRaised[1].second, 0);
+    Extra()->Operation = 11;
+    EXPECT_EQ(Click(), 1);
+    EXPECT_GE(gRaised[1].second, 0) << "opened again";
+}
+
+TEST_F(PushButtonTest, ANonZeroPreActionCancels) {
+    StartForm(4);
+    gCancel = 1;
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 1u) << "no after-event";
+    EXPECT_EQ(Orders().size(), 3u);
+}
+
+TEST_F(PushButtonTest, ClearFormAndExecuteChainNeedNoCursorOfTheButton) {
+    StartForm(1);
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_EQ(gRaised[1].first, static_cast<int32_t>(form1_->runBlock.ObjectHandle));
+    Extra()->Operation = 14;
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_EQ(gRaised[1].first, static_cast<int32_t>(Stream())) << "the chain's first stream";
+    EXPECT_GE(gRaised[1].second, 0);
+}
+
+TEST_F(PushButtonTest, WritingValueOneClicksAndZeroDoesNot) {
+    StartForm(8);
+    gRaised.clear();
+    int16_t zero = 0, one = 1;
+    ASSERT_GE(PRSSETPROPERTY(button_, 0, 0, "Value", 0, &zero), 0);
+    Send(button_, KVHOSTMSG_PROPWRITTEN, 13, 0);
+    EXPECT_TRUE(gRaised.empty());
+    ASSERT_GE(PRSSETPROPERTY(button_, 0, 0, "Value", 0, &one), 0);
+    Send(button_, KVHOSTMSG_PROPWRITTEN, 13, 0);
+    EXPECT_FALSE(gRaised.empty());
+}
+
+TEST_F(PushButtonTest, AButtonWithoutOperationRunsItsClickActionOnly) {
+    StartForm(0);
+    EXPECT_NE(Click(), 1);
+    EXPECT_TRUE(gRaised.empty());
 }
 
 }  // namespace
