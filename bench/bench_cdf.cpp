@@ -6,11 +6,13 @@
 // from building its cursors to the last row written (and committed). Each
 // import goes into an empty table, each export into a new file.
 //
-// The engine imports as a program would: an import cursor over the file and a
-// select cursor over the table with insert access whose columns read the
-// import cursor's (bound port to port), one generated INSERT per record (held back and sent in batches of many rows),
-// in one transaction. It exports with a select cursor over the table and an export cursor over the file, one record
-// written per row.
+// The engine imports as a program would, through the exports: an import stream
+// over the file and a select stream over the table with insert access whose
+// columns are bound to the program's record (KVBINDCOLUMN); each record read
+// (KVFETCH, the value action of KVACTONDATASTREAM) is inserted from there
+// (KVINSERTRECORD: one generated, prepared INSERT per record, held back and
+// sent in batches of many rows), in one transaction. It exports the same way
+// with a select stream over the table and an export stream over the file.
 //
 //   bench_cdf [benchmark flags]     (PostgreSQL cases need KV_PG_CONNECT)
 #include <benchmark/benchmark.h>
@@ -25,7 +27,7 @@
 #include <string>
 
 #include "bench_engine.h"
-#include "cursor_changes.h"
+#include "kvlib/bindings.h"
 #include "kvtest/odbc.h"
 #include "refdata.h"
 
@@ -164,88 +166,91 @@ std::string EngineConnect(bool postgres) {
     return postgres ? Data().PostgresConnect(false) : Data().SqliteConnect(false);
 }
 
-std::string Failed(const char* step, int16_t rc) { return std::string(step) + ": " + std::to_string(rc); }
+int16_t Failed(const char* step, int16_t rc, std::string* error) {
+    if (error->empty()) *error = std::string(step) + ": " + std::to_string(rc);
+    return rc;
+}
 
-// What a form does between the two cursors: a row of visual columns that the
-// table cursor reads its values from (bound port to port), each read taking
-// the import cursor's current record.
-class ImportRow : public CRecordObject {
-public:
-    ImportRow(CSqlCursor* source, int16_t columns) : source_(source) {
-        SetTypeText("OCg");
-        kindCode = 16;
-        for (int16_t i = 1; i <= columns; ++i) {
-            auto* c = new CVisualColumn(this, i);
-            c->SetName(("C" + std::to_string(i)).c_str());
-            AddColumn(c);
-        }
+// A new cursor stream named `name`, built over `statement` with `access`.
+RtHandle BuiltStream(kvbench::Engine& engine, const std::string& name, const char* statement, int16_t kind,
+                     uint32_t access, std::string* error) {
+    RtHandle stream = 0;
+    if (int16_t rc = KVCREATEDATASTREAM(engine.app(), name.c_str(), kStreamCursor, 0, &stream); rc != 0) {
+        Failed("create stream", rc, error);
+        return 0;
     }
-    void Destroy() override {
-        Cleanup();
-        delete this;
+    if (int16_t rc = KVBUILD(stream, statement, kind, "main", static_cast<int32_t>(access), nullptr, nullptr); rc < 0) {
+        Failed(name.c_str(), rc, error);
     }
-    void Dump(std::ostream*, int16_t) override {}
-    int16_t GetPortRowMode(int16_t) override { return kRowModeSingle; }
-    int16_t ShowColumn(CColumn*) override { return 0; }
-    int16_t ReadColumn(CColumn* column) override {
-        const char* v = source_->GetColumn(column->columnNumber)->GetValue(false);
-        return column->SetValue(v ? v : "", 0);
-    }
+    return stream;
+}
 
-private:
-    CSqlCursor* source_;
+// A record of values as a program holds them: one text buffer per column,
+// bound to the columns of the stream it goes into (KVBINDCOLUMN).
+struct HostRecord {
+    static constexpr int kColumns = 8;
+    char values[kColumns][256] = {};
+    int32_t indicators[kColumns] = {};
+    int32_t flags = 0;  // the record's state flags, which KVINSERTRECORD is given
 };
 
-// One engine import of the CDF file into the empty table t_import.
-std::string EngineImportOnce(kvbench::Engine& engine, int run, bool prepared) {
+// Binds the first `columns` columns of `stream` to `record`: KVINSERTRECORD
+// then takes its values from there.
+void BindRecord(RtHandle stream, HostRecord* record, int16_t columns, std::string* error) {
+    if (error->empty() && columns > HostRecord::kColumns) *error = "more columns than the record holds";
+    for (int16_t i = 1; error->empty() && i <= columns; ++i) {
+        if (int16_t rc = KVBINDCOLUMN(stream, i, kBindChar, record->values[i - 1], sizeof record->values[0],
+                                      &record->indicators[i - 1]);
+            rc < 0) {
+            Failed("bind", rc, error);
+        }
+    }
+}
+
+// Reads the current record of `from` into `record`, column by column, with the
+// value action of KVACTONDATASTREAM, and inserts it into `to` (KVINSERTRECORD).
+int16_t CopyRecord(RtHandle from, HostRecord* record, RtHandle to, int16_t columns) {
+    for (int16_t i = 1; i <= columns; ++i) {
+        char* value = record->values[i - 1];
+        value[0] = '\0';
+        int16_t rc = KVACTONDATASTREAM(from, KVACT_GET_VALUE, value, nullptr, 0, sizeof record->values[0], i);
+        if (rc < 0) return rc;
+    }
+    return KVINSERTRECORD(to, &record->flags);
+}
+
+// One engine import of the CDF file into the empty table t_import: each
+// record of the import stream becomes the record of the table stream, which
+// inserts it as it is.
+std::string EngineImportOnce(kvbench::Engine& engine, int run) {
     std::string tag = std::to_string(run);
-    CSqlCursor* in = engine.NewCursor(("imp" + tag).c_str());
-    CSqlCursor* out = engine.NewCursor(("tbl" + tag).c_str());
-    if (!in || !out) return "no cursor";
     std::string error;
     std::string source = Data().csv().string() + ",cdf,48";
-    int16_t rc = in->BuildCursor(source.c_str(), kCursorImport, "main", 0, nullptr, nullptr);
-    if (rc < 0) error = Failed("import cursor", rc);
+    RtHandle in = BuiltStream(engine, "imp" + tag, source.c_str(), kCursorImport, 0, &error);
+    RtHandle out = BuiltStream(engine, "tbl" + tag, "select id, name, amount, qty, d from t_import", kCursorSelect,
+                               kAccInsert | kAccBrowse, &error);
+    const int16_t n = error.empty() ? KVGETCOLNUM(out, nullptr) : 0;
+    if (error.empty() && KVGETCOLNUM(in, nullptr) < n) error = "the file has too few columns";
     if (error.empty()) {
-        rc = out->BuildCursor("select id, name, amount, qty, d from t_import", kCursorSelect, "main",
-                              kAccInsert | kAccBrowse, nullptr, nullptr);
-        if (rc < 0) error = Failed("table cursor", rc);
+        if (int16_t rc = KVOPEN(out, nullptr); rc < 0 && rc != kEndOfData) Failed("open table", rc, &error);
     }
-    if (error.empty() && in->GetColumnCount() < out->GetColumnCount()) error = "the file has too few columns";
-    ImportRow* row = error.empty() ? new ImportRow(in, out->GetColumnCount()) : nullptr;
-    if (row) row->owner = out->owner;
-    for (int16_t i = 1; row && error.empty() && i <= out->GetColumnCount(); ++i) {
-        rc = CRecordObject::BindInOut(out->GetColumn(i), row->GetColumn(i), kPortIn, kPortOut, out);
-        if (rc < 0) error = Failed("bind", rc);
-    }
-    if (error.empty()) {
-        rc = out->Open(nullptr, nullptr);
-        if (rc < 0 && rc != kEndOfData) error = Failed("open table", rc);
-    }
-    if (error.empty() && prepared) out->capabilities |= kCapParameters;
+    HostRecord record;
+    BindRecord(out, &record, n, &error);
     size_t rows = 0;
     if (error.empty()) {
-        for (rc = in->Open(nullptr, nullptr); rc >= 0; rc = in->Fetch(nullptr, nullptr, 0, kFetchNext)) {
-            if (int16_t ins = CursorAct(*out, KVACT_INSERT, nullptr, nullptr, 0, 0); ins < 0) {
-                error = Failed("insert", ins);
+        int16_t rc = KVOPEN(in, nullptr);
+        for (; rc >= 0; rc = KVFETCH(in, nullptr, 0, 0, kFetchNext)) {
+            if (int16_t ins = CopyRecord(in, &record, out, n); ins < 0) {
+                Failed("insert", ins, &error);
                 break;
             }
             ++rows;
         }
-        if (error.empty() && rc != kEndOfData) error = Failed("import fetch", rc);
+        if (error.empty() && rc != kEndOfData) Failed("import fetch", rc, &error);
     }
     if (error.empty() && !engine.Commit()) error = "commit failed";
-    if (row) {
-        for (int16_t i = 1; i <= row->columnCount; ++i) {
-            CColumn* col = row->GetColumn(i);
-            for (int16_t p = 0; p < kPortCount; ++p) {
-                if (col->ports[p]) CRecordObject::UnbindPort(col, p, row);
-            }
-        }
-        row->Destroy();
-    }
-    engine.Delete(out);
-    engine.Delete(in);
+    if (out) KVDELETEDATASTREAM(out);
+    if (in) KVDELETEDATASTREAM(in);
     if (error.empty() && rows != Data().rows()) error = "imported " + std::to_string(rows) + " records";
     return error;
 }
@@ -290,12 +295,12 @@ void ImportEngine(benchmark::State& state, bool postgres) {
         std::string connect = postgres
                                   ? pg.OdbcConnect()
                                   : "DRIVER=" + std::string(kvtest::kSqliteDriver) + ";Database=" + db.string() + ";";
-        if (!engine->Attach(connect) || !engine->ManualCommit() || !engine->BatchInserts())
+        if (!engine->Attach(connect) || !engine->ManualCommit() || !engine->PreparedBatchInserts())
             return state.SkipWithError(engine->error().empty() ? "KVSETDBMODE failed" : engine->error().c_str());
         label = "KVATTACHDATABASE added: " + (engine->addedOptions().empty() ? "nothing" : engine->addedOptions()) +
-                "; prepared INSERT in batches (mode 0x800000)";
+                "; prepared INSERT in batches (modes 0x1000000, 0x800000)";
         auto start = std::chrono::steady_clock::now();
-        e = EngineImportOnce(*engine, ++run, /*prepared=*/true);
+        e = EngineImportOnce(*engine, ++run);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         peakKb = std::max(peakKb, kvbench::PeakRssKb());
         engine.reset();
@@ -327,36 +332,31 @@ void ExportEngine(benchmark::State& state, bool postgres) {
         std::string tag = std::to_string(++run);
         std::string error;
         auto start = std::chrono::steady_clock::now();
-        CSqlCursor* from = engine.NewCursor(("sel" + tag).c_str());
-        CSqlCursor* to = engine.NewCursor(("exp" + tag).c_str());
-        if (!from || !to) return state.SkipWithError("no cursor");
-        int16_t rc = from->BuildCursor("select * from t", kCursorSelect, "main", 0, nullptr, nullptr);
-        if (rc < 0) error = Failed("select cursor", rc);
-        std::string target = file.string() + ",cdf," + std::to_string(from->GetColumnCount());
-        // An export cursor takes rows to insert into its file.
-        if (error.empty()) rc = to->BuildCursor(target.c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr);
-        if (error.empty() && rc < 0) error = Failed("export cursor", rc);
-        if (error.empty() && (rc = to->Open(nullptr, nullptr)) < 0 && rc != kEndOfData) {
-            error = Failed("export open", rc);
-        }
-        const int16_t n = from->GetColumnCount();
+        RtHandle from = BuiltStream(engine, "sel" + tag, "select * from t", kCursorSelect, 0, &error);
+        const int16_t n = error.empty() ? KVGETCOLNUM(from, nullptr) : 0;
+        std::string target = file.string() + ",cdf," + std::to_string(n);
+        // An export stream takes records to insert into its file.
+        RtHandle to = BuiltStream(engine, "exp" + tag, target.c_str(), kCursorExport, kAccInsert, &error);
         if (error.empty()) {
-            for (rc = from->Open(nullptr, nullptr); rc >= 0; rc = from->Fetch(nullptr, nullptr, 0, kFetchNext)) {
-                for (int16_t i = 1; i <= n; ++i) {
-                    const char* v = from->GetColumn(i)->GetValue(false);
-                    to->GetColumn(i)->SetValue(v ? v : "", 0);
-                }
-                bool written = false;
-                if (int16_t w = to->WriteExportRecord(&written); w < 0 || !written) {
-                    error = Failed("write", w);
+            if (int16_t rc = KVOPEN(to, nullptr); rc < 0 && rc != kEndOfData) Failed("export open", rc, &error);
+        }
+        HostRecord record;
+        BindRecord(to, &record, n, &error);
+        if (error.empty()) {
+            int16_t rc = KVOPEN(from, nullptr);
+            for (; rc >= 0; rc = KVFETCH(from, nullptr, 0, 0, kFetchNext)) {
+                if (int16_t w = CopyRecord(from, &record, to, n); w < 0) {
+                    Failed("write", w, &error);
                     break;
                 }
             }
-            if (error.empty() && rc != kEndOfData) error = Failed("fetch", rc);
+            if (error.empty() && rc != kEndOfData) Failed("fetch", rc, &error);
         }
-        if (error.empty() && (rc = to->Close()) < 0) error = Failed("export close", rc);
-        engine.Delete(to);
-        engine.Delete(from);
+        if (error.empty()) {
+            if (int16_t rc = KVCLOSE(to); rc < 0) Failed("export close", rc, &error);
+        }
+        if (to) KVDELETEDATASTREAM(to);
+        if (from) KVDELETEDATASTREAM(from);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (error.empty()) error = ExpectLines(file);
         if (!error.empty()) return state.SkipWithError(error.c_str());

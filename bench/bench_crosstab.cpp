@@ -6,7 +6,9 @@
 // executed and fetched with SQLGetData, and against a full scan of its source
 // through the engine (the floor of a crosstab, which reads every source row).
 // One iteration builds, opens and reads the whole crosstab, or executes and
-// reads the whole grouped result, or reads every source row.
+// reads the whole grouped result, or reads every source row; the engine is
+// driven through the exports as a program drives it (KVCREATEDATASTREAM,
+// KVBUILD, KVOPEN, KVFETCH, KVACTONDATASTREAM for a value).
 //
 //   bench_crosstab [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -17,7 +19,6 @@
 #include <string>
 
 #include "bench_engine.h"  // the ODBC headers beside the window system's types
-#include "crosstab.h"
 #include "cursor_changes.h"
 #include "kvtest/odbc.h"
 #include "refdata.h"
@@ -85,35 +86,40 @@ void Finish(benchmark::State& state, int64_t outputRows) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Sales().rows));
 }
 
+int16_t High(int32_t record) { return static_cast<int16_t>(record >> 16); }
+int16_t Low(int32_t record) { return static_cast<int16_t>(record & 0xFFFF); }
+
+// A column's value as a program reads it: the value action of KVACTONDATASTREAM.
+void ReadValue(RtHandle stream, int16_t column) {
+    char value[64] = "";
+    KVACTONDATASTREAM(stream, KVACT_GET_VALUE, value, nullptr, 0, static_cast<int16_t>(sizeof value), column);
+    benchmark::DoNotOptimize(value);
+}
+
 void CrosstabEngine(benchmark::State& state) {
     if (!Sales().error.empty()) return state.SkipWithError(Sales().error.c_str());
     kvbench::Engine engine;
     if (!engine.Attach(Sales().connect)) return state.SkipWithError(engine.error().c_str());
-    CRtApplication* app = RtAppFromHandle(KVGETAPPHAND());
-    if (!app) return state.SkipWithError("no application");
     int64_t outputRows = 0;
     int serial = 0;
     for (auto _ : state) {
-        RtHandle handle = 0;
+        RtHandle x = 0;
         std::string name = "xt" + std::to_string(++serial);
-        if (DataStreamCreate(*app, name.c_str(), kStreamCrosstabQuery, 0, &handle) != 0) {
+        if (KVCREATEDATASTREAM(engine.app(), name.c_str(), kStreamCrosstabQuery, 0, &x) != 0) {
             return state.SkipWithError("no crosstab stream");
         }
-        auto* x = dynamic_cast<CCrosstabView*>(RtHandleLookup(handle, kKindStream));
-        if (!x) return state.SkipWithError("the stream is no crosstab");
-        int16_t rc = x->Build(kSelect, kCursorSelect, "main", kAccBrowse, nullptr, kLayout);
-        int32_t result = 0;
-        if (rc >= 0) rc = x->Act(KVACT_OPEN, "", &result, 0, 0);
+        int16_t rc = KVBUILD(x, kSelect, kCursorSelect, "main", kAccBrowse, nullptr, kLayout);
+        if (rc >= 0) rc = KVOPEN(x, "");
         if (rc < 0) return state.SkipWithError(("crosstab build/open: " + std::to_string(rc)).c_str());
         outputRows = 0;
         for (int32_t n = 1;; ++n) {
-            rc = x->Act(KVACT_FETCH, nullptr, &result, n, kFetchAbsolute);
+            rc = KVFETCH(x, nullptr, High(n), Low(n), kFetchAbsolute);
             if (rc < 0) break;
             ++outputRows;
-            benchmark::DoNotOptimize(x->GetColumn(2)->GetValue(false));
+            ReadValue(x, 2);
         }
         if (rc != kEndOfData) return state.SkipWithError(("crosstab fetch: " + std::to_string(rc)).c_str());
-        app->DeleteDataStream(x);
+        KVDELETEDATASTREAM(x);
     }
     Finish(state, outputRows);
 }
@@ -126,15 +132,18 @@ void CrosstabSourceScan(benchmark::State& state) {
     int64_t rows = 0;
     int serial = 0;
     for (auto _ : state) {
-        CSqlCursor* c = engine.NewCursor(("scan" + std::to_string(++serial)).c_str());
-        if (!c) return state.SkipWithError("no cursor");
-        int16_t rc = c->BuildCursor(kSelect, kCursorSelect, "main", kAccBrowse, nullptr, nullptr);
-        if (rc >= 0) rc = c->Open(nullptr, nullptr);
-        for (rows = 0; rc >= 0; rc = c->Fetch(nullptr, nullptr, 0, kFetchNext)) {
-            ++rows;
-            benchmark::DoNotOptimize(c->GetColumn(3)->GetValue(false));
+        RtHandle c = 0;
+        std::string name = "scan" + std::to_string(++serial);
+        if (KVCREATEDATASTREAM(engine.app(), name.c_str(), kStreamCursor, 0, &c) != 0) {
+            return state.SkipWithError("no cursor");
         }
-        engine.Delete(c);
+        int16_t rc = KVBUILD(c, kSelect, kCursorSelect, "main", kAccBrowse, nullptr, nullptr);
+        if (rc >= 0) rc = KVOPEN(c, nullptr);
+        for (rows = 0; rc >= 0; rc = KVFETCH(c, nullptr, 0, 0, kFetchNext)) {
+            ++rows;
+            ReadValue(c, 3);
+        }
+        KVDELETEDATASTREAM(c);
         if (rc != kEndOfData) return state.SkipWithError(("scan: " + std::to_string(rc)).c_str());
     }
     Finish(state, rows);

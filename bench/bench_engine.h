@@ -1,8 +1,8 @@
 // The run-time (KVLIB30) as the benchmarks drive it: the calling task connected
-// with its own settings and temporary folders, one connection "main" attached
-// through KVATTACHDATABASE (which adds the drivers' lazy-fetch options), and
-// select, import and export cursors made by the stream factory. Only programs
-// that name themselves in bench_runtime_programs include this.
+// with its own settings and temporary folders in run mode, and one connection
+// "main" attached through KVATTACHDATABASE (which adds the drivers' lazy-fetch
+// options). The programs then drive their streams through the exports. Only
+// programs that name themselves in bench_runtime_programs include this.
 #pragma once
 
 #include <memory>
@@ -62,23 +62,14 @@ public:
     // Manual commit, so that a bulk of changes is one transaction.
     bool ManualCommit() { return KVSETDBMODE(app_, "main", kDbModeAutocommitGiven) >= 0; }
     bool Commit() { return KVCOMMITWORK(app_, "main") >= 0; }
-    // Lets the connection's prepared inserts wait in batches; the driver bits
-    // are given as a group, so the others are passed on as they are.
-    bool BatchInserts() {
+    // Lets the connection's inserts send their values as parameters of one
+    // prepared statement and wait in batches; the driver bits are given as a
+    // group, so the others are passed on as they are.
+    bool PreparedBatchInserts() {
         intptr_t mode = 0;
         if (KVGETHANDLE(app_, "main", &mode, kDbHandleCapabilities) < 0) return false;
         auto bits = static_cast<uint32_t>(mode) & kDbModeDriverMask;
-        return KVSETDBMODE(app_, "main", kDbModeDriverGiven | bits | kDbModeBatchInserts) >= 0;
-    }
-
-    // A new cursor stream; `name` must be unique while it lives.
-    CSqlCursor* NewCursor(const char* name) {
-        RtHandle handle = 0;
-        if (DataStreamCreate(*appObject_, name, 0, 0, &handle) != 0) return nullptr;
-        return dynamic_cast<CSqlCursor*>(RtHandleLookup(handle, kKindStream));
-    }
-    void Delete(CSqlCursor* c) {
-        if (c) appObject_->DeleteDataStream(c);
+        return KVSETDBMODE(app_, "main", kDbModeDriverGiven | bits | kDbModeParameters | kDbModeBatchInserts) >= 0;
     }
 
     RtHandle app() const { return app_; }

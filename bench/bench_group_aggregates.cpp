@@ -3,7 +3,8 @@
 // Max columns per region against the same cursor with Sum, Count and Avg
 // columns. One iteration builds and opens the cursor and reads it to the end;
 // the Min and Max values of every region are then checked against SQL's
-// MIN and MAX per region (outside the timing).
+// MIN and MAX per region (outside the timing). The cursor is driven through
+// the exports, as programs drive it.
 //
 //   bench_group_aggregates [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "bench_engine.h"  // the ODBC headers beside the window system's types
-#include "cursor_changes.h"
+#include "kvlib/bindings.h"
 #include "kvtest/odbc.h"
 #include "refdata.h"
 
@@ -64,38 +65,47 @@ SalesDb& Sales() {
     return sales;
 }
 
-double Number(CSqlCursor* c, const char* column) {
-    CColumn* col = c->GetColumn(c->ColumnNumberFromName(column));
-    const char* v = col ? col->GetValue(false) : nullptr;
-    return v && *v ? std::stod(v) : -1;
+// A column's value as a program reads it: the value action of KVACTONDATASTREAM.
+std::string Text(RtHandle stream, int16_t column) {
+    char value[64] = "";
+    KVACTONDATASTREAM(stream, KVACT_GET_VALUE, value, nullptr, 0, sizeof value, column);
+    return value;
 }
 
-// Builds, opens and reads the grouped cursor with `exprText`; the rows read,
-// or a negative code. With `seen` it takes the four values of its columns 5
-// to 8 at the last row of every region.
+double Number(RtHandle stream, const char* column) {
+    int16_t n = KVGETCOLNUM(stream, column);
+    std::string v = n > 0 ? Text(stream, n) : "";
+    return v.empty() ? -1 : std::stod(v);
+}
+
+// Builds, opens and reads the grouped cursor with `exprText` through the
+// exports; the rows read, or a negative code. With `seen` it takes the four
+// values of its columns 5 to 8 at the last row of every region.
 int64_t ReadGrouped(kvbench::Engine& engine, const std::string& name, const char* exprText,
                     std::map<std::string, std::array<double, 4>>* seen) {
-    CSqlCursor* c = engine.NewCursor(name.c_str());
-    if (!c) return -1;
-    int16_t rc = c->BuildCursor(kSelect, kCursorSelect, "main", kAccBrowse, exprText, kGroups);
-    if (rc >= 0) rc = c->Open(nullptr, nullptr);
-    if (rc < 0) return rc;
+    RtHandle c = 0;
+    if (KVCREATEDATASTREAM(engine.app(), name.c_str(), kStreamCursor, 0, &c) != 0) return -1;
+    int16_t rc = KVBUILD(c, kSelect, kCursorSelect, "main", kAccBrowse, exprText, kGroups);
+    if (rc >= 0) rc = KVOPEN(c, nullptr);
+    if (rc < 0) {
+        KVDELETEDATASTREAM(c);
+        return rc;
+    }
     int64_t read = 1;
-    int32_t result = 0;
-    std::string region = seen ? c->GetColumn(2)->GetValue(false) : "";
+    std::string region = seen ? Text(c, 2) : "";
     for (;;) {
         std::array<double, 4> values{};
         if (seen) values = {Number(c, "MinA"), Number(c, "MaxA"), Number(c, "MinP"), Number(c, "MaxP")};
-        rc = CursorAct(*c, KVACT_FETCH, nullptr, &result, 0, kFetchNext);
+        rc = KVFETCH(c, nullptr, 0, 0, kFetchNext);
         if (seen) {
-            std::string next = rc == 0 ? c->GetColumn(2)->GetValue(false) : "";
+            std::string next = rc == 0 ? Text(c, 2) : "";
             if (next != region) (*seen)[region] = values;
             region = next;
         }
         if (rc != 0) break;
         ++read;
     }
-    engine.Delete(c);
+    KVDELETEDATASTREAM(c);
     return rc == kEndOfData ? read : rc;
 }
 

@@ -66,11 +66,7 @@ int CGridWindow::InsertColumn(const KVGRIDCOLUMN* src) {
     if (m_current.col >= pos && m_current.col > 0) {
         const int32_t old = m_current.col;
         ++m_current.col;
-        m_info.row1 = m_current.row;
-        m_info.col1 = m_current.col;
-        m_info.row2 = m_current.row;
-        m_info.col2 = old;
-        NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
+        TellCurrentMoved(true, old);
     }
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, nullptr);
@@ -113,11 +109,7 @@ int CGridWindow::DeleteColumns(int32_t first, int32_t last) {
         else
             m_current.col = std::min(std::max(first, 1), m_def.colCount);
         if (m_def.colCount <= 0) m_current.row = m_current.col = kGridNoCell;
-        m_info.row1 = m_current.row;
-        m_info.col1 = m_current.col;
-        m_info.row2 = m_current.row;
-        m_info.col2 = old;
-        NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
+        TellCurrentMoved(true, old);
     }
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, nullptr);
@@ -159,93 +151,70 @@ int CGridWindow::DeleteRows(int32_t first, int32_t last) {
     return 1;
 }
 
-int CGridWindow::MoveColumns(int32_t first, int32_t last, int32_t t) {
-    if (first > last || first < 1 || last > m_def.colCount) return 0;
-    if (t >= first && t <= last + 1) return 1;
-    if (t < 0 || t > m_def.colCount) {
-        if (last == m_def.colCount) return 1;
-        t = m_def.colCount + 1;
-    } else if (t <= m_def.fixedCols) {
-        t = m_def.visible.firstCol;
-    }
-    if (t >= first && t <= last + 1) return 1;
-    const int32_t n = last - first + 1;
-    for (KVGRIDCOLUMN* c : m_columns) c->number = MovedNumber(c->number, first, last, t);
-    std::stable_sort(m_columns.begin(), m_columns.end(),
-                     [](const KVGRIDCOLUMN* a, const KVGRIDCOLUMN* b) { return a->number < b->number; });
-    m_info.row1 = 0;
-    m_info.col1 = first;
-    m_info.row2 = m_def.rowCount;
-    m_info.col2 = last;
-    m_info.value2 = t;
-    NotifyHost(KVGN_MOVED, -1, -1);
-    if (m_current.col > 0) {
-        const int32_t old = m_current.col;
-        const int32_t moved = MovedNumber(old, first, last, t);
-        if (moved != old) {
-            m_current.col = moved;
-            m_info.row1 = m_current.row;
-            m_info.col1 = moved;
-            m_info.row2 = m_current.row;
-            m_info.col2 = old;
-            NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
-        }
-    }
-    if (m_sel.kind != kGridSelNone && m_sel.firstCol == first) {
-        const int32_t delta = MovedNumber(first, first, last, t) - first;
-        m_sel.firstCol += delta;
-        m_sel.lastCol += delta;
-    }
-    ::InvalidateRect(m_hWnd, nullptr, TRUE);
-    ScrollPoint pos = m_pos;
-    const int32_t firstVisible = m_def.visible.firstCol;
-    if (t > last && firstVisible > last && firstVisible < t)
-        pos.x = std::max(firstVisible - n - m_def.fixedCols - 1, 0);
-    ScrollPoint total = Totals();
-    SetScrollSizes(&total, nullptr, &pos);
-    return 1;
+// Tells the host that the current cell, now in its new place, was in the
+// column (or row) `old`.
+void CGridWindow::TellCurrentMoved(bool columns, int32_t old) {
+    m_info.row1 = m_current.row;
+    m_info.col1 = m_current.col;
+    m_info.row2 = columns ? m_current.row : old;
+    m_info.col2 = columns ? old : m_current.col;
+    NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
 }
 
-int CGridWindow::MoveRows(int32_t first, int32_t last, int32_t t) {
-    if (first > last || first < 1 || last > m_def.rowCount) return 0;
+int CGridWindow::MoveColumns(int32_t first, int32_t last, int32_t t) { return MoveRange(true, first, last, t); }
+int CGridWindow::MoveRows(int32_t first, int32_t last, int32_t t) { return MoveRange(false, first, last, t); }
+
+// Both axes move alike: `along` names the moved axis (columns or rows), the
+// other runs across it. Columns renumber their own records; the grid holds no
+// rows, so the host moves its own.
+int CGridWindow::MoveRange(bool columns, int32_t first, int32_t last, int32_t t) {
+    const int32_t count = columns ? m_def.colCount : m_def.rowCount;
+    const int32_t crossCount = columns ? m_def.rowCount : m_def.colCount;
+    const int32_t fixed = columns ? m_def.fixedCols : m_def.fixedRows;
+    if (first > last || first < 1 || last > count) return 0;
     if (t >= first && t <= last + 1) return 1;
-    if (t < 0 || t > m_def.rowCount) {
-        if (last == m_def.rowCount) return 1;
-        t = m_def.rowCount + 1;
-    } else if (t <= m_def.fixedRows) {
-        t = m_def.visible.firstRow;
+    if (t < 0 || t > count) {
+        if (last == count) return 1;
+        t = count + 1;
+    } else if (t <= fixed) {
+        t = columns ? m_def.visible.firstCol : m_def.visible.firstRow;
     }
     if (t >= first && t <= last + 1) return 1;
     const int32_t n = last - first + 1;
-    // The grid holds no rows: the host moves its own.
-    m_info.row1 = first;
-    m_info.col1 = 0;
-    m_info.row2 = last;
-    m_info.col2 = m_def.colCount;
+    if (columns) {
+        for (KVGRIDCOLUMN* c : m_columns) c->number = MovedNumber(c->number, first, last, t);
+        std::stable_sort(m_columns.begin(), m_columns.end(),
+                         [](const KVGRIDCOLUMN* a, const KVGRIDCOLUMN* b) { return a->number < b->number; });
+    }
+    // The moved block: the rows first to last of every column, or the
+    // columns first to last of every row.
+    m_info.row1 = columns ? 0 : first;
+    m_info.col1 = columns ? first : 0;
+    m_info.row2 = columns ? crossCount : last;
+    m_info.col2 = columns ? last : crossCount;
     m_info.value2 = t;
     NotifyHost(KVGN_MOVED, -1, -1);
-    if (m_current.row > 0) {
-        const int32_t old = m_current.row;
+    int32_t& current = columns ? m_current.col : m_current.row;
+    if (current > 0) {
+        const int32_t old = current;
         const int32_t moved = MovedNumber(old, first, last, t);
         if (moved != old) {
-            m_current.row = moved;
-            m_info.row1 = moved;
-            m_info.col1 = m_current.col;
-            m_info.row2 = old;
-            m_info.col2 = m_current.col;
-            NotifyHost(KVGN_LAYOUTCHANGED, -1, -1);
+            current = moved;
+            TellCurrentMoved(columns, old);
         }
     }
-    if (m_sel.kind != kGridSelNone && m_sel.firstRow == first) {
+    int32_t& selFirst = columns ? m_sel.firstCol : m_sel.firstRow;
+    int32_t& selLast = columns ? m_sel.lastCol : m_sel.lastRow;
+    if (m_sel.kind != kGridSelNone && selFirst == first) {
         const int32_t delta = MovedNumber(first, first, last, t) - first;
-        m_sel.firstRow += delta;
-        m_sel.lastRow += delta;
+        selFirst += delta;
+        selLast += delta;
     }
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     ScrollPoint pos = m_pos;
-    const int32_t firstVisible = m_def.visible.firstRow;
-    if (t > last && firstVisible > last && firstVisible < t)
-        pos.y = std::max(firstVisible - n - m_def.fixedRows - 1, 0);
+    const int32_t shownFirst = columns ? m_def.visible.firstCol : m_def.visible.firstRow;
+    if (t > last && shownFirst > last && shownFirst < t)
+        (columns ? pos.x : pos.y) = std::max(shownFirst - n - fixed - 1, 0);
     ScrollPoint total = Totals();
     SetScrollSizes(&total, nullptr, &pos);
     return 1;

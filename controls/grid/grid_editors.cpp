@@ -42,6 +42,60 @@ void Fill(HDC hdc, int l, int t, int r, int b, COLORREF c) {
     ::DeleteObject(brush);
 }
 
+// The steps that end an edit, alike for the text editors and the cell buttons.
+
+// Hands the editor's changed value of the current cell to the host; false
+// when the host refused it, and the editor keeps the focus on its cell.
+bool HandChangedValue(CGridWindow& g, HWND editor, std::string value) {
+    KVGRIDCELL copy = g.m_current;
+    copy.text = value.data();
+    g.m_info.value = reinterpret_cast<intptr_t>(&copy);
+    g.m_info.row1 = g.m_current.row;
+    g.m_info.col1 = g.m_current.col;
+    g.m_info.row2 = g.m_def.visible.firstRow;
+    g.m_info.col2 = g.m_def.visible.firstCol;
+    g.m_info.value2 = g.m_rowDirty;
+    if (g.NotifyHost(KVGN_ENDEDIT, g.m_current.row, g.m_current.col) < 0) {
+        ::SetFocus(editor);
+        g.EnsureVisible(g.m_current.row, g.m_current.col);
+        ::UpdateWindow(g.m_hWnd);
+        return false;
+    }
+    g.m_rowDirty = 1;
+    return true;
+}
+
+// What an edit that changed nothing leaves for its row: a pending new row
+// nobody typed into is dropped, another clean row gets its marker repainted.
+struct RowAfterEdit {
+    bool dropPending = false;
+    bool repaintMarker = false;
+};
+RowAfterEdit UnchangedRow(const CGridWindow& g) {
+    RowAfterEdit after;
+    if (!g.m_rowDirty) (g.IsPendingNewRow(g.m_current.row) ? after.dropPending : after.repaintMarker) = true;
+    return after;
+}
+
+// Parks the editor out of sight and repaints the cells it covered.
+void HideEditor(CGridWindow& g, HWND editor) {
+    RECT rc;
+    ::GetWindowRect(editor, &rc);
+    POINT tl{rc.left, rc.top}, br{rc.right, rc.bottom};
+    ::ScreenToClient(g.m_hWnd, &tl);
+    ::ScreenToClient(g.m_hWnd, &br);
+    Park(editor);
+    RECT covered{static_cast<int16_t>(tl.x), static_cast<int16_t>(tl.y), static_cast<int16_t>(br.x),
+                 static_cast<int16_t>(br.y)};
+    ::InvalidateRect(g.m_hWnd, &covered, FALSE);
+}
+
+void FinishRow(CGridWindow& g, const RowAfterEdit& after, HWND next) {
+    if (after.dropPending) g.CancelPendingRow();
+    if (after.repaintMarker) g.RepaintRowMarker();
+    if (next != g.m_hWnd) g.OnKillFocusGrid(next);
+}
+
 bool IsNavigationKey(UINT key) {
     return key == VK_TAB || key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
 }
@@ -288,44 +342,16 @@ void CCellEdit::PendIfTyped() {
 void CCellEdit::EndEdit(HWND next) {
     CGridWindow& g = *m_grid;
     if (g.m_current.row == kGridNoCell || g.m_current.col == kGridNoCell) return;
-    bool dropPending = false, repaintMarker = false;
+    RowAfterEdit after;
     if (g.m_editorShown && ::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0)) {
-        std::string value = GetValue();
-        KVGRIDCELL copy = g.m_current;
-        copy.text = value.data();
-        g.m_info.value = reinterpret_cast<intptr_t>(&copy);
-        g.m_info.row1 = g.m_current.row;
-        g.m_info.col1 = g.m_current.col;
-        g.m_info.row2 = g.m_def.visible.firstRow;
-        g.m_info.col2 = g.m_def.visible.firstCol;
-        g.m_info.value2 = g.m_rowDirty;
-        if (g.NotifyHost(KVGN_ENDEDIT, g.m_current.row, g.m_current.col) < 0) {
-            ::SetFocus(m_hWnd);
-            g.EnsureVisible(g.m_current.row, g.m_current.col);
-            ::UpdateWindow(g.m_hWnd);
-            return;
-        }
-        g.m_rowDirty = 1;
-    } else if (!g.m_rowDirty) {
-        if (g.IsPendingNewRow(g.m_current.row))
-            dropPending = true;
-        else
-            repaintMarker = true;
+        if (!HandChangedValue(g, m_hWnd, GetValue())) return;
+    } else {
+        after = UnchangedRow(g);
     }
     ::SendMessage(m_hWnd, EM_SETMODIFY, 0, 0);
     g.m_editorShown = 0;
-    RECT rc;
-    ::GetWindowRect(m_hWnd, &rc);
-    POINT tl{rc.left, rc.top}, br{rc.right, rc.bottom};
-    ::ScreenToClient(g.m_hWnd, &tl);
-    ::ScreenToClient(g.m_hWnd, &br);
-    Park(m_hWnd);
-    RECT covered{static_cast<int16_t>(tl.x), static_cast<int16_t>(tl.y), static_cast<int16_t>(br.x),
-                 static_cast<int16_t>(br.y)};
-    ::InvalidateRect(g.m_hWnd, &covered, FALSE);
-    if (dropPending) g.CancelPendingRow();
-    if (repaintMarker) g.RepaintRowMarker();
-    if (next != g.m_hWnd) g.OnKillFocusGrid(next);
+    HideEditor(g, m_hWnd);
+    FinishRow(g, after, next);
 }
 
 bool CCellFormatEdit::Masked() const { return !m_plain && !m_grid->m_editFormat.empty(); }
@@ -569,45 +595,17 @@ void CCellButton::EndEdit(HWND next) {
         CWnd::DefWindowProc(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
         return;
     }
-    bool dropPending = false, repaintMarker = false;
+    RowAfterEdit after;
     if (g.m_editorShown && m_changed) {
-        std::string value = GetValue();
-        KVGRIDCELL copy = g.m_current;
-        copy.text = value.data();
-        g.m_info.value = reinterpret_cast<intptr_t>(&copy);
-        g.m_info.row1 = g.m_current.row;
-        g.m_info.col1 = g.m_current.col;
-        g.m_info.row2 = g.m_def.visible.firstRow;
-        g.m_info.col2 = g.m_def.visible.firstCol;
-        g.m_info.value2 = g.m_rowDirty;
-        if (g.NotifyHost(KVGN_ENDEDIT, g.m_current.row, g.m_current.col) < 0) {
-            ::SetFocus(m_hWnd);
-            g.EnsureVisible(g.m_current.row, g.m_current.col);
-            ::UpdateWindow(g.m_hWnd);
-            return;
-        }
-        g.m_rowDirty = 1;
-    } else if (!g.m_rowDirty) {
-        if (g.IsPendingNewRow(g.m_current.row))
-            dropPending = true;
-        else
-            repaintMarker = true;
+        if (!HandChangedValue(g, m_hWnd, GetValue())) return;
+    } else {
+        after = UnchangedRow(g);
     }
     m_changed = false;
     g.m_editorShown = 0;
-    RECT rc;
-    ::GetWindowRect(m_hWnd, &rc);
-    POINT tl{rc.left, rc.top}, br{rc.right, rc.bottom};
-    ::ScreenToClient(g.m_hWnd, &tl);
-    ::ScreenToClient(g.m_hWnd, &br);
-    Park(m_hWnd);
-    RECT covered{static_cast<int16_t>(tl.x), static_cast<int16_t>(tl.y), static_cast<int16_t>(br.x),
-                 static_cast<int16_t>(br.y)};
-    ::InvalidateRect(g.m_hWnd, &covered, FALSE);
+    HideEditor(g, m_hWnd);
     CWnd::DefWindowProc(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
-    if (dropPending) g.CancelPendingRow();
-    if (repaintMarker) g.RepaintRowMarker();
-    if (next != g.m_hWnd) g.OnKillFocusGrid(next);
+    FinishRow(g, after, next);
 }
 
 void CCellButton::DrawItem(const DRAWITEMSTRUCT& di) {

@@ -290,27 +290,22 @@ POINT CGridWindow::FixedStrip() {
     return POINT{Clamp16(w), Clamp16(h)};
 }
 
-int32_t CGridWindow::RowsOnLastPage(int32_t row) {
-    if (row <= m_def.fixedRows + 1) return 0;
-    int32_t sum = FixedStrip().y;
-    int32_t n = 0;
-    for (int32_t r = row - 1; r > m_def.fixedRows; --r) {
-        int16_t h = RowHeight(r);
-        if (h < 0 || sum + h > m_clientH) break;
-        sum += h;
-        ++n;
-    }
-    return std::max(n, 1);
-}
+int32_t CGridWindow::RowsOnLastPage(int32_t row) { return OnLastPage(false, row); }
+int32_t CGridWindow::ColumnsOnLastPage(int32_t col) { return OnLastPage(true, col); }
 
-int32_t CGridWindow::ColumnsOnLastPage(int32_t col) {
-    if (col <= m_def.fixedCols + 1) return 0;
-    int32_t sum = FixedStrip().x;
+// How many of the rows (or columns) before `at`, counted back from it, fit
+// beside the fixed ones in the window: at least one once any can scroll.
+int32_t CGridWindow::OnLastPage(bool columns, int32_t at) {
+    const int32_t fixed = columns ? m_def.fixedCols : m_def.fixedRows;
+    if (at <= fixed + 1) return 0;
+    const POINT strip = FixedStrip();
+    int32_t sum = columns ? strip.x : strip.y;
+    const int32_t room = columns ? m_clientW : m_clientH;
     int32_t n = 0;
-    for (int32_t c = col - 1; c > m_def.fixedCols; --c) {
-        int16_t w = ColumnWidth(c);
-        if (w < 0 || sum + w > m_clientW) break;
-        sum += w;
+    for (int32_t i = at - 1; i > fixed; --i) {
+        int16_t size = columns ? ColumnWidth(i) : RowHeight(i);
+        if (size < 0 || sum + size > room) break;
+        sum += size;
         ++n;
     }
     return std::max(n, 1);
@@ -340,57 +335,43 @@ void CGridWindow::SetScrollSizes(const ScrollPoint* total, const POINT* origin, 
     SetScrollSizesCore(&t, origin, &p);
 }
 
-void CGridWindow::RecomputeVisibleRows() {
-    KVGRIDVISIBLE& v = m_def.visible;
-    const int32_t first = m_def.rowCount > 0 ? m_pos.y + m_def.fixedRows + 1 : 0;
-    int32_t top = (m_def.style & KVGS_NOCOLHEADERS) ? 0 : m_def.colHeaderHeight;
-    for (int32_t r = 1; r <= m_def.fixedRows; ++r) top += std::max<int16_t>(RowHeight(r), 0);
-    v.firstRow = first;
-    v.top = Clamp16(top);
-    int32_t bottom = top;  // one past the last row's pixels
-    int32_t last = first - 1;
-    bool lone = false;
-    for (int32_t r = first; r >= 1 && r <= m_def.rowCount; ++r) {
-        int16_t h = RowHeight(r);
-        if (h < 0) break;
-        if (bottom + h > m_clientH) {
-            lone = last < first;  // a lone first row that overflows is kept
-            if (lone) last = r;
-            break;
-        }
-        bottom += h;
-        last = r;
-    }
-    v.lastRow = last;
-    // The edges are the last pixels inside the block.
-    v.bottom = Clamp16(lone ? m_clientH : bottom - 1);
-    m_pageDown.y = std::max(last - first + 1, 1);
-}
+void CGridWindow::RecomputeVisibleRows() { RecomputeVisible(false); }
+void CGridWindow::RecomputeVisibleCols() { RecomputeVisible(true); }
 
-void CGridWindow::RecomputeVisibleCols() {
+// The first and last scrolling rows (or columns) in the window and the block's
+// edges, for either axis alike.
+void CGridWindow::RecomputeVisible(bool columns) {
     KVGRIDVISIBLE& v = m_def.visible;
-    const int32_t first = m_def.colCount > 0 ? m_pos.x + m_def.fixedCols + 1 : 0;
-    int32_t left = (m_def.style & KVGS_NOROWHEADERS) ? 0 : m_def.rowHeaderWidth;
-    for (int32_t c = 1; c <= m_def.fixedCols; ++c) left += std::max<int16_t>(ColumnWidth(c), 0);
-    v.firstCol = first;
-    v.left = Clamp16(left);
-    int32_t right = left;
+    const int32_t count = columns ? m_def.colCount : m_def.rowCount;
+    const int32_t fixed = columns ? m_def.fixedCols : m_def.fixedRows;
+    const int32_t room = columns ? m_clientW : m_clientH;
+    auto size = [&](int32_t i) { return columns ? ColumnWidth(i) : RowHeight(i); };
+    const int32_t first = count > 0 ? (columns ? m_pos.x : m_pos.y) + fixed + 1 : 0;
+    int32_t start = columns ? ((m_def.style & KVGS_NOROWHEADERS) ? 0 : m_def.rowHeaderWidth)
+                            : ((m_def.style & KVGS_NOCOLHEADERS) ? 0 : m_def.colHeaderHeight);
+    for (int32_t i = 1; i <= fixed; ++i) start += std::max<int16_t>(size(i), 0);
+    (columns ? v.firstCol : v.firstRow) = first;
+    (columns ? v.left : v.top) = Clamp16(start);
+    int32_t end = start;  // one past the last one's pixels
     int32_t last = first - 1;
     bool lone = false;
-    for (int32_t c = first; c >= 1 && c <= m_def.colCount; ++c) {
-        int16_t w = ColumnWidth(c);
-        if (w < 0) break;
-        if (right + w > m_clientW) {
-            lone = last < first;
-            if (lone) last = c;
+    for (int32_t i = first; i >= 1 && i <= count; ++i) {
+        int16_t h = size(i);
+        if (h < 0) break;
+        if (end + h > room) {
+            lone = last < first;  // a lone first one that overflows is kept
+            if (lone) last = i;
             break;
         }
-        right += w;
-        last = c;
+        end += h;
+        last = i;
     }
-    v.lastCol = last;
-    v.right = Clamp16(lone ? m_clientW : right - 1);
-    m_pageDown.x = std::max(last - first + 1, 1);
+    // The edges are the last pixels inside the block.
+    const int16_t edge = Clamp16(lone ? room : end - 1);
+    const int32_t page = std::max(last - first + 1, 1);
+    (columns ? v.lastCol : v.lastRow) = last;
+    (columns ? v.right : v.bottom) = edge;
+    (columns ? m_pageDown.x : m_pageDown.y) = page;
 }
 
 // Reuses what is on the screen for a scroll shorter than a page: the area

@@ -152,6 +152,8 @@ public:
     int DeleteRows(int32_t first, int32_t last);
     int MoveColumns(int32_t first, int32_t last, int32_t target);
     int MoveRows(int32_t first, int32_t last, int32_t target);
+    int MoveRange(bool columns, int32_t first, int32_t last, int32_t target);
+    void TellCurrentMoved(bool columns, int32_t old);
     void HideEditor();
 
     // ---- layout and scrolling
@@ -159,6 +161,7 @@ public:
     void SetScrollSizes(const ScrollPoint* total, const POINT* origin, const ScrollPoint* pos);
     void RecomputeVisibleRows();
     void RecomputeVisibleCols();
+    void RecomputeVisible(bool columns);
     int OnScrollBy(ScrollPoint newPos, ScrollPoint oldPos) override;
     void MovePicture(ScrollPoint newPos, ScrollPoint oldPos);
     void ScrollToCell(int32_t row, int32_t col);
@@ -166,6 +169,7 @@ public:
     int SetScrollPosition(int32_t row, int32_t col);
     int32_t RowsOnLastPage(int32_t row);
     int32_t ColumnsOnLastPage(int32_t col);
+    int32_t OnLastPage(bool columns, int32_t at);
     ScrollPoint Totals() const;
 
     // ---- current cell and selection

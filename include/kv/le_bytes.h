@@ -34,4 +34,18 @@ inline void StoreU32(void* p, uint32_t v) {
 }
 inline void StoreI32(void* p, int32_t v) { StoreU32(p, static_cast<uint32_t>(v)); }
 
+// Appends the value's bytes to a byte container (a vector of bytes or a string).
+template <class Bytes>
+void AppendU16(Bytes& out, uint16_t v) {
+    uint8_t b[2];
+    StoreU16(b, v);
+    out.insert(out.end(), b, b + sizeof b);
+}
+template <class Bytes>
+void AppendU32(Bytes& out, uint32_t v) {
+    uint8_t b[4];
+    StoreU32(b, v);
+    out.insert(out.end(), b, b + sizeof b);
+}
+
 }  // namespace kv

@@ -307,6 +307,16 @@ bool CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     case WM_CHAR:
         OnChar(wParam, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
         return true;
+    case WM_DRAWITEM: {
+        // An owner-drawn button with an object of its own draws itself.
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        auto* button =
+            di && di->CtlType == ODT_BUTTON ? dynamic_cast<CButton*>(FromHandlePermanent(di->hwndItem)) : nullptr;
+        if (!button) return false;
+        button->DrawItem(di);
+        *result = TRUE;
+        return true;
+    }
     default:
         return false;
     }

@@ -37,7 +37,6 @@ struct Engine {
     std::map<std::string, int32_t> nextResults;
     std::set<uint32_t> live;
     uint32_t nextId = 1;
-    std::set<std::string> classes;
     std::set<WindowObject*> objects;
     int32_t refreshes = 0;
     std::map<std::string, std::pair<bool, bool>> alignable;
@@ -165,16 +164,16 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// Asks the window system, which forgets the classes of programs when it is
+// reset (a second program in one process), rather than remembering.
 void EnsureClass(const std::string& name) {
-    Engine& e = State();
-    if (e.classes.count(name)) return;
     WNDCLASS wc{};
+    if (GetClassInfo(0, name.c_str(), &wc)) return;
     wc.lpfnWndProc = WindowProc;
     wc.cbWndExtra = sizeof(LONG_PTR);
     wc.lpszClassName = name.c_str();
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
     RegisterClass(&wc);
-    e.classes.insert(name);
 }
 
 int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent) {

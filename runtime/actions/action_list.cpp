@@ -24,14 +24,6 @@ namespace {
 
 constexpr char kOperatorChars[] = "+-*/=><";
 
-bool EqualNoCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (kv::ToUpperAscii(a[i]) != kv::ToUpperAscii(b[i])) return false;
-    }
-    return true;
-}
-
 int32_t ReadDecimal(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }
 
 int32_t Deref(void* p) {
@@ -161,7 +153,7 @@ int16_t CActionList::Run(const char* text, KVGENEVENT* record, void* hostObject)
     TextBuf action;
     int32_t outcome = kModeAbort;
     if (CMemVarTable* vars = MemVarTableOf(*app_, nullptr); vars && vars->GetVarText("$Action", &action) == 0) {
-        if (EqualNoCase(action.c_str(), "Continue")) outcome = 0;
+        if (kv::EqualNoCase(action.c_str(), "Continue")) outcome = 0;
     }
     if (record && record->result) *record->result = outcome;
     return 0;
@@ -279,8 +271,8 @@ int16_t CActionList::GeneralAction(const ActionEntry& entry, const char* group) 
     }
     case kActOnError: {
         std::string word = kv::Trim(text);
-        if (EqualNoCase(word, "Abort")) mode_ = kModeAbort;
-        if (EqualNoCase(word, "Continue")) mode_ = kModeContinue;
+        if (kv::EqualNoCase(word, "Abort")) mode_ = kModeAbort;
+        if (kv::EqualNoCase(word, "Continue")) mode_ = kModeContinue;
         return 0;
     }
     case kActExecuteQueries:

@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
+#include "app_parts.h"
 #include "column.h"
 #include "kvcommon/textbuf.h"
 #include "record_object.h"
-#include "rt_seams.h"
 
 // Value types of variables (ODBC SQL type codes).
 inline constexpr int16_t kVarText = 1;

@@ -30,9 +30,6 @@ constexpr char kAllColumns[] = ".1-*";
 constexpr char kCommaList[] = ",\0";
 constexpr int16_t kLexComma = 201;
 
-// Access-mode bit: the stream keeps changed records until they are written back.
-constexpr uint32_t kAccKeepChanges = 0x20;
-
 constexpr int16_t kErrKeepsNoChanges = -12444;
 constexpr int16_t kErrBatchSyntax = -10209;  // "Batch Edit - Insert Update and Delete string syntax error "
 constexpr int16_t kErrBatchReserved = -10218;
@@ -47,8 +44,11 @@ int32_t Join(int16_t high, int16_t low) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16 | static_cast<uint16_t>(low));
 }
 
+// Whether the stream keeps its changes in its row file for the commit and batch
+// exports to write back: a memory cursor always does, another stream when it
+// changes anyway.
 bool KeepsChanges(CDataStream& stream) {
-    if (stream.accessMode & kAccKeepChanges) return true;
+    if (stream.accessMode & kAccChangeAnyway) return true;
     auto* cursor = dynamic_cast<CSqlCursor*>(&stream);
     return cursor && cursor->cursorKind == kCursorMemory;
 }

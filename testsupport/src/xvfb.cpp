@@ -1,4 +1,5 @@
-// Programs under xvfb-run: re-running, screenshots with xwd, xdotool input.
+// Programs under xvfb-run: re-running, screenshots with xwd, xdotool input,
+// and the frame window that shows a control library's windows.
 #include "kvtest/xvfb.h"
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kvtest/env.h"
+#include "win/kernel.h"
 
 namespace kvtest {
 
@@ -113,5 +115,58 @@ bool Screenshot(win::Surface* out) {
 }
 
 bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+
+bool UseXDisplay() {
+    win::UseDisplay(true);
+    if (win::DisplayConnected()) return true;
+    std::fprintf(stderr, "FAIL: no X display\n");
+    return false;
+}
+
+void Settle(int rounds, int pauseMs) {
+    for (int i = 0; i < rounds; ++i) {
+        win::test::PumpUntilIdle();
+        usleep(static_cast<useconds_t>(pauseMs) * 1000);
+    }
+}
+
+bool XdotoolAndSettle(const std::string& arguments) {
+    if (!Xdotool(arguments)) return false;
+    Settle();
+    return true;
+}
+
+namespace {
+constexpr HINSTANCE kFrameInstance = 0x2468;
+LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+XvfbFrame::XvfbFrame(const char* library, const char* frameClass, const char* caption) {
+    if (!UseXDisplay()) return;
+    library_ = LoadLibrary(library);
+    if (library_ <= 32) {
+        library_ = 0;
+        std::fprintf(stderr, "FAIL: the library %s did not load\n", library);
+        return;
+    }
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FrameProc;
+    wc.hInstance = kFrameInstance;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = frameClass;
+    RegisterClass(&wc);
+    frame_ = CreateWindow(frameClass, caption, WS_POPUP | WS_BORDER | WS_VISIBLE, kXvfbFrameX, kXvfbFrameY, 480, 280, 0,
+                          0, kFrameInstance, nullptr);
+    if (!frame_) std::fprintf(stderr, "FAIL: no frame window\n");
+}
+
+void XvfbFrame::Close() {
+    if (frame_) DestroyWindow(frame_);
+    if (library_) FreeLibrary(library_);
+    frame_ = 0;
+    library_ = 0;
+}
 
 }  // namespace kvtest

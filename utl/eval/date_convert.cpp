@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "kv/ascii.h"
 #include "kvutl/dates.h"
 #include "win/kernel.h"
 
@@ -188,10 +189,10 @@ KV_EXPORT int16_t KV_REFRESHDATE(char* out) {
         for (; *piece && len + 1 < sizeof built; ++piece) built[len++] = *piece;
     };
     for (const char* p = shortDate; *p;) {
-        const char c = static_cast<char>(*p | 0x20);
+        const char c = kv::ToLowerAscii(*p);
         if (c == 'd' || c == 'm' || c == 'y') {
             int run = 0;
-            while ((*p | 0x20) == c) {
+            while (kv::ToLowerAscii(*p) == c) {
                 ++run;
                 ++p;
             }

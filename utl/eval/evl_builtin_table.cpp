@@ -9,6 +9,7 @@
 
 #include "evl_builtin.h"
 #include "evl_internal.h"
+#include "kv/text_compare.h"
 
 namespace {
 
@@ -83,15 +84,6 @@ constexpr EvlBuiltInEntry kBuiltIns[kEvlBuiltInCount] = {
     {"Year", 0, &EvlYear, kEvlLong, 0, 1},
 };
 
-int CompareNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
-    }
-}
-
 }  // namespace
 
 const EvlBuiltInEntry* EvlBuiltInRow(int row) {
@@ -103,7 +95,7 @@ int EvlFindBuiltIn(const char* name) {
     int lo = 0, hi = kEvlBuiltInCount - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        int c = CompareNoCase(name, kBuiltIns[mid].name);
+        int c = kv::CompareText(name, kBuiltIns[mid].name, true);
         if (c == 0) return mid;
         if (c < 0)
             hi = mid - 1;

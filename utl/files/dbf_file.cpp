@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "impexp_format.h"
+#include "kv/ascii.h"
+#include "kv/le_bytes.h"
 
 namespace kvutl::impexp {
 
@@ -22,17 +24,6 @@ constexpr int32_t kDbfDateLength = 8;
 constexpr int32_t kDbfDateDisplay = 10;
 constexpr int32_t kDbfMemoLength = 10;
 constexpr char kDeletedFlagValid = ' ';
-
-void PutLE16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLE32(uint8_t* p, uint32_t v) {
-    PutLE16(p, v);
-    PutLE16(p + 2, v >> 16);
-}
-uint32_t GetLE16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t GetLE32(const uint8_t* p) { return GetLE16(p) | (GetLE16(p + 2) << 16); }
 }  // namespace
 
 int16_t CDbfFile::Open(const char* name, int16_t mode, const ImpExpOptions*) {
@@ -73,10 +64,10 @@ int16_t CDbfFile::ReadHeader() {
     // The date is kept as stored: years since 1900, or two digits from some
     // writers (DbfYear tells the calendar year); neither form is refused.
     date_[2] = header[3];
-    uint32_t count = GetLE32(header + 4);
+    uint32_t count = kv::LoadU32(header + 4);
     headerRecords_ = count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
-    headerLength_ = static_cast<uint16_t>(GetLE16(header + 8));
-    uint32_t recordLength = GetLE16(header + 10);
+    headerLength_ = kv::LoadU16(header + 8);
+    uint32_t recordLength = kv::LoadU16(header + 10);
     if (headerLength_ < kDbfHeaderSize + 1) return IMPEXP_FILE_ERROR;
     size_t n = (headerLength_ - kDbfHeaderSize - 1) / kDbfDescriptorSize;
     if (n == 0) return IMPEXP_FILE_ERROR;
@@ -101,7 +92,7 @@ int16_t CDbfFile::ReadHeader() {
         c.nullable = 1;
         switch (type) {
         case 'C':
-            f.length = static_cast<int32_t>(GetLE16(d + 16));
+            f.length = kv::LoadU16(d + 16);
             c.sqlType = IMP_SQL_CHAR;
             c.width = f.length;
             break;
@@ -233,9 +224,9 @@ void CDbfFile::BuildHeaderBytes(uint8_t (&out)[32]) const {
     out[1] = date_[0];
     out[2] = date_[1];
     out[3] = date_[2];
-    PutLE32(out + 4, static_cast<uint32_t>(records_));
-    PutLE16(out + 8, headerLength_);
-    PutLE16(out + 10, static_cast<uint32_t>(recordLength_));
+    kv::StoreU32(out + 4, static_cast<uint32_t>(records_));
+    kv::StoreU16(out + 8, headerLength_);
+    kv::StoreU16(out + 10, static_cast<uint16_t>(recordLength_));
 }
 
 int16_t CDbfFile::WriteHeader() {
@@ -287,10 +278,7 @@ int16_t CDbfFile::WriteHeader() {
         length += f.length;
         if (length > kDbfMaxRecordLength) return IMPEXP_BAD_ARGUMENT;
         char d[kDbfDescriptorSize] = {};
-        for (size_t i = 0; i < nameLength; ++i) {
-            char ch = c.name[i];
-            d[i] = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-        }
+        for (size_t i = 0; i < nameLength; ++i) d[i] = kv::ToUpperAscii(c.name[i]);
         d[11] = f.type;
         d[16] = static_cast<char>(f.length);
         d[17] = f.type == 'N' ? static_cast<char>(c.scale) : 0;
@@ -433,7 +421,7 @@ int16_t CDbfFile::Close() {
     if (dbt_.IsOpen()) {
         if (int16_t m = EndMemo(); m && !rc) rc = m;
         uint8_t next[4];
-        PutLE32(next, static_cast<uint32_t>(nextFreeBlock_));
+        kv::StoreU32(next, static_cast<uint32_t>(nextFreeBlock_));
         if ((dbt_.Seek(0, 0) != 0 || !dbt_.WriteAll(next, sizeof next)) && !rc) rc = IMPEXP_FILE_ERROR;
         if (int16_t m = dbt_.Close(); m && !rc) rc = m;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "impexp_format.h"
+#include "kv/le_bytes.h"
 
 namespace kvutl::impexp {
 
@@ -19,7 +20,7 @@ int16_t CDbfFile::OpenMemoForRead() {
     if (dbt_.Open(dbtName, OF_READ | OF_SHARE_DENY_WRITE)) return IMPEXP_FILE_ERROR;
     uint8_t next[4];
     if (dbt_.Read(next, sizeof next) != sizeof next) return IMPEXP_FILE_ERROR;
-    uint32_t block = next[0] | (next[1] << 8) | (next[2] << 16) | (static_cast<uint32_t>(next[3]) << 24);
+    uint32_t block = kv::LoadU32(next);
     nextFreeBlock_ = block > INT32_MAX ? INT32_MAX : static_cast<int32_t>(block);
     return IMPEXP_OK;
 }

@@ -19,13 +19,6 @@ using kv::ToLowerAscii;
 using kv::ToUpperAscii;
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
-    return true;
-}
-
 // Where the extension of the last path component starts (after its last
 // "."), or npos: a "." in a directory name must not send the file elsewhere.
 size_t ExtensionStart(const std::string& path) {
@@ -48,7 +41,7 @@ std::string ForcedName(const char* name, const char* ext) {
     std::string path(name);
     if (!ext) return path;
     size_t start = ExtensionStart(path);
-    if (start != std::string::npos && SameNoCase(path.substr(start), ext)) return path;
+    if (start != std::string::npos && kv::EqualNoCase(path.substr(start), ext)) return path;
     if (start != std::string::npos)
         path.resize(start);
     else
@@ -95,7 +88,7 @@ void FindExistingCase(char (&path)[kImpMaxFileName + 1]) {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
         if (entry.size() == file.size() && entry.compare(0, stemLength, file, 0, stemLength) == 0 &&
-            SameNoCase(entry.substr(stemLength), file.substr(stemLength)))
+            kv::EqualNoCase(entry.substr(stemLength), file.substr(stemLength)))
             found.push_back(entry);
     }
     if (found.empty()) return;

@@ -73,10 +73,10 @@ SrtStatus SrtSort::Write(const uint8_t* data, uint16_t count) {
         if (SrtStatus rc = NextBlock(*this); rc < 0) return rc;
     }
     uint8_t* at = blocks[current].data() + filled;
-    Put16(at, count);
+    kv::StoreU16(at, count);
     std::memcpy(at + kLengthWord, data, count);
     if (count & 1) at[kLengthWord + count] = 0;
-    Put16(at + size, 0);
+    kv::StoreU16(at + size, 0);
     filled = static_cast<uint16_t>(filled + size);
     return kSrtOk;
 }

@@ -52,39 +52,39 @@ void GlobalBlock::Free() {
 
 void EncodeDirectory(const Directory& dir, uint8_t* block) {
     std::memset(block, 0, kSrtBlockSize);
-    Put16(block + kDirCheckOffset, kCheckWord);
-    Put32(block + kDirNextOffset, dir.next);
-    Put32(block + kDirBlocksOffset, dir.blocks);
-    Put16(block + kDirRunsOffset, dir.runs);
-    Put32(block + kDirRecordsOffset, dir.records);
+    kv::StoreU16(block + kDirCheckOffset, kCheckWord);
+    kv::StoreU32(block + kDirNextOffset, dir.next);
+    kv::StoreU32(block + kDirBlocksOffset, dir.blocks);
+    kv::StoreU16(block + kDirRunsOffset, dir.runs);
+    kv::StoreU32(block + kDirRecordsOffset, dir.records);
     for (int i = 0; i < kRunEntries; ++i) {
         uint8_t* e = block + kDirEntriesOffset + i * kRunEntrySize;
         const RunEntry& r = dir.run[i];
         // The working pointers mean nothing in a file: they stay zero there.
-        Put16(e + kRunWorkOffset, 0);
-        Put32(e + kRunBlockPtrOffset, 0);
-        Put32(e + kRunRecordsOffset, r.records);
-        Put32(e + kRunFirstOffset, r.first);
-        Put32(e + kRunBlockCountOffset, r.blocks);
-        Put16(e + kRunPosOffset, r.pos);
-        Put32(e + kRunDataPtrOffset, 0);
+        kv::StoreU16(e + kRunWorkOffset, 0);
+        kv::StoreU32(e + kRunBlockPtrOffset, 0);
+        kv::StoreU32(e + kRunRecordsOffset, r.records);
+        kv::StoreU32(e + kRunFirstOffset, r.first);
+        kv::StoreU32(e + kRunBlockCountOffset, r.blocks);
+        kv::StoreU16(e + kRunPosOffset, r.pos);
+        kv::StoreU32(e + kRunDataPtrOffset, 0);
     }
 }
 
 bool DecodeDirectory(const uint8_t* block, Directory* dir) {
-    if (Get16(block + kDirCheckOffset) != kCheckWord) return false;
-    dir->next = Get32(block + kDirNextOffset);
-    dir->blocks = Get32(block + kDirBlocksOffset);
-    dir->runs = Get16(block + kDirRunsOffset);
-    dir->records = Get32(block + kDirRecordsOffset);
+    if (kv::LoadU16(block + kDirCheckOffset) != kCheckWord) return false;
+    dir->next = kv::LoadU32(block + kDirNextOffset);
+    dir->blocks = kv::LoadU32(block + kDirBlocksOffset);
+    dir->runs = kv::LoadU16(block + kDirRunsOffset);
+    dir->records = kv::LoadU32(block + kDirRecordsOffset);
     if (dir->runs > kRunEntries) return false;
     for (int i = 0; i < kRunEntries; ++i) {
         const uint8_t* e = block + kDirEntriesOffset + i * kRunEntrySize;
         RunEntry& r = dir->run[i];
-        r.records = Get32(e + kRunRecordsOffset);
-        r.first = Get32(e + kRunFirstOffset);
-        r.blocks = Get32(e + kRunBlockCountOffset);
-        r.pos = Get16(e + kRunPosOffset);
+        r.records = kv::LoadU32(e + kRunRecordsOffset);
+        r.first = kv::LoadU32(e + kRunFirstOffset);
+        r.blocks = kv::LoadU32(e + kRunBlockCountOffset);
+        r.pos = kv::LoadU16(e + kRunPosOffset);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kv/le_bytes.h"
 #include "kvutl/sortfile.h"
 #include "win/kernel.h"
 
@@ -60,19 +61,6 @@ inline constexpr SrtStatus kOverlap = -32000;
 
 // The bytes a variable-length record of n data bytes takes in a block.
 inline constexpr uint16_t VarFootprint(uint16_t n) { return kLengthWord + n + (n & 1); }
-
-inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // A moveable, zero-filled global block locked for its lifetime.
 class GlobalBlock {
@@ -247,7 +235,7 @@ struct SrtSort {
     int Compare(const uint8_t* a, const uint8_t* b) const { return desc.compare(a, b, desc.context); }
     // The bytes of a record as stored (the length word and pad included).
     uint16_t StoredSize(const uint8_t* rec) const {
-        return fixed() ? desc.recordLength : kvutl::srt::VarFootprint(kvutl::srt::Get16(rec));
+        return fixed() ? desc.recordLength : kvutl::srt::VarFootprint(kv::LoadU16(rec));
     }
 
     // File layer (sort_file.cpp).

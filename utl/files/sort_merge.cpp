@@ -48,7 +48,7 @@ SrtStatus GroupMerge::ReadNext(Run& run) {
 SrtStatus GroupMerge::CheckRecord(const Run& run) const {
     if (sort_->fixed()) return run.pos + sort_->desc.recordLength <= sort_->usable ? kSrtOk : kSrtErrTransfer;
     if (run.pos + kLengthWord + kEndWord > kVarUsable) return kSrtErrTransfer;
-    uint16_t n = Get16(run.block + run.pos);
+    uint16_t n = kv::LoadU16(run.block + run.pos);
     if (n == 0 || run.pos + VarFootprint(n) + kEndWord > kVarUsable) return kSrtErrTransfer;
     return kSrtOk;
 }
@@ -76,7 +76,7 @@ SrtStatus GroupMerge::Advance() {
     }
     r.pos = static_cast<uint16_t>(r.pos + sort_->StoredSize(r.block + r.pos));
     bool blockDone = sort_->fixed() ? r.pos + sort_->desc.recordLength > sort_->usable
-                                    : r.pos + kLengthWord > kVarUsable || Get16(r.block + r.pos) == 0;
+                                    : r.pos + kLengthWord > kVarUsable || kv::LoadU16(r.block + r.pos) == 0;
     if (blockDone) {
         if (SrtStatus rc = ReadNext(r); rc < 0) return rc;
     }

@@ -32,7 +32,7 @@ SrtStatus SrtSort::Read(uint8_t* buffer, uint16_t size, uint16_t* count) {
     }
     const uint8_t* rec = top();
     if (!rec) return kSrtEnd;
-    uint16_t n = Get16(rec);
+    uint16_t n = kv::LoadU16(rec);
     if (size < n) return kSrtErrRecordSize;
     std::memcpy(buffer, rec + kLengthWord, n);
     if (count) *count = n;

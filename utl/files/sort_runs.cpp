@@ -40,7 +40,7 @@ SrtStatus RunWriter::Add(const uint8_t* record) {
     if (sort_->fixed()) {
         std::memcpy(io + pos_, record, size);
     } else {
-        uint16_t n = Get16(record);
+        uint16_t n = kv::LoadU16(record);
         std::memcpy(io + pos_, record, kLengthWord + n);
         if (n & 1) io[pos_ + kLengthWord + n] = 0;
     }
@@ -64,7 +64,7 @@ void SrtSort::EnterCurrentBlock() {
     } else {
         // Records of a block end at its zero word; a record is never empty.
         for (uint16_t off = 0; off + kLengthWord <= filled;) {
-            uint16_t n = Get16(data + off);
+            uint16_t n = kv::LoadU16(data + off);
             if (n == 0) break;
             p[++held] = data + off;
             off = static_cast<uint16_t>(off + VarFootprint(n));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "impexp_format.h"
+#include "kv/le_bytes.h"
 
 namespace kvutl::impexp {
 
@@ -25,29 +26,25 @@ constexpr uint8_t kFormatDate = 0xF2;
 constexpr char kLabelPrefix = '\'';
 constexpr uint32_t kMaxRow = 0xFFFF;
 
-void Put16(std::string* out, uint16_t v) {
-    *out += static_cast<char>(v & 0xFF);
-    *out += static_cast<char>(v >> 8);
-}
 void PutRecordHead(std::string* out, uint16_t opcode, uint16_t length) {
-    Put16(out, opcode);
-    Put16(out, length);
+    kv::AppendU16(*out, opcode);
+    kv::AppendU16(*out, length);
 }
 
 std::string SheetHead(const std::vector<ImpExpColumn>& columns) {
     std::string out;
     PutRecordHead(&out, kOpBof, 2);
-    Put16(&out, kWk1Version);
+    kv::AppendU16(out, kWk1Version);
     PutRecordHead(&out, kOpWindow1, 32);
-    Put16(&out, 0);  // cursor column
-    Put16(&out, 0);  // cursor row
+    kv::AppendU16(out, 0);  // cursor column
+    kv::AppendU16(out, 0);  // cursor row
     out += static_cast<char>(kFormatDefault);
     out += '\0';
-    for (uint16_t v : {10, 6, 20, 0, 0, 0, 0, 0, 0, 4, 4, 72}) Put16(&out, v);
-    Put16(&out, 0);
+    for (uint16_t v : {10, 6, 20, 0, 0, 0, 0, 0, 0, 4, 4, 72}) kv::AppendU16(out, v);
+    kv::AppendU16(out, 0);
     for (size_t i = 0; i < columns.size(); ++i) {
         PutRecordHead(&out, kOpColw1, 3);
-        Put16(&out, static_cast<uint16_t>(i));
+        kv::AppendU16(out, static_cast<uint16_t>(i));
         out += static_cast<char>(columns[i].width & 0xFF);
     }
     return out;
@@ -99,8 +96,8 @@ int16_t CWk1File::GetData(uint16_t, char*, uint16_t, uint16_t* length, int16_t, 
 void CWk1File::AppendLabel(uint16_t column, const std::string& text) {
     PutRecordHead(&rowCells_, kOpLabel, static_cast<uint16_t>(text.size() + 7));
     rowCells_ += static_cast<char>(kFormatDefault);
-    Put16(&rowCells_, column);
-    Put16(&rowCells_, static_cast<uint16_t>(row_));
+    kv::AppendU16(rowCells_, column);
+    kv::AppendU16(rowCells_, static_cast<uint16_t>(row_));
     rowCells_ += kLabelPrefix;
     rowCells_ += text;
     rowCells_ += '\0';
@@ -109,8 +106,8 @@ void CWk1File::AppendLabel(uint16_t column, const std::string& text) {
 void CWk1File::AppendNumber(uint16_t column, uint8_t format, double value) {
     PutRecordHead(&rowCells_, kOpNumber, 13);
     rowCells_ += static_cast<char>(format);
-    Put16(&rowCells_, column);
-    Put16(&rowCells_, static_cast<uint16_t>(row_));
+    kv::AppendU16(rowCells_, column);
+    kv::AppendU16(rowCells_, static_cast<uint16_t>(row_));
     uint64_t bits = 0;
     static_assert(sizeof bits == sizeof value);
     std::memcpy(&bits, &value, sizeof bits);
@@ -272,7 +269,7 @@ int16_t CWk1File::Close() {
         // Nothing was put: BOF and EOF only.
         std::string sheet;
         PutRecordHead(&sheet, kOpBof, 2);
-        Put16(&sheet, kWk1Version);
+        kv::AppendU16(sheet, kWk1Version);
         sheet += tail;
         if (!file_.WriteAll(sheet.data(), static_cast<long>(sheet.size()))) rc = IMPEXP_FILE_ERROR;
     } else {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "kv/le_bytes.h"
 #include "kvutl/impexp.h"
 
 namespace {
@@ -141,9 +142,7 @@ void CheckWorksheet(const std::string& path, const std::vector<Column>& columns,
     std::map<std::pair<unsigned, unsigned>, double> numbers;
     size_t at = 0;
     bool eof = false;
-    auto u16 = [&](size_t p) {
-        return static_cast<unsigned>(static_cast<uint8_t>(f[p]) | (static_cast<uint8_t>(f[p + 1]) << 8));
-    };
+    auto u16 = [&](size_t p) { return static_cast<unsigned>(kv::LoadU16(f.data() + p)); };
     while (at + 4 <= f.size()) {
         unsigned op = u16(at), len = u16(at + 2);
         if (at + 4 + len > f.size()) Fail("worksheet record beyond the file");

@@ -348,6 +348,19 @@ int16_t CAppObject::Close() {
     return 0;
 }
 
+int16_t CAppObject::Go(uint16_t parent, const char* formName, int16_t word, uint32_t flags) {
+    // The store's run call has no place for the word; every caller passes 0.
+    (void)word;
+    if (!reference || !object) return kErrNoObject;
+    PRSCOMMIT(object, 1);
+    int16_t rc = PRSGO(object, parent, flags, formName, nullptr);
+    if (rc < 0) return rc;
+    std::string connection;
+    rc = GetProperty("ConnectionName", &connection);
+    if (rc >= 0) database.AttachConnection(connection.c_str());
+    return rc;
+}
+
 int16_t CheckRuntimeVersion() { return KVCHECKVERSION(300); }
 
 int16_t SetAppMode(int16_t mode) { return KVSETAPPMODE(GetRuntimeAppHandle(), nullptr, mode); }

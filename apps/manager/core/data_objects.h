@@ -137,6 +137,11 @@ public:
     int16_t Create(const char* handleName, uint16_t window1, uint16_t window2);
     int16_t CreateFromFile(const char* fileName, uint16_t window1, uint16_t window2);
     int16_t Close();
+    // Runs the form `formName` of the folder inside `parent` with the load
+    // flags, then lets the embedded database take over the folder's
+    // "ConnectionName". -110 without a property set, the store's code when
+    // the form does not run, else the result of reading the property.
+    int16_t Go(uint16_t parent, const char* formName, int16_t word, uint32_t flags);
     CDatabaseObject* GetDatabase() { return database.IsAttached() ? &database : nullptr; }
     HPRS Handle() const { return static_cast<HPRS>(reference); }
 

@@ -119,33 +119,23 @@ int CNarvelApp::SetStatusText(const std::string& text) {
 
 // ---------------------------------------------------------------- logo
 
-bool CLogoDlg::CreateLogo(CWnd* main) {
-    m_hBitmap = LoadBitmap(kInstance, MAKEINTRESOURCE(kLogoBitmap));
-    BITMAP bm{};
-    if (!m_hBitmap || !GetObject(m_hBitmap, sizeof bm, &bm)) return false;
-    RECT rc{0, 0, bm.bmWidth, bm.bmHeight};
-    AdjustWindowRect(&rc, WS_POPUP | WS_BORDER, FALSE);
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    RECT at{};
-    SetRect(&at, x, y, x + w, y + h);
-    return CreateEx(0, nullptr, "", WS_POPUP | WS_BORDER, at, main, 0);
-}
+CLogoDlg::CLogoDlg() : CDialog(kLogoTemplate) {}
 
-void CLogoDlg::OnPaint() {
-    CPaintDC dc(this);
-    HDC mem = CreateCompatibleDC(dc.m_hDC);
-    HGDIOBJ old = SelectObject(mem, m_hBitmap);
-    BITMAP bm{};
-    GetObject(m_hBitmap, sizeof bm, &bm);
-    BitBlt(dc.m_hDC, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    SetBkMode(dc.m_hDC, TRANSPARENT);
-    SetTextColor(dc.m_hDC, RGB(255, 255, 255));
-    RECT r{};
-    SetRect(&r, 0, 0, bm.bmWidth, bm.bmHeight - 20);
-    DrawText(dc.m_hDC, "Narvel", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+bool CLogoDlg::CreateLogo(CWnd* main) {
+    m_hInstance = kInstance;
+    if (!Create(MAKEINTRESOURCE(kLogoTemplate), main)) return false;
+    RECT rc{0, 0, 10, 10};
+    if (!m_button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rc, this, kLogoButton)) return false;
+    m_button.LoadBitmaps(kLogoBitmap);
+    m_button.SizeToContent();
+    SetWindowPos(m_button.m_hWnd, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT face;
+    m_button.GetClientRect(&face);
+    AdjustWindowRect(&face, GetStyle(), FALSE);
+    int w = face.right - face.left, h = face.bottom - face.top;
+    int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    SetWindowPos(m_hWnd, 0, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 bool CNarvelApp::ShowLogo(CWnd* main) {
@@ -201,33 +191,26 @@ std::string AboutVersionText(int32_t version) {
 
 namespace {
 
+// Paints the logo over the window through the run-time, then lets the
+// default procedure end the paint.
 LRESULT LogoClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
         HBITMAP bitmap = LoadBitmap(kInstance, MAKEINTRESOURCE(kAboutBitmap));
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        BITMAP bm{};
-        GetObject(bitmap, sizeof bm, &bm);
-        BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        KVPAINTICON(hwnd, bitmap, 0, 0, nullptr);
         DeleteObject(bitmap);
-        EndPaint(hwnd, &ps);
-        return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// Asks the window system rather than remembering: a class goes when the
+// window system forgets the program's classes, and comes again here.
 void RegisterLogoClass() {
-    static bool done = false;
-    if (done) return;
     WNDCLASS wc{};
+    if (GetClassInfo(kInstance, "KVBvnLogo", &wc)) return;
     wc.lpfnWndProc = &LogoClassProc;
     wc.hInstance = kInstance;
     wc.lpszClassName = "KVBvnLogo";
-    done = RegisterClass(&wc) != 0;
+    RegisterClass(&wc);
 }
 
 const DLGITEMTEMPLATE kAboutItems[] = {

@@ -106,14 +106,12 @@ public:
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
 };
 
-// The modeless start-up logo.
-class CLogoDlg : public CWnd {
+// The modeless start-up logo: a dialog holding one bitmap button.
+class CLogoDlg : public CDialog {
 public:
+    CLogoDlg();
     bool CreateLogo(CWnd* main);
-
-protected:
-    void OnPaint() override;
-    HBITMAP m_hBitmap = 0;
+    CBitmapButton m_button;
 };
 
 // "Version  3.00" from the run-time's version word.

@@ -1,6 +1,7 @@
 // The manager's resources as tables.
 #include "resources.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -206,11 +207,39 @@ void RegisterStrip(UINT set) {
     win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(ToolbarBitmap(set)), p);
 }
 
-// The logo: the product's name on a blue ground with a white rule.
-std::vector<std::string> LogoRows(int width, int height) {
+// The product's name in capitals of five by seven cells.
+const char* const kNameLetters[][7] = {
+    {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"},  // N
+    {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"},  // A
+    {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"},  // R
+    {"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."},  // V
+    {"#####", "#....", "#....", "####.", "#....", "#....", "#####"},  // E
+    {"#....", "#....", "#....", "#....", "#....", "#....", "#####"},  // L
+};
+
+// The logo: the product's name in white on a blue ground above a white
+// rule; the name's cells are `cell` pixels square (none when 0).
+std::vector<std::string> LogoRows(int width, int height, int cell) {
     std::vector<std::string> rows(height, std::string(width, 'b'));
     for (int x = 8; x < width - 8; ++x) rows[height - 14][x] = '.';
+    if (cell <= 0) return rows;
+    int letters = static_cast<int>(std::size(kNameLetters));
+    int nameWidth = letters * 6 * cell - cell;
+    int left = (width - nameWidth) / 2, top = (height - 14 - 7 * cell) / 2;
+    for (int i = 0; i < letters; ++i)
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 5; ++c) {
+                if (kNameLetters[i][r][c] != '#') continue;
+                for (int y = 0; y < cell; ++y)
+                    for (int x = 0; x < cell; ++x) rows[top + r * cell + y][left + (i * 6 + c) * cell + x] = '.';
+            }
     return rows;
+}
+
+std::vector<const char*> Pointers(const std::vector<std::string>& rows) {
+    std::vector<const char*> out;
+    for (const std::string& r : rows) out.push_back(r.c_str());
+    return out;
 }
 
 }  // namespace
@@ -246,7 +275,11 @@ const std::vector<UINT>& ToolbarButtons(UINT set) {
 
 UINT ToolbarBitmap(UINT set) { return set == 2 || set == 4 || set == 2000 ? set : 3; }
 
+// The logo's dialog is empty: its bitmap button is made at run time.
+const DLGTEMPLATE kLogoDialog{WS_POPUP | WS_BORDER, 0, 0, 10, 10, ""};
+
 void RegisterResources() {
+    win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kLogoTemplate), &kLogoDialog, sizeof kLogoDialog);
     win::RegisterStringTable(kInstance, kStrings);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kSqlTemplate), kSqlMenu, sizeof kSqlMenu);
@@ -254,13 +287,11 @@ void RegisterResources() {
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kResultTemplate), kResultMenu, sizeof kResultMenu);
     win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kMainResource), kMainAccel, sizeof kMainAccel);
     for (UINT set : {2u, 3u, 4u, 2000u}) RegisterStrip(set);
-    static std::vector<std::string> logo = LogoRows(320, 160);
-    static std::vector<const char*> logoRows;
-    for (const std::string& r : logo) logoRows.push_back(r.c_str());
+    // Made once: a program started again in the same process registers the
+    // same pictures.
+    static const std::vector<std::string> logo = LogoRows(320, 160, 5), about = LogoRows(64, 48, 1);
+    static const std::vector<const char*> logoRows = Pointers(logo), aboutRows = Pointers(about);
     win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(kLogoBitmap), logoRows);
-    static std::vector<std::string> about = LogoRows(64, 48);
-    static std::vector<const char*> aboutRows;
-    for (const std::string& r : about) aboutRows.push_back(r.c_str());
     win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(kAboutBitmap), aboutRows);
 }
 

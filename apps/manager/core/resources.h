@@ -13,7 +13,8 @@ inline constexpr HINSTANCE kInstance = 0x4E56;
 
 // Resource ids.
 inline constexpr UINT kMainResource = 2, kSqlTemplate = 3, kResultTemplate = 4, kDataTemplate = 5,
-                      kQueryTemplate = 2000, kLogoBitmap = 553, kAboutBitmap = 1009;
+                      kQueryTemplate = 2000, kLogoTemplate = 1543, kLogoButton = 100, kLogoBitmap = 553,
+                      kAboutBitmap = 1009;
 
 // Command ids.
 inline constexpr UINT kCmdConnect = 32768, kCmdDisconnect = 32769, kCmdChangeDbPath = 32770, kCmdAutoCommit = 32772,

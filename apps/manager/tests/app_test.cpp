@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "kv/prs_records.h"
 #include "kvlib/app.h"
+#include "kvprs/errors.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
@@ -125,7 +127,7 @@ TEST_F(NarvelAppTest, ProfileSettingsAtStartUp) {
     }
 }
 
-TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
+TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKeyOrButtonPress) {
     for (DWORD start : {DWORD(1000), DWORD(0xFFFFF000)}) {  // the second wraps the tick count
         win::TestClock clock(start);
         CNarvelApp& app = Start();
@@ -139,11 +141,78 @@ TEST_F(NarvelAppTest, TheLogoGoesAfter3500MsOrAtTheFirstKey) {
         TearDown();
         SetUp();
     }
+    // Any key or button press closes it; other messages leave it.
     win::TestClock clock(0);
+    const std::pair<UINT, bool> messages[] = {
+        {WM_MOUSEMOVE, false},    {WM_KEYUP, false},        {WM_CHAR, false},         {WM_KEYDOWN, true},
+        {WM_SYSKEYDOWN, true},    {WM_LBUTTONDOWN, true},   {WM_RBUTTONDOWN, true},   {WM_MBUTTONDOWN, true},
+        {WM_NCLBUTTONDOWN, true}, {WM_NCRBUTTONDOWN, true}, {WM_NCMBUTTONDOWN, true},
+    };
+    for (auto [message, closes] : messages) {
+        CNarvelApp& app = Start();
+        ASSERT_TRUE(app.LogoShown());
+        MSG msg{app.m_logo.m_hWnd, message, 'A', 0, 0, {}};
+        app.PreTranslateMessage(&msg);
+        EXPECT_EQ(app.LogoShown(), !closes) << std::hex << message;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The logo is a dialog that holds one bitmap button showing bitmap 553,
+// its client area exactly the bitmap, centred on the screen.
+TEST_F(NarvelAppTest, TheLogoIsABitmapButtonCentredOnTheScreen) {
     CNarvelApp& app = Start();
-    MSG msg{app.MainFrame()->m_hWnd, WM_KEYDOWN, 'A', 0, 0, {}};
-    app.PreTranslateMessage(&msg);
-    EXPECT_FALSE(app.LogoShown());
+    ASSERT_TRUE(app.LogoShown());
+    HWND logo = app.m_logo.m_hWnd, button = GetDlgItem(logo, kLogoButton);
+    ASSERT_NE(button, 0);
+    EXPECT_EQ(GetParent(logo), app.MainFrame()->m_hWnd);
+    EXPECT_TRUE(GetWindowLong(button, GWL_STYLE) & BS_OWNERDRAW);
+    RECT client, face, window;
+    GetClientRect(logo, &client);
+    GetWindowRect(button, &face);
+    GetWindowRect(logo, &window);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 160);
+    EXPECT_EQ(face.right - face.left, 320);
+    EXPECT_EQ(face.bottom - face.top, 160);
+    POINT origin{0, 0};
+    ClientToScreen(logo, &origin);
+    EXPECT_EQ(face.left, origin.x);
+    EXPECT_EQ(face.top, origin.y);
+    EXPECT_EQ(window.left, (GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2);
+    EXPECT_EQ(window.top, (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2);
+    win::Surface picture = win::CaptureWindow(button);
+    EXPECT_EQ(picture.At(4, 4), 0x000080u) << "the blue ground";
+    EXPECT_EQ(picture.At(100, 160 - 14), 0xFFFFFFu) << "the white rule";
+    int white = 0;
+    for (int y = 40; y < 110; ++y)
+        for (int x = 60; x < 260; ++x) white += picture.At(x, y) == 0xFFFFFFu;
+    EXPECT_GT(white, 1000) << "the name";
+}
+
+// The About box with its logo control comes up in every program started.
+TEST_F(NarvelAppTest, AboutComesUpWithItsLogoInEveryProgramStarted) {
+    for (int round = 0; round < 2; ++round) {
+        CNarvelApp& app = Start();
+        win::ClearShownBoxes();
+        win::QueueAnswer(IDOK, "");
+        app.OnAbout();
+        ASSERT_EQ(win::ShownBoxes().size(), 1u) << "round " << round;
+        EXPECT_EQ(win::ShownBoxes()[0].caption, "About Narvel");
+        EXPECT_EQ(win::ShownBoxes()[0].answer, IDOK);
+        // The logo control's class paints bitmap 1009 over its window.
+        HWND logo = CreateWindow("KVBvnLogo", "", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, app.MainFrame()->m_hWnd, 0,
+                                 kInstance, nullptr);
+        ASSERT_NE(logo, 0);
+        win::test::PumpUntilIdle();
+        win::Surface picture = win::CaptureWindow(logo);
+        EXPECT_EQ(picture.At(2, 2), 0x000080u) << "the blue ground";
+        EXPECT_EQ(picture.At(20, 48 - 14), 0xFFFFFFu) << "the white rule";
+        DestroyWindow(logo);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(NarvelAppTest, SwitchToolbarSets) {
@@ -180,10 +249,42 @@ TEST_F(NarvelAppTest, ConnectsToTheEmbeddedDefaultAndOpensItsWindows) {
 
     // Closing the SQL window minimises it.
     HWND sql = app.m_sqlDoc->Views().front()->GetParentFrame()->m_hWnd;
+    RECT tiled;
+    GetWindowRect(sql, &tiled);
     SendMessage(sql, WM_CLOSE, 0, 0);
     win::test::PumpUntilIdle();
     EXPECT_TRUE(IsWindow(sql));
     EXPECT_TRUE(IsIconic(sql));
+    // Its icon sits in the bottom row of the client, with its title under it.
+    HWND client = app.MainFrame()->m_hWndMDIClient;
+    RECT area, icon;
+    GetClientRect(client, &area);
+    GetWindowRect(sql, &icon);
+    MapWindowPoints(0, client, reinterpret_cast<POINT*>(&icon), 2);
+    EXPECT_GT(icon.top, area.bottom - GetSystemMetrics(SM_CYICONSPACING));
+    EXPECT_LT(icon.left, GetSystemMetrics(SM_CXICONSPACING));
+    // The icon lies over the Result Window, and so does its title, highlighted.
+    RECT frame;
+    GetWindowRect(app.MainFrame()->m_hWnd, &frame);
+    GetWindowRect(sql, &icon);
+    win::Surface picture = win::CaptureWindow(app.MainFrame()->m_hWnd);
+    COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+    uint32_t highlight = uint32_t(GetRValue(h)) << 16 | uint32_t(GetGValue(h)) << 8 | GetBValue(h);
+    int lit = 0;
+    for (int y = icon.bottom + 2; y < icon.bottom + 14; ++y)
+        for (int x = icon.left - 10; x < icon.right + 10; ++x)
+            lit += picture.At(x - frame.left, y - frame.top) == highlight;
+    EXPECT_GT(lit, 100);
+    // A double click on the icon opens the window where it was.
+    win::test::DoubleClick(
+        POINT{static_cast<int16_t>((icon.left + icon.right) / 2), static_cast<int16_t>((icon.top + icon.bottom) / 2)});
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(sql));
+    RECT open;
+    GetWindowRect(sql, &open);
+    EXPECT_EQ(open.left, tiled.left);
+    EXPECT_EQ(open.top, tiled.top);
+    EXPECT_EQ(open.bottom, tiled.bottom);
 
     app.OnDisconnect();
     win::test::PumpUntilIdle();
@@ -283,6 +384,17 @@ TEST_F(NarvelAppTest, SaveAsAppendsTheStatementToAScript) {
     win::QueueAnswer(IDOK, script.string());
     app.m_sqlDoc->OnFileSaveAs();
     EXPECT_EQ(Bytes(script), "SELECT 1 ;\r\nSELECT 2 ; ");
+    // Save is there only while the SQL window holds a statement.
+    CMainFrame* frame = app.MainFrame();
+    auto saveEnabled = [&] {
+        app.OnIdle(0);
+        int i = frame->m_wndToolBar.CommandToIndex(ID_FILE_SAVE);
+        EXPECT_GE(i, 0);
+        return i >= 0 && !(frame->m_wndToolBar.GetButtonStyle(i) & TBBS_DISABLED);
+    };
+    EXPECT_TRUE(saveEnabled());
+    app.m_sqlDoc->SetStatementText("");
+    EXPECT_FALSE(saveEnabled());
 }
 
 // A child that refuses to end stops the walk; the ones closed before stay
@@ -297,6 +409,45 @@ protected:
         return CMDIChildWnd::OnWndMsg(msg, wParam, lParam, result);
     }
 };
+
+// Go runs the named form of a folder inside a window and lets the folder's
+// database object take over the connection the folder names; without a
+// property set or without the form nothing is taken over.
+TEST_F(NarvelAppTest, GoRunsAFormOfTheFolderAndTakesOverItsConnection) {
+    CNarvelApp& app = Start();
+    ConnectWith("DSN=Narvel;");
+    ASSERT_TRUE(app.IsConnected());
+    HWND host = app.MainFrame()->m_hWnd;
+    // Application objects leave the run-time with one disconnect more than
+    // they connect (the program's own at exit): these connect once more.
+    {
+        CAppObject none;
+        none.Connect();
+        EXPECT_EQ(none.Go(host, "frmResultWindow", 0, 0x8200), kErrNoObject);
+    }
+    CAppObject runner;
+    runner.Connect();
+    ASSERT_EQ(runner.Create("Runner", host, host), 0);
+    ASSERT_EQ(runner.SetProperty("ConnectionName", "Database"), 0);
+    win::ClearShownBoxes();
+    EXPECT_EQ(runner.Go(host, "frmResultWindow", 0, 0x8200), kPrsErrStartUpNotFound);
+    EXPECT_FALSE(runner.database.IsAttached());
+
+    const PrsLayoutValue layout{0, 0, 3000, 2000};
+    PrsObPtr form = nullptr;
+    ASSERT_EQ(PRSCREATEOBJECT(runner.object, "frmResultWindow", kPrsClassForm, &layout, 0, nullptr, &form), 0);
+    EXPECT_EQ(runner.Go(host, "frmResultWindow", 0, 0x8200), 0);
+    ASSERT_TRUE(runner.database.IsAttached());
+    EXPECT_EQ(runner.database.GetName(), "Database");
+    intptr_t lent = 0, taken = 0;
+    app.m_appObject.database.GetHandle(&lent);
+    runner.database.GetHandle(&taken);
+    EXPECT_NE(taken, 0);
+    EXPECT_EQ(taken, lent) << "the same connection";
+    PRSUNLOADFORM(form);
+    runner.database.DetachConnection();
+    runner.Close();
+}
 
 TEST_F(NarvelAppTest, CloseAllChildWindowsStopsAtARefusal) {
     CNarvelApp& app = Start();

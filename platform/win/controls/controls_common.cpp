@@ -94,6 +94,7 @@ struct ControlClasses {
         Register("COMBOBOX", ComboBoxProc, CS_DBLCLKS, IDC_ARROW, 0);
         Register("SCROLLBAR", ScrollBarProc, CS_DBLCLKS, IDC_ARROW, 0);
         Register("MDICLIENT", MdiClientProc, 0, IDC_ARROW, static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+        Register(kIconTitleClass, IconTitleProc, CS_DBLCLKS, IDC_ARROW, 0);
     }
 };
 ControlClasses g_classes;

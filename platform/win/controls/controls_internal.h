@@ -79,6 +79,9 @@ LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MdiClientProc(HWND, UINT, WPARAM, LPARAM);
+// The title under a minimized MDI child, as Windows named its class.
+constexpr const char* kIconTitleClass = "#32772";
+LRESULT IconTitleProc(HWND, UINT, WPARAM, LPARAM);
 
 // A list box that belongs to a combo box sends its notifications to the combo
 // box and closes the drop-down when an item is chosen.

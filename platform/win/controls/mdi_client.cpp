@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../user/caption_bitmaps.h"
+#include "../user/user_internal.h"
 #include "controls_internal.h"
 #include "win/menus.h"
 
@@ -33,14 +34,15 @@ struct MdiState {
     HMENU boxesIn = 0;                          // the bar that shows the maximized child's boxes
     HMENU listedIn = 0;                         // the menu that lists the children
     std::vector<UINT> listed;                   // the ids of the lines there
-    std::vector<std::pair<HWND, RECT>> titles;  // icon titles shown, client coordinates
+    std::vector<std::pair<HWND, HWND>> titles;  // an icon and the window of its title
     HFONT titleFont = 0;
 };
 
+// The document windows: the icons' titles, owned by their icons, are not.
 std::vector<HWND> Children(HWND client) {
     std::vector<HWND> out;
     for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (IsWindowVisible(h) || IsIconic(h)) out.push_back(h);
+        if ((IsWindowVisible(h) || IsIconic(h)) && !GetWindow(h, GW_OWNER)) out.push_back(h);
     return out;
 }
 
@@ -169,8 +171,10 @@ void PlaceIcon(HWND client, HWND child) {
     }
 }
 
-// Each icon has its window's title under it, drawn by the client, centred
-// in the icon's slot, the active child's highlighted.
+// Each icon has its window's title under it, in a window of its own just
+// below the icon in Z order (so that it shows wherever the icon does),
+// centred under the icon, the active child's highlighted. The title window
+// is owned by the icon and goes with it.
 HFONT TitleFont(MdiState& s) {
     if (!s.titleFont) {
         HDC screen = GetDC(0);
@@ -199,28 +203,43 @@ RECT TitleRect(HWND client, MdiState& s, HWND child) {
                 static_cast<int16_t>(centre - width / 2 + width), static_cast<int16_t>(icon.bottom + 2 + size.cy)};
 }
 
+// Gives every icon shown its title window in its place, and lets the others go.
 void RefreshTitles(HWND client, MdiState& s) {
-    for (const auto& [h, rc] : s.titles) InvalidateRect(client, &rc, TRUE);
-    s.titles.clear();
-    for (HWND h : Children(client))
-        if (IsIconic(h)) s.titles.push_back({h, TitleRect(client, s, h)});
-    for (const auto& [h, rc] : s.titles) InvalidateRect(client, &rc, TRUE);
+    std::vector<std::pair<HWND, HWND>> kept;
+    for (auto [icon, title] : s.titles) {
+        if (IsWindow(icon) && IsIconic(icon) && IsWindowVisible(icon) && IsWindow(title))
+            kept.push_back({icon, title});
+        else if (IsWindow(title))
+            DestroyWindow(title);
+    }
+    for (HWND h : Children(client)) {
+        if (!IsIconic(h) || !IsWindowVisible(h)) continue;
+        if (std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first == h; })) continue;
+        HWND title = CreateWindow(kIconTitleClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, client, 0,
+                                  static_cast<HINSTANCE>(GetWindowWord(client, GWW_HINSTANCE)), nullptr);
+        if (!title) continue;
+        if (Window* t = W(title)) t->owner = h;
+        kept.push_back({h, title});
+    }
+    s.titles = kept;
+    for (auto [icon, title] : kept) {
+        RECT r = TitleRect(client, s, icon), now;
+        std::string text = TextOf(icon);
+        if (TextOf(title) != text) {
+            SetWindowText(title, text.c_str());
+            InvalidateRect(title, nullptr, TRUE);
+        }
+        GetWindowRect(title, &now);
+        MapWindowPoints(0, client, reinterpret_cast<POINT*>(&now), 2);
+        // Most calls come from a move of some other window: nothing to do.
+        if (EqualRect(&now, &r) && IsWindowVisible(title) && GetWindow(icon, GW_HWNDNEXT) == title) continue;
+        SetWindowPos(title, icon, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
 }
 
-void PaintTitles(HWND client, MdiState& s, HDC dc) {
-    HGDIOBJ old = SelectObject(dc, TitleFont(s));
-    SetBkMode(dc, TRANSPARENT);
-    for (const auto& [h, rc] : s.titles) {
-        if (!IsWindow(h)) continue;
-        RECT r = rc;
-        bool active = h == s.active;
-        if (active) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        std::string text = TextOf(h);
-        DrawText(dc, text.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-    }
-    SelectObject(dc, old);
-    (void)client;
+void RedrawTitle(const MdiState& s, HWND icon) {
+    for (auto [h, title] : s.titles)
+        if (h == icon) InvalidateRect(title, nullptr, TRUE);
 }
 
 RECT ArrangeArea(HWND client) {
@@ -247,7 +266,7 @@ void RecalcScroll(HWND client, MdiState& s) {
     bool any = false;
     if (!s.maximized)
         for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            if (!(StyleOf(h) & WS_VISIBLE)) continue;
+            if (!(StyleOf(h) & WS_VISIBLE) || GetWindow(h, GW_OWNER)) continue;  // icons' titles go with their icons
             RECT r;
             GetWindowRect(h, &r);
             MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
@@ -410,8 +429,8 @@ void Activate(HWND client, MdiState& s, HWND child) {
     if (MdiState* now = StateOf<MdiState>(client)) {
         ListChildren(*now);
         // The highlight moves to the active icon's title.
-        for (const auto& [h, rc] : now->titles)
-            if (h == old || h == child) InvalidateRect(client, &rc, TRUE);
+        RedrawTitle(*now, old);
+        RedrawTitle(*now, child);
     }
 }
 
@@ -438,6 +457,40 @@ void ChildSized(HWND client, MdiState& s, HWND child, UINT kind) {
 }
 
 }  // namespace
+
+// An icon's title: a press activates its window, a double click opens it.
+LRESULT IconTitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND client = GetParent(hwnd), icon = GetWindow(hwnd, GW_OWNER);
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        if (IsWindow(icon)) SendMessage(client, WM_MDIACTIVATE, icon, 0);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (IsWindow(icon)) SendMessage(icon, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the painting fills the whole title
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        MdiState* s = StateOf<MdiState>(client);
+        bool active = s && icon && s->active == icon;
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(dc, &r, GetSysColorBrush(active ? COLOR_HIGHLIGHT : COLOR_APPWORKSPACE));
+        HGDIOBJ old = s ? SelectObject(dc, TitleFont(*s)) : 0;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        std::string text = TextOf(hwnd);
+        DrawText(dc, text.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (old) SelectObject(dc, old);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
 
 LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MdiState* s = StateOf<MdiState>(hwnd);
@@ -596,13 +649,6 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (s->active && IsWindow(s->active)) SetFocus(s->active);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if ((s = StateOf<MdiState>(hwnd))) PaintTitles(hwnd, *s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     case WM_PARENTNOTIFY:
         if (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN) {
             // A press on a child (its caption, its frame or its view) activates it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog_internal.h"
+#include "kv/ascii.h"
 
 using namespace win::detail;
 
@@ -25,8 +26,7 @@ char MnemonicOf(HWND h) {
     char text[256];
     GetWindowText(h, text, sizeof text);
     for (size_t i = 0; text[i] && text[i + 1]; ++i)
-        if (text[i] == '&' && text[i + 1] != '&')
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        if (text[i] == '&' && text[i + 1] != '&') return kv::ToLowerAscii(text[i + 1]);
     return 0;
 }
 
@@ -43,7 +43,7 @@ void Press(HWND dialog, HWND ctl) {
 }
 
 bool Mnemonic(HWND dialog, char c) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    c = kv::ToLowerAscii(c);
     std::vector<HWND> all = Controls(dialog);
     for (size_t i = 0; i < all.size(); ++i) {
         HWND h = all[i];

@@ -151,7 +151,7 @@ std::string Visible(const std::string& text) {
 
 char Mnemonic(const std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '&' && text[i + 1] != '&') return static_cast<char>(text[i + 1] | 0x20);
+        if (text[i] == '&' && text[i + 1] != '&') return kv::ToLowerAscii(text[i + 1]);
     return 0;
 }
 
@@ -801,7 +801,7 @@ bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
     case WM_SYSCHAR: {
         Menu* m = M(GetMenu(hwnd));
         if (!m || !HasBar(hwnd)) return false;
-        char c = static_cast<char>(wParam | 0x20);
+        char c = kv::ToLowerAscii(static_cast<char>(wParam));
         for (size_t i = 0; i < m->items.size(); ++i)
             if (Mnemonic(m->items[i].text) == c) {
                 OpenMenuBarItem(hwnd, static_cast<int>(i));

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "gdi_internal.h"
+#include "kv/le_bytes.h"
 #include "stock_pictures.h"
 #include "win/kernel.h"
 #include "win/pictures.h"
@@ -27,9 +28,6 @@ HBITMAP NewBitmap(int w, int h, int bitsPixel) {
 
 BitmapObj* B(HBITMAP h) { return GdiGet<BitmapObj>(h, GdiKind::Bitmap); }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 struct DibInfo {
     int width = 0, height = 0, bits = 0;
     bool topDown = false;
@@ -42,31 +40,31 @@ struct DibInfo {
 // returns the number of bytes they take, 0 when malformed.
 size_t ParseDibHeader(const uint8_t* p, size_t size, DibInfo* info) {
     if (size < 12) return 0;
-    uint32_t hsize = Le32(p);
+    uint32_t hsize = kv::LoadU32(p);
     size_t used = 0;
     int colorBytes = 4;
     size_t colors = 0;
     if (hsize == 12) {
-        info->width = Le16(p + 4);
-        info->height = static_cast<int16_t>(Le16(p + 6));
-        info->bits = Le16(p + 10);
+        info->width = kv::LoadU16(p + 4);
+        info->height = static_cast<int16_t>(kv::LoadU16(p + 6));
+        info->bits = kv::LoadU16(p + 10);
         colorBytes = 3;
         used = 12;
         if (info->bits <= 8) colors = size_t(1) << info->bits;
     } else if (hsize >= 40 && size >= hsize) {
-        info->width = static_cast<int32_t>(Le32(p + 4));
-        info->height = static_cast<int32_t>(Le32(p + 8));
-        info->bits = Le16(p + 14);
-        info->compression = Le32(p + 16);
-        uint32_t used32 = Le32(p + 32);
+        info->width = static_cast<int32_t>(kv::LoadU32(p + 4));
+        info->height = static_cast<int32_t>(kv::LoadU32(p + 8));
+        info->bits = kv::LoadU16(p + 14);
+        info->compression = kv::LoadU32(p + 16);
+        uint32_t used32 = kv::LoadU32(p + 32);
         used = hsize;
         if (info->bits <= 8) colors = used32 ? used32 : size_t(1) << info->bits;
         if (info->compression == 3 /* BI_BITFIELDS */ && hsize == 40) {
             if (size < 52) return 0;
-            for (int i = 0; i < 3; ++i) info->masks[i] = Le32(p + 40 + 4 * i);
+            for (int i = 0; i < 3; ++i) info->masks[i] = kv::LoadU32(p + 40 + 4 * i);
             used += 12;
         } else if (info->compression == 3) {
-            for (int i = 0; i < 3; ++i) info->masks[i] = Le32(p + 40 + 4 * i);
+            for (int i = 0; i < 3; ++i) info->masks[i] = kv::LoadU32(p + 40 + 4 * i);
         }
     } else {
         return 0;
@@ -162,7 +160,7 @@ bool DecodePixels(const DibInfo& info, const uint8_t* bits, size_t size, win::Su
                 v = pal(r[x]);
                 break;
             case 16: {
-                uint16_t p = Le16(r + 2 * x);
+                uint16_t p = kv::LoadU16(r + 2 * x);
                 if (info.compression == 3)
                     v = MaskValue(p, info.masks[0]) << 16 | MaskValue(p, info.masks[1]) << 8 |
                         MaskValue(p, info.masks[2]);
@@ -174,7 +172,7 @@ bool DecodePixels(const DibInfo& info, const uint8_t* bits, size_t size, win::Su
                 v = uint32_t(r[3 * x + 2]) << 16 | uint32_t(r[3 * x + 1]) << 8 | r[3 * x];
                 break;
             case 32: {
-                uint32_t p = Le32(r + 4 * x);
+                uint32_t p = kv::LoadU32(r + 4 * x);
                 if (info.compression == 3)
                     v = MaskValue(p, info.masks[0]) << 16 | MaskValue(p, info.masks[1]) << 8 |
                         MaskValue(p, info.masks[2]);
@@ -209,14 +207,6 @@ bool DecodeInfoAndBits(const BITMAPINFO* bmi, const void* bits, win::Surface* ou
     std::memcpy(&h, bmi, sizeof h);
     size_t size = h.biSizeImage && info->compression != BI_RGB ? h.biSizeImage : stride * size_t(info->height);
     return DecodePixels(*info, static_cast<const uint8_t*>(bits), size, out);
-}
-
-void PutLe32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-void PutLe16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
 }
 
 // Encodes rows bottom-up in 1, 8 (grey), 24 or 32 bits.
@@ -270,7 +260,7 @@ bool DecodeBmp(const void* data, size_t size, Surface* out, int* bitsPixel) {
     size_t headerRoom = size;
     size_t pixelOffset = 0;
     if (size >= 14 && p[0] == 'B' && p[1] == 'M') {
-        pixelOffset = Le32(p + 10);
+        pixelOffset = kv::LoadU32(p + 10);
         header = p + 14;
         headerRoom = size - 14;
     }
@@ -311,23 +301,23 @@ bool WriteBmpFile(HBITMAP bitmap, const std::string& path) {
     std::vector<uint8_t> file;
     file.push_back('B');
     file.push_back('M');
-    PutLe32(file, offset + static_cast<uint32_t>(rows.size()));
-    PutLe32(file, 0);
-    PutLe32(file, offset);
-    PutLe32(file, 40);
-    PutLe32(file, static_cast<uint32_t>(s.width));
-    PutLe32(file, static_cast<uint32_t>(s.height));
-    PutLe16(file, 1);
-    PutLe16(file, static_cast<uint16_t>(bits));
-    PutLe32(file, BI_RGB);
-    PutLe32(file, static_cast<uint32_t>(rows.size()));
-    PutLe32(file, 3780);  // 96 pixels per inch
-    PutLe32(file, 3780);
-    PutLe32(file, colors);
-    PutLe32(file, colors);
+    kv::AppendU32(file, offset + static_cast<uint32_t>(rows.size()));
+    kv::AppendU32(file, 0);
+    kv::AppendU32(file, offset);
+    kv::AppendU32(file, 40);
+    kv::AppendU32(file, static_cast<uint32_t>(s.width));
+    kv::AppendU32(file, static_cast<uint32_t>(s.height));
+    kv::AppendU16(file, 1);
+    kv::AppendU16(file, static_cast<uint16_t>(bits));
+    kv::AppendU32(file, BI_RGB);
+    kv::AppendU32(file, static_cast<uint32_t>(rows.size()));
+    kv::AppendU32(file, 3780);  // 96 pixels per inch
+    kv::AppendU32(file, 3780);
+    kv::AppendU32(file, colors);
+    kv::AppendU32(file, colors);
     if (bits == 1) {
-        PutLe32(file, 0x000000);
-        PutLe32(file, 0xFFFFFF);
+        kv::AppendU32(file, 0x000000);
+        kv::AppendU32(file, 0xFFFFFF);
     }
     file.insert(file.end(), rows.begin(), rows.end());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -537,7 +527,7 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits) {
             for (int x = 0; x < s.width; ++x)
                 if (s.At(x, y)) out[stride * size_t(y) + size_t(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
     } else {
-        for (uint32_t p : s.pixels) PutLe32(out, p);
+        for (uint32_t p : s.pixels) kv::AppendU32(out, p);
     }
     size_t n = std::min(out.size(), static_cast<size_t>(std::max<LONG>(0, size)));
     std::memcpy(bits, out.data(), n);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "kv/ascii.h"
 
 namespace win::detail {
 
@@ -59,11 +60,7 @@ constexpr uint16_t kAnsiHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x20
 
 unsigned Unicode(uint8_t ch) { return ch >= 0x80 && ch < 0xA0 ? kAnsiHigh[ch - 0x80] : ch; }
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if ((*a | 0x20) != (*b | 0x20)) return false;
-    return *a == *b;
-}
+using kv::EqualNoCase;
 
 const char* MapFamily(const LOGFONT& lf) {
     static const char* const sans[] = {"Arial",  "MS Sans Serif", "Helv",         "Helvetica",

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "kv/le_bytes.h"
 #include "stock_pictures.h"
 #include "win/kernel.h"
 #include "win/pictures.h"
@@ -162,12 +163,12 @@ HICON StockIcon(WORD id) {
 HICON IconFromResource(const void* data, size_t size, bool cursor) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     if (!p || size < 6 + 16) return 0;
-    int count = p[4] | p[5] << 8;
+    int count = kv::LoadU16(p + 4);
     if (count < 1) return 0;
     const uint8_t* entry = p + 6;
-    int hotX = entry[4] | entry[5] << 8, hotY = entry[6] | entry[7] << 8;
-    uint32_t bytes = entry[8] | entry[9] << 8 | entry[10] << 16 | uint32_t(entry[11]) << 24;
-    uint32_t offset = entry[12] | entry[13] << 8 | entry[14] << 16 | uint32_t(entry[15]) << 24;
+    int hotX = kv::LoadU16(entry + 4), hotY = kv::LoadU16(entry + 6);
+    uint32_t bytes = kv::LoadU32(entry + 8);
+    uint32_t offset = kv::LoadU32(entry + 12);
     if (offset >= size || bytes > size - offset || bytes < 40) return 0;
     // The image is a DIB twice as high as the icon: colours, then the AND mask.
     std::vector<uint8_t> dib(p + offset, p + offset + bytes);
@@ -178,8 +179,8 @@ HICON IconFromResource(const void* data, size_t size, bool cursor) {
     auto icon = std::make_unique<IconObj>();
     if (!DecodeBmp(dib.data(), dib.size(), &icon->image)) return 0;
     int w = icon->image.width, h = icon->image.height;
-    uint16_t bits = static_cast<uint16_t>(dib[14] | dib[15] << 8);
-    uint32_t colors = dib[32] | dib[33] << 8 | dib[34] << 16 | uint32_t(dib[35]) << 24;
+    uint16_t bits = kv::LoadU16(dib.data() + 14);
+    uint32_t colors = kv::LoadU32(dib.data() + 32);
     if (bits <= 8 && !colors) colors = 1u << bits;
     size_t xorStride = (size_t(w) * bits + 31) / 32 * 4;
     size_t andOffset = 40 + colors * 4 + xorStride * size_t(h);

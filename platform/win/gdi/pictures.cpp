@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "kv/le_bytes.h"
 #include "win/kernel.h"
 
 namespace win {
@@ -69,27 +70,18 @@ Grid Read(std::span<const char* const> rows, std::span<const PictureColour> pale
 bool Transparent(const PictureColour* p) { return !p || p->kind == PictureColour::kTransparent; }
 bool Inverted(const PictureColour* p) { return p && p->kind == PictureColour::kInverted; }
 
-void Le16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Le32(std::vector<uint8_t>& v, uint32_t x) {
-    Le16(v, x & 0xFFFF);
-    Le16(v, x >> 16);
-}
-
 void InfoHeader(std::vector<uint8_t>& v, int width, int height, int bits, uint32_t colours, uint32_t imageSize) {
-    Le32(v, 40);
-    Le32(v, static_cast<uint32_t>(width));
-    Le32(v, static_cast<uint32_t>(height));
-    Le16(v, 1);
-    Le16(v, static_cast<uint32_t>(bits));
-    Le32(v, 0);  // BI_RGB
-    Le32(v, imageSize);
-    Le32(v, 0);
-    Le32(v, 0);
-    Le32(v, colours);
-    Le32(v, 0);
+    kv::AppendU32(v, 40);
+    kv::AppendU32(v, static_cast<uint32_t>(width));
+    kv::AppendU32(v, static_cast<uint32_t>(height));
+    kv::AppendU16(v, 1);
+    kv::AppendU16(v, static_cast<uint16_t>(bits));
+    kv::AppendU32(v, 0);  // BI_RGB
+    kv::AppendU32(v, imageSize);
+    kv::AppendU32(v, 0);
+    kv::AppendU32(v, 0);
+    kv::AppendU32(v, colours);
+    kv::AppendU32(v, 0);
 }
 
 size_t Stride(int width, int bits) { return (size_t(width) * size_t(bits) + 31) / 32 * 4; }
@@ -110,17 +102,17 @@ std::vector<uint8_t> AndMask(const Grid& g) {
 // .CUR or .ICO: one directory entry, then the DIB twice as high as the image.
 std::vector<uint8_t> IconFile(const Grid& g, int type, int hotX, int hotY, int bits, const std::vector<uint8_t>& dib) {
     std::vector<uint8_t> out;
-    Le16(out, 0);
-    Le16(out, static_cast<uint32_t>(type));
-    Le16(out, 1);
+    kv::AppendU16(out, 0);
+    kv::AppendU16(out, static_cast<uint16_t>(type));
+    kv::AppendU16(out, 1);
     out.push_back(static_cast<uint8_t>(g.width));
     out.push_back(static_cast<uint8_t>(g.height));
     out.push_back(bits == 1 ? 2 : 0);
     out.push_back(0);
-    Le16(out, static_cast<uint32_t>(type == 2 ? hotX : 1));
-    Le16(out, static_cast<uint32_t>(type == 2 ? hotY : bits));
-    Le32(out, static_cast<uint32_t>(dib.size()));
-    Le32(out, 6 + 16);
+    kv::AppendU16(out, static_cast<uint16_t>(type == 2 ? hotX : 1));
+    kv::AppendU16(out, static_cast<uint16_t>(type == 2 ? hotY : bits));
+    kv::AppendU32(out, static_cast<uint32_t>(dib.size()));
+    kv::AppendU32(out, 6 + 16);
     out.insert(out.end(), dib.begin(), dib.end());
     return out;
 }
@@ -157,8 +149,8 @@ std::vector<uint8_t> CursorFromPicture(std::span<const char* const> rows, int ho
         }
     std::vector<uint8_t> andBits = AndMask(g);
     InfoHeader(dib, g.width, 2 * g.height, 1, 2, static_cast<uint32_t>(xorBits.size() + andBits.size()));
-    Le32(dib, 0x000000);
-    Le32(dib, 0xFFFFFF);
+    kv::AppendU32(dib, 0x000000);
+    kv::AppendU32(dib, 0xFFFFFF);
     dib.insert(dib.end(), xorBits.begin(), xorBits.end());
     dib.insert(dib.end(), andBits.begin(), andBits.end());
     return IconFile(g, 2, hotX, hotY, 1, dib);
@@ -203,9 +195,9 @@ std::vector<uint8_t> BitmapFromPicture(std::span<const char* const> rows, std::s
         }
     uint32_t offset = 14 + 40 + static_cast<uint32_t>(table.size()) * 4;
     std::vector<uint8_t> out{'B', 'M'};
-    Le32(out, offset + static_cast<uint32_t>(pixels.size()));
-    Le32(out, 0);
-    Le32(out, offset);
+    kv::AppendU32(out, offset + static_cast<uint32_t>(pixels.size()));
+    kv::AppendU32(out, 0);
+    kv::AppendU32(out, offset);
     InfoHeader(out, g.width, g.height, 8, static_cast<uint32_t>(table.size()), static_cast<uint32_t>(pixels.size()));
     for (const PictureColour& p : table) {
         out.push_back(GetBValue(p.colour));

@@ -1,4 +1,4 @@
-// Helpers shared by the kernel's files: ASCII case folding, module base names,
+// Helpers shared by the kernel's files: the order of names without their case, module base names,
 // and the hooks through which unloading a module drops the tables it owned.
 #pragma once
 
@@ -9,11 +9,8 @@
 
 namespace win::detail {
 
-char UpperChar(char c);
-char LowerChar(char c);
-std::string Upper(std::string_view text);
-std::string Lower(std::string_view text);
-bool EqualNoCase(std::string_view a, std::string_view b);
+// Negative, 0 or positive as `a` sorts before, with or after `b` with A to Z
+// folded to upper case (the order of lstrcmpi).
 int CompareNoCase(std::string_view a, std::string_view b);
 
 // Orders texts ASCII case-insensitively, for maps keyed by Windows names.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel_internal.h"
+#include "kv/ascii.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ Module* Find(HINSTANCE handle) {
 
 Module* FindByName(std::string_view name) {
     for (auto& [handle, module] : Table().modules)
-        if (win::detail::EqualNoCase(module.name, name)) return &module;
+        if (kv::EqualNoCase(module.name, name)) return &module;
     return nullptr;
 }
 
@@ -120,7 +121,7 @@ std::string LocateLibrary(std::string_view name, const std::string& base) {
             rest.remove_prefix(colon + 1);
         }
     }
-    std::string file = "lib" + win::detail::Lower(base) + ".so";
+    std::string file = "lib" + kv::LowerAscii(base) + ".so";
     for (const auto& dir : dirs) {
         std::string candidate = dir + "/" + file;
         if (FileExists(candidate)) return RealPath(candidate);
@@ -263,7 +264,7 @@ void UnregisterModule(HINSTANCE module) {
 
 void RedirectLibrary(const char* name, const char* target) {
     if (!name) return;
-    std::string key = detail::Lower(detail::ModuleBaseName(name));
+    std::string key = kv::LowerAscii(detail::ModuleBaseName(name));
     if (target)
         Table().redirects[key] = target;
     else
@@ -303,7 +304,7 @@ HINSTANCE LoadLibrary(LPCSTR name) {
     ModuleTable& t = Table();
     if (t.hidden.count(base)) return kLoadFileNotFound;
     std::string redirected;
-    if (auto r = t.redirects.find(win::detail::Lower(base)); r != t.redirects.end()) {
+    if (auto r = t.redirects.find(kv::LowerAscii(base)); r != t.redirects.end()) {
         if (r->second.empty()) return kLoadFileNotFound;
         redirected = r->second;
         name = redirected.c_str();
@@ -405,7 +406,7 @@ FARPROC GetProcAddress(HINSTANCE module, LPCSTR name) {
         }
     }
     for (const KvOrdinal& entry : win::Ordinals(m->name.c_str()))
-        if (entry.name && win::detail::EqualNoCase(entry.name, name)) return entry.proc;
+        if (entry.name && kv::EqualNoCase(entry.name, name)) return entry.proc;
     return nullptr;
 }
 

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "kernel_internal.h"
+#include "kv/ascii.h"
 
 namespace {
 
-using win::detail::EqualNoCase;
+using kv::EqualNoCase;
 
 constexpr const char* kWinIni = "win.ini";
 
@@ -27,12 +28,7 @@ struct IniFile {
     bool crlf = false;
 };
 
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
+std::string_view Trim(std::string_view s) { return kv::TrimView(s, kv::kBlanks); }
 
 // A bare file name lives in the settings directory, where Windows would have
 // found it whatever its case.
@@ -216,8 +212,7 @@ int GetString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, const
     }
     if (auto value = ReadValue(section, key, path)) return win::detail::CopyTruncated(*value, buf, size);
     // Windows drops the trailing blanks of a default.
-    std::string_view d = def ? def : "";
-    while (!d.empty() && (d.back() == ' ' || d.back() == '\t')) d.remove_suffix(1);
+    std::string_view d = kv::TrimRightView(def ? def : "", kv::kBlanks);
     return win::detail::CopyTruncated(d, buf, size);
 }
 

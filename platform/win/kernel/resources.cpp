@@ -6,10 +6,11 @@
 #include <map>
 
 #include "kernel_internal.h"
+#include "kv/ascii.h"
 
 namespace {
 
-using win::detail::EqualNoCase;
+using kv::EqualNoCase;
 
 // A resource name or type: a number, or a text compared case-insensitively.
 // "#12" is the number 12, as Windows read it.

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "kernel_internal.h"
+#include "kv/ascii.h"
 
 namespace {
 
-using win::detail::LowerChar;
-using win::detail::UpperChar;
+using kv::ToLowerAscii;
+using kv::ToUpperAscii;
 
 const char* OrEmpty(LPCSTR s) { return s ? s : ""; }
 
@@ -52,9 +53,9 @@ int lstrcmp(LPCSTR a, LPCSTR b) { return Sign(std::strcmp(OrEmpty(a), OrEmpty(b)
 
 int lstrcmpi(LPCSTR a, LPCSTR b) { return win::detail::CompareNoCase(OrEmpty(a), OrEmpty(b)); }
 
-LPSTR AnsiUpper(LPSTR s) { return ConvertText<UpperChar>(s); }
+LPSTR AnsiUpper(LPSTR s) { return ConvertText<ToUpperAscii>(s); }
 
-LPSTR AnsiLower(LPSTR s) { return ConvertText<LowerChar>(s); }
+LPSTR AnsiLower(LPSTR s) { return ConvertText<ToLowerAscii>(s); }
 
 LPSTR AnsiNext(LPCSTR s) {
     if (!s) return nullptr;
@@ -66,7 +67,7 @@ LPSTR AnsiPrev(LPCSTR start, LPCSTR s) {
     return const_cast<LPSTR>(s > start ? s - 1 : s);
 }
 
-BOOL IsCharAlpha(char c) { return (UpperChar(c) >= 'A' && UpperChar(c) <= 'Z') ? TRUE : FALSE; }
+BOOL IsCharAlpha(char c) { return (ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'Z') ? TRUE : FALSE; }
 
 BOOL IsCharAlphaNumeric(char c) { return (IsCharAlpha(c) || (c >= '0' && c <= '9')) ? TRUE : FALSE; }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "kernel_internal.h"
+#include "kv/ascii.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void SetTaskModuleName(HTASK task, const std::string& name) {
     if (name.empty())
         TaskNames().erase(task);
     else
-        TaskNames()[task] = detail::Upper(name);
+        TaskNames()[task] = kv::UpperAscii(name);
 }
 
 }  // namespace win

@@ -53,13 +53,13 @@ void KeyMenu(Window* w, char key) {
         return;
     }
     HMENU bar = root ? GetMenu(root->hwnd) : 0;
-    char want = static_cast<char>(key | 0x20);
+    char want = kv::ToLowerAscii(static_cast<char>(key));
     for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
         char text[64] = "";
         GetMenuString(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         for (const char* p = text; p[0] && p[1]; ++p)
             if (p[0] == '&' && p[1] != '&') {
-                if (static_cast<char>(p[1] | 0x20) == want) {
+                if (kv::ToLowerAscii(p[1]) == want) {
                     win::OpenMenuBarItem(root->hwnd, i);
                     return;
                 }
@@ -304,8 +304,12 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         // A quick second press on a box or a scroll bar is one more press.
         if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTVSCROLL || hit == HTHSCROLL)
             return DefWindowProcNoMenuBar(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
-        if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
-            ShowWindow(hwnd, (w->style & WS_MAXIMIZE) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+        // The caption's double click is the command a box would give (which
+        // a program may handle its own way); an icon's opens the window.
+        if (hit == HTCAPTION && (w->style & WS_MINIMIZE))
+            Send(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+        else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+            Send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         if (hit == HTSYSMENU) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     }

@@ -86,7 +86,7 @@ int CharForKey(UINT vk) {
     bool shift = u.keys[VK_SHIFT] & 0x80, ctrl = u.keys[VK_CONTROL] & 0x80, caps = u.keys[VK_CAPITAL] & 0x01;
     if (vk >= 'A' && vk <= 'Z') {
         if (ctrl) return static_cast<int>(vk - 'A' + 1);
-        return (shift != caps) ? static_cast<int>(vk) : static_cast<int>(vk + 32);
+        return (shift != caps) ? static_cast<int>(vk) : kv::ToLowerAscii(static_cast<char>(vk));
     }
     if (ctrl) {
         if (vk == VK_RETURN) return 10;
@@ -455,7 +455,7 @@ void Type(const std::string& text) {
         UINT vk = 0;
         bool shift = false;
         if (ch >= 'a' && ch <= 'z')
-            vk = static_cast<UINT>(ch - 32);
+            vk = static_cast<UINT>(kv::ToUpperAscii(ch));
         else if (ch >= 'A' && ch <= 'Z')
             vk = static_cast<UINT>(ch), shift = true;
         else if (ch >= '0' && ch <= '9')

@@ -286,7 +286,11 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     if (!msg) return FALSE;
     DisplayPoll(false, 0);
-    return Retrieve(msg, hwnd, first, last, (remove & PM_REMOVE) != 0, false);
+    if (Retrieve(msg, hwnd, first, last, (remove & PM_REMOVE) != 0, false)) return TRUE;
+    // A program that finds nothing waiting has drawn what it will for now:
+    // the screen shows it, also while the program keeps busy in idle time.
+    DisplayFlush();
+    return FALSE;
 }
 
 BOOL WaitMessage() {

@@ -10,6 +10,8 @@
 
 #include "../gdi/gdi_internal.h"
 #include "frame_track.h"
+#include "kv/ascii.h"
+#include "kv/text_compare.h"
 #include "scroll_track.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -127,13 +129,7 @@ struct UserState {
     int interTaskSends = 0;
     IdleHandler idle = nullptr;
     std::map<std::string, UINT, bool (*)(const std::string&, const std::string&)> messageNames{
-        [](const std::string& a, const std::string& b) {
-            for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-                char x = static_cast<char>(a[i] | 0x20), y = static_cast<char>(b[i] | 0x20);
-                if (x != y) return x < y;
-            }
-            return a.size() < b.size();
-        }};
+        [](const std::string& a, const std::string& b) { return kv::CompareText(a.c_str(), b.c_str(), true) < 0; }};
     UINT nextMessage = 0xC000;
     ATOM nextAtom = 0xC000;
 };
@@ -142,7 +138,8 @@ UserState& U();
 Window* W(HWND hwnd);  // null for unknown or destroyed windows
 void EnsureDesktop();
 TaskQueue& QueueOf(HTASK task);
-bool EqualNoCase(const std::string& a, const char* b);
+// A null text equals no name.
+inline bool EqualNoCase(const std::string& a, const char* b) { return b && kv::EqualNoCase(a, b); }
 WndClass* FindClass(LPCSTR name, HINSTANCE instance);
 // Drops the classes a module registered, when the module goes away.
 void ForgetModuleClasses(HINSTANCE module);

@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kv/le_bytes.h"
 #include "user_internal.h"
 
 namespace win::detail {
-
-bool EqualNoCase(const std::string& a, const char* b) {
-    if (!b) return false;
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Finds a class by name or atom, as CreateWindow looks: the instance's own
 // class first, then global and system classes.
@@ -152,7 +140,7 @@ WORD GetClassWord(HWND hwnd, int offset) {
         return c->atom;
     default:
         if (offset < 0 || size_t(offset) + 2 > c->extra.size()) return 0;
-        return static_cast<WORD>(c->extra[size_t(offset)] | c->extra[size_t(offset) + 1] << 8);
+        return kv::LoadU16(c->extra.data() + offset);
     }
 }
 
@@ -176,8 +164,7 @@ WORD SetClassWord(HWND hwnd, int offset, WORD value) {
         break;
     default:
         if (offset < 0 || size_t(offset) + 2 > c->extra.size()) return 0;
-        c->extra[size_t(offset)] = static_cast<uint8_t>(value);
-        c->extra[size_t(offset) + 1] = static_cast<uint8_t>(value >> 8);
+        kv::StoreU16(c->extra.data() + offset, value);
         for (auto it = c->longs.begin(); it != c->longs.end();)
             it = (it->first + 4 > offset && it->first < offset + 2) ? c->longs.erase(it) : std::next(it);
     }

@@ -122,10 +122,11 @@ int HitTestDefault(Window* w, POINT pt) {
     int x = pt.x - o.x, y = pt.y - o.y;
     int width = w->rect.r - w->rect.l, height = w->rect.b - w->rect.t;
     if (x < 0 || y < 0 || x >= width || y >= height) return HTNOWHERE;
+    // An icon is held as a caption: dragged it moves, double-clicked it opens.
+    if (w->style & WS_MINIMIZE) return HTCAPTION;
     if (w->client.Contains(x, y)) return HTCLIENT;
     if ((w->style & WS_VSCROLL) && x >= w->client.r && y >= w->client.t && y < w->client.b) return HTVSCROLL;
     if ((w->style & WS_HSCROLL) && y >= w->client.b && x >= w->client.l && x < w->client.r) return HTHSCROLL;
-    if (w->style & WS_MINIMIZE) return HTCAPTION;
     Rc in = NcInsets(w->style, w->exStyle, false);
     if (w->style & WS_THICKFRAME) {
         // The corners' zones reach along the edges as far as the marks drawn there.

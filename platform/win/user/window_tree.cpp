@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kv/le_bytes.h"
 #include "user_internal.h"
 
 namespace win::detail {
@@ -483,7 +484,7 @@ WORD GetWindowWord(HWND hwnd, int offset) {
         return w->id;
     default:
         if (offset < 0 || size_t(offset) + 2 > w->extra.size()) return 0;
-        return static_cast<WORD>(w->extra[size_t(offset)] | w->extra[size_t(offset) + 1] << 8);
+        return kv::LoadU16(w->extra.data() + offset);
     }
 }
 
@@ -506,8 +507,7 @@ WORD SetWindowWord(HWND hwnd, int offset, WORD value) {
         break;
     default:
         if (offset < 0 || size_t(offset) + 2 > w->extra.size()) return 0;
-        w->extra[size_t(offset)] = static_cast<uint8_t>(value);
-        w->extra[size_t(offset) + 1] = static_cast<uint8_t>(value >> 8);
+        kv::StoreU16(w->extra.data() + offset, value);
         for (auto it = w->longs.begin(); it != w->longs.end();)
             it = (it->first + 4 > offset && it->first < offset + 2) ? w->longs.erase(it) : std::next(it);
     }

@@ -22,13 +22,6 @@ constexpr const char kAppTimerLabel[] = "timer-->";
 
 NamedTimerTable* gTable = nullptr;
 
-// True when `prefix` (all of it) begins `text`, ignoring case.
-bool BeginsNoCase(const char* text, const char* prefix) {
-    for (; *prefix; ++prefix, ++text)
-        if (kv::ToLowerAscii(*text) != kv::ToLowerAscii(*prefix)) return false;
-    return true;
-}
-
 }  // namespace
 
 void NamedTimerStart(const char* first, const char* second, NamedTimer* timer) {
@@ -68,7 +61,7 @@ int16_t NamedTimerEnum(char* name, int16_t next, int32_t* milliseconds) {
     if (!gTable || !name) return -1;
     if (name[0]) {
         for (int32_t i = 0; i < gTable->count; ++i) {
-            if (BeginsNoCase(name, gTable->entries[i].name)) {
+            if (kv::StartsWithNoCase(name, gTable->entries[i].name)) {
                 if (milliseconds) *milliseconds = gTable->entries[i].elapsed;
                 return 0;
             }

@@ -1,6 +1,8 @@
 // Soundex codes.
 #include "kvcommon/soundex.h"
 
+#include "kv/le_bytes.h"
+
 uint32_t SoundexCode(const char* word) {
     char code[4] = {'0', '0', '0', '0'};
     if (word) {
@@ -21,8 +23,5 @@ uint32_t SoundexCode(const char* word) {
             if (digit != '0' && digit != code[stored - 1]) code[stored++] = digit;
         }
     }
-    return static_cast<uint32_t>(static_cast<unsigned char>(code[0])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(code[3])) << 24;
+    return kv::LoadU32(code);
 }

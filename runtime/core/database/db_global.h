@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "app_parts.h"
 #include "db_sql.h"
 #include "kvcommon/textbuf.h"
 #include "kvlib/database.h"
 #include "rt_object.h"
-#include "rt_seams.h"
 
 class CRtApplication;
 class CDbGlobal;

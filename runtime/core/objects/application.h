@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "app_parts.h"
 #include "kvcommon/textbuf.h"
 #include "kvlib/app.h"
 #include "rt_form_base.h"
 #include "rt_object.h"
-#include "rt_seams.h"
 
 // Run-time flags of an application.
 inline constexpr uint32_t kRtFlagLogStatements = 0x1;

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "app_parts.h"
 #include "kv/events.h"
 #include "kvcommon/textbuf.h"
-#include "rt_seams.h"
 #include "win/windef.h"
 
 class CRtApplication;

@@ -83,6 +83,6 @@ int16_t ApiReturn(CRtApplication* app, int16_t code) {
     if (code < 0) code = RtReportError(app, code);
     app->majorState += 1;
     app->minorState = 0;
-    TextBufSet(&app->currentObject, "");
+    if (app->currentObject.length != 0) TextBufSet(&app->currentObject, "");
     return code;
 }

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "app_parts.h"
 #include "control_services.h"
 #include "kvcommon/textbuf.h"
 #include "rt_object.h"
-#include "rt_seams.h"
 
 class CRtFormBase : public CRtObject {
 public:

@@ -66,16 +66,31 @@ void RegisterTraceClass() {
     registered = true;
 }
 
-bool BeginsNoCase(const char* text, size_t size, const char* word) {
-    size_t n = std::strlen(word);
-    if (size < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (kv::ToLowerAscii(text[i]) != kv::ToLowerAscii(word[i])) return false;
-    }
-    return true;
-}
-
 int16_t Thumb(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
+
+// How far a scroll-bar request moves from `pos`: a line, a page, to the thumb's
+// place `thumbPos`, or to either end (0 and `max`).
+int32_t ScrollDelta(WPARAM code, int32_t page, int32_t thumbPos, int32_t pos, int32_t max) {
+    switch (code) {
+    case SB_LINEUP:
+        return -1;
+    case SB_LINEDOWN:
+        return 1;
+    case SB_PAGEUP:
+        return -page;
+    case SB_PAGEDOWN:
+        return page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return thumbPos - pos;
+    case SB_TOP:
+        return -pos;
+    case SB_BOTTOM:
+        return max - pos;
+    default:
+        return 0;
+    }
+}
 
 }  // namespace
 
@@ -268,7 +283,7 @@ void CTraceWindow::OnPaint() {
             size_t textSize = shown > kTraceLengthExtra - 1 ? shown - (kTraceLengthExtra - 1) : 0;
             bool error = false;
             for (size_t at = kErrorSearchFirst; at <= kErrorSearchLast && at < textSize; ++at)
-                if (BeginsNoCase(text + at, textSize - at, "Error")) error = true;
+                if (kv::StartsWithNoCase(std::string_view(text + at, textSize - at), "Error")) error = true;
             COLORREF color = error ? kTraceRed : kTraceBlue;
             SetTextColor(dc, inverse ? back : color);
             SetBkColor(dc, inverse ? color : back);
@@ -297,33 +312,8 @@ void CTraceWindow::OnPaint() {
 
 void CTraceWindow::OnVScroll(WPARAM code, int16_t thumb) {
     int32_t page = std::max<int32_t>(1, WholeLines());
-    int32_t delta = 0;
-    switch (code) {
-    case SB_LINEUP:
-        delta = -1;
-        break;
-    case SB_LINEDOWN:
-        delta = 1;
-        break;
-    case SB_PAGEUP:
-        delta = -page;
-        break;
-    case SB_PAGEDOWN:
-        delta = page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        delta = static_cast<int32_t>(std::lround(thumb * verticalScale)) - firstLine;
-        break;
-    case SB_TOP:
-        delta = -firstLine;
-        break;
-    case SB_BOTTOM:
-        delta = verticalMax - firstLine;
-        break;
-    default:
-        break;
-    }
+    int32_t delta =
+        ScrollDelta(code, page, static_cast<int32_t>(std::lround(thumb * verticalScale)), firstLine, verticalMax);
     int32_t target = std::clamp(firstLine + delta, int32_t{0}, verticalMax);
     delta = target - firstLine;
     if (delta == 0) return;
@@ -344,33 +334,7 @@ void CTraceWindow::OnVScroll(WPARAM code, int16_t thumb) {
 
 void CTraceWindow::OnHScroll(WPARAM code, int16_t thumb) {
     int page = std::max(1, clientWidth / charWidth * kHorizontalPagePercent / 100);
-    int delta = 0;
-    switch (code) {
-    case SB_LINEUP:
-        delta = -1;
-        break;
-    case SB_LINEDOWN:
-        delta = 1;
-        break;
-    case SB_PAGEUP:
-        delta = -page;
-        break;
-    case SB_PAGEDOWN:
-        delta = page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        delta = thumb - horizontalPos;
-        break;
-    case SB_TOP:
-        delta = -horizontalPos;
-        break;
-    case SB_BOTTOM:
-        delta = horizontalMax - horizontalPos;
-        break;
-    default:
-        break;
-    }
+    int delta = ScrollDelta(code, page, thumb, horizontalPos, horizontalMax);
     int target = std::clamp(horizontalPos + delta, 0, static_cast<int>(horizontalMax));
     delta = target - horizontalPos;
     if (delta == 0) return;

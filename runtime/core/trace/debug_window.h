@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app_parts.h"
 #include "kvcommon/textbuf.h"
 #include "kvlib/trace.h"
-#include "rt_seams.h"
 #include "trace_store.h"
 #include "win/windef.h"
 

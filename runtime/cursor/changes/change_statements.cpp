@@ -493,6 +493,43 @@ void AppendInsertMarkers(CSqlCursor& c, const std::vector<CResultColumn*>& takin
     TextBufAppend(&c.executed, ") ");
 }
 
+// The prepared INSERT of the columns `taking` into c.executed with its
+// markers noted. The text of the previous insert is taken again when it was
+// made for the same table text and the same columns under the same names.
+void AppendPreparedInsert(CSqlCursor& c, const char* table, const std::vector<CResultColumn*>& taking) {
+    CursorActionState& st = ActionState(c);
+    TextBuf target;
+    AppendTable(c, &target, table);
+    bool same = st.insertTable == target.c_str() && st.insertColumns.size() == taking.size() &&
+                !st.insertText.empty() && c.dbLink;
+    for (size_t k = 0; same && k < taking.size(); ++k) {
+        same = st.insertColumns[k].first == taking[k] && st.insertColumns[k].second == taking[k]->name;
+    }
+    // The quote of the connection's names is part of the text.
+    if (same) same = st.insertQuote == c.dbLink->identifierQuote;
+    if (!same) {
+        TextBufSet(&c.executed, "INSERT INTO  ");
+        TextBufAppend(&c.executed, target.c_str());
+        TextBufAppend(&c.executed, " (");
+        for (size_t k = 0; k < taking.size(); ++k) {
+            if (k) TextBufAppend(&c.executed, ",");
+            c.AppendQuotedName(&c.executed, taking[k]->name);
+        }
+        AppendInsertMarkers(c, taking, false);
+        st.insertText = c.executed.c_str();
+        st.insertTable = target.c_str();
+        st.insertQuote = c.dbLink ? c.dbLink->identifierQuote : std::string();
+        st.insertColumns.clear();
+        for (CResultColumn* r : taking) st.insertColumns.emplace_back(r, r->name);
+        return;
+    }
+    TextBufSet(&c.executed, st.insertText.c_str());
+    for (CResultColumn* r : taking) {
+        r->parameterNumber = ++c.parameterCounter;
+        NoteMarker(c, r, ValueToSend(c, r, false));
+    }
+}
+
 // Ends an INSERT's column list with each column's value as a literal (a
 // marker, noted, where the column sends one). 0 or the literal's error.
 int16_t AppendInsertLiterals(CSqlCursor& c, const std::vector<CResultColumn*>& taking, bool own) {
@@ -818,22 +855,18 @@ int16_t InsertRecord(CSqlCursor& c, const char* table, int32_t* result, int32_t 
         if (n == 0 && !(c.stateWord & kStateHostBound)) return kErrNoChange;
         res = 1;
     } else if (c.cursorKind == kCursorSelect && (c.capabilities & kCapParameters)) {
-        TextBufSet(&c.executed, "INSERT INTO  ");
-        AppendTable(c, &c.executed, table);
-        TextBufAppend(&c.executed, " (");
         std::vector<CResultColumn*> taking;
+        taking.reserve(visible);
         int counted = 0;
         for (size_t i = 0; i < visible && i < c.columns.size(); ++i) {
             CResultColumn* r = Result(c.columns[i]);
             if (!r || (r->columnFlags & kColComputed)) continue;
             if ((r->columnFlags & kColKey) && !r->HasValue()) continue;  // the database assigns it
-            if (!taking.empty()) TextBufAppend(&c.executed, ",");
-            c.AppendQuotedName(&c.executed, r->name);
             taking.push_back(r);
             if (r->HasValue()) ++counted;
         }
         if (counted == 0 && !(c.stateWord & kStateHostBound)) return kErrNoChange;
-        AppendInsertMarkers(c, taking, false);
+        AppendPreparedInsert(c, table, taking);
         int16_t queue = InsertMayWait(c, taking) ? QueueInsert(c, taking) : SendInsertBatch(c);
         if (queue > 0) {
             LogStatement(c);

@@ -3,6 +3,7 @@
 // with their parameters, and the triggers between cursors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cursor.h"
+#include "kv/prs_records.h"
 
 // Row flags of the record header.
 inline constexpr uint16_t kRowFlagInserted = 0x02;
@@ -29,11 +31,24 @@ inline constexpr uint32_t kAccPreDeleteEvent = 0x00080000;
 inline constexpr int16_t kEvPreDelete = 7045, kEvPreInsert = 7047, kEvPreUpdate = 7048, kEvPreOpen = 7050,
                          kEvPostOpen = 7051, kEvExecute = 7052, kEvPostInsert = 7053, kEvPostUpdate = 7054,
                          kEvPostDelete = 7055, kEvLastRecord = 7056, kEvClose = 7057, kEvAfterAction = 7058,
-                         kEvFetch = 7046;
-// Property offsets of the events in the host's query record.
-inline constexpr int32_t kOffPreDelete = 104, kOffPreInsert = 88, kOffPreUpdate = 96, kOffPreOpen = 76,
-                         kOffPostOpen = 80, kOffExecute = 112, kOffPostInsert = 92, kOffPostUpdate = 100,
-                         kOffPostDelete = 108, kOffLastRecord = 124, kOffClose = 84, kOffFetch = 120, kOffNone = -1;
+                         kEvFetch = 7046, kEvAfterGroup = 7043, kEvBeforeGroup = 7044;
+// Offsets of the events' action texts in the host's query record, from which
+// the host reads the action of an event; kOffNone reads none.
+inline constexpr int32_t QueryEventOffset(size_t offset) { return static_cast<int32_t>(offset); }
+inline constexpr int32_t kOffPreDelete = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPreDelete)),
+                         kOffPreInsert = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPreInsert)),
+                         kOffPreUpdate = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPreUpdate)),
+                         kOffPreOpen = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPreOpen)),
+                         kOffPostOpen = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPostOpen)),
+                         kOffExecute = QueryEventOffset(offsetof(PrsQueryExtra, OnQryExecute)),
+                         kOffPostInsert = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPostInsert)),
+                         kOffPostUpdate = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPostUpdate)),
+                         kOffPostDelete = QueryEventOffset(offsetof(PrsQueryExtra, OnQryPostDelete)),
+                         kOffLastRecord = QueryEventOffset(offsetof(PrsQueryExtra, OnQryLastRecord)),
+                         kOffClose = QueryEventOffset(offsetof(PrsQueryExtra, OnQryClose)),
+                         kOffFetch = QueryEventOffset(offsetof(PrsQueryExtra, OnQryFetch)),
+                         kOffBeforeGroup = QueryEventOffset(offsetof(PrsQueryExtra, OnQryBeforeGroupOf)),
+                         kOffAfterGroup = QueryEventOffset(offsetof(PrsQueryExtra, OnQryAfterGroupOf)), kOffNone = -1;
 // Answers of an event handler.
 inline constexpr int32_t kAnswerHostChanged = 2, kAnswerCancel = 9;
 
@@ -128,6 +143,13 @@ struct CursorActionState {
     // record refused when a statement of another stream sent them.
     std::shared_ptr<InsertBatch> batch;
     int16_t batchRefusal = 0;
+    // The last prepared insert's text and what it was made of (the table
+    // text, each column and its name), so that a run of inserts into the
+    // same columns does not make the same text again for every record.
+    std::string insertText;
+    std::string insertTable;
+    std::string insertQuote;
+    std::vector<std::pair<const void*, std::string>> insertColumns;
 };
 CursorActionState& ActionState(CSqlCursor& c);
 

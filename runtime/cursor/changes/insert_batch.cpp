@@ -295,7 +295,10 @@ const bool hookInstalled = (DbSetTransactionHook(&AtTransactionEnd), true);
 bool InsertMayWait(CSqlCursor& c, const std::vector<CResultColumn*>& taking) {
     (void)hookInstalled;
     if (!(c.capabilities & kCapBatchInserts) || c.cursorKind != kCursorSelect) return false;
-    if (c.runningAction != KVACT_INSERT && c.runningAction != KVACT_INSERT_RECORD) return false;
+    if (c.runningAction != KVACT_INSERT && c.runningAction != KVACT_INSERT_RECORD &&
+        c.runningAction != KVACT_INSERT_CURRENT) {
+        return false;
+    }
     if (c.accessMode & (kAccQueryEvents | kAccPreInsertEvent | kAccChangeAnyway)) return false;
     if (c.expressionColumnCount > 0 || taking.empty() || KeyToReadBack(c)) return false;
     CursorActionState& st = ActionState(c);

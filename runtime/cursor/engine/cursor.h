@@ -35,6 +35,9 @@ enum CursorKind : int16_t {
 
 // Access-mode word (with the change and query bits of data_stream.h).
 inline constexpr uint32_t kAccBrowse = 0x00000008;
+// Change anyway: a join may be changed and a protected row changed and
+// refetched, because the stream keeps every change in its row file (marked in
+// the rows' flags) until the commit and batch exports write them back.
 inline constexpr uint32_t kAccChangeAnyway = 0x00000020;
 inline constexpr uint32_t kAccFirstColumnKey = 0x00000080;
 inline constexpr uint32_t kAccFirstTwoColumnsKey = 0x00000100;

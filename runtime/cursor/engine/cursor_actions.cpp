@@ -3,6 +3,7 @@
 // after-action event, the cursor events to the host, currency, the record log
 // line and the column search.
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -114,7 +115,21 @@ int16_t RowCellAttributes(CSqlCursor& c, char* buffer, int32_t record, int16_t c
 }  // namespace
 
 CursorActionState& ActionState(CSqlCursor& c) {
+    // The states are never removed, so those found last stay where they are;
+    // a program copying records between a few cursors asks for each many
+    // times per record.
+    struct Recent {
+        const CSqlCursor* cursor = nullptr;
+        CursorActionState* state = nullptr;
+    };
+    static Recent recent[4];
+    static size_t next = 0;
+    for (const Recent& r : recent) {
+        if (r.cursor == &c && r.state->handle == c.handle) return *r.state;
+    }
     CursorActionState& st = States()[&c];
+    recent[next] = Recent{&c, &st};
+    next = (next + 1) % std::size(recent);
     // A cursor made at the address of a destroyed one starts afresh.
     if (st.handle != c.handle) {
         st = CursorActionState{};
@@ -567,9 +582,12 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     }
     if (c.stateWord & kStateEvents) return kErrInEvent;
     // Inserts held back go before any other action (which may read what they
-    // store); a record refused on the way is this action's answer.
+    // store); a record refused on the way is this action's answer. The value
+    // actions only touch the record buffer, where a program puts the next
+    // record's values before it inserts it.
     if (int16_t rc = TakeBatchRefusal(c); rc < 0) return rc;
-    if (code != KVACT_INSERT && code != KVACT_INSERT_RECORD && code != KVACT_SAVE) {
+    if (code != KVACT_INSERT && code != KVACT_INSERT_RECORD && code != KVACT_INSERT_CURRENT && code != KVACT_SAVE &&
+        code != KVACT_GET_VALUE && code != KVACT_SET_VALUE) {
         if (int16_t rc = SendInsertBatch(c); rc < 0) return rc;
     }
     if (code == KVACT_SAVE) code = c.newRecordPending ? KVACT_INSERT : KVACT_UPDATE;

@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 
+#include "app_parts.h"
 #include "application.h"
 #include "cursor.h"
 #include "cursor_changes.h"
@@ -12,7 +13,6 @@
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
 #include "kvutl/impexp.h"
-#include "rt_seams.h"
 #include "signals.h"
 
 namespace {

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int16_t kEvAfterGroup = 7043;
-constexpr int16_t kEvBeforeGroup = 7044;
 constexpr int32_t kRefreshAfterFetch = 2048;
 // Evaluation modes of the group passes.
 constexpr int32_t kPassOpen = 0x0880;
@@ -235,7 +233,7 @@ void CSqlCursor::FireBeforeGroupEvents() {
     auto& groups = Groups(*this);
     size_t level = High(groupBreakWord) > 0 ? High(groupBreakWord) - 1u : 0u;
     for (size_t i = level; i < groups.size(); ++i) {
-        FireCursorEvent(*this, kEvBeforeGroup, static_cast<int32_t>(i + 1), nullptr, kOffNone, 0);
+        FireCursorEvent(*this, kEvBeforeGroup, static_cast<int32_t>(i + 1), nullptr, kOffBeforeGroup, 0);
         if (groups[i]->hostRecord) *groups[i]->hostRecord |= kGroupStart;
         groups[i]->firstRecord = currentRecord;
     }
@@ -245,7 +243,7 @@ void CSqlCursor::FireAfterGroupEvents() {
     auto& groups = Groups(*this);
     int last = std::max<int>(Low(groupBreakWord), 1);
     for (int g = static_cast<int>(groups.size()); g >= last; --g) {
-        FireCursorEvent(*this, kEvAfterGroup, g, nullptr, kOffNone, 0);
+        FireCursorEvent(*this, kEvAfterGroup, g, nullptr, kOffAfterGroup, 0);
         if (groups[g - 1]->hostRecord) *groups[g - 1]->hostRecord |= kGroupEnd;
     }
 }

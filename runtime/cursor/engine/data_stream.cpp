@@ -2,6 +2,7 @@
 // stream classes' construction, destruction and signal reactions.
 #include "data_stream.h"
 
+#include <cstring>
 #include <ostream>
 
 #include "signals.h"
@@ -23,13 +24,23 @@ void CDataStream::AppendQuotedName(TextBuf* text, const char* identifier) const 
         TextBufAppend(text, identifier);
         return;
     }
-    std::string out = quote;
-    for (const char* p = identifier; p && *p; ++p) {
-        out += *p;
-        if (quote.size() == 1 && *p == quote[0]) out += *p;
+    const char* name = identifier ? identifier : "";
+    const auto quoteLength = static_cast<int32_t>(quote.size());
+    TextBufAppendBytes(text, quote.data(), quoteLength);
+    if (quote.size() == 1) {
+        // A quote inside the name is doubled.
+        for (const char* p = name; *p;) {
+            const char* q = std::strchr(p, quote[0]);
+            int32_t n = q ? static_cast<int32_t>(q - p + 1) : static_cast<int32_t>(std::strlen(p));
+            TextBufAppendBytes(text, p, n);
+            if (!q) break;
+            TextBufAppendBytes(text, q, 1);
+            p = q + 1;
+        }
+    } else {
+        TextBufAppend(text, name);
     }
-    out += quote;
-    TextBufAppend(text, out.c_str());
+    TextBufAppendBytes(text, quote.data(), quoteLength);
 }
 
 // ---------------------------------------------------------------- cursor

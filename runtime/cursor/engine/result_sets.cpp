@@ -509,7 +509,10 @@ int16_t CSqlCursor::BuildImport() {
         c->bufferSize = static_cast<uint16_t>(display + 2);
         c->SetDefaultAttributes();
     }
+    // Described, the file is ready for the stream's actions as a prepared
+    // statement is.
     stateWord |= kStatePrepared;
+    preparedFlag = 1;
     return 0;
 }
 
@@ -521,6 +524,7 @@ int16_t CSqlCursor::BuildExport() {
         if (int16_t rc = CursorInfo(&info, true); rc < 0) return rc;
     }
     stateWord |= kStatePrepared;
+    preparedFlag = 1;
     return 0;
 }
 

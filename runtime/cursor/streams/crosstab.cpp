@@ -1,7 +1,10 @@
 // The crosstab data streams: building the source stream and reading the
 // crosstab text (row groups, column groups, cell and totals), making the heading and data columns, and producing
 // the output rows in one forward pass over the source in group order with
-// running aggregates per cell, the row total and the column totals.
+// running aggregates per cell, the row total and the column totals. The cells'
+// aggregates are made while the source is first read, one per source group,
+// where the groups fit and give the same cells; otherwise the forward pass adds
+// every source row.
 #include "crosstab.h"
 
 #include <algorithm>
@@ -24,9 +27,6 @@
 #include "signals.h"
 
 namespace {
-
-constexpr int16_t kEvFetchRow = 7046;
-constexpr int32_t kOffFetchRow = 120;
 
 // Cell evaluation flags: reset, add this record, value.
 constexpr uint32_t kCellReset = 0x4880;
@@ -152,6 +152,7 @@ int16_t CCrosstabView::ForgetSource(int16_t flag) {
     sourceCondition.clear();
     rowCells.clear();
     keptCells.clear();
+    DropGroupCells();
     sourcePosition = 0;
     return CSqlCursor::Reset(flag);
 }
@@ -377,12 +378,17 @@ int16_t CCrosstabView::ReadSourceOrder() {
     orderRead = true;
     numericGroups.assign(groups.size(), 0);
     for (size_t g = 0; g < groups.size(); ++g) numericGroups[g] = IsNumericSqlType(GroupSqlType(g)) ? 1 : 0;
+    DropGroupCells();
     if (!source || !source->IsOpen()) return 0;
     orderOpenCount = source->openCount;
+    hashing = aggregateOnFirstRead;
     for (int32_t n = 1;; ++n) {
         int16_t rc = source->BringRecord(n, kRefetchNoShow);
         if (rc == kEndOfData) break;
-        if (rc < 0) return rc;
+        if (rc < 0) {
+            DropGroupCells();
+            return rc;
+        }
         source->rowStamp = std::max(source->rowStamp, source->generation) + 1;
         std::vector<std::string> k;
         k.reserve(groups.size());
@@ -391,9 +397,13 @@ int16_t CCrosstabView::ReadSourceOrder() {
         for (size_t g = 0; g < groups.size(); ++g) {
             if (numericGroups[g]) v[g] = std::strtod(k[g].c_str(), nullptr);
         }
+        if (hashing) AddToGroupCell(k);
         keys.push_back(std::move(k));
         numbers.push_back(std::move(v));
     }
+    if (loadedCell >= 0) SwapCell(groupCells[static_cast<size_t>(loadedCell)]);
+    loadedCell = -1;
+    cellIndex.clear();
     // Each group's distinct values are ordered once; records then compare
     // by the ranks of their values.
     const size_t groupTotal = groups.size();
@@ -433,7 +443,115 @@ int16_t CCrosstabView::ReadSourceOrder() {
         }
         return false;
     });
+    cellsRead = hashing && GroupCellsServe();
+    if (!cellsRead) DropGroupCells();
     return 0;
+}
+
+// ---------------------------------------------------------------- cells of the first read
+
+void CCrosstabView::SwapCell(CellState& s) {
+    std::swap(cellEval.count, s.count);
+    std::swap(cellEval.running, s.running);
+    std::swap(cellEval.extremeState, s.extremeState);
+    std::swap(cellEval.extremeValues, s.extremeValues);
+    std::string text = cellEval.extremeText.c_str();
+    TextBufSet(&cellEval.extremeText, s.extremeText.c_str());
+    s.extremeText = std::move(text);
+}
+
+void CCrosstabView::DropGroupCells() {
+    if (loadedCell >= 0 && static_cast<size_t>(loadedCell) < groupCells.size()) {
+        SwapCell(groupCells[static_cast<size_t>(loadedCell)]);
+    }
+    loadedCell = -1;
+    groupCells.clear();
+    cellOfRecord.clear();
+    cellIndex.clear();
+    groupCellBytes = 0;
+    hashing = false;
+    cellsRead = false;
+}
+
+// Adds the source's current record, whose group values are `key`, to the
+// running aggregate of its source group. Records of one group are added in
+// source order, the order the walk in group order adds them in.
+void CCrosstabView::AddToGroupCell(const std::vector<std::string>& key) {
+    // What the groups may take before the crosstab falls back to its second walk.
+    constexpr size_t kGroupCellBudget = 16u << 20;
+    // A Min or Max keeps every value it chooses from.
+    constexpr size_t kHeldValueBytes = 128;
+    std::string joined;
+    for (const std::string& v : key) {
+        joined += std::to_string(v.size());
+        joined += ':';
+        joined += v;
+    }
+    auto [it, added] = cellIndex.emplace(std::move(joined), static_cast<int32_t>(groupCells.size()));
+    if (added) {
+        groupCells.emplace_back();
+        groupCellBytes += sizeof(CellState) + 2 * it->first.size() + 64;
+    }
+    const int32_t cell = it->second;
+    if (cell != loadedCell) {
+        if (loadedCell >= 0) SwapCell(groupCells[static_cast<size_t>(loadedCell)]);
+        SwapCell(groupCells[static_cast<size_t>(cell)]);
+        loadedCell = cell;
+        if (added) EvaluateCell(kCellReset, nullptr);
+    }
+    EvaluateCell(kCellAdd, nullptr);
+    cellOfRecord.push_back(cell);
+    if (cellEval.extremeState == kExtremeHeld || cellEval.extremeState == kExtremeEmpty) {
+        groupCellBytes += kHeldValueBytes;
+    }
+    groupCellBytes += sizeof(int32_t);
+    if (groupCellBytes > kGroupCellBudget) DropGroupCells();
+}
+
+// Whether the first read's aggregates give the cells the walk over every
+// source row would: each source group in the group order has exactly one
+// aggregate (values that differ but compare equal, as 1 and 1.0 in a numeric
+// group, would mix two), and no two column groups share a heading but for
+// case (their cells continue one another in the walk). If so, the group order
+// keeps one record per source group, its last, which the walk would have
+// current when it evaluates the cell.
+bool CCrosstabView::GroupCellsServe() {
+    const size_t total = order.size();
+    if (cellOfRecord.size() != keys.size()) return false;
+    for (size_t p = 0; p + 1 < total; ++p) {
+        if (FirstDifference(static_cast<int32_t>(p), static_cast<int32_t>(p + 1)) == groups.size() &&
+            cellOfRecord[static_cast<size_t>(order[p] - 1)] != cellOfRecord[static_cast<size_t>(order[p + 1] - 1)]) {
+            return false;
+        }
+    }
+    // Column headings by their folded text, each with the ranks of its column groups.
+    std::unordered_map<std::string, std::vector<int32_t>> headings;
+    const size_t groupTotal = groups.size();
+    const size_t firstColumn = static_cast<size_t>(rowGroupCount);
+    int32_t savedKey = currentKey;
+    for (size_t p = 0; p < total; ++p) {
+        auto record = static_cast<size_t>(order[p] - 1);
+        currentKey = static_cast<int32_t>(record);
+        std::string heading;
+        FormatColumnHeading(&heading);
+        std::vector<int32_t> columnRanks(ranks.begin() + static_cast<std::ptrdiff_t>(record * groupTotal + firstColumn),
+                                         ranks.begin() + static_cast<std::ptrdiff_t>((record + 1) * groupTotal));
+        auto [it, added] = headings.emplace(kv::LowerAscii(heading), columnRanks);
+        if (!added && it->second != columnRanks) {
+            currentKey = savedKey;
+            return false;
+        }
+    }
+    currentKey = savedKey;
+    std::vector<int32_t> last;
+    last.reserve(groupCells.size());
+    for (size_t p = 0; p < total; ++p) {
+        if (p + 1 == total || FirstDifference(static_cast<int32_t>(p), static_cast<int32_t>(p + 1)) < groupTotal) {
+            last.push_back(order[p]);
+        }
+    }
+    order = std::move(last);
+    return true;
 }
 
 size_t CCrosstabView::FirstDifference(int32_t first, int32_t second) const {
@@ -966,6 +1084,22 @@ int16_t CCrosstabView::FetchNextFromSource() {
             }
         }
         ++sourcePosition;
+        if (cellsRead) {
+            // The record stands for its whole source group, whose aggregate the first read made.
+            CellState& cell = groupCells[static_cast<size_t>(cellOfRecord[static_cast<size_t>(currentKey)])];
+            TextBuf value;
+            SwapCell(cell);
+            EvaluateCell(kCellValue, &value);
+            SwapCell(cell);
+            int16_t n = 0;
+            FindHeadingColumn(&n);
+            if (n > 0) {
+                SetCell(value.c_str(), n);
+                ++j;
+            }
+            if (GroupFlagSet(kGroupEnd, true)) break;
+            continue;
+        }
         if (GroupFlagSet(kGroupStart, false)) {
             int16_t n = 0;
             FindHeadingColumn(&n);
@@ -1015,7 +1149,7 @@ int16_t CCrosstabView::FetchNextFromSource() {
         CopyToHost();
         int32_t saved = currentRecord;
         currentRecord = recordsRead + 1;
-        if (FireCursorEvent(*this, kEvFetchRow, 200, nullptr, kOffFetchRow, 0) == kAnswerHostChanged) {
+        if (FireCursorEvent(*this, kEvFetch, 200, nullptr, kOffFetch, 0) == kAnswerHostChanged) {
             ReadHostValues();
         }
         currentRecord = saved;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cursor.h"
@@ -86,6 +87,13 @@ public:
     int16_t grandTotalKind = -1;
     int16_t totalsRowProduced = 0;
     int32_t sourcePosition = 0;
+    // Whether the cells may be aggregated while the source is first read (a
+    // running aggregate per source group, kept in memory while the groups fit).
+    // Off, every cell is summed in a second walk over the source rows in group
+    // order; both give the same rows.
+    bool aggregateOnFirstRead = true;
+    // Whether the rows being produced come from the aggregates of the first read.
+    bool CellsFromFirstRead() const { return cellsRead; }
 
 private:
     // What an open cell's running aggregate holds, kept while other column
@@ -132,6 +140,10 @@ private:
     void DestroySource();
     void StartCell(int16_t column);
     void KeepCell(int16_t column);
+    void SwapCell(CellState& state);
+    void AddToGroupCell(const std::vector<std::string>& key);
+    void DropGroupCells();
+    bool GroupCellsServe();
     int16_t EvaluateCell(uint32_t flags, TextBuf* out);
     void CloseRow(int16_t produced);
     void WriteTrace(const char* text, int16_t level, int32_t number = 0, const char* second = nullptr);
@@ -155,4 +167,14 @@ private:
     std::vector<std::pair<int16_t, std::string>> rowCells;
     std::vector<CellState> keptCells;
     std::vector<int32_t> totalCounts;
+    // The first read's aggregates: one per distinct source group (its exact
+    // group values), the group each record fell in, the cell whose running
+    // aggregate is in cellEval (-1: none), and the memory they take so far.
+    std::vector<CellState> groupCells;
+    std::vector<int32_t> cellOfRecord;
+    std::unordered_map<std::string, int32_t> cellIndex;
+    int32_t loadedCell = -1;
+    size_t groupCellBytes = 0;
+    bool hashing = false;
+    bool cellsRead = false;
 };

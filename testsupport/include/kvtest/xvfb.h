@@ -8,6 +8,7 @@
 #include <string>
 
 #include "win/gdi.h"
+#include "win/user.h"
 
 namespace kvtest {
 
@@ -33,5 +34,38 @@ bool Xdotool(const std::string& arguments);
 
 // The X pointer's position on the screen (XQueryPointer); false without a display.
 bool PointerPosition(int* x, int* y);
+
+// Puts the window system on the X display; false, with "FAIL: no X display"
+// on stderr, when there is none.
+bool UseXDisplay();
+
+// Lets the window system and the X server settle: `rounds` idle pumps of the
+// window system, `pauseMs` apart.
+void Settle(int rounds = 10, int pauseMs = 30);
+// Xdotool, then Settle; false when xdotool fails.
+bool XdotoolAndSettle(const std::string& arguments);
+
+// The start of a program that shows the controls of a library on the X
+// display: the display in use, the library loaded by name, and a bordered
+// popup frame window at kXvfbFrameX, kXvfbFrameY (480 x 280, the window
+// colour, the default window procedure) to put them in. A failed step says
+// "FAIL: ..." on stderr and leaves the frame 0. Close (or the destructor)
+// destroys the frame with the controls in it and frees the library; whatever
+// the controls call back must outlive that.
+class XvfbFrame {
+public:
+    XvfbFrame(const char* library, const char* frameClass, const char* caption);
+    ~XvfbFrame() { Close(); }
+    void Close();
+    XvfbFrame(const XvfbFrame&) = delete;
+    XvfbFrame& operator=(const XvfbFrame&) = delete;
+    HWND frame() const { return frame_; }
+    explicit operator bool() const { return frame_ != 0; }
+
+private:
+    HINSTANCE library_ = 0;
+    HWND frame_ = 0;
+};
+inline constexpr int kXvfbFrameX = 60, kXvfbFrameY = 60;
 
 }  // namespace kvtest

@@ -2,8 +2,6 @@
 // xvfb-run: the xwd screenshot shows the list's own window at its placed
 // position with the headless golden's pixels, and a real click outside
 // closes it.
-#include <unistd.h>
-
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -18,23 +16,8 @@
 
 namespace {
 
-constexpr HINSTANCE kInstance = 0x2468;
-
-LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-void Pump() {
-    for (int i = 0; i < 10; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(30 * 1000);
-    }
-}
-
 bool ClickAt(POINT p) {
-    if (!kvtest::Xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1")) return false;
-    Pump();
-    return true;
+    return kvtest::XdotoolAndSettle("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
 }
 
 HWND FindList(HWND owner) {
@@ -53,25 +36,6 @@ HWND FindList(HWND owner) {
 }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
-    HINSTANCE library = LoadLibrary("kvgrd30.DLL");
-    if (library <= 32) {
-        std::fprintf(stderr, "FAIL: the grid library did not load\n");
-        return 1;
-    }
-    WNDCLASS wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.hInstance = kInstance;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "ComboFrame";
-    RegisterClass(&wc);
-    HWND frame = CreateWindow("ComboFrame", "Combo", WS_POPUP | WS_BORDER | WS_VISIBLE, 60, 60, 480, 280, 0, 0,
-                              kInstance, nullptr);
-    HWND combo = CreateWindow(kComboClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 20, frame, 0, 0, nullptr);
     // The host of the headless golden: two columns of 80, eight rows.
     kvgridtest::RecordingHost host;
     std::deque<std::string> texts;
@@ -92,18 +56,22 @@ int Child(const std::string&) {
         }
         return std::nullopt;
     };
+    kvtest::XvfbFrame window("kvgrd30.DLL", "ComboFrame", "Combo");
+    if (!window) return 1;
+    HWND frame = window.frame();
+    HWND combo = CreateWindow(kComboClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 20, frame, 0, 0, nullptr);
     KVCOMBODEF def = host.ComboDefinition();
     def.style = KVCS_DROPDOWN | KVGS_NOROWHEADERS;
     def.columnCount = 2;
     def.visibleColumns = 2;
     def.visibleRows = 5;
-    if (!frame || !combo || !SendMessage(combo, KVCOMBOMSG_DEFINE, 0, reinterpret_cast<LPARAM>(&def))) {
+    if (!combo || !SendMessage(combo, KVCOMBOMSG_DEFINE, 0, reinterpret_cast<LPARAM>(&def))) {
         std::fprintf(stderr, "FAIL: no combo\n");
         return 1;
     }
     SetWindowText(combo, "R2C1");
     SendMessage(combo, KVCOMBOMSG_SELECTROW, 0, 2);
-    Pump();
+    kvtest::Settle();
     POINT button{5, 5};
     ClientToScreen(GetDlgItem(combo, kComboButtonId), &button);
     if (!ClickAt(button)) return 1;
@@ -112,7 +80,7 @@ int Child(const std::string&) {
         std::fprintf(stderr, "FAIL: the real click on the button opened no list\n");
         return 1;
     }
-    for (int i = 0; i < 10; ++i) Pump();
+    kvtest::Settle(100);
     RECT placed{};
     GetWindowRect(list, &placed);
     RECT below{};
@@ -140,8 +108,7 @@ int Child(const std::string&) {
         std::fprintf(stderr, "FAIL: a click outside left the list open\n");
         return 1;
     }
-    DestroyWindow(frame);
-    FreeLibrary(library);
+    window.Close();
     std::printf("combo_xvfb: the dropped-down list on the X display equals its golden and closes on a click outside\n");
     return 0;
 }

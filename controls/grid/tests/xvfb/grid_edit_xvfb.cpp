@@ -3,8 +3,6 @@
 // left, then a click on the empty new row with "abc" and Enter typed. The
 // host hears the new width and the typed text; the screenshot of the grid is
 // left as "grid_edit_xvfb.png" in the working folder to be looked at.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -17,48 +15,16 @@
 
 namespace {
 
-constexpr HINSTANCE kInstance = 0x2468;
-constexpr int kFrameX = 60, kFrameY = 60, kGridX = 10, kGridY = 10;
+constexpr int kGridX = 10, kGridY = 10;
 
-LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-void Pump() {
-    for (int i = 0; i < 10; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(30 * 1000);
-    }
-}
-
-bool Do(const std::string& arguments) {
-    if (!kvtest::Xdotool(arguments)) return false;
-    Pump();
-    return true;
-}
+bool Do(const std::string& arguments) { return kvtest::XdotoolAndSettle(arguments); }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
-    HINSTANCE library = LoadLibrary("kvgrd30.DLL");
-    if (library <= 32) {
-        std::fprintf(stderr, "FAIL: the grid library did not load\n");
-        return 1;
-    }
-    WNDCLASS wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.hInstance = kInstance;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "GridFrame";
-    RegisterClass(&wc);
-    HWND frame = CreateWindow("GridFrame", "Grid", WS_POPUP | WS_BORDER | WS_VISIBLE, kFrameX, kFrameY, 480, 280, 0, 0,
-                              kInstance, nullptr);
     kvgridtest::RecordingHost host;
-    HWND grid = kvgridtest::MakeF1(frame, kGridX, kGridY, host);
-    if (!frame || !grid) {
+    kvtest::XvfbFrame window("kvgrd30.DLL", "GridFrame", "Grid");
+    if (!window) return 1;
+    HWND grid = kvgridtest::MakeF1(window.frame(), kGridX, kGridY, host);
+    if (!grid) {
         std::fprintf(stderr, "FAIL: no window\n");
         return 1;
     }
@@ -71,7 +37,7 @@ int Child(const std::string&) {
         if (c.code == KVGN_RESIZED && info) resizedWidth = static_cast<int>(info->value2);
         return served(c, info);
     };
-    Pump();
+    kvtest::Settle();
 
     POINT origin{0, 0};
     ClientToScreen(grid, &origin);
@@ -100,8 +66,7 @@ int Child(const std::string&) {
     }
     win::SavePng(kvtest::Crop(typing, origin.x, origin.y, kvgridtest::kF1Width, kvgridtest::kF1Height),
                  "grid_edit_xvfb.png");
-    DestroyWindow(frame);
-    FreeLibrary(library);
+    window.Close();
     if (failures == 0) std::printf("grid_edit_xvfb: a real drag narrowed the column and typed text reached the host\n");
     return failures ? 1 : 0;
 }

@@ -1,8 +1,6 @@
 // Shows the first grid fixture in a frame window through the X11 display
 // driver under xvfb-run and compares the xwd screenshot of the grid's
 // rectangle with the golden picture the headless tests use.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -15,41 +13,16 @@
 
 namespace {
 
-constexpr HINSTANCE kInstance = 0x2468;
-
-LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
-    HINSTANCE library = LoadLibrary("kvgrd30.DLL");
-    if (library <= 32) {
-        std::fprintf(stderr, "FAIL: the grid library did not load\n");
-        return 1;
-    }
-    WNDCLASS wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.hInstance = kInstance;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "GridFrame";
-    RegisterClass(&wc);
-    HWND frame = CreateWindow("GridFrame", "Grid", WS_POPUP | WS_BORDER | WS_VISIBLE, 60, 60, 480, 280, 0, 0, kInstance,
-                              nullptr);
     kvgridtest::RecordingHost host;
-    HWND grid = kvgridtest::MakeF1(frame, 10, 10, host);
-    if (!frame || !grid) {
+    kvtest::XvfbFrame window("kvgrd30.DLL", "GridFrame", "Grid");
+    if (!window) return 1;
+    HWND grid = kvgridtest::MakeF1(window.frame(), 10, 10, host);
+    if (!grid) {
         std::fprintf(stderr, "FAIL: no window\n");
         return 1;
     }
-    for (int i = 0; i < 20; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(50 * 1000);
-    }
+    kvtest::Settle(20, 50);
     win::Surface shot;
     if (!kvtest::Screenshot(&shot)) return 1;
     POINT origin{0, 0};
@@ -68,8 +41,7 @@ int Child(const std::string&) {
                 if (!differ) firstX = x, firstY = y;
                 ++differ;
             }
-    DestroyWindow(frame);
-    FreeLibrary(library);
+    window.Close();
     if (differ || part.width != golden.width || part.height != golden.height) {
         win::SavePng(part, "grid_f1_xvfb.actual.png");
         std::fprintf(stderr, "FAIL: %d pixels differ from the golden, the first at (%d, %d)\n", differ, firstX, firstY);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "afx/afx_core.h"
+#include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -194,8 +195,37 @@ private:
 // ---------------------------------------------------------------- controls
 class AFX_API CButton : public CWnd {
 public:
+    using CWnd::Create;
+    bool Create(LPCSTR text, DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+        return CWnd::Create("BUTTON", text, style | WS_CHILD, rc, parent, id);
+    }
     int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
     void SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
+    // An owner-drawn button's face: its parent's WM_DRAWITEM comes here when
+    // the parent is a framework window.
+    virtual void DrawItem(DRAWITEMSTRUCT*) {}
+};
+
+// An owner-drawn push button showing one of up to four bitmaps: pressed,
+// focused, disabled, else the up bitmap, which also stands in for any state
+// without a bitmap of its own. The button owns the bitmaps it loaded.
+class AFX_API CBitmapButton : public CButton {
+public:
+    CBitmapButton() = default;
+    ~CBitmapButton() override;
+    // Loads from the resources of the framework's instance; false, with
+    // nothing kept, when the up bitmap or a named other one does not load.
+    bool LoadBitmaps(LPCSTR up, LPCSTR down = nullptr, LPCSTR focus = nullptr, LPCSTR disabled = nullptr);
+    bool LoadBitmaps(UINT up, UINT down = 0, UINT focus = 0, UINT disabled = 0);
+    // Sizes the button to the up bitmap, keeping its place.
+    void SizeToContent();
+    void DrawItem(DRAWITEMSTRUCT* di) override;
+
+protected:
+    HBITMAP m_bitmap = 0, m_bitmapSel = 0, m_bitmapFocus = 0, m_bitmapDisabled = 0;
+
+private:
+    void FreeBitmaps();
 };
 class AFX_API CStatic : public CWnd {};
 class AFX_API CEdit : public CWnd {

@@ -1,8 +1,9 @@
 // The MDI program with two documents shown on an Xvfb display: the screen
 // shows the frame as its surface holds it (captions, borders, boxes, views,
 // status bar), and so does it after the active child is dragged by its
-// caption with the real pointer (xdotool) and after a real click on its
-// maximize box. Without xvfb-run, xwd or xdotool it says so and
+// caption and sized by its corner with the real pointer (xdotool), made an
+// icon by a real click on its minimize box and opened by a double click on
+// the icon, and after a real click on its maximize box. Without xvfb-run, xwd or xdotool it says so and
 // succeeds.
 #include <unistd.h>
 
@@ -96,6 +97,59 @@ int Child(const std::string& dir) {
     if (!drag(grab + 150, grab, captionY)) return 1;
     if (!kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
         std::fprintf(stderr, "FAIL: dragged back, the frame does not look as it did\n");
+        ++failures;
+    }
+
+    // Sized by its bottom-right corner with the real pointer, and back.
+    auto press = [&](int fromX, int fromY, int toX, int toY) {
+        bool ok = kvtest::Xdotool("mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) + " mousedown 1");
+        Pump();
+        ok = ok && kvtest::Xdotool("mousemove " + std::to_string((fromX + toX) / 2) + " " +
+                                   std::to_string((fromY + toY) / 2));
+        Pump();
+        ok = ok && kvtest::Xdotool("mousemove " + std::to_string(toX) + " " + std::to_string(toY) + " mouseup 1");
+        Pump();
+        return ok;
+    };
+    if (!press(r.right - 2, r.bottom - 2, r.right - 62, r.bottom - 42)) return 1;
+    RECT sized;
+    child->GetWindowRect(&sized);
+    if (sized.left != r.left || sized.top != r.top || sized.right != r.right - 60 || sized.bottom != r.bottom - 40) {
+        std::fprintf(stderr, "FAIL: the child sized by its corner is %d,%d-%d,%d (not %d,%d-%d,%d)\n", sized.left,
+                     sized.top, sized.right, sized.bottom, r.left, r.top, r.right - 60, r.bottom - 40);
+        ++failures;
+    }
+    if (!ScreenShowsSurface(frame, "sized")) ++failures;
+    if (!press(sized.right - 2, sized.bottom - 2, r.right - 2, r.bottom - 2)) return 1;
+
+    // Its minimize box clicked, it becomes an icon; the icon double-clicked
+    // opens it where it was.
+    int boxY = r.top + inset + 8, minX = r.right - inset - 4;
+    while (minX > r.left &&
+           child->SendMessage(WM_NCHITTEST, 0, static_cast<LPARAM>(MAKELONG(minX, boxY))) != HTMINBUTTON)
+        --minX;
+    if (!kvtest::Xdotool("mousemove " + std::to_string(minX) + " " + std::to_string(boxY) + " click 1")) return 1;
+    Pump();
+    if (!IsIconic(child->m_hWnd)) {
+        std::fprintf(stderr, "FAIL: the click on the minimize box did not minimize the child\n");
+        ++failures;
+    }
+    if (!ScreenShowsSurface(frame, "minimized")) ++failures;
+    RECT icon;
+    child->GetWindowRect(&icon);
+    std::string middle =
+        std::to_string((icon.left + icon.right) / 2) + " " + std::to_string((icon.top + icon.bottom) / 2);
+    if (!kvtest::Xdotool("mousemove " + middle + " click --repeat 2 --delay 60 1")) return 1;
+    Pump();
+    RECT open;
+    child->GetWindowRect(&open);
+    if (IsIconic(child->m_hWnd) || open.left != r.left || open.top != r.top || open.right != r.right ||
+        open.bottom != r.bottom) {
+        std::fprintf(stderr, "FAIL: the icon double-clicked did not open the child where it was\n");
+        ++failures;
+    }
+    if (!kvtest::MatchesGolden(win::CaptureWindow(frame), std::string(KV_AFX_GOLDEN) + "/mdi_two_documents.png")) {
+        std::fprintf(stderr, "FAIL: sized back and opened again, the frame does not look as it did\n");
         ++failures;
     }
 

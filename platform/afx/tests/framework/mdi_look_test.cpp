@@ -360,11 +360,123 @@ TEST_F(MdiLookTest, MinimizedChildrenLineUpAsIconsAlongTheBottom) {
     EXPECT_EQ(under(sheet1_, SysPixel(COLOR_HIGHLIGHT)), 0);
     EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
     EXPECT_EQ(GetWindowLong(frame_->m_hWndMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    // A longer title takes more room under the icon.
+    int before = under(sheet2_, SysPixel(COLOR_HIGHLIGHT));
+    sheet2_->SetWindowText("Sheet2 of the sales");
+    win::test::PumpUntilIdle();
+    EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), before + 50);
+    sheet2_->SetWindowText("Sheet2");
+    // A window opened over the icons' row lies below the active icon,
+    // which shows with its title over the window.
+    sheet1_->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    sheet1_->MoveWindow(area);
+    win::test::PumpUntilIdle();
+    EXPECT_GT(under(sheet2_, SysPixel(COLOR_HIGHLIGHT)), 50);
+    EXPECT_EQ(PixelAt(POINT{static_cast<int16_t>(r1.left + 1), static_cast<int16_t>(r1.top + 1)}),
+              SysPixel(COLOR_WINDOW))
+        << "the window covers where the other icon was";
     sheet2_->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
     frame_->MDICascade();
     win::test::PumpUntilIdle();
     place(sheet2_, &b);
     EXPECT_LE(b.bottom, area.bottom - GetSystemMetrics(SM_CYICONSPACING)) << "the icons' row stays free";
+}
+
+// An icon is held as a caption: dragged with the mouse it moves (its title
+// along), icon arrangement puts it back in its row, and a double click on
+// the icon or on its title opens the window where it was.
+TEST_F(MdiLookTest, IconsMoveArrangeBackAndOpenOnADoubleClick) {
+    HWND client = frame_->m_hWndMDIClient;
+    auto place = [&](CWnd* w) {
+        RECT r;
+        w->GetWindowRect(&r);
+        MapWindowPoints(0, client, reinterpret_cast<POINT*>(&r), 2);
+        return std::vector<int>{r.left, r.top, r.right, r.bottom};
+    };
+    auto centre = [](CWnd* w) {
+        RECT r;
+        w->GetWindowRect(&r);
+        return POINT{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2)};
+    };
+    std::vector<int> open1 = place(sheet1_), open2 = place(sheet2_);
+    sheet1_->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    sheet2_->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    frame_->MDIIconArrange();
+    win::test::PumpUntilIdle();
+    std::vector<int> slot1 = place(sheet1_), slot2 = place(sheet2_);
+    POINT at = centre(sheet1_);
+    EXPECT_EQ(sheet1_->SendMessage(WM_NCHITTEST, 0, static_cast<LPARAM>(MAKELONG(at.x, at.y))), HTCAPTION);
+
+    POINT to{static_cast<int16_t>(at.x + 150), static_cast<int16_t>(at.y - 120)};
+    win::test::MouseDown(at);
+    win::test::PumpUntilIdle();
+    win::test::MouseMove(to);
+    win::test::PumpUntilIdle();
+    win::test::MouseUp(to);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsIconic(sheet1_->m_hWnd));
+    EXPECT_EQ(place(sheet1_), (std::vector<int>{slot1[0] + 150, slot1[1] - 120, slot1[2] + 150, slot1[3] - 120}));
+    EXPECT_EQ(frame_->MDIGetActive(), sheet1_) << "the press activated it";
+    EXPECT_EQ(PixelAt(POINT{to.x, static_cast<int16_t>(to.y + 16 + 2 + 6)}), SysPixel(COLOR_HIGHLIGHTTEXT))
+        << "its title came along, highlighted";
+    frame_->SendMessage(WM_MDIICONARRANGE);
+    frame_->MDIIconArrange();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(place(sheet1_), slot1);
+    EXPECT_EQ(place(sheet2_), slot2);
+
+    win::test::DoubleClick(centre(sheet1_));
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(sheet1_->m_hWnd));
+    EXPECT_EQ(place(sheet1_), open1);
+    EXPECT_EQ(frame_->MDIGetActive(), sheet1_);
+
+    // The title: below the icon, at its centre.
+    RECT r;
+    sheet2_->GetWindowRect(&r);
+    POINT title{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>(r.bottom + 6)};
+    win::test::DoubleClick(title);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(sheet2_->m_hWnd));
+    EXPECT_EQ(place(sheet2_), open2);
+    EXPECT_EQ(frame_->MDIGetActive(), sheet2_);
+    EXPECT_TRUE(kvtest::MatchesGolden(Picture(), Golden("mdi_two_documents.png")))
+        << "both open again as they were, no title left behind";
+}
+
+// A child's borders and corners dragged with the mouse size it (never
+// below its minimum), the caption and frame drawn at the new size; sized
+// back, it looks as it did.
+TEST_F(MdiLookTest, ChildSizesByItsBordersAndCorners) {
+    auto drag = [](POINT a, POINT b) {
+        win::test::MouseDown(a);
+        win::test::PumpUntilIdle();
+        win::test::MouseMove(b);
+        win::test::PumpUntilIdle();
+        win::test::MouseUp(b);
+        win::test::PumpUntilIdle();
+    };
+    auto rect = [&] {
+        RECT r;
+        sheet2_->GetWindowRect(&r);
+        return std::vector<int>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
+    std::vector<int> was = rect();
+    int w = was[2], h = was[3];
+    POINT corner = OnScreen(sheet2_, w - 2, h - 2);
+    drag(corner, POINT{static_cast<int16_t>(corner.x - 60), static_cast<int16_t>(corner.y - 40)});
+    EXPECT_EQ(rect(), (std::vector<int>{was[0], was[1], w - 60, h - 40}));
+    EXPECT_EQ(PixelAt(OnScreen(sheet2_, w - 60 - 70, GetSystemMetrics(SM_CYFRAME) + 8)), SysPixel(COLOR_ACTIVECAPTION))
+        << "the caption reaches the new right edge";
+    POINT left = OnScreen(sheet2_, 1, (h - 40) / 2);
+    drag(left, POINT{static_cast<int16_t>(left.x + 1000), left.y});
+    int min = GetSystemMetrics(SM_CXMINTRACK);
+    EXPECT_EQ(rect(), (std::vector<int>{was[0] + w - 60 - min, was[1], min, h - 40}));
+    drag(OnScreen(sheet2_, 1, (h - 40) / 2), POINT{static_cast<int16_t>(was[0] + 1), left.y});
+    corner = OnScreen(sheet2_, w - 60 - 2, h - 40 - 2);
+    drag(corner, POINT{static_cast<int16_t>(corner.x + 60), static_cast<int16_t>(corner.y + 40)});
+    EXPECT_EQ(rect(), was);
+    EXPECT_TRUE(kvtest::MatchesGolden(Picture(), Golden("mdi_two_documents.png")));
 }
 
 // Bars take their rows from the frame's edge inwards in Z order: a bar

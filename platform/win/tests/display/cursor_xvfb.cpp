@@ -3,7 +3,6 @@
 // a window by real X input (xdotool) shows the class's cursor, and
 // SetCursorPos moves the X pointer. Without xvfb-run or xdotool it says so and
 // succeeds.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -25,19 +24,10 @@ void Expect(bool ok, const std::string& what) {
     }
 }
 
-void Pump() {
-    for (int i = 0; i < 10; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(20 * 1000);
-    }
-}
+void Pump() { kvtest::Settle(10, 20); }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.hInstance = 1;

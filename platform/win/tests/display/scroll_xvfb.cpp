@@ -3,7 +3,6 @@
 // at each move and SB_THUMBPOSITION with the last, and the screen shows the
 // thumb under the pointer. Without xvfb-run, xwd or xdotool it says so and
 // succeeds.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -34,19 +33,10 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void Pump() {
-    for (int i = 0; i < 10; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(20 * 1000);
-    }
-}
+void Pump() { kvtest::Settle(10, 20); }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     WNDCLASS wc{};
     wc.lpfnWndProc = Proc;
     wc.hInstance = 1;

@@ -1,6 +1,7 @@
 // Shows a window with text and a rectangle through the X11 display driver
 // under xvfb-run, takes a screenshot with xwd and checks that both are on the
-// screen. Without xvfb-run or xwd it says so and succeeds.
+// screen, also when drawn again while the program only peeks at its queue.
+// Without xvfb-run or xwd it says so and succeeds.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,12 +15,13 @@ namespace {
 
 constexpr int kX = 100, kY = 100, kW = 300, kH = 200;
 constexpr RECT kBox{20, 20, 120, 70};  // client coordinates of the red rectangle
+COLORREF g_box = RGB(255, 0, 0);
 
 LRESULT ShowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        HBRUSH red = CreateSolidBrush(g_box);
         FillRect(dc, &kBox, red);
         DeleteObject(red);
         SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -37,11 +39,7 @@ LRESULT ShowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     WNDCLASS wc{};
     wc.lpfnWndProc = ShowProc;
     wc.hInstance = 1;
@@ -50,10 +48,7 @@ int Child(const std::string&) {
     RegisterClass(&wc);
     HWND hwnd = CreateWindow("XvfbShow", "Xvfb", WS_POPUP | WS_BORDER | WS_VISIBLE, kX, kY, kW, kH, 0, 0, 1, nullptr);
     if (!hwnd) return 1;
-    for (int i = 0; i < 20; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(50 * 1000);
-    }
+    kvtest::Settle(20, 50);
     win::Surface shot;
     if (!kvtest::Screenshot(&shot)) return 1;
     POINT origin{0, 0};
@@ -81,6 +76,21 @@ int Child(const std::string&) {
     }
     if (shot.At(kX - 5, kY - 5) == 0xFFFFFF) {
         std::fprintf(stderr, "FAIL: outside the window looks like the window\n");
+        ++failures;
+    }
+    // Drawn again while the program never waits for input (it keeps busy in
+    // idle time, peeking): the screen shows it once the queue is found empty.
+    g_box = RGB(0, 0, 255);
+    InvalidateRect(hwnd, &kBox, FALSE);
+    UpdateWindow(hwnd);
+    MSG m;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        usleep(10 * 1000);
+    }
+    if (!kvtest::Screenshot(&shot)) return 1;
+    if (uint32_t again = shot.At(origin.x + 60, origin.y + 40); again != 0x0000FF) {
+        std::fprintf(stderr, "FAIL: drawn while peeking, the rectangle shows %06X, not blue\n", again);
         ++failures;
     }
     DestroyWindow(hwnd);

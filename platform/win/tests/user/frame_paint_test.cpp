@@ -261,6 +261,46 @@ TEST_F(FramePaintTest, CaptionDragMovesAndBorderDragSizesTheWindow) {
     EXPECT_EQ(rect(), zoomed);
 }
 
+// A double click on the caption gives the command the maximize or restore
+// box would; an icon is held as a caption everywhere, and its double click
+// opens the window as it was.
+TEST_F(FramePaintTest, CaptionAndIconDoubleClicksAreSystemCommands) {
+    HWND top = Top(50, 50, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    win::test::PumpUntilIdle();
+    auto commands = [&] {
+        std::vector<WPARAM> out;
+        for (const Logged& l : Log())
+            if (l.hwnd == top && l.msg == WM_SYSCOMMAND) out.push_back(l.wParam & 0xFFF0);
+        Log().clear();
+        return out;
+    };
+    Log().clear();
+    win::test::DoubleClick({150, 60});
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(top));
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{SC_MOVE, SC_MAXIMIZE}));
+    win::test::DoubleClick({150, 10});
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsZoomed(top));
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{SC_MOVE, SC_RESTORE})) << "a maximized window stays put";
+
+    ShowWindow(top, SW_MINIMIZE);
+    win::test::PumpUntilIdle();
+    RECT icon;
+    GetWindowRect(top, &icon);
+    POINT middle{static_cast<int16_t>((icon.left + icon.right) / 2),
+                 static_cast<int16_t>((icon.top + icon.bottom) / 2)};
+    EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, static_cast<LPARAM>(MAKELONG(middle.x, middle.y))), HTCAPTION);
+    Log().clear();
+    win::test::DoubleClick(middle);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(top));
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{SC_MOVE, SC_RESTORE}));
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({50, 50, 350, 250}));
+}
+
 // A title wider than its caption shows its beginning; one that fits is centred.
 TEST_F(FramePaintTest, LongTitlesShowTheirBeginning) {
     HWND narrow = Top(0, 0, 120, 60, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Sheet1 - A Title Far Too Long For It");

@@ -16,20 +16,14 @@ namespace {
 
 using namespace cursortest;
 
-class NewCodePgTest : public CursorOnDbTest {
+class NewCodePgTest : public CursorPgDbTest {
 protected:
     void SetUp() override {
-        CursorTest::SetUp();
-        KVTEST_REQUIRE_POSTGRES();
-        db_ = std::make_unique<kvtest::PgDatabase>();
-        StartEngine(db_->ConnectString());
+        CursorPgDbTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(direct_->Exec("CREATE TABLE counters (name VARCHAR(10), value INTEGER)"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO counters VALUES ('a', 100), ('b', 500)"));
         Attach();
-    }
-    void TearDown() override {
-        CursorOnDbTest::TearDown();
-        db_.reset();
     }
     void Run(const char* list) {
         int32_t result = 0;
@@ -52,8 +46,6 @@ protected:
         EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS)));
         SQLFreeStmt(h, SQL_DROP);
     }
-
-    std::unique_ptr<kvtest::PgDatabase> db_;
 };
 
 TEST_F(NewCodePgTest, CodesComeFromTheCounterAndMoveIt) {

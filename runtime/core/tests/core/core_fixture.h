@@ -15,6 +15,7 @@
 #include "entry_layer.h"
 #include "guarded_memory.h"
 #include "kvlib/events.h"
+#include "kvrttest/test_form.h"
 #include "kvtest/env.h"
 #include "rt_registry.h"
 #include "rt_testing.h"
@@ -78,26 +79,10 @@ private:
     HWND window_;
 };
 
-class TestForm : public CRtFormBase {
-public:
-    TestForm() { SetTypeText(kKindForm); }
-    void Destroy() override {
-        std::string position;
-        while (CRtObject* s = streams.NextAt(&position)) {
-            streams.Remove(position.c_str());
-            position.clear();
-            s->Destroy();
-        }
-        while (CRtObject* c = controls.NextAt(&position)) {
-            controls.Remove(position.c_str());
-            position.clear();
-            c->Destroy();
-        }
-        Unregister();
-        ++Destroyed();
-        delete this;
-    }
-    void Dump(std::ostream*, int16_t) override {}
+// The form of the tests, counted in Destroyed as it goes.
+class TestForm : public TestFormBase {
+protected:
+    void OnDestroy() override { ++Destroyed(); }
 };
 
 class CoreTest : public kvtest::SandboxTest {

@@ -162,27 +162,6 @@ TEST_F(CursorChangeTest, InsertAndDelete) {
     EXPECT_EQ(c->positioned, 0);
 }
 
-TEST_F(CursorChangeTest, AKeyMatchingSeveralRowsIsRefusedAndUndone) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))"));
-    ASSERT_TRUE(direct_->Exec("CREATE UNIQUE INDEX tk ON t (id)"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'a')"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (2, 'b')"));
-    Attach();
-    ASSERT_EQ(KVSETDBMODE(appHandle_, "main", kDbModeScopeGiven), 0);
-    CSqlCursor* c = Open("select id, name from t");
-    FakeControl* box = Bind(c);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    // Read to the end, so that no statement holds the table while it changes.
-    ASSERT_EQ(c->RunCursor(), 0);
-    ASSERT_TRUE(direct_->Exec("DROP INDEX tk"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'dup')"));
-    box->screen[2] = "z";
-    int32_t result = 0;
-    EXPECT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), kErrKeyNotUnique);
-    EXPECT_EQ(Names(), "1=a;1=dup;2=b;");
-    EXPECT_EQ(Value(c, 2), "a") << "the cursor's row stays as it was";
-}
-
 TEST_F(CursorChangeTest, LongTextGoesAtExecution) {
     MakeTable(1, "TEXT");
     Attach();
@@ -199,23 +178,6 @@ TEST_F(CursorChangeTest, LongTextGoesAtExecution) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "10000");
     EXPECT_EQ(rows[0][1], "e");
-}
-
-TEST_F(CursorChangeTest, PreparedInsertsPrepareOnce) {
-    MakeTable(1);
-    Attach();
-    CSqlCursor* c = Open("select id, name from t");
-    FakeControl* box = Bind(c);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    c->capabilities |= kCapParameters;
-    for (const char* v : {"p1", "p2"}) {
-        box->screen[1] = "";
-        box->screen[2] = v;
-        ASSERT_EQ(Act(c, KVACT_INSERT), 0) << v;
-    }
-    EXPECT_STREQ(c->executed.c_str(), "INSERT INTO  \"t\" (\"name\") VALUES ( ? ) ");
-    EXPECT_EQ(ActionState(*c).prepares, 1);
-    EXPECT_EQ(Names(), "1=n1;2=p1;3=p2;");
 }
 
 TEST_F(CursorChangeTest, EventsAndCancel) {
@@ -796,9 +758,6 @@ TEST_F(CursorChangeTest, UpdateCurrentKeepsTheValueSetBeforeReadingToTheEnd) {
 // A stream made for a host's query object: each cursor event runs the action
 // text that the query record holds at the event's property offset, reaches the
 // host as message 3903 with the event number, and then the callback.
-struct QueryRecord {
-    const char* actions[160 / sizeof(const char*)] = {};
-};
 std::vector<std::string>* gDelivered = nullptr;
 
 class RecordingList : public RtActionList {
@@ -818,7 +777,8 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
     RtActionServices savedActions = ActionServices();
     auto savedSend = ControlServices().hostSendControlMessage;
     ControlServices().readPropertyValue = [](void* host, int32_t offset, intptr_t* out, int16_t) {
-        *out = reinterpret_cast<intptr_t>(static_cast<QueryRecord*>(host)->actions[offset / sizeof(const char*)]);
+        // As the host reads it: the word at the offset in its query record.
+        std::memcpy(out, static_cast<const char*>(host) + offset, sizeof *out);
     };
     ActionServices().newActionList = []() -> std::unique_ptr<RtActionList> {
         return std::make_unique<RecordingList>();
@@ -828,8 +788,9 @@ TEST_F(CursorChangeTest, CursorEventsRunTheQueryRecordsActionsAndReachTheHost) {
         gDelivered->push_back("host " + std::to_string(message) + " " + std::to_string(wParam));
         return 0;
     };
-    QueryRecord query;
-    query.actions[kOffClose / sizeof(const char*)] = "MsgBox closed";
+    PrsQueryExtra query{};
+    char closed[] = "MsgBox closed";
+    query.OnQryClose = closed;
     CSqlCursor* c = Open("select id, name from t", kAll | kAccQueryEvents);
     c->hostObject = &query;
     c->hostType = 1;

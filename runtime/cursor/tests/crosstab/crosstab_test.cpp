@@ -503,6 +503,81 @@ TEST_F(CrosstabTest, HeadingsThatDifferOnlyInCaseShareOneSummedCell) {
     }
 }
 
+// The cells aggregated while the source is first read against the walk over
+// every source row in group order: the same headings and rows for every kind
+// of cell and total, over groups and values with NULLs, groups without rows,
+// fixed headings, two column groups, headings that differ only in case (P1
+// and p1, which the first read leaves to the walk) and an empty source.
+TEST_F(CrosstabTest, CellsOfTheFirstReadEqualTheWalkOverEverySourceRow) {
+    ASSERT_TRUE(
+        direct_->Exec("CREATE TABLE m (id INTEGER PRIMARY KEY, region VARCHAR(20), year INTEGER, product VARCHAR(10), "
+                      "amount INTEGER, price NUMERIC(10,2))"));
+    const char* regions[] = {"West", "East", nullptr, "South", "North", "West"};
+    const char* products[] = {"P2", "p1", "P3", nullptr, "P1"};
+    ASSERT_TRUE(direct_->Exec("BEGIN"));
+    for (int i = 1; i <= 300; ++i) {
+        auto text = [](const char* v) { return v ? "'" + std::string(v) + "'" : std::string("NULL"); };
+        std::string region = text(regions[i * 7 % 6]);
+        std::string year = i % 23 == 0 ? "NULL" : std::to_string(1994 + i * 5 % 4);
+        std::string amount = i % 11 == 0 ? "NULL" : std::to_string(i * 37 % 500 - 100);
+        std::string price = i % 13 == 0 ? "NULL" : std::to_string(i * 17 % 90) + "." + std::to_string(10 + i % 90);
+        ASSERT_TRUE(direct_->Exec("INSERT INTO m VALUES (" + std::to_string(i) + ", " + region + ", " + year + ", " +
+                                  text(products[i % 5]) + ", " + amount + ", " + price + ")"));
+    }
+    ASSERT_TRUE(direct_->Exec("COMMIT"));
+    // No rows for North in 1995.
+    ASSERT_TRUE(direct_->Exec("DELETE FROM m WHERE region = 'North' AND year = 1995"));
+    const char* kAll = "select region, year, product, amount, price from m";
+    const struct {
+        const char* layout;
+        const char* sql;
+        bool firstRead;
+    } cases[] = {
+        {"{{region}},{{year}},{Sum(amount)},{Sum,Sum,Sum}", kAll, true},
+        {"{{region}},{{year}},{Count(amount)},{Count,Count,Count}", kAll, true},
+        {"{{region}},{{year}},{Avg(price)},{Avg,Avg,Avg}", kAll, true},
+        {"{{region}},{{year}},{Min(amount)},{Min,Min,Min}", kAll, true},
+        {"{{region}},{{year}},{Max(price)},{Max,Max,Max}", kAll, true},
+        {"{{year}},{{region}},{Min(product)},{None,None,None}", kAll, true},
+        {"{{year}},{{region}},{Max(product)},{None,None,None}", kAll, true},
+        {"{{product}},{{region},{year}},{Sum(price)},{Sum,Sum,Sum}", kAll, true},
+        {"{{product}},{{region,,{East,West,Nowhere}},{year,,{1995,1996}}},{Max(amount)},{Max,Max,Max}", kAll, true},
+        {"{{region}},{{year},{product}},{Sum(price)},{Sum,Sum,Sum}", kAll, false},
+        {"{{region,,{East,Nowhere,North,West}}},{{year}},{Min(price)},{Min,Min,Min}", kAll, true},
+        {"{{region}},{{year}},{Sum(amount)+Count(price)},{Sum,None,None}", kAll, true},
+        {"{{region}},{{year}},{Count(price)*2},{None,Sum,Sum}", kAll, true},
+        {"{{year}},{{product}},{Sum(amount)},{Sum,Sum,Sum}", kAll, false},
+        {"{{region}},{{year}},{Sum(amount)},{Sum,Sum,Sum}",
+         "select region, year, product, amount, price from m "
+         "where id < 0",
+         true},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::vector<std::string> headers[2];
+        Table rows[2];
+        for (int walk = 0; walk < 2; ++walk) {
+            CCrosstabView* x = NewCrosstab(kStreamCrosstabQuery, ("x" + std::to_string(++serial)).c_str());
+            ASSERT_NE(x, nullptr);
+            x->aggregateOnFirstRead = walk == 0;
+            ASSERT_EQ(x->Build(c.sql, kCursorSelect, "main", kAccBrowse, nullptr, c.layout), 0);
+            int32_t result = 0;
+            ASSERT_EQ(x->Act(KVACT_OPEN, "", &result, 0, 0), 0);
+            EXPECT_EQ(x->CellsFromFirstRead(), walk == 0 && c.firstRead);
+            headers[walk] = Headers(x);
+            rows[walk] = Rows(x);
+            // A reopen produces the rows again from what the first read kept.
+            ASSERT_EQ(x->Reopen(), 0);
+            EXPECT_EQ(Rows(x), rows[walk]);
+            app_->DeleteDataStream(x);
+        }
+        EXPECT_EQ(headers[0], headers[1]);
+        EXPECT_EQ(rows[0], rows[1]);
+        EXPECT_FALSE(rows[0].empty());
+    }
+}
+
 TEST_F(CrosstabTest, SummationNames) {
     const struct {
         const char* name;

@@ -21,24 +21,8 @@
 namespace cursortest {
 namespace {
 
-class LostServerTest : public CursorOnDbTest {
+class LostServerTest : public CursorPgDbTest {
 protected:
-    LostServerTest() = default;
-    void SetUp() override {
-        CursorTest::SetUp();
-        KVTEST_REQUIRE_POSTGRES();
-        db_ = std::make_unique<kvtest::PgDatabase>();
-        StartEngine(db_->ConnectString());
-    }
-    void TearDown() override {
-        CursorOnDbTest::TearDown();
-        db_.reset();
-    }
-    void MakeTable(int rows) {
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
-        ASSERT_TRUE(
-            direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) + ") g"));
-    }
     // The server process of the engine's connection "main".
     std::string BackendPid() {
         SQLHSTMT h = SQL_NULL_HSTMT;
@@ -75,8 +59,6 @@ protected:
     static bool LostConnectionState(const std::string& states) {
         return states.find("08") != std::string::npos || states.find("57P01") != std::string::npos;
     }
-
-    std::unique_ptr<kvtest::PgDatabase> db_;
 };
 
 TEST_F(LostServerTest, ALostSessionDuringAFetchKeepsTheRowsReadAndDetaches) {

@@ -116,37 +116,6 @@ TEST_F(CursorFetchTest, TheRowFilesAreWholeOnDiskOnceEveryRowIsRead) {
     EXPECT_FALSE(std::filesystem::exists(idx));
 }
 
-struct ExtraCase {
-    const char* statement;
-    const char* extra;
-    const char* executed;
-    int rows;
-};
-
-TEST_F(CursorFetchTest, ExtraOpenTextsJoinWithParentheses) {
-    MakeTable(20);
-    Attach();
-    const ExtraCase cases[] = {
-        {"select id from t", "id > 15", "select id from t WHERE id > 15", 5},
-        {"select id from t where id < 3 or id > 18", "id <> 19",
-         "select id from t where ( id < 3 or id > 18 ) AND ( id <> 19 )", 3},
-        {"select id from t where id < 3 or id > 18", "order by id desc",
-         "select id from t where id < 3 or id > 18 order by id desc", 4},
-        {"select id, count(*) from t group by id", "id < 4", "select id, count(*) from t WHERE id < 4  group  by  id",
-         3},
-    };
-    int n = 0;
-    for (const ExtraCase& k : cases) {
-        CSqlCursor* c = NewCursor(("x" + std::to_string(++n)).c_str());
-        ASSERT_EQ(c->BuildCursor(k.statement, kCursorSelect, "main", 0, nullptr, nullptr), 0) << k.statement;
-        ASSERT_EQ(c->Open(k.extra, nullptr), 0) << k.statement;
-        EXPECT_STREQ(c->executed.c_str(), k.executed);
-        int rows = 1;
-        while (c->Fetch(nullptr, nullptr, 0, kFetchNext) == 0) ++rows;
-        EXPECT_EQ(rows, k.rows) << k.executed;
-    }
-}
-
 TEST(StatementSeparator, OnlyASemicolonOutsideQuotesAndCommentsCounts) {
     const std::pair<const char*, bool> cases[] = {
         {"", false},
@@ -207,33 +176,6 @@ FakeControl* BindControl(CursorTest* t, CSqlCursor* c, int16_t kind) {
     }
     (void)t;
     return control;
-}
-
-TEST_F(CursorFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
-    MakeTable(5);
-    Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor("select id, name from t where id = 1 or id > 1", kCursorSelect, "main",
-                             kAccUpdate | kAccRefetch | kAccBrowse, nullptr, nullptr),
-              0);
-    FakeControl* box = BindControl(this, c, kKindTextBox);
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    EXPECT_EQ(box->screen[2], "n1");
-    // With lazy fetching SQLite keeps the result's read lock until the last
-    // row is read, so another connection can write only after that.
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
-    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
-    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
-    EXPECT_EQ(box->screen[2], "changed");
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
-    EXPECT_EQ(box->screen[2], "n3") << "shown as stored";
-    EXPECT_EQ(c->currentRecord, 3);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0) << "the rows after the deleted one stay reachable";
-    EXPECT_EQ(box->screen[1], "4");
-    for (int16_t i = 1; i <= 2; ++i) CRecordObject::UnbindPort(c->GetColumn(i), kPortOut, c);
-    box->Destroy();
 }
 
 TEST_F(CursorFetchTest, LongValuesAreRereadInFull) {

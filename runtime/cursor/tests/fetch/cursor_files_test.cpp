@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "cursor_changes.h"
+#include "kvlib/bindings.h"
+#include "kvlib/streams.h"
 #include "kvrttest/cursor_db.h"
 #include "kvrttest/import_batch_cases.h"
 #include "kvutl/impexp.h"
@@ -23,30 +25,40 @@ protected:
     }
 };
 
+// A column's value as a program reads it: the value action of KVACTONDATASTREAM.
+std::string Get(RtHandle stream, int16_t column) {
+    char value[64] = "";
+    EXPECT_EQ(KVACTONDATASTREAM(stream, KVACT_GET_VALUE, value, nullptr, 0, sizeof value, column), 0) << column;
+    return value;
+}
+
+// Import streams are opened, fetched and read through the exports like any
+// other stream.
 TEST_F(CursorFilesTest, ACdfImportReadsEveryRecordAsText) {
     std::string path = File("in.txt");
     // Records end with CR LF, as the library writes them.
     std::ofstream(path, std::ios::binary) << "1,abc\r\n2,\"d,e\"\r\n3,\r\n";
     Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor((path + ",cdf,20").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
-    ASSERT_EQ(c->GetColumnCount(), 2);
-    EXPECT_STREQ(c->GetColumn(1)->name, "Col1");
-    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
-    EXPECT_EQ(Value(c, 1), "1");
-    EXPECT_EQ(Value(c, 2), "abc");
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
-    EXPECT_EQ(Value(c, 2), "d,e");
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
-    EXPECT_EQ(Value(c, 1), "3");
-    EXPECT_EQ(Value(c, 2), "");
-    EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
-    ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0) << "kept in the row files";
-    EXPECT_EQ(Value(c, 1), "2");
-    EXPECT_EQ(c->Open(nullptr, nullptr), kErrImportOpen);
-    CSqlCursor* missing = NewCursor("missing");
-    EXPECT_EQ(missing->BuildCursor((File("none.txt") + ",cdf,20").c_str(), kCursorImport, "main", 0, nullptr, nullptr),
+    RtHandle in = NewCursor()->handle;
+    ASSERT_EQ(KVBUILD(in, (path + ",cdf,20").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(KVGETCOLNUM(in, nullptr), 2);
+    EXPECT_EQ(KVGETCOLNUM(in, "Col1"), 1);
+    ASSERT_EQ(KVOPEN(in, nullptr), 0);
+    EXPECT_EQ(Get(in, 1), "1");
+    EXPECT_EQ(Get(in, 2), "abc");
+    ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
+    EXPECT_EQ(Get(in, 2), "d,e");
+    ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
+    EXPECT_EQ(Get(in, 1), "3");
+    EXPECT_EQ(Get(in, 2), "");
+    EXPECT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), kEndOfData);
+    ASSERT_EQ(KVFETCH(in, nullptr, 0, 2, kFetchAbsolute), 0) << "kept in the row files";
+    EXPECT_EQ(Get(in, 1), "2");
+    EXPECT_EQ(KVOPEN(in, nullptr), kErrImportOpen);
+    RtHandle missing = NewCursor("missing")->handle;
+    EXPECT_EQ(KVBUILD(missing, (File("none.txt") + ",cdf,20").c_str(), kCursorImport, "main", 0, nullptr, nullptr),
               kErrFileOpen);
+    EXPECT_EQ(KVOPEN(missing, nullptr), kErrBeforeBuild);
 }
 
 // A delimited file goes into a table the way a form moves it: each record of
@@ -196,34 +208,37 @@ TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
 }
 
-// The export cursor writes one record per row put into its columns; an empty
-// value is left out, so the column takes its default.
+// The export stream writes one record per record inserted into it through
+// the exports; an empty value is left out, so the column takes its default.
 TEST_F(CursorFilesTest, ACdfExportWritesTheRowsItIsGiven) {
     std::string path = File("out.txt");
     Attach();
-    CSqlCursor* c = NewCursor();
-    ASSERT_EQ(c->BuildCursor((path + ",cdf,2").c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr), 0);
-    ASSERT_EQ(c->GetColumnCount(), 2);
-    ASSERT_EQ(c->Open(nullptr, nullptr), kEndOfData) << "an export has no rows to show";
+    RtHandle out = NewCursor()->handle;
+    ASSERT_EQ(KVBUILD(out, (path + ",cdf,2").c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr), 0);
+    ASSERT_EQ(KVGETCOLNUM(out, nullptr), 2);
+    ASSERT_EQ(KVOPEN(out, nullptr), kEndOfData) << "an export has no rows to show";
     const char* rows[][2] = {{"1", "it's"}, {"2", ""}, {"3", "a,b"}};
+    int32_t n = 0;
     for (auto& row : rows) {
-        ASSERT_EQ(c->GetColumn(1)->SetValue(row[0], 0), 0);
-        ASSERT_EQ(c->GetColumn(2)->SetValue(row[1], 0), 0);
-        bool written = false;
-        ASSERT_EQ(c->WriteExportRecord(&written), 0);
-        EXPECT_TRUE(written);
+        for (int16_t i = 1; i <= 2; ++i) {
+            ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_SET_VALUE, row[i - 1], nullptr, 0, 0, i), 0);
+        }
+        // The result is the number of the record written.
+        int32_t record = 0;
+        ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_INSERT_CURRENT, nullptr, &record, 0, 0, 0), 0) << row[0];
+        EXPECT_EQ(record, ++n);
     }
-    EXPECT_EQ(c->Open(nullptr, nullptr), kErrExportOpen);
-    ASSERT_EQ(c->Close(), 0);
+    EXPECT_EQ(KVOPEN(out, nullptr), kErrExportOpen);
+    ASSERT_EQ(KVCLOSE(out), 0);
     std::string text = Read(path);
     EXPECT_NE(text.find("1,it's"), std::string::npos) << text;
     EXPECT_NE(text.find("3,\"a,b\""), std::string::npos) << text;
-    // Read back through an import cursor, each row has both columns.
-    CSqlCursor* back = NewCursor("back");
-    ASSERT_EQ(back->BuildCursor((path + ",cdf,20").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
-    ASSERT_EQ(back->Open(nullptr, nullptr), 0);
-    ASSERT_EQ(back->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
-    EXPECT_EQ(Value(back, 2), "a,b");
+    // Read back through an import stream, each row has both columns.
+    RtHandle back = NewCursor("back")->handle;
+    ASSERT_EQ(KVBUILD(back, (path + ",cdf,20").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(KVOPEN(back, nullptr), 0);
+    ASSERT_EQ(KVFETCH(back, nullptr, 0, 3, kFetchAbsolute), 0);
+    EXPECT_EQ(Get(back, 2), "a,b");
 }
 
 TEST_F(CursorFilesTest, AMemoryCursorHasItsColumnsAndReopens) {

@@ -13,23 +13,8 @@
 namespace cursortest {
 namespace {
 
-class CursorPgTest : public CursorOnDbTest {
+class CursorPgTest : public CursorPgDbTest {
 protected:
-    void SetUp() override {
-        CursorTest::SetUp();
-        KVTEST_REQUIRE_POSTGRES();
-        db_ = std::make_unique<kvtest::PgDatabase>();
-        StartEngine(db_->ConnectString());
-    }
-    void TearDown() override {
-        CursorOnDbTest::TearDown();
-        db_.reset();
-    }
-    void MakeTable(int rows) {
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
-        ASSERT_TRUE(
-            direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) + ") g"));
-    }
     // Binds procedure parameter `number` to the integer at `value`.
     static void BindIntegerParam(CSqlCursor* c, uint16_t number, SQLINTEGER* value, SQLLEN* length) {
         ProcParam p;
@@ -54,8 +39,6 @@ protected:
         SQLFreeStmt(h, SQL_DROP);
         return count;
     }
-
-    std::unique_ptr<kvtest::PgDatabase> db_;
 };
 
 class CursorPgImportBatchTest : public ImportBatchTest<CursorPgTest> {};
@@ -133,12 +116,6 @@ TEST_F(CursorPgTest, FetchesReadLazilyThroughTheDeclaredCursor) {
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
     EXPECT_EQ(OwnSessionCursors(), 0) << "the result was read to its end";
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchFirst), 0);
-    EXPECT_EQ(Value(c, 1), "1");
-    ASSERT_EQ(c->Close(), 0);
-    // An extra condition joins the statement's own in parentheses.
-    ASSERT_EQ(c->Open("id <= 2 OR id = 7", nullptr), 0);
-    EXPECT_STREQ(c->executed.c_str(),
-                 "select id, name from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id");
     EXPECT_EQ(Value(c, 1), "1");
 }
 

@@ -152,6 +152,13 @@ TEST_P(MatrixFetchTest, ExtraOpenTextsJoinTheOwnConditionInParentheses) {
         {"select id from t", "id > 15", "select id from t WHERE id > 15", 5},
         {"select id from t where id < 3 or id > 18", "id <> 19",
          "select id from t where ( id < 3 or id > 18 ) AND ( id <> 19 )", 3},
+        {"select id from t where id > 0 order by id", "id <= 2 OR id = 7",
+         "select id from t where ( id > 0 ) AND ( id <= 2 OR id = 7 )  order  by  id", 3},
+        // A text that is no condition follows the statement as it is.
+        {"select id from t where id < 3 or id > 18", "order by id desc",
+         "select id from t where id < 3 or id > 18 order by id desc", 4},
+        {"select id, count(*) from t group by id", "id < 4", "select id, count(*) from t WHERE id < 4  group  by  id",
+         3},
     };
     int n = 0;
     for (const Case& k : cases) {
@@ -171,17 +178,24 @@ TEST_P(MatrixFetchTest, RefetchModeRereadsChangedAndReportsDeletedRows) {
     CSqlCursor* c =
         Built("select id, name from t where id = 1 or id > 1 order by id", kAccUpdate | kAccRefetch | kAccBrowse);
     ASSERT_NE(c, nullptr);
+    FakeControl* box = Bind(c, /*readBack=*/false);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    EXPECT_EQ(box->screen[2], "n1");
+    // SQLite keeps the result's read lock until the last row is read, so
+    // another connection can write only after that.
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
     ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'changed' WHERE id = 2"));
     ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 3"));
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 2, kFetchAbsolute), 0);
     EXPECT_EQ(Value(c, 2), "changed");
+    EXPECT_EQ(box->screen[2], "changed");
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
+    EXPECT_EQ(box->screen[2], "n3") << "the deleted row is shown as stored";
     EXPECT_EQ(c->currentRecord, 3);
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0) << "the rows after the deleted one stay reachable";
     EXPECT_EQ(Value(c, 1), "4");
+    EXPECT_EQ(box->screen[1], "4");
 }
 
 TEST_P(MatrixFetchTest, ASecondConnectionWritesWhileACursorReads) {

@@ -118,4 +118,28 @@ protected:
     kvtest::SqliteDb db_;
 };
 
+// The same on a database of its own on the PostgreSQL test server; skips
+// where the server does not run.
+class CursorPgDbTest : public CursorOnDbTest {
+protected:
+    void SetUp() override {
+        CursorTest::SetUp();
+        KVTEST_REQUIRE_POSTGRES();
+        db_ = std::make_unique<kvtest::PgDatabase>();
+        StartEngine(db_->ConnectString());
+    }
+    void TearDown() override {
+        CursorOnDbTest::TearDown();
+        db_.reset();
+    }
+    // Table t with ids 1..rows and names "n<id>".
+    void MakeTable(int rows) {
+        ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
+        ASSERT_TRUE(
+            direct_->Exec("INSERT INTO t SELECT g, 'n' || g FROM generate_series(1, " + std::to_string(rows) + ") g"));
+    }
+
+    std::unique_ptr<kvtest::PgDatabase> db_;
+};
+
 }  // namespace cursortest

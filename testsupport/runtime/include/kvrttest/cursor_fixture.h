@@ -17,6 +17,7 @@
 #include "entry_layer.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/app.h"
+#include "kvrttest/test_form.h"
 #include "kvtest/env.h"
 #include "record_layout.h"
 #include "record_object.h"
@@ -126,26 +127,7 @@ private:
     bool capturing_ = true;
 };
 
-class TestForm : public CRtFormBase {
-public:
-    TestForm() { SetTypeText(kKindForm); }
-    void Destroy() override {
-        std::string position;
-        while (CRtObject* s = streams.NextAt(&position)) {
-            streams.Remove(position.c_str());
-            position.clear();
-            s->Destroy();
-        }
-        while (CRtObject* c = controls.NextAt(&position)) {
-            controls.Remove(position.c_str());
-            position.clear();
-            c->Destroy();
-        }
-        Unregister();
-        delete this;
-    }
-    void Dump(std::ostream*, int16_t) override {}
-};
+using TestForm = rttest::TestFormBase;
 
 class CursorTest : public kvtest::SandboxTest {
     // The service tables and test hooks as they were before the case.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cursor_changes.h"
+#include "kvlib/streams.h"
 #include "kvtest/env.h"
 
 namespace cursortest {
@@ -64,12 +65,22 @@ protected:
                                      kAccInsert | kAccBrowse, nullptr, nullptr),
                   0);
         table->capabilities |= kCapParameters;
-        FakeControl* box = this->Bind(table);
+        // Action 4 reads the values from bound controls; action 35 inserts the
+        // record as the program set it through the value action.
+        const bool current = action_ == KVACT_INSERT_CURRENT;
+        FakeControl* box = current ? nullptr : this->Bind(table);
         int16_t rc = table->Open(nullptr, nullptr);
         EXPECT_TRUE(rc == 0 || rc == kEndOfData) << rc;
         for (rc = in->Open(nullptr, nullptr); rc >= 0; rc = in->Fetch(nullptr, nullptr, 0, kFetchNext)) {
-            for (int16_t i = 1; i <= 4; ++i) box->screen[i] = this->Value(in, i);
-            if (int16_t ins = CursorAct(*table, KVACT_INSERT, nullptr, nullptr, 0, 0); ins < 0) {
+            for (int16_t i = 1; i <= 4; ++i) {
+                if (current) {
+                    std::string v = this->Value(in, i);
+                    EXPECT_EQ(KVACTONDATASTREAM(table->handle, KVACT_SET_VALUE, v.c_str(), nullptr, 0, 0, i), 0);
+                } else {
+                    box->screen[i] = this->Value(in, i);
+                }
+            }
+            if (int16_t ins = CursorAct(*table, action_, nullptr, nullptr, 0, 0); ins < 0) {
                 out.code = ins;
                 break;
             }
@@ -111,6 +122,14 @@ protected:
     // The cases on a table t (id INTEGER PRIMARY KEY, name of at most 12
     // characters, amount NUMERIC(10,2), d DATE) that the fixture made.
     void RunCases() {
+        for (int16_t action : {KVACT_INSERT, KVACT_INSERT_CURRENT}) {
+            SCOPED_TRACE(action);
+            action_ = action;
+            RunCasesOfAction();
+        }
+    }
+
+    void RunCasesOfAction() {
         // More records than a batch holds, with empty values and quoted commas.
         ImportOutcome all = Both(Records(2345), false);
         EXPECT_EQ(all.code, 0);
@@ -131,6 +150,12 @@ protected:
                                                      if (i == at) line = std::to_string(i) + ",far too long a name,1,";
                                                  }),
                                          false);
+            // The value action cuts a value to its column's width: a column
+            // that gives its width takes the name cut.
+            if (action_ == KVACT_INSERT_CURRENT && tooLong.code == 0) {
+                EXPECT_EQ(std::count(tooLong.table.begin(), tooLong.table.end(), '\n'), 2345);
+                continue;
+            }
             EXPECT_LT(tooLong.code, 0);
             EXPECT_EQ(tooLong.refused, at);
             EXPECT_EQ(std::count(tooLong.table.begin(), tooLong.table.end(), '\n'), at - 1);
@@ -147,6 +172,8 @@ protected:
     }
 
     kvtest::TempDir dir_{"kvimport"};
+    // The insert action of the table cursor.
+    int16_t action_ = KVACT_INSERT;
 };
 
 }  // namespace cursortest
