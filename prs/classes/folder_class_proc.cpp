@@ -163,7 +163,9 @@ KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message
         if (f->ConnectionName[0]) {
             intptr_t connection = 0;
             int16_t found = KVGETHANDLE(rtb->appHandle, f->ConnectionName, &connection, kDbHandleConnection);
-            if (!RunStates()[rtb].attached || found < 0 || !connection)
+            // A connection of that name attached already (by the program that
+            // runs the folder, or a run before) is the folder's to use.
+            if (found < 0 || !connection)
                 KVADDHCTL(rtb->appHandle, reinterpret_cast<intptr_t>(rtb), 3892, kStepPriorityAttach, kHostTypeHosted);
         }
         SetUp(rtb);

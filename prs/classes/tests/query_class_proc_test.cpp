@@ -32,6 +32,9 @@ protected:
     void SetUp() override {
         TreeTest::SetUp();
         PrsInstallClassProcedures();
+        PrsClassServices services = PrsGetClassServices();
+        services.KVSDFOLDER = &KVSDFOLDER;
+        PrsSetClassServices(services);
         BuildFixture();
         kvtest::OdbcConnection setup(db.ConnectString());
         setup.Exec("create table orders (item varchar(20), id integer)");
