@@ -53,6 +53,12 @@ struct PrsResolveRecord {
 KV_EXPORT int32_t PrsDefaultClassProc(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
                                       intptr_t lParam);
 KV_EXPORT int32_t KVSDFD(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVSDOP(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVSDQRY(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVAPPPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVRESOURCEPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
+                                    intptr_t lParam);
 KV_EXPORT int32_t KVFORMBUILDERPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
                                        intptr_t lParam);
 
@@ -69,6 +75,13 @@ bool PrsIsEventProperty(PrsRunBlock* rtb, int16_t propertyId);
 int32_t PrsCallControlProc(PrsRunBlock* rtb, uint16_t message, uint16_t wParam, intptr_t lParam);
 // The run-time extra area of the object's Folder, or null.
 PrsFolderExtra* PrsFolderExtraOf(PrsRunBlock* rtb);
+
+// A folder's error flags by its ErrorsAndStmts (high word 0xFFFF; bit 0
+// shows errors, bit 1 SQL statements, bit 3 traces ODBC calls), the date
+// format text of its DateDisplayFmt, and the flags of a running folder.
+uint32_t PrsErrorFlagsOf(int16_t errorsAndStmts);
+const char* PrsDateDisplayFormat(int16_t index);
+uint32_t PrsFolderErrorFlags(const PrsRunBlock* folder);
 
 // Gives the store the procedures of this library (the classes whose
 // procedures are built here) and the form dialog.

@@ -151,6 +151,10 @@ PrsFormDialog* MakeFormDialog(uint16_t parent, PrsOb* form, uint32_t flags, int1
 void PrsInstallClassProcedures() {
     PrsClassServices services = PrsGetClassServices();
     services.KVSDFD = &KVSDFD;
+    services.KVSDQRY = &KVSDQRY;
+    services.KVSDOP = &KVSDOP;
+    services.KVAPPPROCESS = &KVAPPPROCESS;
+    services.KVRESOURCEPROCESS = &KVRESOURCEPROCESS;
     services.createFormDialog = &MakeFormDialog;
     PrsSetClassServices(services);
 }

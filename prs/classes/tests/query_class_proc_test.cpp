@@ -1,0 +1,385 @@
+// Queries, Folders, Projects and Resources through their class procedures with
+// the real run-time over SQLite3 ODBC: the start-up chain of a query (create,
+// build, bind, open) and what a failing step books, design mode, connections a
+// query attaches itself, ColData and Command; the folder's small tables; the
+// project's version count; a resource's file loaded and saved.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "class_procs.h"
+#include "class_services.h"
+#include "kv/class_messages.h"
+#include "kvlib/app.h"
+#include "kvlib/bindings.h"
+#include "kvlib/database.h"
+#include "kvlib/hostctl.h"
+#include "kvlib/memory.h"
+#include "kvlib/streams.h"
+#include "kvprs/prs.h"
+#include "kvtest/odbc.h"
+#include "tree_fixture.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr int16_t kKindConnection = 103;
+constexpr int16_t kKindStream = 102;
+constexpr uint32_t kAccessAll = 0x0F;  // update, insert, delete, query
+
+class QueryProcTest : public TreeTest {
+protected:
+    void SetUp() override {
+        TreeTest::SetUp();
+        PrsInstallClassProcedures();
+        PrsClassServices services = PrsGetClassServices();
+        services.KVSDFOLDER = &KVSDFOLDER;
+        PrsSetClassServices(services);
+        BuildFixture();
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table orders (item varchar(20), id integer)");
+        setup.Exec("insert into orders values ('apple', 1), ('pear', 2), ('plum', 3)");
+        SetText(folder_, "ConnectionName", "orders_db");
+        SetText(folder_, "ConnectionString", db.ConnectString().c_str());
+        int16_t quiet = 4;  // no error boxes: failures stay booked in the query
+        SetShort(folder_, "ErrorsAndStmts", quiet);
+        SetText(query_, "Statement", "select item, id from orders order by id");
+        SetShort(query_, "InitialAction", 3);
+        SetShort(query_, "StatementType", 0);
+        uint32_t access = kAccessAll;
+        ASSERT_GE(PRSSETPROPERTY(query_, 0, 0, "AccessMode", 0, &access), 0);
+    }
+    void TearDown() override {
+        db_->CloseTree();
+        PrsSetClassServices(PrsClassServices{});
+        TreeTest::TearDown();
+    }
+    static void SetText(PrsOb* ob, const char* name, const char* value) {
+        ASSERT_GE(PRSSETPROPERTY(ob, 0, 0, name, 2, value), 0) << name;
+    }
+    static void SetShort(PrsOb* ob, const char* name, int16_t value) {
+        ASSERT_GE(PRSSETPROPERTY(ob, 0, 0, name, 0, &value), 0) << name;
+    }
+    // Attaches the folder's tree and runs the queued start-up steps.
+    int16_t Start(int16_t mode) {
+        db_->mode = mode;
+        db_->running = mode == kPrsModeRun ? 1 : 0;
+        if (int16_t rc = folder_->AttachTree(); rc < 0) return rc;
+        return KVGO(app_, 0);
+    }
+    PrsQueryExtra* Q() { return static_cast<PrsQueryExtra*>(query_->runBlock.extra); }
+    RtHandle Stream() { return static_cast<RtHandle>(query_->runBlock.ObjectHandle); }
+    bool Attached(const char* name) {
+        intptr_t value = 0;
+        return KVGETHANDLE(app_, name, &value, kKindConnection) >= 0 && value != 0;
+    }
+    int32_t Send(PrsOb* ob, uint16_t message, uint16_t wParam, intptr_t lParam) {
+        return ob->runBlock.classProc(&ob->runBlock, 0, message, wParam, lParam);
+    }
+    std::string ColData(int32_t row, int16_t column) {
+        Q()->Row = row;
+        query_->runBlock.indexArgument = column;
+        const void* value = reinterpret_cast<const void*>(1);
+        Send(query_, KVHOSTMSG_PROPREAD, 27, reinterpret_cast<intptr_t>(&value));
+        return value ? static_cast<const char*>(value) : "<null>";
+    }
+    kvtest::OdbcSetup odbc;
+    kvtest::SqliteDb db;
+};
+
+TEST_F(QueryProcTest, TheChainCreatesBuildsBindsAndOpensAndColDataReadsTheRow) {
+    ASSERT_EQ(Start(kPrsModeRun), 0);
+    EXPECT_TRUE(Attached("orders_db"));
+    ASSERT_NE(Stream(), 0);
+    EXPECT_GE(KVVERIFYHANDLE(Stream()), 0);
+    EXPECT_GE(Q()->Status, 0);
+    EXPECT_EQ(Q()->ErrorCount, 0);
+    Send(query_, KVHOSTMSG_CREATED, 0, 0);
+    EXPECT_EQ(query_->state, 102);
+    EXPECT_EQ(ColData(2, 1), "pear");
+    EXPECT_EQ(ColData(3, 2), "3");
+    EXPECT_EQ(ColData(1, 9), "<null>") << "no such column";
+    EXPECT_STREQ(Q()->ColData, "");
+}
+
+TEST_F(QueryProcTest, ABadStatementBooksTheFailureAndStopsTheChain) {
+    SetText(query_, "Statement", "select nothing from nowhere");
+    Start(kPrsModeRun);
+    EXPECT_LT(Q()->Status, 0);
+    EXPECT_EQ(Q()->LastAction, 3);
+    EXPECT_EQ(Q()->ErrorCount, 1) << "neither bind nor open ran after the build";
+}
+
+TEST_F(QueryProcTest, DesignModeBuildsAndBindsButNeverOpens) {
+    uint32_t access = 0x4000 | kAccessAll;
+    ASSERT_GE(PRSSETPROPERTY(query_, 0, 0, "AccessMode", 0, &access), 0);
+    ASSERT_GE(Start(kPrsModeDesign), 0);
+    ASSERT_NE(Stream(), 0);
+    EXPECT_GE(Q()->Status, 0);
+    EXPECT_EQ(Q()->ErrorCount, 0);
+    EXPECT_EQ(ColData(1, 1), "") << "built, so the column is known, but nothing was fetched";
+}
+
+TEST_F(QueryProcTest, AQueryNamedWithADollarIsCreatedWithoutItsForm) {
+    ASSERT_EQ(query_->SetName("$Orders"), 0);
+    ASSERT_EQ(Start(kPrsModeRun), 0);
+    ASSERT_NE(Stream(), 0);
+    EXPECT_EQ(ColData(1, 1), "apple");
+    intptr_t found = 0;
+    EXPECT_GE(KVGETHANDLE(app_, "$Orders", &found, kKindStream), 0);
+    EXPECT_EQ(found, static_cast<intptr_t>(Stream()));
+}
+
+TEST_F(QueryProcTest, AConnectionWithAConnectStringIsTheQuerysOwnAndGoesWithIt) {
+    SetText(query_, "Connection", ("own," + db.ConnectString()).c_str());
+    ASSERT_EQ(Start(kPrsModeRun), 0);
+    EXPECT_TRUE(Attached("own"));
+    EXPECT_EQ(ColData(1, 1), "apple");
+    Send(query_, KVHOSTMSG_DETACH, 0, 0);
+    EXPECT_FALSE(Attached("own"));
+    EXPECT_TRUE(Attached("orders_db")) << "the folder's stays";
+    EXPECT_EQ(query_->runBlock.ObjectHandle, 0);
+}
+
+TEST_F(QueryProcTest, ADestroyAfterABuildThatNeverRanDetachesNothing) {
+    char completed[300] = "";
+    DbOdbcHandle hdbc = nullptr;
+    ASSERT_GE(KVATTACHDATABASE(app_, "shared", db.ConnectString().c_str(), nullptr, nullptr, 0, completed,
+                               sizeof completed, &hdbc, 0),
+              0);
+    SetText(query_, "Connection", ("shared," + db.ConnectString()).c_str());
+    SetShort(query_, "InitialAction", 0);
+    ASSERT_EQ(Start(kPrsModeRun), 0);
+    Send(query_, KVHOSTMSG_DETACH, 0, 0);
+    EXPECT_TRUE(Attached("shared")) << "another party's connection";
+}
+
+TEST_F(QueryProcTest, ADestroyAfterAFailedAttachDetachesNothing) {
+    SetText(query_, "Connection", "broken,DRIVER=NoSuchDriver");
+    Start(kPrsModeRun);
+    EXPECT_LT(Q()->Status, 0);
+    EXPECT_EQ(Q()->ErrorCount, 1);
+    char completed[300] = "";
+    DbOdbcHandle hdbc = nullptr;
+    ASSERT_GE(KVATTACHDATABASE(app_, "broken", db.ConnectString().c_str(), nullptr, nullptr, 0, completed,
+                               sizeof completed, &hdbc, 0),
+              0);
+    Send(query_, KVHOSTMSG_DETACH, 0, 0);
+    EXPECT_TRUE(Attached("broken"));
+}
+
+TEST_F(QueryProcTest, CommandRequeriesAndRunsActions) {
+    SetShort(query_, "InitialAction", 2);
+    ASSERT_EQ(Start(kPrsModeRun), 0);
+    EXPECT_EQ(ColData(1, 1), "") << "bound, not opened";
+    {
+        kvtest::OdbcConnection other(db.ConnectString());
+        other.Exec("insert into orders values ('fig', 0)");
+    }
+    SetShort(query_, "Command", ')');
+    EXPECT_GE(Q()->Status, 0);
+    EXPECT_EQ(ColData(1, 1), "fig") << "opened again, with the new row";
+
+    query_->runBlock.Value = 5;
+    query_->runBlock.LongVal = 77;
+    SetShort(query_, "Command", ' ');
+    EXPECT_EQ(query_->runBlock.Value, 0);
+    EXPECT_EQ(query_->runBlock.LongVal, 0);
+    EXPECT_NE(query_->runBlock.StrVal, nullptr);
+}
+
+// Folders: the small tables.
+TEST(FolderTables, ErrorFlagsByErrorsAndStmts) {
+    const struct {
+        int16_t value;
+        uint32_t flags;
+    } cases[] = {{0, 0xFFFF0001}, {1, 0xFFFF0003}, {2, 0xFFFF0009}, {3, 0xFFFF0008}, {4, 0xFFFF0000}, {-1, 0xFFFF0000}};
+    for (const auto& c : cases) EXPECT_EQ(PrsErrorFlagsOf(c.value), c.flags) << c.value;
+}
+
+TEST(FolderTables, DateFormatsByDateDisplayFmt) {
+    EXPECT_STREQ(PrsDateDisplayFormat(0), "");
+    EXPECT_STREQ(PrsDateDisplayFormat(1), "%m/%d/%y");
+    EXPECT_STREQ(PrsDateDisplayFormat(6), "%d/%b/%Y");
+    EXPECT_STREQ(PrsDateDisplayFormat(14), "%Y-%m-%d");
+    EXPECT_STREQ(PrsDateDisplayFormat(15), "%Y/%m/%d");
+    EXPECT_STREQ(PrsDateDisplayFormat(16), "");
+}
+
+TEST_F(QueryProcTest, ErrorsAndStmtsThreeTurnsTracingOnAndBoxesOff) {
+    int16_t trace = 3;
+    SetShort(folder_, "ErrorsAndStmts", trace);
+    ASSERT_EQ(Start(kPrsModeRun), 0);
+    EXPECT_EQ(PrsFolderErrorFlags(&folder_->runBlock), 0xFFFF0008u);
+    AppEnvBlock env{};
+    KVGETAPPENV(app_, &env);
+    EXPECT_EQ(env.Flags & 0x7, 0u) << "no error box, no statement box";
+    int16_t errors = 0;
+    ASSERT_GE(PRSSETPROPERTY(folder_, 0, 0, "ErrorsAndStmts", 0, &errors), 0);
+    Send(folder_, KVHOSTMSG_PROPWRITTEN, 13, 0);
+    EXPECT_EQ(PrsFolderErrorFlags(&folder_->runBlock), 0xFFFF0001u);
+}
+
+TEST_F(QueryProcTest, VersionCountIsKeptWithinZeroToNine) {
+    ASSERT_EQ(project_->PrepareRunBlock(), 0);
+    const int16_t cases[][2] = {{12, 9}, {-3, 0}, {5, 5}};
+    for (const auto& c : cases) {
+        SetShort(project_, "VersionCount", c[0]);
+        Send(project_, KVHOSTMSG_PROPWRITTEN, 4, 0);
+        int16_t stored = -1;
+        ASSERT_GE(PRSGETPROPERTY(project_, 0, 0, "VersionCount", 0, &stored, sizeof stored), 0);
+        EXPECT_EQ(stored, c[1]) << c[0];
+    }
+}
+
+TEST_F(QueryProcTest, AResourceLoadsAndSavesItsFileByteIdentical) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 3000; ++i) bytes.push_back(static_cast<uint8_t>((i * 37) ^ (i >> 3)));
+    WriteFileBytes(Path("in.bin"), bytes);
+    ASSERT_EQ(resource_->PrepareRunBlock(), 0);
+    SetText(resource_, "StrVal", Path("in.bin").c_str());
+    resource_->runBlock.ActionCode = 100;
+    EXPECT_GE(Send(resource_, KVHOSTMSG_PROPWRITTEN, 8, 0), 0);
+    SetText(resource_, "StrVal", Path("out.bin").c_str());
+    resource_->runBlock.ActionCode = 101;
+    EXPECT_GE(Send(resource_, KVHOSTMSG_PROPWRITTEN, 8, 0), 0);
+    EXPECT_EQ(ReadFileBytes(Path("out.bin")), bytes);
+    resource_->runBlock.ActionCode = 7;
+    EXPECT_EQ(Send(resource_, KVHOSTMSG_PROPWRITTEN, 8, 0), 0);
+}
+
+// Push buttons on Form1 over Query1: each click raises 7020 and 7021 around
+// its operation.
+struct RaisedEvent {
+    int16_t event;
+    int32_t first;
+    int32_t second;
+};
+std::vector<RaisedEvent> gRaised;
+int32_t gCancel = 0;
+
+int32_t RecordEvent(int16_t event, void*, int32_t, KVGENEVENT* record) {
+    if (event == 7020 || event == 7021) {
+        gRaised.push_back(
+            {event, *static_cast<int32_t*>(record->argument1), *static_cast<int32_t*>(record->argument2)});
+        if (event == 7020 && record->result) *record->result = gCancel;
+    }
+    return 0;
+}
+
+class PushButtonTest : public QueryProcTest {
+protected:
+    void SetUp() override {
+        QueryProcTest::SetUp();
+        gRaised.clear();
+        gCancel = 0;
+        button_ = Make(form1_, "Go", kPrsClassPushButton);
+        SetText(button_, "CursorName", "Query1");
+        folder_->eventHandler = &RecordEvent;
+    }
+    void StartForm(int16_t operation) {
+        SetShort(button_, "Operation", operation);
+        db_->mode = kPrsModeRun;
+        db_->running = 1;
+        ASSERT_EQ(db_->LoadEngine(), 0);
+        host_ = CreateWindow("STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
+        ASSERT_EQ(folder_->PrepareRunBlock(), 0);
+        Send(folder_, KVHOSTMSG_ATTACH, 0, 0);
+        ASSERT_EQ(KVGO(app_, 0), 0);
+        ASSERT_EQ(PRSLOADFORM(form1_, host_, 0x200), 0);
+        KVGO(app_, 0);
+        ASSERT_NE(form1_->runBlock.ObjectHandle, 0) << "the form is attached";
+        ASSERT_NE(Stream(), 0);
+    }
+    int32_t Click() {
+        gRaised.clear();
+        return Send(button_, KVHOSTMSG_EVENTWITHACTION, KVEVENT_CLICKED, 0);
+    }
+    std::vector<kvtest::Row> Orders() {
+        kvtest::OdbcConnection second(db.ConnectString());
+        return second.Query("select item from orders order by id");
+    }
+    void TearDown() override {
+        if (form1_->runBlock.ObjectHandle) PRSUNLOADFORM(form1_);
+        QueryProcTest::TearDown();
+        if (IsWindow(host_)) DestroyWindow(host_);
+    }
+    PrsPushButtonExtra* Extra() { return static_cast<PrsPushButtonExtra*>(button_->runBlock.extra); }
+    HWND host_ = 0;
+    PrsOb* button_ = nullptr;
+};
+
+TEST_F(PushButtonTest, FetchOperationsMoveTheCursorBetweenTheActionEvents) {
+    const struct {
+        int16_t operation;
+        const char* item;  // the current row's first column afterwards
+    } cases[] = {{7, "plum"}, {9, "pear"}, {6, "apple"}, {8, "pear"}, {5, "pear"}};
+    StartForm(6);
+    for (const auto& c : cases) {
+        Extra()->Operation = c.operation;
+        EXPECT_EQ(Click(), 1) << c.operation;
+        ASSERT_EQ(gRaised.size(), 2u) << c.operation;
+        EXPECT_EQ(gRaised[0].event, 7020);
+        EXPECT_EQ(gRaised[0].first, c.operation);
+        EXPECT_EQ(gRaised[1].event, 7021);
+        EXPECT_EQ(gRaised[1].first, static_cast<int32_t>(Stream())) << "the cursor";
+        EXPECT_GE(gRaised[1].second, 0) << c.operation;
+        char item[32] = {};
+        ASSERT_GE(KVREADCOLUMN(Stream(), 0, 1, 1, item, sizeof item, nullptr), 0);
+        EXPECT_STREQ(item, c.item) << c.operation;
+    }
+}
+
+TEST_F(PushButtonTest, DeleteAndCloseReachTheDatabaseAndTheCursor) {
+    StartForm(4);
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_GE(gRaised[1].second, 0);
+    EXPECT_EQ(Orders().size(), 2u) << "the first row is gone, seen through a second connection";
+    Extra()->Operation = 3;
+    EXPECT_EQ(Click(), 1);
+    EXPECT_GE(gRaised[1].second, 0);
+    Extra()->Operation = 11;
+    EXPECT_EQ(Click(), 1);
+    EXPECT_GE(gRaised[1].second, 0) << "opened again";
+}
+
+TEST_F(PushButtonTest, ANonZeroPreActionCancels) {
+    StartForm(4);
+    gCancel = 1;
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 1u) << "no after-event";
+    EXPECT_EQ(Orders().size(), 3u);
+}
+
+TEST_F(PushButtonTest, ClearFormAndExecuteChainNeedNoCursorOfTheButton) {
+    StartForm(1);
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_EQ(gRaised[1].first, static_cast<int32_t>(form1_->runBlock.ObjectHandle));
+    Extra()->Operation = 14;
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_EQ(gRaised[1].first, static_cast<int32_t>(Stream())) << "the chain's first stream";
+    EXPECT_GE(gRaised[1].second, 0);
+}
+
+TEST_F(PushButtonTest, WritingValueOneClicksAndZeroDoesNot) {
+    StartForm(8);
+    gRaised.clear();
+    int16_t zero = 0, one = 1;
+    ASSERT_GE(PRSSETPROPERTY(button_, 0, 0, "Value", 0, &zero), 0);
+    Send(button_, KVHOSTMSG_PROPWRITTEN, 13, 0);
+    EXPECT_TRUE(gRaised.empty());
+    ASSERT_GE(PRSSETPROPERTY(button_, 0, 0, "Value", 0, &one), 0);
+    Send(button_, KVHOSTMSG_PROPWRITTEN, 13, 0);
+    EXPECT_FALSE(gRaised.empty());
+}
+
+TEST_F(PushButtonTest, AButtonWithoutOperationRunsItsClickActionOnly) {
+    StartForm(0);
+    EXPECT_NE(Click(), 1);
+    EXPECT_TRUE(gRaised.empty());
+}
+
+}  // namespace
