@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kv/ascii.h"
 #include "kvcommon/farstr.h"
 #include "kvlib/memory.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 constexpr uint16_t kIndexMemoryTag = 2288;
 constexpr const char kFlagsInsert[] = ".Flags";
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char ca = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
-        char cb = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 32) : *b;
-        if (ca != cb) return false;
-    }
-    return *a == *b;
-}
 
 struct PendingEntry {
     int16_t mainId;
@@ -106,7 +98,7 @@ PrsPropertyIndex* BuildIndex(const PrsClassDef* cls, UserContext* owner) {
 const PrsIndexEntry* FindByName(const PrsPropertyIndex* index, const char* name) {
     if (!index || !index->entries) return nullptr;
     for (int16_t i = index->buckets[PrsNameHash(name)]; i >= 0; i = index->entries[i].next)
-        if (EqualNoCase(index->entries[i].name, name)) return &index->entries[i];
+        if (kv::EqualNoCase(index->entries[i].name, name)) return &index->entries[i];
     return nullptr;
 }
 

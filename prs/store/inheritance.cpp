@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data_types.h"
+#include "kv/ascii.h"
 #include "prs_db.h"
 #include "prs_ob.h"
 #include "value_formats.h"
@@ -46,16 +47,6 @@ const PrsPropertyDef* SameProperty(PrsOb* other, const PrsPropertyDef* def, int1
     return nullptr;
 }
 
-bool SameNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
 // The Resource under the Project that a BitMap value names.
 PrsOb* NamedResource(PrsOb* ob, const PrsBitMapValue* value) {
     char name[kPrsNameSize + 1] = {};
@@ -64,7 +55,7 @@ PrsOb* NamedResource(PrsOb* ob, const PrsBitMapValue* value) {
     PrsOb* project = ob->FindProject();
     if (!project || project->Open(false) < 0) return nullptr;
     for (PrsOb* c : project->children)
-        if (!c->deleted && c->BaseClass() == kPrsClassResource && SameNoCase(c->Name().c_str(), name)) return c;
+        if (!c->deleted && c->BaseClass() == kPrsClassResource && kv::EqualNoCase(c->Name().c_str(), name)) return c;
     return nullptr;
 }
 

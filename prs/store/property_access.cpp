@@ -9,6 +9,7 @@
 #include "api_return.h"
 #include "class_services.h"
 #include "data_types.h"
+#include "kv/ascii.h"
 #include "kvcommon/object_names.h"
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
@@ -45,17 +46,6 @@ bool IsSub(const Located& l) { return l.found.subId != l.found.mainId; }
 
 std::string TextOf(const void* value) { return value ? static_cast<const char*>(value) : ""; }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int16_t PrsOb::SetName(const char* newName) {
@@ -63,7 +53,7 @@ int16_t PrsOb::SetName(const char* newName) {
     std::string name = newName ? newName : std::string(runBlock.Name, strnlen(runBlock.Name, sizeof runBlock.Name));
     if (TextBuf* info = ErrorInfoText()) TextBufSet(info, name.c_str());
     std::string current = Name();
-    bool caseOnly = SameNoCase(name, current);
+    bool caseOnly = kv::EqualNoCase(name, current);
     if (!caseOnly) {
         // The header holds 31 characters: a longer name could not be read back.
         if (IsValidObjectIdentifier(name.c_str(), 0) < 0 || name.size() > static_cast<size_t>(kPrsHeaderNameMax))

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "kv/ascii.h"
 #include "kvcommon/object_names.h"
 #include "kvprs/errors.h"
 #include "prs_db.h"
@@ -20,17 +21,6 @@ constexpr int16_t kFolderReportsOnly = 2;
 std::unordered_set<const void*>& LiveObjects() {
     static auto* live = new std::unordered_set<const void*>;
     return *live;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string TrimBlanks(const std::string& s) {
@@ -496,7 +486,7 @@ int16_t PrsOb::FindChildByName(const char* name, PrsOb** result, bool subtree) {
     std::string wanted(name);
     for (PrsOb* c : children) {
         if (c->deleted) continue;
-        if (EqualNoCase(c->Name(), wanted)) {
+        if (kv::EqualNoCase(c->Name(), wanted)) {
             if (result) *result = c;
             return 0;
         }
@@ -627,7 +617,7 @@ int16_t PrsOb::LocatePath(const char* path, PrsOb** result, std::string* missing
                 if (current->Open(false) < 0) return kPrsErrPathRead;
             PrsOb* found = nullptr;
             for (PrsOb* c : current->children)
-                if (!c->deleted && EqualNoCase(c->Name(), key)) {
+                if (!c->deleted && kv::EqualNoCase(c->Name(), key)) {
                     found = c;
                     break;
                 }
@@ -659,7 +649,7 @@ int16_t PrsOb::LocateExPath(const char* reference, PrsOb** result) {
         PrsOb* folder = FindFolder();
         int16_t rc = (folder ? folder : Root())->FindChildByName(first.c_str(), &found, true);
         if (rc < 0) return rc;
-    } else if (EqualNoCase(first, "ThisFolder")) {
+    } else if (kv::EqualNoCase(first, "ThisFolder")) {
         *result = FindFolder();
         return static_cast<int16_t>(consumed + (followed ? 1 : 0));
     } else {

@@ -8,6 +8,7 @@
 
 #include "api_return.h"
 #include "class_services.h"
+#include "kv/ascii.h"
 #include "kv/class_messages.h"
 #include "kvlib/hostctl.h"
 #include "kvprs/errors.h"
@@ -44,17 +45,6 @@ constexpr const char kMdiClientClass[] = "MDIClient";
 
 bool IsFormOrReport(uint16_t base) { return base == kPrsClassForm || base == kPrsClassReport; }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // A Name-typed value of the object's data (StartUpForm, SplashForm, MasterQuery).
 std::string NameValue(PrsOb* ob, const char* property) {
     uint8_t scratch[kPrsInlineLimit];
@@ -75,7 +65,7 @@ int16_t ShortValue(PrsOb* ob, const char* property) {
 // The child of `parent` named `name` whose class is a Form or a Report.
 PrsOb* FindFormChild(PrsOb* parent, const std::string& name) {
     for (PrsOb* c : parent->children)
-        if (!c->deleted && IsFormOrReport(c->BaseClass()) && SameNoCase(c->Name(), name)) return c;
+        if (!c->deleted && IsFormOrReport(c->BaseClass()) && kv::EqualNoCase(c->Name(), name)) return c;
     return nullptr;
 }
 
@@ -83,7 +73,7 @@ PrsOb* FindFormChild(PrsOb* parent, const std::string& name) {
 PrsOb* FindInSubtree(PrsOb* ob, const std::string& name) {
     for (PrsOb* c : ob->children) {
         if (c->deleted) continue;
-        if (SameNoCase(c->Name(), name)) return c;
+        if (kv::EqualNoCase(c->Name(), name)) return c;
         if (PrsOb* found = FindInSubtree(c, name)) return found;
     }
     return nullptr;
@@ -101,7 +91,7 @@ uint16_t PrsFindMdiClient(uint16_t window, bool preferMdiClient) {
     for (HWND w = window; w && IsWindow(w); w = GetParent(w)) {
         char name[64] = {};
         GetClassName(w, name, sizeof name);
-        if (preferMdiClient && SameNoCase(name, kMdiClientClass)) return w;
+        if (preferMdiClient && kv::EqualNoCase(name, kMdiClientClass)) return w;
         outer = w;
     }
     return outer;
@@ -198,7 +188,7 @@ PrsOb* PrsOb::StartUpForm() {
     PrsOb* first = nullptr;
     for (PrsOb* c : folder->children) {
         if (c->deleted || c->BaseClass() != kPrsClassForm) continue;
-        if (!wanted.empty() && SameNoCase(c->Name(), wanted)) return c;
+        if (!wanted.empty() && kv::EqualNoCase(c->Name(), wanted)) return c;
         if (!first) first = c;
     }
     return first;

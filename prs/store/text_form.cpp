@@ -8,6 +8,7 @@
 
 #include "data_types.h"
 #include "dictionary.h"
+#include "kv/ascii.h"
 #include "kvcommon/textbuf.h"
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
@@ -43,10 +44,6 @@ bool StartsNoCase(const std::string& text, const char* prefix) {
     for (size_t i = 0; i < n; ++i)
         if (Upper(text[i]) != Upper(prefix[i])) return false;
     return true;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && StartsNoCase(a, b.c_str());
 }
 
 // ---------------------------------------------------------------- writer
@@ -227,7 +224,7 @@ int16_t ReadObjectLine(const std::string& item, BeginLine* begin, std::string* e
     begin->name = fields[0];
     int32_t id = -1;
     for (int32_t i = 0; i < kPrsClassCount; ++i)
-        if (EqualNoCase(PrsClassAt(i)->name, fields[1])) id = PrsClassAt(i)->id;
+        if (kv::EqualNoCase(PrsClassAt(i)->name, fields[1])) id = PrsClassAt(i)->id;
     if (id < 0) {
         // A misspelt class name: the id decides.
         int32_t given = 0;
@@ -237,7 +234,7 @@ int16_t ReadObjectLine(const std::string& item, BeginLine* begin, std::string* e
     }
     begin->classId = static_cast<uint16_t>(id);
     PrsParseNumber(fields[3].c_str(), 0, &begin->children, true);
-    begin->names = EqualNoCase(fields[5], kShowHeader);
+    begin->names = kv::EqualNoCase(fields[5], kShowHeader);
     return 100;
 }
 
@@ -320,7 +317,7 @@ int16_t FillObject(PrsOb* object, const BeginLine& begin, Reader* r) {
                 SetWindowText(status, ("Compiled " + std::to_string(r->objects)).c_str());
             if (int16_t rc2 = FillObject(made, child, r); rc2 < 0) return rc2;
         } else if (kind == 102) {
-            return EqualNoCase(endName, object->Name()) ? 0 : -1;
+            return kv::EqualNoCase(endName, object->Name()) ? 0 : -1;
         } else {
             r->Log(-1, object->Name(), "Signature Failed", item);
             return -1;

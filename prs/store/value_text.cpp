@@ -13,6 +13,7 @@
 #include "data_block.h"
 #include "data_types.h"
 #include "dictionary.h"
+#include "kv/ascii.h"
 #include "kvcommon/quoting.h"
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
@@ -29,13 +30,6 @@ constexpr int32_t kMaxValueSize = kPrsMaxDataLength;
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -299,7 +293,7 @@ bool OmitAsDefault(const Writer& w, const PrsPropertyDef* def, const void* value
     case kPrsTypeString:
     case kPrsTypeName: {
         const char* d = static_cast<const char*>(PrsDefaultValue(def));
-        return EqualNoCase(static_cast<const char*>(value), d ? d : "");
+        return kv::EqualNoCase(static_cast<const char*>(value), d ? d : "");
     }
     default:
         return false;
@@ -480,7 +474,7 @@ int16_t StripTypeName(const PrsPropertyDef* def, std::string* text) {
     if (text->empty() || (*text)[0] != '(') return 0;
     size_t close = text->find(')');
     if (close == std::string::npos) return kPrsErrReadTypeName;
-    if (!EqualNoCase(Trim(text->substr(1, close - 1)), PrsDataTypeName(def->type))) return kPrsErrReadTypeName;
+    if (!kv::EqualNoCase(Trim(text->substr(1, close - 1)), PrsDataTypeName(def->type))) return kPrsErrReadTypeName;
     *text = Trim(text->substr(close + 1));
     return 0;
 }
@@ -539,7 +533,7 @@ int16_t ReadMembers(const PrsPropertyDef* def, void* value, const std::string& t
                 std::string name;
                 if (!SplitNamed(items[i], &name, &memberText)) return kPrsErrReadMemberName;
                 for (const PrsBitFieldDef* f : list)
-                    if (EqualNoCase(name, f->definition->name)) field = f;
+                    if (kv::EqualNoCase(name, f->definition->name)) field = f;
                 if (!field) return kPrsErrReadMemberName;
             } else {
                 if (i >= list.size()) break;
@@ -567,7 +561,7 @@ int16_t ReadMembers(const PrsPropertyDef* def, void* value, const std::string& t
             std::string name;
             if (!SplitNamed(items[i], &name, &memberText)) return kPrsErrReadStructMember;
             for (const PrsPropertyDef* s : list)
-                if (EqualNoCase(name, s->name)) sub = s;
+                if (kv::EqualNoCase(name, s->name)) sub = s;
             if (!sub) return kPrsErrReadStructMember;
         } else {
             if (i >= list.size()) break;
@@ -700,7 +694,7 @@ int16_t ReadInto(const PrsPropertyDef* def, void* value, const std::string& rawT
             int32_t itemNumber;
             std::string itemName;
             if (PrsParseEnumItem(item.c_str(), &itemNumber, &itemName) < 0) continue;
-            if (number >= 0 ? itemNumber == number : EqualNoCase(Trim(itemName), Trim(name)))
+            if (number >= 0 ? itemNumber == number : kv::EqualNoCase(Trim(itemName), Trim(name)))
                 v = static_cast<int16_t>(itemNumber);
         }
         if (v < 0) {
@@ -979,7 +973,7 @@ int16_t PrsStripPropertyPrefix(const PrsPropertyDef* def, std::string* text) {
     }
     if (!isString && std::strchr("*/\\><)}", t[0])) return kPrsErrReadToken;
     std::string name, rest;
-    if (SplitNamed(t, &name, &rest) && EqualNoCase(name, def->name)) {
+    if (SplitNamed(t, &name, &rest) && kv::EqualNoCase(name, def->name)) {
         if (int16_t rc = StripTypeName(def, &rest); rc < 0) return rc;
         *text = rest;
         return 0;

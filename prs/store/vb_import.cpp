@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api_return.h"
+#include "kv/ascii.h"
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
 #include "prs_db.h"
@@ -81,17 +82,6 @@ uint32_t AccessModeOf(long n) {
     }
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -149,15 +139,15 @@ enum LineKind : int16_t { kBeginLine = 100, kOtherLine = 101, kEndLine = 102 };
 
 LineKind KindOf(const std::string& line) {
     std::vector<std::string> words = Words(line);
-    if (!words.empty() && SameNoCase(words[0], "BEGIN")) return kBeginLine;
-    if (!words.empty() && SameNoCase(words[0], "END")) return kEndLine;
+    if (!words.empty() && kv::EqualNoCase(words[0], "BEGIN")) return kBeginLine;
+    if (!words.empty() && kv::EqualNoCase(words[0], "END")) return kEndLine;
     return kOtherLine;
 }
 
 const TypeEntry* TypeOf(const std::string& word) {
     if (word.size() > static_cast<size_t>(kMaxTypeWord)) return nullptr;
     for (const TypeEntry& t : kTypes)
-        if (SameNoCase(word, t.word)) return &t;
+        if (kv::EqualNoCase(word, t.word)) return &t;
     return nullptr;
 }
 
@@ -215,7 +205,7 @@ private:
     }
 
     void Store(PrsOb* ob, const TypeEntry* type, const std::string& property, const std::string& value) {
-        if (SameNoCase(property, "Tag")) {
+        if (kv::EqualNoCase(property, "Tag")) {
             if (value.empty()) return;
             std::vector<std::string> items;
             std::stringstream in(value);
@@ -225,22 +215,22 @@ private:
             return;
         }
         for (const PropertyEntry& p : kProperties) {
-            if (!SameNoCase(property, p.vbName)) continue;
+            if (!kv::EqualNoCase(property, p.vbName)) continue;
             if (!*p.property) return;
             int16_t id = -1;
             if (PRSENUMPROPERTYDEF(ob, &id, p.property, nullptr, nullptr, 0) == 0)
                 PRSSETPROPERTY(ob, -1, 0, p.property, 2, value.c_str());
             return;
         }
-        if (type->classId == kPrsClassQuery && SameNoCase(property, "accessmode")) {
+        if (type->classId == kPrsClassQuery && kv::EqualNoCase(property, "accessmode")) {
             uint32_t mode = AccessModeOf(std::strtol(value.c_str(), nullptr, 10));
             PRSSETPROPERTY(ob, -1, 0, "AccessMode", 0, &mode);
         } else if (type->classId == kPrsClassForm &&
-                   (SameNoCase(property, "ScaleHeight") || SameNoCase(property, "ScaleWidth"))) {
+                   (kv::EqualNoCase(property, "ScaleHeight") || kv::EqualNoCase(property, "ScaleWidth"))) {
             PrsOb* detail = nullptr;
             if (ob->children.empty()) return;
             detail = ob->children.front();
-            const char* target = SameNoCase(property, "ScaleHeight") ? "Layout.Height" : "Layout.Width";
+            const char* target = kv::EqualNoCase(property, "ScaleHeight") ? "Layout.Height" : "Layout.Width";
             PRSSETPROPERTY(detail, -1, 0, target, 2, value.c_str());
         }
     }
