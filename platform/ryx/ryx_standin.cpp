@@ -42,9 +42,10 @@ struct Engine {
     std::map<std::string, std::pair<bool, bool>> alignable;
 };
 
+// An object of the library, not of the heap: FreeLibrary takes it along.
 Engine& State() {
-    static Engine* engine = new Engine;
-    return *engine;
+    static Engine engine;
+    return engine;
 }
 
 struct ModuleRegistration {

@@ -17,10 +17,11 @@ constexpr int16_t kLayoutId = 1;
 constexpr int16_t kFolderReportsOnly = 2;
 
 // Every live object, so that a caller's stale pointer is recognised without
-// reading freed memory.
+// reading freed memory. Held by the library itself, so that unloading it
+// leaves nothing behind.
 std::unordered_set<const void*>& LiveObjects() {
-    static auto* live = new std::unordered_set<const void*>;
-    return *live;
+    static std::unordered_set<const void*> live;
+    return live;
 }
 
 std::string TrimBlanks(const std::string& s) {
