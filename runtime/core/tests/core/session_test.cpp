@@ -239,7 +239,8 @@ TEST_F(SessionTest, EnvironmentBlockAfterConnect) {
     EXPECT_EQ(block.StatusWindow, 0);
     EXPECT_EQ(block.HostValue, 0);
     for (uint8_t b : block.Reserved) EXPECT_EQ(b, 0);
-    EXPECT_EQ(block.Metrics, nullptr);
+    const DesignMetrics* metrics = block.Metrics;  // a packed field: read, never bound
+    EXPECT_EQ(metrics, nullptr);
     EXPECT_EQ(block.ProjectFile[0], 0);
     EXPECT_EQ(block.HelpPath[0], 0);
     EXPECT_EQ(KVGETAPPENVPTR(h)->AppHandle, h);
