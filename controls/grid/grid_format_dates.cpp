@@ -48,7 +48,7 @@ constexpr int kDateType = 9, kTimeType = 10;
 
 // One item of a pattern: a literal character or a field and what it holds.
 struct Item {
-    char spec = 0;  // d m b B y Y H I M S p; 0 for a literal
+    char letter = 0;  // d m b B y Y H I M S p; 0 for a literal
     char literal = 0;
     std::string digits;   // numeric fields: typed digits, then blanks
     std::string letters;  // name fields: the letters typed while the month is not known
@@ -56,8 +56,8 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
-bool IsNumeric(char spec) { return spec && std::strchr("dmyYHIMS", spec) != nullptr; }
-bool IsName(char spec) { return spec == 'b' || spec == 'B'; }
+bool IsNumeric(char letter) { return letter && std::strchr("dmyYHIMS", letter) != nullptr; }
+bool IsName(char letter) { return letter == 'b' || letter == 'B'; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -69,8 +69,8 @@ void Copy(char* to, size_t size, const std::string& from) {
     to[n] = '\0';
 }
 
-int BlankWidth(char spec) {
-    switch (spec) {
+int BlankWidth(char letter) {
+    switch (letter) {
     case 'Y':
         return kYearWidth;
     case 'b':
@@ -83,7 +83,7 @@ int BlankWidth(char spec) {
 }
 
 void Clear(Item* it) {
-    it->digits.assign(static_cast<size_t>(BlankWidth(it->spec)), kBlank);
+    it->digits.assign(static_cast<size_t>(BlankWidth(it->letter)), kBlank);
     it->letters.clear();
     it->month = 0;
 }
@@ -96,20 +96,20 @@ Items Compile(const char* pattern) {
             if (!p[1]) break;
             ++p;
             if (IsNumeric(*p) || IsName(*p) || *p == 'p')
-                it.spec = *p;
+                it.letter = *p;
             else
                 it.literal = *p;
         } else {
             it.literal = *p;
         }
-        if (it.spec) Clear(&it);
+        if (it.letter) Clear(&it);
         out.push_back(it);
     }
     return out;
 }
 
 bool HasAmPm(const Items& items) {
-    return std::any_of(items.begin(), items.end(), [](const Item& i) { return i.spec == 'p'; });
+    return std::any_of(items.begin(), items.end(), [](const Item& i) { return i.letter == 'p'; });
 }
 
 bool StartsWith(const Month& mo, const std::string& letters) {
@@ -136,25 +136,26 @@ int Identify(const std::string& letters, int most) {
 
 // The text a field shows.
 std::string Shown(const Item& it, bool lowerAmPm) {
-    if (!it.spec) return std::string(1, it.literal);
-    if (IsNumeric(it.spec)) return it.digits;
-    if (it.spec == 'p') {
+    if (!it.letter) return std::string(1, it.literal);
+    if (IsNumeric(it.letter)) return it.digits;
+    if (it.letter == 'p') {
         if (!it.month) return std::string(kFieldWidth, kBlank);
         const char* t = it.month == kAm ? "am" : "pm";
         return lowerAmPm ? t : std::string{Upper(t[0]), Upper(t[1])};
     }
-    const int width = BlankWidth(it.spec);
+    const int width = BlankWidth(it.letter);
     std::string s;
     if (it.month) {
         const Month& mo = kMonths[it.month - 1];
-        if (it.spec == 'B') return mo.name;
+        if (it.letter == 'B') return mo.name;
         for (int i = 0; i < kShortNameWidth; ++i) s += Upper(mo.name[i]);
         return s;
     }
     // Letters typed so far, in the case of the names they begin.
     int first = 0;
     while (first < 11 && !StartsWith(kMonths[first], it.letters)) ++first;
-    for (size_t i = 0; i < it.letters.size(); ++i) s += it.spec == 'b' ? Upper(it.letters[i]) : kMonths[first].name[i];
+    for (size_t i = 0; i < it.letters.size(); ++i)
+        s += it.letter == 'b' ? Upper(it.letters[i]) : kMonths[first].name[i];
     s.resize(static_cast<size_t>(width), kBlank);
     return s;
 }
@@ -186,11 +187,11 @@ bool Read(const std::string& text, const Items& pattern, Items* out) {
     size_t pos = 0;
     auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
     for (Item& it : items) {
-        if (!it.spec) {
+        if (!it.letter) {
             if (pos >= text.size()) return false;
             ++pos;
-        } else if (IsNumeric(it.spec)) {
-            const size_t w = static_cast<size_t>(BlankWidth(it.spec));
+        } else if (IsNumeric(it.letter)) {
+            const size_t w = static_cast<size_t>(BlankWidth(it.letter));
             bool blankSeen = false;
             for (size_t i = 0; i < w; ++i) {
                 const char c = at(pos + i);
@@ -203,8 +204,8 @@ bool Read(const std::string& text, const Items& pattern, Items* out) {
             }
             it.digits = text.substr(pos, w);
             pos += w;
-        } else if (IsName(it.spec)) {
-            const int width = BlankWidth(it.spec);
+        } else if (IsName(it.letter)) {
+            const int width = BlankWidth(it.letter);
             std::string letters;
             while (static_cast<int>(letters.size()) < width && IsLetter(at(pos + letters.size()))) {
                 letters += at(pos + letters.size());
@@ -235,11 +236,11 @@ bool Read(const std::string& text, const Items& pattern, Items* out) {
 }
 
 bool Complete(const Item& it) {
-    if (IsNumeric(it.spec)) return it.digits.find(kBlank) == std::string::npos;
+    if (IsNumeric(it.letter)) return it.digits.find(kBlank) == std::string::npos;
     return it.month != 0;
 }
 bool Empty(const Item& it) {
-    if (IsNumeric(it.spec)) return it.digits.find_first_not_of(kBlank) == std::string::npos;
+    if (IsNumeric(it.letter)) return it.digits.find_first_not_of(kBlank) == std::string::npos;
     return it.month == 0 && it.letters.empty();
 }
 // A field being typed counts as its digits followed by zeros.
@@ -253,8 +254,8 @@ std::string TwoDigits(int v) {
 }
 
 // The largest value a field takes while it is typed; 0 for no limit.
-int Largest(char spec, bool twelveHour) {
-    switch (spec) {
+int Largest(char letter, bool twelveHour) {
+    switch (letter) {
     case 'm':
         return 12;
     case 'd':
@@ -274,18 +275,18 @@ int Largest(char spec, bool twelveHour) {
 // The month and year the fields hold, 0 while not known.
 int MonthOf(const Items& items) {
     for (const Item& it : items) {
-        if (it.spec == 'm' && Complete(it)) return Value(it);
-        if (IsName(it.spec) && it.month) return it.month;
+        if (it.letter == 'm' && Complete(it)) return Value(it);
+        if (IsName(it.letter) && it.month) return it.month;
     }
     return 0;
 }
 int YearOf(const Items& items, bool* known) {
     *known = false;
     for (const Item& it : items) {
-        if ((it.spec == 'Y' || it.spec == 'y') && Complete(it)) {
+        if ((it.letter == 'Y' || it.letter == 'y') && Complete(it)) {
             *known = true;
             const int v = Value(it);
-            return it.spec == 'Y' ? v : v + (v < kCenturyPivot ? 2000 : 1900);
+            return it.letter == 'Y' ? v : v + (v < kCenturyPivot ? 2000 : 1900);
         }
     }
     return 0;
@@ -305,10 +306,10 @@ void Settle(Items* items) {
     const int days = DaysOf(*items);
     const bool twelveHour = HasAmPm(*items);
     bool pm = false;
-    for (const Item& it : *items) pm |= it.spec == 'p' && it.month == kPm;
+    for (const Item& it : *items) pm |= it.letter == 'p' && it.month == kPm;
     for (Item& it : *items) {
-        if (it.spec == 'd' && Complete(it) && Value(it) > days) it.digits = TwoDigits(days);
-        if ((it.spec == 'I' || (it.spec == 'H' && twelveHour)) && pm && Complete(it) && Value(it) == 0)
+        if (it.letter == 'd' && Complete(it) && Value(it) > days) it.digits = TwoDigits(days);
+        if ((it.letter == 'I' || (it.letter == 'H' && twelveHour)) && pm && Complete(it) && Value(it) == 0)
             it.digits = TwoDigits(1);
     }
 }
@@ -316,7 +317,7 @@ void Settle(Items* items) {
 int NextFieldStart(const Items& items, size_t after) {
     const std::vector<int> at = Starts(items);
     for (size_t j = after + 1; j < items.size(); ++j)
-        if (items[j].spec) return at[j];
+        if (items[j].letter) return at[j];
     return at.back();
 }
 
@@ -335,9 +336,9 @@ bool Erase(Items* items, int from, int to) {
     for (size_t i = 0; i < items->size(); ++i) {
         Item& it = (*items)[i];
         const int a = std::max(from, at[i]), b = std::min(to, at[i + 1]);
-        if (!it.spec || a >= b) continue;
+        if (!it.letter || a >= b) continue;
         any = true;
-        if (IsNumeric(it.spec)) {
+        if (IsNumeric(it.letter)) {
             for (size_t k = static_cast<size_t>(a - at[i]); k < it.digits.size(); ++k) it.digits[k] = kBlank;
         } else {
             Clear(&it);
@@ -351,35 +352,35 @@ int Type(Items* items, int caret, char ch) {
     const std::vector<int> at = Starts(*items);
     if (caret >= at.back()) return -1;
     size_t i = ItemAt(at, caret);
-    if (!(*items)[i].spec) {
+    if (!(*items)[i].letter) {
         if (ch == (*items)[i].literal) return caret + 1;
         // A character for the field after the literals.
-        while (i < items->size() && !(*items)[i].spec) ++i;
+        while (i < items->size() && !(*items)[i].letter) ++i;
         if (i == items->size()) return -1;
         caret = at[i];
     }
     Item& it = (*items)[i];
     const size_t o = static_cast<size_t>(caret - at[i]);
     bool moved = false;
-    if (IsNumeric(it.spec)) {
+    if (IsNumeric(it.letter)) {
         if (!IsDigit(ch) || o >= it.digits.size()) return -1;
         if (it.digits.find(kBlank) < o) return -1;  // fields fill from the left
         // The field is typed anew from the caret: a 1 at the start of a
         // two-digit field counts as 10 until the second digit follows.
         it.digits.replace(o, std::string::npos, it.digits.size() - o, kBlank);
         it.digits[o] = ch;
-        const int most = Largest(it.spec, HasAmPm(*items));
+        const int most = Largest(it.letter, HasAmPm(*items));
         if (most && Value(it) > most) {
             // The digit typed is the whole field.
             it.digits = TwoDigits(ch - '0');
             moved = true;
-        } else if ((it.spec == 'm' || it.spec == 'd') && Complete(it) && Value(it) == 0) {
+        } else if ((it.letter == 'm' || it.letter == 'd') && Complete(it) && Value(it) == 0) {
             return -1;
         }
-    } else if (IsName(it.spec)) {
-        const int width = BlankWidth(it.spec);
+    } else if (IsName(it.letter)) {
+        const int width = BlankWidth(it.letter);
         std::string typed = it.month ? std::string(kMonths[it.month - 1].name) : it.letters;
-        if (it.month && it.spec == 'b') typed.resize(kShortNameWidth);
+        if (it.month && it.letter == 'b') typed.resize(kShortNameWidth);
         if (!IsLetter(ch) || o > typed.size()) return -1;
         typed = typed.substr(0, o) + ch;
         const int m = Identify(typed, width);
@@ -505,16 +506,16 @@ std::string FormatDateTimeValue(const GridEditFormat& f) {
     // time's fields not typed at all are 0 (am without am or pm).
     const bool time = f.dataType == kTimeType;
     for (Item& it : items) {
-        if (IsNumeric(it.spec) && (!Empty(it) || time))
+        if (IsNumeric(it.letter) && (!Empty(it) || time))
             for (char& c : it.digits)
                 if (c == kBlank) c = '0';
-        if (it.spec == 'p' && !it.month && time) it.month = kAm;
+        if (it.letter == 'p' && !it.month && time) it.month = kAm;
     }
     const std::string text = Render(items, true);
     const char* pattern = f.format;
     // The parts of the time the pattern does not show are 0, not the present time.
-    auto has = [&](char spec) {
-        return std::any_of(items.begin(), items.end(), [&](const Item& it) { return it.spec == spec; });
+    auto has = [&](char letter) {
+        return std::any_of(items.begin(), items.end(), [&](const Item& it) { return it.letter == letter; });
     };
     const bool hours = has('H') || has('I'), minutes = has('M'), seconds = has('S');
     auto unshown = [&](auto* t) {

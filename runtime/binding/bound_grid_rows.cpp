@@ -561,8 +561,8 @@ namespace {
 // the stream's name, a comma and the list mode.
 CSqlCursor* ListStreamOf(CColumn* port, CRtApplication* app) {
     if (!port || !app) return nullptr;
-    std::string spec = port->twoStateValues.c_str();
-    std::string name = spec.substr(0, spec.find(','));
+    std::string stateText = port->twoStateValues.c_str();
+    std::string name = stateText.substr(0, stateText.find(','));
     return dynamic_cast<CSqlCursor*>(ObjRefResolveName(*app, name.c_str(), 102));
 }
 }  // namespace

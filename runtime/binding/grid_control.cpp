@@ -421,10 +421,10 @@ void CKvGridControl::SetColumnEditor(CColumn* column, KVGRIDCOLUMN* record) {
         record->cellKind = kGridCellCheckBox;
         break;
     case kVcKvCombo: {
-        std::string spec = partner->twoStateValues.c_str();
-        size_t comma = spec.find(',');
-        std::string name = spec.substr(0, comma);
-        std::string mode = comma == std::string::npos ? "" : spec.substr(comma + 1);
+        std::string stateText = partner->twoStateValues.c_str();
+        size_t comma = stateText.find(',');
+        std::string name = stateText.substr(0, comma);
+        std::string mode = comma == std::string::npos ? "" : stateText.substr(comma + 1);
         while (!mode.empty() && mode[0] == ' ') mode.erase(0, 1);
         CRtObject* found = owner ? ObjRefResolveName(*owner, name.c_str(), 102) : nullptr;
         if (auto* list = dynamic_cast<CSqlCursor*>(found)) {
@@ -434,7 +434,7 @@ void CKvGridControl::SetColumnEditor(CColumn* column, KVGRIDCOLUMN* record) {
             record->cellKind =
                 (!mode.empty() && (mode[0] == 'L' || mode[0] == 'l')) ? kGridCellCombo : kGridCellComboList;
         }
-        TextBufSet(&column->twoStateValues, spec.c_str());
+        TextBufSet(&column->twoStateValues, stateText.c_str());
         break;
     }
     default:
