@@ -15,6 +15,7 @@
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
+#include "narvel_app_fixture.h"
 #include "resources.h"
 #include "win/dialogs.h"
 
@@ -34,41 +35,10 @@ std::string Caption(HWND hwnd) {
     return text;
 }
 
-class NarvelAppTest : public kvtest::SandboxTest {
+class NarvelAppTest : public narvel::test::NarvelAppFixture {
 protected:
-    kvtest::OdbcSetup odbc_;
-    void SetUp() override {
-        // The program connects the run-time once per process; each test
-        // starts one program afresh.
-        RuntimeContext().connectCount = 0;
-        win::test::ResetWindowSystem();
-        win::ClearAnswers();
-        win::ClearShownBoxes();
-    }
-    void TearDown() override {
-        if (app_) {
-            app_->ExitInstance();
-            if (app_->m_pMainWnd && app_->m_pMainWnd->m_hWnd) app_->m_pMainWnd->DestroyWindow();
-            win::test::PumpUntilIdle();
-            app_.reset();
-        }
-        win::test::ResetWindowSystem();
-    }
     // The program's profile, written before it starts.
     void Profile(const std::string& text) { WriteSettingsFile("narvel.INI", text); }
-    CNarvelApp& Start() {
-        app_ = std::make_unique<CNarvelApp>();
-        EXPECT_TRUE(app_->InitInstance());
-        win::test::PumpUntilIdle();
-        return *app_;
-    }
-    // File Connect, the prompt answered with `connect`.
-    void ConnectWith(const std::string& connect) {
-        win::QueueAnswer(IDOK, connect);
-        app_->OnConnect();
-        win::test::PumpUntilIdle();
-    }
-    std::string StatusText() { return app_->MainFrame()->m_wndStatusBar.GetPaneText(0); }
     std::vector<std::string> Children() {
         std::vector<std::string> titles;
         for (HWND c = GetWindow(app_->MainFrame()->m_hWndMDIClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -76,7 +46,6 @@ protected:
         std::sort(titles.begin(), titles.end());
         return titles;
     }
-    std::unique_ptr<CNarvelApp> app_;
 };
 
 TEST_F(NarvelAppTest, StartsWithTheUnconnectedFrame) {

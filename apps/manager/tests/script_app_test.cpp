@@ -9,6 +9,7 @@
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
+#include "narvel_app_fixture.h"
 #include "resources.h"
 #include "win/dialogs.h"
 #include "win/kernel.h"
@@ -18,31 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScriptAppTest : public kvtest::SandboxTest {
+class ScriptAppTest : public narvel::test::NarvelAppFixture {
 protected:
-    kvtest::OdbcSetup odbc_;
-    void SetUp() override {
-        RuntimeContext().connectCount = 0;
-        win::test::ResetWindowSystem();
-        win::ClearAnswers();
-        win::ClearShownBoxes();
-    }
-    void TearDown() override {
-        if (app_) {
-            app_->ExitInstance();
-            if (app_->m_pMainWnd && app_->m_pMainWnd->m_hWnd) app_->m_pMainWnd->DestroyWindow();
-            win::test::PumpUntilIdle();
-            app_.reset();
-        }
-        win::test::ResetWindowSystem();
-    }
     CNarvelApp& StartConnected(const std::string& connect) {
-        app_ = std::make_unique<CNarvelApp>();
-        EXPECT_TRUE(app_->InitInstance());
-        win::test::PumpUntilIdle();
-        win::QueueAnswer(IDOK, connect);
-        app_->OnConnect();
-        win::test::PumpUntilIdle();
+        Start();
+        ConnectWith(connect);
         EXPECT_TRUE(app_->IsConnected());
         return *app_;
     }
@@ -66,8 +47,6 @@ protected:
         if (n > 1) all.push_back(text);
         return all;
     }
-    std::string StatusText() { return app_->MainFrame()->m_wndStatusBar.GetPaneText(0); }
-    std::unique_ptr<CNarvelApp> app_;
 
     // The script of both drivers, and what it leaves.
     void RunsTheScript(const std::string& connect, const std::string& createdText) {

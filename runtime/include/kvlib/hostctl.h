@@ -58,7 +58,7 @@ enum MapGoRequestCode : int16_t {
     kMapGoNothing = 1007,
     kMapGoZubForm = 1008,     // the builder's GenerateZUBDefaultForm: the text is a name buffer
     kMapGoActionList = 1009,  // the action-list editor of the event property whose id the text holds
-    kMapGoCrossTab = 1010,    // the CrossTab Specification dialog of the stream named by the text
+    kMapGoCrossTab = 1010,    // the crosstab dialog of the stream named by the text
     kMapGoZubReport = 1011,   // the builder's GenerateZUBRpt: the text is a name buffer
 };
 // The name buffer that the callers of 1008 and 1011 hand as the request text,

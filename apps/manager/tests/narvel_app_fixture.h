@@ -1,0 +1,54 @@
+// A fresh narvel per test, headless: the window system, the queued answers
+// and the run-time's connection count start anew, and the program is shut
+// down as File Exit would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kvtest/env.h"
+#include "kvtest/odbc.h"
+#include "narvel_app.h"
+#include "win/dialogs.h"
+
+namespace narvel::test {
+
+class NarvelAppFixture : public kvtest::SandboxTest {
+protected:
+    kvtest::OdbcSetup odbc_;
+    void SetUp() override {
+        // The program connects the run-time once per process; each test
+        // starts one program afresh.
+        RuntimeContext().connectCount = 0;
+        win::test::ResetWindowSystem();
+        win::ClearAnswers();
+        win::ClearShownBoxes();
+    }
+    void TearDown() override {
+        if (app_) {
+            app_->ExitInstance();
+            if (app_->m_pMainWnd && app_->m_pMainWnd->m_hWnd) app_->m_pMainWnd->DestroyWindow();
+            win::test::PumpUntilIdle();
+            app_.reset();
+        }
+        win::test::ResetWindowSystem();
+    }
+    CNarvelApp& Start() {
+        app_ = std::make_unique<CNarvelApp>();
+        EXPECT_TRUE(app_->InitInstance());
+        win::test::PumpUntilIdle();
+        return *app_;
+    }
+    // File Connect, the prompt answered with `connect`.
+    void ConnectWith(const std::string& connect) {
+        win::QueueAnswer(IDOK, connect);
+        app_->OnConnect();
+        win::test::PumpUntilIdle();
+    }
+    std::string StatusText() { return app_->MainFrame()->m_wndStatusBar.GetPaneText(0); }
+    std::unique_ptr<CNarvelApp> app_;
+};
+
+}  // namespace narvel::test
