@@ -473,6 +473,12 @@ void CPrsPropertiesDlg::OnListChosen() {
     ApplyText(text);
 }
 
+void CPrsPropertiesDlg::SelectRow(int32_t row) {
+    if (!rows_.Valid(row)) return;
+    SetCurrentCell(row);
+    ShowRow(row);
+}
+
 void CPrsPropertiesDlg::OnRowSelected(int32_t row) {
     if (row == current_) return;
     ShowRow(row);

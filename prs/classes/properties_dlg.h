@@ -69,6 +69,9 @@ public:
     PrsOb* mirror = nullptr;
     HWND repaintWindow = 0;
 
+    // Makes the row the grid's current cell and shows it.
+    void SelectRow(int32_t row);
+
     // The grid's handlers (CPrsPropertyGrid).
     void OnRowSelected(int32_t row);
     void OnGridKey(UINT key);
