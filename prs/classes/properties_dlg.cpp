@@ -330,7 +330,8 @@ void CPrsPropertiesDlg::SetCurrentCell(int32_t row) {
     if (row < 0) return;
     KVGRIDCELL cell{};
     cell.row = row + 1;
-    cell.col = kValueColumn;
+    // The name column: a value cell as current would scroll the names away.
+    cell.col = kNameColumn;
     ::SendMessage(::GetDlgItem(m_hWnd, kPrsPropGrid), KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL,
                   reinterpret_cast<LPARAM>(&cell));
 }

@@ -187,6 +187,36 @@ TEST_F(PropertiesWindow, ShowingAnotherObjectCollapsesAndAnUnreadableObjectLeave
     EXPECT_EQ(SendDlgItemMessage(win_, kPrsPropObjects, CB_GETCURSEL, 0, 0), -1);
 }
 
+TEST_F(PropertiesWindow, ADoubleClickOnANameExpandsWithTheStoresIdsAndLettersPressedInTheGridJump) {
+    int32_t row = ShowRow(text1_, "BackColor");
+    ASSERT_EQ(dialog_->Rows().Row(row).state, kPrsRowCollapsed);
+    dialog_->OnGridDoubleClick(row, 1);
+    EXPECT_EQ(dialog_->CurrentRow(), row + 1);
+    for (const char* name : {"BackColor.Flags", "BackColor.Color"}) {
+        int16_t id = -1;
+        PrsPropertyDef def{};
+        ASSERT_EQ(PRSENUMPROPERTYDEF(text1_, &id, name, &def, nullptr, 0), 0);
+        bool found = false;
+        for (int32_t i = row + 1; i < dialog_->Rows().Count() && dialog_->Rows().Row(i).depth > 0; ++i)
+            found |= dialog_->Rows().Row(i).id == id;
+        EXPECT_TRUE(found) << name;
+    }
+    dialog_->OnGridDoubleClick(row, 1);
+    EXPECT_EQ(dialog_->CurrentRow(), row);
+    EXPECT_EQ(dialog_->Rows().Row(row + 1).depth, 0);
+    // Letters pressed in the grid: T walks the rows beginning with T.
+    SetFocus(GetDlgItem(win_, kPrsPropGrid));
+    std::vector<std::string> walked;
+    for (int i = 0; i < 3; ++i) {
+        win::test::PressKey('T');
+        win::test::PumpUntilIdle();
+        walked.push_back(dialog_->Rows().NameCell(dialog_->CurrentRow()));
+    }
+    EXPECT_EQ(walked[0].substr(1, 1), "T");
+    EXPECT_EQ(walked[1].substr(1, 1), "T");
+    EXPECT_NE(walked[0], walked[1]);
+}
+
 using FolderProperties = EditorTest;
 
 TEST_F(FolderProperties, EnterMovesToTheGridAndClosesNothingAndHelpAsksForThePartialKey) {
