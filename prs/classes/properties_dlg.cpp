@@ -287,6 +287,12 @@ LRESULT CPrsPropertiesDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 1;
     }
+    // Escape does not end the modal variant (its Cancel is a button of its
+    // own), but closing it does.
+    if (msg == WM_CLOSE && !modeless_) {
+        EndDialog(0);
+        return 0;
+    }
     if (msg == WM_SIZE && modeless_) {
         LRESULT r = CDialog::WindowProc(msg, wParam, lParam);
         Layout();

@@ -253,6 +253,19 @@ TEST_F(FolderProperties, EnterMovesToTheGridAndClosesNothingAndHelpAsksForThePar
     EXPECT_EQ(win::HelpCalls()[0].key, "Caption Property");
 }
 
+TEST_F(FolderProperties, EscapeKeepsTheDialogOpenAndClosingItEndsWithZero) {
+    bool open = false;
+    kvtest::DialogPlayer player;
+    player.Key(VK_ESCAPE).Do([&](HWND d) {
+        open = Caption(d) == "Folder1 Folder Properties";
+        PostMessage(d, WM_CLOSE, 0, 0);
+    });
+    player.Start();
+    EXPECT_EQ(PRSDOPROPERTIESMODALDLG(host_, folder_, nullptr, 0), 0);
+    EXPECT_TRUE(player.Finish());
+    EXPECT_TRUE(open);
+}
+
 TEST_F(FolderProperties, ApplySavesTheProjectFile) {
     std::string path = Path("fixture.vtp");
     HWND painted = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host_, 0, 0, nullptr);
