@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "color_swatch.h"
 #include "kvtest/env.h"
@@ -64,8 +65,8 @@ TEST_F(SwatchTest, SetAndReadSelectArrowClickAndResizeAsATable) {
     auto set = [](COLORREF c) {
         return [c](HWND s) { SendMessage(s, kPrsSwatchSetColor, 0, static_cast<LPARAM>(c)); };
     };
-    auto keys = [](std::initializer_list<UINT> vks) {
-        return [vks](HWND s) {
+    auto keys = [](std::initializer_list<UINT> list) {
+        return [vks = std::vector<UINT>(list)](HWND s) {
             SetFocus(s);
             for (UINT vk : vks) SendMessage(s, WM_KEYDOWN, vk, 0);
         };
