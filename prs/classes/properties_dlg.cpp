@@ -93,9 +93,22 @@ std::vector<std::string> SplitItems(const char* text) {
     return items;
 }
 
+// Read through the store's worker rather than the export: the grid asks for
+// its cells at every paint, and a value that cannot be read shows as such in
+// its cell instead of raising the error box each time.
 bool ReadValue(PrsOb* ob, int16_t id, uint16_t format, std::string* text) {
     void* block = nullptr;
-    if (PRSGETPROPERTY(ob, id, 0, nullptr, format, &block, sizeof block) < 0) return false;
+    if (!PrsObFromPointer(ob)) return false;
+    int16_t rc;
+    try {
+        rc = ob->GetProperty(id, 0, &block, sizeof block, format);
+    } catch (...) {
+        rc = -1;
+    }
+    if (rc < 0) {
+        if (block) KVFREEMEMORY(&block, kPrsValueCopyTag);
+        return false;
+    }
     *text = block ? static_cast<const char*>(block) : "";
     if (block) KVFREEMEMORY(&block, kPrsValueCopyTag);
     return true;
