@@ -198,4 +198,27 @@ TEST_F(ColorEditor, ChoosingAnotherPropertyWritesTheValuesToTheOneBefore) {
     EXPECT_EQ(Raw(text1_, "BackColor.Color"), back);
 }
 
+TEST_F(ColorEditor, ChoosingAnotherObjectWritesTheValuesToTheObjectBefore) {
+    SetRaw(text1_, "BackColor.Flags.From", 0);
+    SetRaw(text2_, "BackColor.Flags.From", 1);
+    kvtest::DialogPlayer player;
+    player
+        .Do([&](HWND d) { SendMessage(GetDlgItem(d, kPrsColorSwatch), kPrsSwatchSetColor, 0, RGB(0x80, 0x00, 0xFF)); })
+        .Choose(kPrsEdObject, "Text2 (TextBox)")
+        .Do([&](HWND d) {
+            EXPECT_EQ(Raw(text1_, "BackColor.Color"), static_cast<int32_t>(RGB(0x80, 0x00, 0xFF)));
+            // Text2's own origin is loaded with it.
+            EXPECT_TRUE(IsDlgButtonChecked(d, kPrsEdFolder));
+            EXPECT_FALSE(Enabled(d, kPrsEdApply));
+            SendMessage(GetDlgItem(d, kPrsColorSwatch), kPrsSwatchSetColor, 0, RGB(0x00, 0x40, 0x40));
+        })
+        .Click(IDOK);
+    player.Start();
+    EXPECT_EQ(PrsEditColorProperty("BackColor", text1_, CWnd::FromHandle(host_), nullptr, 1), 1);
+    EXPECT_TRUE(player.Finish());
+    EXPECT_EQ(Raw(text2_, "BackColor.Color"), static_cast<int32_t>(RGB(0x00, 0x40, 0x40)));
+    EXPECT_EQ(Raw(text2_, "BackColor.Flags.From"), 1);
+    EXPECT_EQ(Raw(text1_, "BackColor.Color"), static_cast<int32_t>(RGB(0x80, 0x00, 0xFF)));
+}
+
 }  // namespace

@@ -175,7 +175,8 @@ TEST_F(PropertiesWindow, ShowingAnotherObjectCollapsesAndAnUnreadableObjectLeave
     int32_t count = dialog_->Rows().Count();
     dialog_->OnGridDoubleClick(dialog_->Rows().Find("Events"), 1);
     EXPECT_GT(dialog_->Rows().Count(), count);
-    PRSDOPROPERTIESDLG(dialog_, form1_);
+    PRSDOPROPERTIESDLG(dialog_, folder_);
+    EXPECT_EQ(dialog_->Rows().Find("Events"), -1) << "a Folder has no event properties";
     PRSDOPROPERTIESDLG(dialog_, text1_);
     EXPECT_EQ(dialog_->Rows().Count(), count);
     // The last property shown is shown again for the next object.
