@@ -1,6 +1,7 @@
 // The properties window and its modal variant (properties_dlg.h).
 #include "properties_dlg.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -158,9 +159,11 @@ public:
     }
     int16_t OnGetCell(KVGRIDINFO*, KVGRIDCELL* cell) override {
         if (!cell) return -1;
-        text_ = owner_->CellText(cell->row - 1, cell->col);
-        texts_[cell->col == kNameColumn ? 0 : 1] = text_;
-        cell->text = texts_[cell->col == kNameColumn ? 0 : 1].data();
+        // The grid keeps the pointer until it has drawn the cell; a ring of
+        // texts outlives the cells of any screenful.
+        std::string& text = texts_[next_++ % texts_.size()];
+        text = owner_->CellText(cell->row - 1, cell->col);
+        cell->text = text.data();
         return 0;
     }
     // Values are edited in the window's own controls, never in the cells.
@@ -185,8 +188,8 @@ public:
 
 private:
     CPrsPropertiesDlg* owner_;
-    std::string text_;
-    std::string texts_[2];
+    std::array<std::string, 512> texts_;
+    size_t next_ = 0;
 };
 
 // ---------------------------------------------------------------- the window
