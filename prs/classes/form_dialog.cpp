@@ -153,6 +153,7 @@ void PrsInstallClassProcedures() {
     services.KVSDFD = &KVSDFD;
     services.KVSDQRY = &KVSDQRY;
     services.KVSDOP = &KVSDOP;
+    services.KVSDFOLDER = &KVSDFOLDER;
     services.KVAPPPROCESS = &KVAPPPROCESS;
     services.KVRESOURCEPROCESS = &KVRESOURCEPROCESS;
     services.createFormDialog = &MakeFormDialog;

@@ -19,6 +19,8 @@
 #include "kvprs/prs.h"
 #include "kvtest/odbc.h"
 #include "tree_fixture.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace {
@@ -218,6 +220,53 @@ TEST_F(QueryProcTest, ErrorsAndStmtsThreeTurnsTracingOnAndBoxesOff) {
     ASSERT_GE(PRSSETPROPERTY(folder_, 0, 0, "ErrorsAndStmts", 0, &errors), 0);
     Send(folder_, KVHOSTMSG_PROPWRITTEN, 13, 0);
     EXPECT_EQ(PrsFolderErrorFlags(&folder_->runBlock), 0xFFFF0001u);
+}
+
+// A folder without a connection name attaches nothing and says nothing; one
+// naming a data source that does not exist shows the run-time's error box and
+// its attach step fails. Each holds the library's blank bitmap while it runs.
+TEST_F(QueryProcTest, AFolderAttachesItsNamedConnectionOnly) {
+    const struct {
+        const char* name;
+        const char* connect;
+        bool attached;
+        bool box;
+    } cases[] = {
+        {"", "", false, false},
+        {"missing", "DSN=NoSuchSource", false, true},
+        {"orders_db", nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText(folder_, "ConnectionName", c.name);
+        SetText(folder_, "ConnectionString", c.connect ? c.connect : db.ConnectString().c_str());
+        int16_t errors = 0;  // show errors
+        SetShort(folder_, "ErrorsAndStmts", errors);
+        win::ClearShownBoxes();
+        db_->mode = kPrsModeRun;
+        db_->running = 1;
+        ASSERT_EQ(folder_->PrepareRunBlock(), 0);
+        Send(folder_, KVHOSTMSG_ATTACH, 0, 0);
+        KVGO(app_, 0);
+        if (c.name[0]) {
+            EXPECT_EQ(Attached(c.name), c.attached);
+        }
+        EXPECT_EQ(win::ShownBoxes().empty(), !c.box);
+        if (c.box) {
+            EXPECT_LT(Send(folder_, 3892, 0, 0), 0) << "the step fails";
+        }
+        // The library's blank bitmap stands in for a missing picture while the folder runs.
+        auto* extra = static_cast<PrsFolderExtra*>(folder_->runBlock.extra);
+        ASSERT_NE(extra->BlankBMP, 0);
+        BITMAP bm{};
+        ASSERT_GT(GetObject(static_cast<HGDIOBJ>(extra->BlankBMP), sizeof bm, &bm), 0);
+        EXPECT_EQ(bm.bmWidth, 16);
+        Send(folder_, KVHOSTMSG_DETACH, 0, 0);
+        if (c.name[0]) {
+            EXPECT_FALSE(Attached(c.name)) << "detached with the folder";
+        }
+        EXPECT_EQ(extra->BlankBMP, 0);
+    }
 }
 
 TEST_F(QueryProcTest, VersionCountIsKeptWithinZeroToNine) {
