@@ -154,6 +154,7 @@ void PrsInstallClassProcedures() {
     services.KVSDQRY = &KVSDQRY;
     services.KVSDOP = &KVSDOP;
     services.KVSDFOLDER = &KVSDFOLDER;
+    services.KVGRIDPROCESS = &KVGRIDPROCESS;
     services.KVAPPPROCESS = &KVAPPPROCESS;
     services.KVRESOURCEPROCESS = &KVRESOURCEPROCESS;
     services.createFormDialog = &MakeFormDialog;
