@@ -156,6 +156,14 @@ TEST_F(HostedGridTest, RunTimePropertiesReachTheBoundGrid) {
     r.Col = 9;
     Written(kGridPropertyColWidth);
     EXPECT_EQ(Width(2), 30);
+    // InputMask written with Col 3: that column's mask.
+    r.Col = 3;
+    ASSERT_EQ(PRSSETPROPERTY(grid_, -1, 0, "InputMask", 2, "###"), 0);
+    KVGRIDCOLUMN masked = KvGridColumnInitial();
+    masked.number = 3;
+    ASSERT_GT(SendMessage(window_, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&masked)), 0);
+    ASSERT_NE(masked.text2, nullptr);
+    EXPECT_STREQ(masked.text2, "###");
     // BackColor with Row 3: row 3 only; with Row and Col 0: the grid.
     r.Row = 3, r.Col = 0;
     grid_->runBlock.BackColor->Color = 0x00123456;
