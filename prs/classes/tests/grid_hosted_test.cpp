@@ -126,7 +126,15 @@ protected:
     RtHandle formHandle_ = 0;
 };
 
-TEST_F(HostedGridTest, RunTimePropertiesReachTheBoundGrid) {
+// One suite name per driver, as the two programs run side by side.
+#ifdef KV_GRID_TEST_POSTGRES
+#define KV_HOSTED_GRID_SUITE HostedGridOnPostgreSql
+#else
+#define KV_HOSTED_GRID_SUITE HostedGridOnSqlite
+#endif
+using KV_HOSTED_GRID_SUITE = HostedGridTest;
+
+TEST_F(KV_HOSTED_GRID_SUITE, RunTimePropertiesReachTheBoundGrid) {
     ASSERT_EQ(grid_->runBlock.classProc(&grid_->runBlock, window_, KVHOSTMSG_CREATED, 0, 0), 0);
     ASSERT_EQ(KVATTACHFORM(app_, "frmOrders", &formHandle_, form_), 0);
     ASSERT_EQ(KVATTACHCONTROL(formHandle_, "grdH,bind='q1.1-*'", 0, window_,
