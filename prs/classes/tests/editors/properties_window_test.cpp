@@ -16,6 +16,19 @@ namespace {
 
 std::vector<std::pair<uint16_t, uint16_t>> gMessages;
 
+int gPaints = 0;
+
+LRESULT PaintCounter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PAINT) {
+        ++gPaints;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 int32_t Recorder(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam) {
     gMessages.emplace_back(message, wParam);
     return PrsDefaultClassProc(rtb, window, message, wParam, lParam);
@@ -269,7 +282,13 @@ TEST_F(FolderProperties, EscapeKeepsTheDialogOpenAndClosingItEndsWithZero) {
 
 TEST_F(FolderProperties, ApplySavesTheProjectFile) {
     std::string path = Path("fixture.vtp");
-    HWND painted = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host_, 0, 0, nullptr);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &PaintCounter;
+    wc.lpszClassName = "PaintCounter";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND painted = CreateWindow("PaintCounter", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host_, 0, 0, nullptr);
+    UpdateWindow(painted);
+    gPaints = 0;
     kvtest::DialogPlayer player;
     player
         .Do([&](HWND d) {
@@ -278,11 +297,18 @@ TEST_F(FolderProperties, ApplySavesTheProjectFile) {
             dlg->SelectRow(dlg->Rows().Find("Description"));
         })
         .Type(kPrsPropEdit, "Quarterly figures")
+        .Do([&](HWND) {
+            win::test::PumpUntilIdle();
+            gPaints = 0;
+        })
         .Click(kPrsPropApply)
+        .Do([&](HWND) { EXPECT_GE(gPaints, 1) << "Apply repaints the window given"; })
         .Click(kPrsPropOk);
     player.Start();
     EXPECT_EQ(PRSDOPROPERTIESMODALDLG(host_, folder_, nullptr, painted), 1);
     EXPECT_TRUE(player.Finish());
+    DestroyWindow(painted);
+    UnregisterClass("PaintCounter", 0);
     // Read by a set of its own, the saved project holds the new text.
     HPRS other = 0;
     PrsOb* root = nullptr;
