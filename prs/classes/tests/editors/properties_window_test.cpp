@@ -229,6 +229,17 @@ TEST_F(PropertiesWindow, ADoubleClickOnANameExpandsWithTheStoresIdsAndLettersPre
     EXPECT_EQ(walked[0].substr(1, 1), "T");
     EXPECT_EQ(walked[1].substr(1, 1), "T");
     EXPECT_NE(walked[0], walked[1]);
+    // F2 takes the focus to the value (the edit, or an enumeration's list).
+    dialog_->SelectRow(dialog_->Rows().Find("Caption"));
+    SetFocus(GetDlgItem(win_, kPrsPropGrid));
+    win::test::PressKey(VK_F2);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(win_, kPrsPropEdit));
+    dialog_->SelectRow(dialog_->Rows().Find("TextAlign"));
+    SetFocus(GetDlgItem(win_, kPrsPropGrid));
+    win::test::PressKey(VK_F2);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(win_, kPrsPropList));
 }
 
 using FolderProperties = EditorTest;
