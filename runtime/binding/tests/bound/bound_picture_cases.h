@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "application.h"
 #include "column.h"
@@ -116,7 +117,11 @@ protected:
     }
     // A picture box made by kind on the hosted road, with a host record that
     // has the picture properties.
-    CPictureBoxControl* AddPicture(const char* text, kvtest::TestHost* host) {
+    // The host record lives as long as the fixture: the control is destroyed
+    // with its form, after the test's body.
+    CPictureBoxControl* AddPicture(const char* text) {
+        hosts_.push_back(std::make_unique<kvtest::TestHost>("pic"));
+        kvtest::TestHost* host = hosts_.back().get();
         host->AddNumber("WallPaper.Handle");
         host->AddText("WallPaper.BitmapName");
         host->AddText("FileName");
@@ -151,6 +156,7 @@ protected:
     HWND window_ = 0;
     RtHandle form_ = 0;
     CSqlCursor* cursor_ = nullptr;
+    std::vector<std::unique_ptr<kvtest::TestHost>> hosts_;
 };
 
 TEST_P(BoundPicture, ALongBinaryBmpIsShownWholeAndTheHostsFileIsStoredByteForByte) {
@@ -162,8 +168,8 @@ TEST_P(BoundPicture, ALongBinaryBmpIsShownWholeAndTheHostsFileIsStoredByteForByt
     const Case cases[] = {{"in memory", 60000, false}, {"in the spill file", 32, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        kvtest::TestHost host("pic");
-        CPictureBoxControl* box = AddPicture("picLogo,bind='q1.2'", &host);
+        CPictureBoxControl* box = AddPicture("picLogo,bind='q1.2'");
+        kvtest::TestHost& host = *hosts_.back();
         ASSERT_NE(box, nullptr);
         auto* picture = dynamic_cast<CPictureColumn*>(box->GetColumn(1));
         ASSERT_NE(picture, nullptr);
@@ -217,8 +223,8 @@ TEST_P(BoundPicture, ALongBinaryBmpIsShownWholeAndTheHostsFileIsStoredByteForByt
 }
 
 TEST_P(BoundPicture, ATwoStatePictureNamesOneOfItsTwoBitmaps) {
-    kvtest::TestHost host("pic");
-    CPictureBoxControl* box = AddPicture("picState,bind='q1.3'", &host);
+    CPictureBoxControl* box = AddPicture("picState,bind='q1.3'");
+    kvtest::TestHost& host = *hosts_.back();
     ASSERT_NE(box, nullptr);
     CColumn* lit = cursor_->GetColumn(3);
     lit->displayKind = 29;
