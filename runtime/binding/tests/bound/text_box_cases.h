@@ -294,6 +294,40 @@ TEST_P(TextBoxCounterparts, AMastersRowShowsItsDetailAndADetailInsertTakesTheMas
     EXPECT_EQ(second.Query("SELECT cust_id FROM ord WHERE oid = 20")[0][0], "3");
 }
 
+TEST_P(TextBoxCounterparts, ARowChangedBehindTheCursorShowsItsNewValueWhenReadAgain) {
+    Open("select id, name from t order by id", kAccUpdate | kAccRefetch | kAccBrowse);
+    ASSERT_EQ(Act(KVACT_FETCH, 0, kFetchLast), 0);
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'it''s new' WHERE id = 1"));
+    ASSERT_TRUE(direct_->Exec("DELETE FROM t WHERE id = 2"));
+    ASSERT_EQ(Act(KVACT_FETCH, 1, kFetchAbsolute), 0);
+    EXPECT_EQ(Text(name_), "it's new");
+    // The deleted row is reported; the next one shows.
+    EXPECT_EQ(cursor_->Fetch(nullptr, nullptr, 0, kFetchNext), kErrRowDeleted);
+    ASSERT_EQ(cursor_->Fetch(nullptr, nullptr, 0, kFetchNext), 0);
+    EXPECT_EQ(Text(id_), "3");
+}
+
+inline int32_t& PreUpdateAnswer() {
+    static int32_t answer = 0;
+    return answer;
+}
+inline void AnswerPreUpdate(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
+    if (event == kEvPreUpdate && record && record->result) *record->result = PreUpdateAnswer();
+}
+
+TEST_P(TextBoxCounterparts, AnUpdateTheProgramCancelsWritesNothingAndKeepsTheText) {
+    Open("select id, name from t order by id", kAccUpdate | kAccBrowse | kAccPreUpdateEvent);
+    cursor_->eventCallback = AnswerPreUpdate;
+    Type(name_, "x");
+    PreUpdateAnswer() = kAnswerCancel;
+    EXPECT_EQ(Act(KVACT_UPDATE), kErrNoChange);
+    EXPECT_EQ(Stored("name", 1), "n1");
+    EXPECT_EQ(Text(name_), "x");
+    PreUpdateAnswer() = 0;
+    ASSERT_EQ(Act(KVACT_UPDATE), 0);
+    EXPECT_EQ(Stored("name", 1), "x");
+}
+
 TEST_P(TextBoxCounterparts, ALongTextIsShownWholeAndWrittenWhole) {
     std::string big(5000, 'z');
     big.back() = 'e';
