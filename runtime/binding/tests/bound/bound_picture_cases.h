@@ -20,6 +20,7 @@
 #include "entry_layer.h"
 #include "generic_controls.h"
 #include "host_interface.h"
+#include "kv/host_messages.h"
 #include "kvlib/app.h"
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
@@ -186,9 +187,14 @@ TEST_P(BoundPicture, ALongBinaryBmpIsShownWholeAndTheHostsFileIsStoredByteForByt
         EXPECT_EQ(picture->spilled != 0, c.spilled);
         ASSERT_NE(Shown(host), 0);
         EXPECT_EQ(SizeOf(Shown(host)), std::make_pair(5, 3));
-        // Fourteen bytes make no bitmap.
+        // Fourteen bytes make no bitmap; the host hears of the new picture
+        // (3906) before it is pointed at the handle.
+        host.ClearCalls();
         ASSERT_EQ(Act(KVACT_FETCH, 2, kFetchAbsolute), 0);
         EXPECT_EQ(Shown(host), 0);
+        std::vector<uint16_t> messages = host.Messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front(), KVHOSTMSG_RELEASEPICTURE);
         ASSERT_EQ(Act(KVACT_FETCH, 1, kFetchAbsolute), 0);
         EXPECT_EQ(SizeOf(Shown(host)), std::make_pair(5, 3));
 
