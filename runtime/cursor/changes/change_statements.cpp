@@ -57,8 +57,7 @@ void AppendTable(CSqlCursor& c, TextBuf* s, const char* table) {
     }
 }
 
-// The whole text a column sends: a long column's own buffer may hold only the
-// start of the value, its bound control the whole of it.
+// Whether the column sends its bound control's value rather than its own.
 bool FromControl(CSqlCursor& c, CResultColumn* r, bool own) {
     return !own && r->ports[kPortIn] && c.runningAction != KVACT_UPDATE_CURRENT &&
            c.runningAction != KVACT_INSERT_CURRENT;
@@ -69,6 +68,8 @@ CPictureColumn* PictureSource(CSqlCursor& c, CResultColumn* r, bool own) {
     return binary && FromControl(c, r, own) ? dynamic_cast<CPictureColumn*>(r->ports[kPortIn]) : nullptr;
 }
 
+// The whole text a column sends: a long column's own buffer may hold only the
+// start of the value, its bound control the whole of it (a picture's as bytes).
 std::string ValueToSend(CSqlCursor& c, CResultColumn* r, bool own) {
     if (CPictureColumn* picture = PictureSource(c, r, own)) {
         std::string bytes;
