@@ -119,6 +119,8 @@ bool CDesignerApp::InitInstance() {
     LoadStdProfileSettings();
     LoadSettings();
     if (m_settings.Maximize) m_nCmdShow = SW_SHOWMAXIMIZED;
+    // The new frame's first size would replace the saved rectangle.
+    RECT saved = m_settings.mainWindow;
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(kMainResource, kMainFrameStyle)) {
         delete frame;
@@ -130,7 +132,8 @@ bool CDesignerApp::InitInstance() {
         m_splash.UpdateWindow();
         m_splashTime = GetTickCount();
     }
-    const RECT& r = m_settings.mainWindow;
+    const RECT& r = saved;
+    m_settings.mainWindow = saved;
     if (!IsRectEmpty(&r))
         SetWindowPos(frame->m_hWnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -329,6 +332,14 @@ void CDesignerApp::ProcessCommandLine() {
             return;
         }
         std::string value = scanner.argument.c_str();
+        // A switch mark standing alone is no file name.
+        if (rc >= '1' && rc <= '9' && (value == "-" || value == "/")) rc = kScanError;
+        if (rc == kScanError) {
+            std::string rest = m_lpCmdLine.substr(static_cast<size_t>(scanner.tokenStart));
+            std::string text = Replace1(AfxLoadString(kMsgCommandLine), rest);
+            AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         switch (rc) {
         case 'f':
             m_settings.fixedProject = 1;

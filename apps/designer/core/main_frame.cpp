@@ -249,7 +249,7 @@ void CMainFrame::OnSetMessageString(UINT id) {
 void CMainFrame::GetLineSlant(int32_t* result) {
     if (!result || m_metrics.ToolClassId != kPrsClassLine || !m_metrics.ToolDefaultObject) return;
     int16_t slant = 0;
-    if (PRSGETPROPERTY(m_metrics.ToolDefaultObject, 0, 0, "LineSlant", 0, &slant, sizeof slant) >= 0) *result = slant;
+    if (PRSGETPROPERTY(m_metrics.ToolDefaultObject, -1, 0, "LineSlant", 0, &slant, sizeof slant) >= 0) *result = slant;
 }
 
 int16_t CMainFrame::CreateFromPalette(CWnd* designFrame, const PrsLayoutValue* request, PrsObPtr target) {
@@ -265,8 +265,8 @@ int16_t CMainFrame::CreateFromPalette(CWnd* designFrame, const PrsLayoutValue* r
     int16_t rc = PRSCREATEOBJECT(target, nullptr, cls, request, flags, source, &created);
     if (rc >= 0 && created) {
         char name[32] = {};
-        PRSGETPROPERTY(created, 0, 0, "Name", 0, name, sizeof name);
-        rc = PRSSETPROPERTY(created, 0, 0, "Caption", 2, name);
+        PRSGETPROPERTY(created, -1, 0, "Name", 0, name, sizeof name);
+        rc = PRSSETPROPERTY(created, -1, 0, "Caption", 2, name);
         PRSSENDCONTROLMESSAGE(target, 3843, 0, 8001, 1);
     }
     m_metrics.Creating = 0;

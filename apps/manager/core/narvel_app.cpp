@@ -114,6 +114,7 @@ int CNarvelApp::ExitInstance() {
     m_history.Close();
     m_history.CloseAndDelete();
     m_typeMap.RemoveAll();
+    m_bubble.reset();
     return CWinApp::ExitInstance();
 }
 
@@ -166,6 +167,10 @@ bool CNarvelApp::OnIdle(long count) {
 }
 
 bool CNarvelApp::PreTranslateMessage(MSG* msg) {
+    // The manager's bubble help also finds buttons while the main window is
+    // minimised.
+    if (!m_bubble) m_bubble = std::make_unique<CBubbleHelpWnd>(true);
+    m_bubble->RelayEvent(m_pMainWnd, msg);
     bool taken = CWinApp::PreTranslateMessage(msg);
     if (m_logo.m_hWnd) {
         switch (msg->message) {

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "afx/afx.h"
+#include "bubble_help.h"
 #include "connection_info.h"
 #include "data_objects.h"
 #include "history_file.h"
@@ -203,6 +205,7 @@ public:
     CNarvelDoc* m_sqlDoc = nullptr;
     CNarvelDoc* m_dataDoc = nullptr;
     std::string m_helpPath;
+    std::unique_ptr<CBubbleHelpWnd> m_bubble;
 
 protected:
     void OnUpdateDisconnect(CCmdUI* ui);
