@@ -178,7 +178,11 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
                              static_cast<uint16_t>(c->bufferSize - 1), &length, 0, &nullFlag) != 0) {
                 return SQL_NO_DATA;
             }
-            if (length > c->bufferSize - 1) length = static_cast<uint16_t>(c->bufferSize - 1);
+            c->columnFlags &= ~kColTruncated;
+            if (length > c->bufferSize - 1) {
+                length = static_cast<uint16_t>(c->bufferSize - 1);
+                c->columnFlags |= kColTruncated;
+            }
             c->valuePointer[length] = '\0';
             if (nullFlag) length = 0;
             r->lengthIndicator = length ? length : SQL_NULL_DATA;
@@ -620,6 +624,9 @@ int16_t CSqlCursor::ReadHostValues() {
         }
         c->SetValue(value.c_str(), 0);
         if (r) r->lengthIndicator = value.empty() ? SQL_NULL_DATA : 0;
+        // A long column's buffer holds the start of a long value; the whole
+        // of it is what an insert or update sends.
+        if (r && r->IsLong() && (c->columnFlags & kColTruncated)) TextBufSet(&r->longValue, value.c_str());
         c->columnFlags |= kColChanged;
     }
     return 0;

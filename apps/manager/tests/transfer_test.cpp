@@ -1,0 +1,186 @@
+// The import engine's quiet path on SQLite and PostgreSQL: the script
+// statement IMPORT of delimited and dBASE files into existing and new
+// tables, a refused row ending the statement, long values carried whole;
+// and the Create Table statements written from column descriptions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kvlib/database.h"
+#include "kvlib/streams.h"
+#include "kvtest/env.h"
+#include "kvtest/odbc.h"
+#include "kvutl/impexp.h"
+#include "narvel_app.h"
+#include "narvel_app_fixture.h"
+#include "transfer.h"
+#include "win/kernel.h"
+
+using namespace narvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program that keeps the result of each engine run.
+class RecordingApp : public CNarvelApp {
+public:
+    int16_t RunImportExport(int16_t mode, const std::string& sourceDatabase, const std::string& targetDatabase,
+                            int32_t workspaceStream, const char* fileSpec, const char* tableName, int16_t createTable,
+                            int16_t quiet, CTransferParams* params) override {
+        int16_t rc = CNarvelApp::RunImportExport(mode, sourceDatabase, targetDatabase, workspaceStream, fileSpec,
+                                                 tableName, createTable, quiet, params);
+        results.push_back(rc);
+        return rc;
+    }
+    std::vector<int16_t> results;
+};
+
+// A dBASE table with a memo column written by the run-time's exporter.
+void WriteDbase(const fs::path& path, const std::vector<std::tuple<int, std::string, std::string, std::string>>& rows) {
+    ImpExpHandle h = 0;
+    ASSERT_EQ(CEXP_OPEN(path.c_str(), &h, IMPEXP_DBF, nullptr), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 1, "ID", "", IMP_SQL_NUMERIC, 6, 0, 1), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 2, "NAME", "", IMP_SQL_CHAR, 20, 0, 1), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 3, "PRICE", "", IMP_SQL_NUMERIC, 10, 2, 1), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 4, "NOTE", "", IMP_SQL_VARCHAR, 10, 0, 1), 0);
+    for (const auto& [id, name, price, note] : rows) {
+        std::string idText = std::to_string(id);
+        ASSERT_EQ(CEXP_PUTDATA(h, 1, idText.data(), static_cast<uint16_t>(idText.size()), 0, 0), 0);
+        ASSERT_EQ(CEXP_PUTDATA(h, 2, name.data(), static_cast<uint16_t>(name.size()), 0, 0), 0);
+        ASSERT_EQ(CEXP_PUTDATA(h, 3, price.data(), static_cast<uint16_t>(price.size()), 0, 0), 0);
+        if (!note.empty()) {
+            ASSERT_EQ(CEXP_PUTDATA(h, 4, note.data(), static_cast<uint16_t>(note.size()), 0, 0), 0);
+        }
+        ASSERT_EQ(CEXP_WRITE(h), 0);
+    }
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+}
+
+class TransferTest : public narvel::test::NarvelAppFixture {
+protected:
+    RecordingApp& StartConnected(const std::string& connect) {
+        app_ = std::make_unique<RecordingApp>();
+        EXPECT_TRUE(app_->InitInstance());
+        win::test::PumpUntilIdle();
+        ConnectWith(connect);
+        EXPECT_TRUE(app_->IsConnected());
+        win::ClearShownBoxes();
+        return static_cast<RecordingApp&>(*app_);
+    }
+    bool CursorLeft() {
+        intptr_t h = 0;
+        return KVGETHANDLE(GetRuntimeAppHandle(), kImportCursor, &h, 102) >= 0;
+    }
+    std::string CdfSpec(const fs::path& file) { return file.string() + ",CDF,256,',\"'"; }
+    std::string DbfSpec(const fs::path& file) { return file.string() + ",DBASE3"; }
+
+    // The rows and the failure of the statement, on either driver.
+    void ImportsByScript(const std::string& connect, const std::string& intType) {
+        RecordingApp& app = StartConnected(connect);
+        kvtest::OdbcConnection check(connect);
+        check.Exec("CREATE TABLE parts (id " + intType + " PRIMARY KEY, name VARCHAR(20), note TEXT)");
+        fs::path cdf = home() / "parts.txt";
+        kvtest::WriteFile(cdf, "1,\"bolt\",\"steel, zinc\"\n2,\"nut\",\"\"\n3,\"washer\",\"flat\"\n");
+        EXPECT_EQ(app.RunScriptStatement("IMPORT " + CdfSpec(cdf) + " parts"), 1);
+        EXPECT_EQ(app.results, (std::vector<int16_t>{1}));
+        EXPECT_TRUE(win::ShownBoxes().empty());
+        EXPECT_FALSE(CursorLeft());
+        std::vector<kvtest::Row> rows = check.Query("SELECT id, name, note FROM parts ORDER BY id");
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0][1], "bolt");
+        EXPECT_EQ(rows[0][2], "steel, zinc");
+        EXPECT_EQ(rows[2][1], "washer");
+
+        // dBASE with its memo into the same table: the long memo comes whole.
+        std::string longNote(10000, 'x');
+        for (size_t i = 0; i < longNote.size(); i += 100) longNote[i] = static_cast<char>('a' + (i / 100) % 26);
+        fs::path dbf = home() / "more.dbf";
+        WriteDbase(dbf, {{4, "pin", "1.50", longNote}, {5, "rivet", "0.25", "short"}});
+        check.Exec("CREATE TABLE more (id " + intType + ", name VARCHAR(20), price DECIMAL(10,2), note TEXT)");
+        EXPECT_EQ(app.RunScriptStatement("IMPORT " + DbfSpec(dbf) + " more"), 1);
+        EXPECT_EQ(app.results.back(), 1);
+        rows = check.Query("SELECT id, name, price, note FROM more ORDER BY id");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][1], "pin");
+        EXPECT_EQ(rows[0][3].value_or("").size(), longNote.size());
+        EXPECT_TRUE(rows[0][3] == longNote);
+        EXPECT_EQ(rows[1][3], "short");
+
+        // A duplicate key in the middle: the statement fails, the rows
+        // before it stay.
+        fs::path dup = home() / "dup.txt";
+        kvtest::WriteFile(dup, "7,\"a\",\"\"\n1,\"b\",\"\"\n8,\"c\",\"\"\n");
+        EXPECT_EQ(app.RunScriptStatement("IMPORT " + CdfSpec(dup) + " parts"), 1);
+        EXPECT_LT(app.results.back(), 0);
+        EXPECT_NE(app.results.back(), -1);
+        EXPECT_FALSE(CursorLeft());
+        rows = check.Query("SELECT id FROM parts WHERE id > 3 ORDER BY id");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], "7");
+    }
+
+    // IMPORT ... CREATE makes the table from the file's columns.
+    void CreatesByScript(const std::string& connect, const std::string& typesQuery,
+                         const std::vector<std::string>& cdfTypes, const std::vector<std::string>& dbfTypes) {
+        RecordingApp& app = StartConnected(connect);
+        kvtest::OdbcConnection check(connect);
+        fs::path cdf = home() / "new.txt";
+        kvtest::WriteFile(cdf, "1,\"one\"\n2,\"two\"\n");
+        EXPECT_EQ(app.RunScriptStatement("IMPORT " + CdfSpec(cdf) + " newcdf CREATE"), 1);
+        EXPECT_EQ(app.results.back(), 1);
+        EXPECT_TRUE(win::ShownBoxes().empty());
+        std::vector<kvtest::Row> rows = check.Query("SELECT * FROM newcdf");
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(rows[0].size(), 2u);
+        auto types = [&](const std::string& table) {
+            std::vector<std::string> out;
+            std::string query = typesQuery;
+            query.replace(query.find('@'), 1, "'" + table + "'");
+            for (const kvtest::Row& r : check.Query(query)) out.push_back(r[0].value_or(""));
+            return out;
+        };
+        EXPECT_EQ(types("newcdf"), cdfTypes);
+
+        fs::path dbf = home() / "cust.dbf";
+        WriteDbase(dbf, {{1, "Ann", "12.50", std::string(5000, 'm')}, {2, "Bob", "3.00", ""}});
+        app.m_objectsChanged = 0;
+        EXPECT_EQ(app.RunScriptStatement("IMPORT " + DbfSpec(dbf) + " cust CREATE"), 1);
+        EXPECT_EQ(app.results.back(), 1);
+        EXPECT_EQ(app.m_objectsChanged, 1);
+        EXPECT_EQ(types("cust"), dbfTypes);
+        rows = check.Query("SELECT \"ID\", \"NAME\", \"PRICE\", \"NOTE\" FROM cust ORDER BY \"ID\"");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][1].value_or("").substr(0, 3), "Ann");
+        EXPECT_TRUE(rows[0][3] == std::string(5000, 'm'));
+        EXPECT_FALSE(CursorLeft());
+    }
+};
+
+TEST_F(TransferTest, ImportsByScriptOnSqlite) {
+    kvtest::SqliteDb db;
+    ImportsByScript(db.ConnectString(), "INTEGER");
+}
+
+TEST_F(TransferTest, ImportsByScriptOnPostgreSql) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    ImportsByScript(db.ConnectString(), "INTEGER");
+}
+
+TEST_F(TransferTest, CreatesByScriptOnSqlite) {
+    kvtest::SqliteDb db;
+    CreatesByScript(db.ConnectString(), "SELECT type FROM pragma_table_info(@) ORDER BY cid",
+                    {"text ( 256 )", "text ( 256 )"}, {"INTEGER", "char ( 20 )", "double", "text ( 65536 )"});
+}
+
+TEST_F(TransferTest, CreatesByScriptOnPostgreSql) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    CreatesByScript(db.ConnectString(),
+                    "SELECT data_type || coalesce('(' || character_maximum_length || ')', '') || coalesce('(' || "
+                    "numeric_precision || ',' || numeric_scale || ')', '') FROM information_schema.columns "
+                    "WHERE table_name = @ ORDER BY ordinal_position",
+                    {"text", "text"}, {"integer(32,0)", "character(20)", "numeric(10,2)", "text"});
+}
+
+}  // namespace
