@@ -24,8 +24,8 @@ std::string IdentifierQuote(const std::string& databaseName) {
     if (KVGETHANDLE(GetRuntimeAppHandle(), databaseName.c_str(), &value, kDbHandleConnection) < 0 || !value) return "";
     char quote[128] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(reinterpret_cast<SQLHDBC>(value), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote,
-                                  &length)))
+    if (!SQL_SUCCEEDED(
+            SQLGetInfo(reinterpret_cast<SQLHDBC>(value), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)))
         return "";
     if (length <= 0) return "";
     std::string text = quote;
@@ -46,9 +46,7 @@ int16_t CColumnDescArray::Load(const std::string& database, bool quoteWanted, bo
     return 0;
 }
 
-int32_t CColumnDescArray::GetCount() const {
-    return m_live ? m_liveCount : static_cast<int32_t>(m_entries.size());
-}
+int32_t CColumnDescArray::GetCount() const { return m_live ? m_liveCount : static_cast<int32_t>(m_entries.size()); }
 
 int16_t CColumnDescArray::GetAt(int32_t column, CColumnDesc* out) const {
     if (column < 1 || column > GetCount()) return -1;
@@ -116,7 +114,8 @@ int16_t CColumnDescArray::CreateTargetTable() {
     }
     RtHandle stream = 0;
     if (KVCREATEDATASTREAM(GetRuntimeAppHandle(), "CreateTbl", 0, 0, &stream) < 0) return -1;
-    int16_t rc = KVBUILD(stream, statement.c_str(), kKindGeneric, m_database.c_str(), kExecuteAtBuild, nullptr, nullptr);
+    int16_t rc =
+        KVBUILD(stream, statement.c_str(), kKindGeneric, m_database.c_str(), kExecuteAtBuild, nullptr, nullptr);
     KVDELETEDATASTREAM(stream);
     if (rc >= 0) m_entries.clear();
     return rc;

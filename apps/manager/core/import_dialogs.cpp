@@ -32,15 +32,14 @@ const DLGITEMTEMPLATE kImportFileItems[] = {
     {"STATIC", "&Field Delimiter :", static_cast<WORD>(kIdFieldDelimiterLabel), WS_VISIBLE | SS_LEFT, 6, 134, 70, 9},
     {"EDIT", "", static_cast<WORD>(kIdFieldDelimiter), WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 78, 132,
      18, 12},
-    {"STATIC", "&String Delimiter :", static_cast<WORD>(kIdStringDelimiterLabel), WS_VISIBLE | SS_LEFT, 6, 150, 70,
-     9},
-    {"EDIT", "", static_cast<WORD>(kIdStringDelimiter), WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 78,
-     148, 18, 12},
+    {"STATIC", "&String Delimiter :", static_cast<WORD>(kIdStringDelimiterLabel), WS_VISIBLE | SS_LEFT, 6, 150, 70, 9},
+    {"EDIT", "", static_cast<WORD>(kIdStringDelimiter), WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 78, 148,
+     18, 12},
     {"STATIC", "&Max Field Size :", static_cast<WORD>(kIdMaxFieldSizeLabel), WS_VISIBLE | SS_LEFT, 110, 134, 64, 9},
-    {"EDIT", "", static_cast<WORD>(kIdMaxFieldSize), WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 176, 132,
-     26, 12},
-    {"BUTTON", "Create Table", static_cast<WORD>(kIdCreateTable), WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 110,
-     148, 92, 12},
+    {"EDIT", "", static_cast<WORD>(kIdMaxFieldSize), WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 176, 132, 26,
+     12},
+    {"BUTTON", "Create Table", static_cast<WORD>(kIdCreateTable), WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 110, 148,
+     92, 12},
     {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 208, 6, 50, 14},
     {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 208, 24, 50, 14},
     {"BUTTON", "&Help", pshHelp, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 208, 46, 50, 14},
@@ -244,8 +243,7 @@ CTableImportDlg::CTableImportDlg(CWnd* parent) : CDialog(kTableImportTemplate, p
 void CTableImportDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Check(dx, static_cast<UINT>(kIdTableCreate), m_createTable);
     // Loading an empty name keeps the first entry selected.
-    if (dx->m_bSaveAndValidate || !m_tableName.empty())
-        DDX_LBString(dx, static_cast<UINT>(kIdTableList), m_tableName);
+    if (dx->m_bSaveAndValidate || !m_tableName.empty()) DDX_LBString(dx, static_cast<UINT>(kIdTableList), m_tableName);
 }
 
 bool CTableImportDlg::OnInitDialog() {
@@ -259,7 +257,8 @@ bool CTableImportDlg::OnInitDialog() {
         SetAppMode(1);
         char owner[129] = {}, name[129] = {};
         int32_t ownerIndicator = 0, nameIndicator = 0;
-        if (KVBUILD(stream, "", 1, m_database.c_str(), 8, nullptr, nullptr) >= 0 && KVOPEN(stream, nullptr) >= 0 &&
+        // Four empty catalog arguments: every table and view of the source.
+        if (KVBUILD(stream, ",,,", 1, m_database.c_str(), 8, nullptr, nullptr) >= 0 && KVOPEN(stream, nullptr) >= 0 &&
             KVBINDCOLUMN(stream, 2, kBindChar, owner, sizeof owner, &ownerIndicator) >= 0 &&
             KVBINDCOLUMN(stream, 3, kBindChar, name, sizeof name, &nameIndicator) >= 0) {
             KVFETCH(stream, nullptr, 0, 0, 2);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "data_objects.h"
+#include "kv/rt_errors.h"
 #include "kvlib/bindings.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
-#include "kv/rt_errors.h"
 #include "narvel_app.h"
 #include "transfer.h"
 #include "win/dialogs.h"
@@ -129,10 +129,9 @@ int16_t CNarvelApp::RunExportCursor(RtHandle source, const std::string& targetSt
     return result;
 }
 
-int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatabase,
-                                    const std::string& targetDatabase, int32_t workspaceStream, const char* fileSpec,
-                                    const char* tableName, int16_t createTable, int16_t quiet,
-                                    CTransferParams* params) {
+int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatabase, const std::string& targetDatabase,
+                                    int32_t workspaceStream, const char* fileSpec, const char* tableName,
+                                    int16_t createTable, int16_t quiet, CTransferParams* params) {
     CTransferParams own;
     CTransferParams& p = params ? *params : own;
     p.mode = mode;
@@ -162,13 +161,13 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
     int16_t result = 0;
     int16_t kind = kKindSelect;
     // Chooses a table of `database`; false when cancelled.
-    auto chooseTable = [&](const std::string& database, const char* caption, bool showCreate) {
+    auto chooseTable = [&](const std::string& database, const char* caption, bool showCreate, std::string* table) {
         CTableImportDlg dlg(owner);
         dlg.SetDatabaseName(database);
         if (caption) dlg.SetTitle(caption);
         dlg.SetShowCreate(showCreate ? 1 : 0);
         if (dlg.DoModal() != IDOK) return false;
-        p.targetTable = dlg.m_tableName;
+        *table = dlg.m_tableName;
         p.createTable = showCreate ? static_cast<int16_t>(dlg.m_createTable) : 0;
         return true;
     };
@@ -197,7 +196,7 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
         break;
     case kModeImportTable:
     case kModeTableToWorkspace:
-        if (!chooseTable(sourceDatabase, nullptr, mode == kModeImportTable)) {
+        if (!chooseTable(sourceDatabase, nullptr, mode == kModeImportTable, &p.targetTable)) {
             result = -1;
             break;
         }
@@ -210,7 +209,7 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
     case kModeExportCdf:
     case kModeExportSdf:
     case kModeExportWk1:
-        if (!chooseTable(sourceDatabase, "Export from Table", false)) {
+        if (!chooseTable(sourceDatabase, "Export from Table", false, &p.targetTable)) {
             result = -1;
             break;
         }
@@ -304,11 +303,10 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
         }
         attached = true;
         SetAppMode(1);
-        if (!chooseTable(kExportSource, "Import into Table", true)) {
+        if (!chooseTable(kExportSource, "Import into Table", true, &p.target)) {
             result = -1;
             break;
         }
-        p.target = p.targetTable;
         if (p.createTable) {
             std::string name;
             if (!askTableName(mode == kModeWorkspaceToTable ? std::string() : p.targetTable, &name)) {

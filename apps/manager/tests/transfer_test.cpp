@@ -184,3 +184,138 @@ TEST_F(TransferTest, CreatesByScriptOnPostgreSql) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data source's types as the type cache holds them.
+CTypeMap FixtureTypes() {
+    CTypeMap t;
+    t.Add("DECIMAL", 3, 15, "precision,scale");
+    t.Add("CHAR", 1, 254, "length");
+    t.Add("VARCHAR", 12, 254, "max length");
+    t.Add("INTEGER", 4, 10, "");
+    t.Add("LONG VARCHAR", -1, 2147483647, "");
+    return t;
+}
+
+TEST(ColumnDescArray, CreateTableStatements) {
+    const CTypeMap types = FixtureTypes();
+    struct Case {
+        bool mapTypes;
+        std::string quote, table;
+        std::vector<CColumnDesc> columns;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {true,
+         "",
+         "cust",
+         {{"PRICE", 3, 10, 2}, {"ID", 4, 10, 0}, {"NAME", 1, 40, 0}},
+         "Create Table cust ( PRICE DECIMAL ( 10, 2 )  , ID INTEGER , NAME CHAR ( 40 )  ) "},
+        // Taken by its own SQL type, a column wider than the type gets the
+        // type's largest size.
+        {false, "\"", "cust", {{"NAME", 1, 300, 0}}, "Create Table \"cust\" ( \"NAME\" CHAR ( 254 )  ) "},
+        // Mapped, it moves to a type that holds it.
+        {true, "\"", "cust", {{"NAME", 1, 300, 0}}, "Create Table \"cust\" ( \"NAME\" LONG VARCHAR ) "},
+        {true, "\"", "dbo.cust", {{"OK", -7, 1, 0}}, "Create Table \"dbo\".\"cust\" ( \"OK\" CHAR ( 1 )  ) "},
+        {true, "`", "t", {{"D", 3, 12, 4}}, "Create Table `t` ( `D` DECIMAL ( 12, 4 )  ) "},
+        {false, "", "t", {{"D", 3, 18, 4}}, "Create Table t ( D DECIMAL ( 15, 4 )  ) "},
+    };
+    for (const Case& c : cases) {
+        CColumnDescArray columns;
+        columns.SetTypeMap(&types);
+        columns.SetQuote(c.quote);
+        columns.SetMapTypes(c.mapTypes);
+        columns.SetTableName(c.table);
+        for (const CColumnDesc& d : c.columns) columns.Add(d);
+        std::string statement;
+        EXPECT_EQ(columns.BuildStatement(&statement), 0) << c.expected;
+        EXPECT_EQ(statement, c.expected);
+    }
+    // A type the source has no generic name for, or that the target lacks.
+    for (int16_t sqlType : {int16_t{93}, int16_t{-99}}) {
+        CColumnDescArray columns;
+        columns.SetTypeMap(&types);
+        columns.SetTableName("t");
+        columns.Add({"A", 4, 10, 0});
+        columns.Add({"B", sqlType, 10, 0});
+        std::string statement;
+        int32_t failed = 0;
+        EXPECT_EQ(columns.BuildStatement(&statement, &failed), -1);
+        EXPECT_EQ(failed, 2);
+    }
+    CColumnDescArray columns;
+    CColumnDesc d;
+    columns.Add({"A", 4, 10, 0});
+    EXPECT_EQ(columns.GetAt(1, &d), 0);
+    EXPECT_EQ(d.name, "A");
+    EXPECT_EQ(columns.GetAt(2, &d), -1);
+    EXPECT_EQ(columns.GetAt(0, &d), -1);
+}
+
+TEST_F(TransferTest, ASourceWithoutColumnsCreatesNothing) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    RtHandle stream = 0;
+    ASSERT_GE(KVCREATEDATASTREAM(GetRuntimeAppHandle(), "Empty", 0, 0, &stream), 0);
+    CColumnDescArray columns;
+    ASSERT_EQ(columns.Load("Database", true, true), 0);
+    columns.SetTableName("never");
+    CTypeMap types;
+    types.Load("Database");
+    columns.SetTypeMap(&types);
+    EXPECT_EQ(columns.CreateFromStream(stream), -1);
+    KVDELETEDATASTREAM(stream);
+    kvtest::OdbcConnection check(db.ConnectString());
+    EXPECT_TRUE(check.Query("SELECT name FROM sqlite_master WHERE name = 'never'").empty());
+    // A column no type of the target holds: one box, nothing created.
+    CColumnDescArray none;
+    ASSERT_EQ(none.Load("Database", true, true), 0);
+    none.SetTableName("never");
+    none.Add({"A", 4, 10, 0});
+    win::ClearShownBoxes();
+    EXPECT_EQ(none.CreateTargetTable(), -1);
+    ASSERT_EQ(win::ShownBoxes().size(), 1u);
+    EXPECT_EQ(win::ShownBoxes()[0].text, "Error no appropriate datatype Available");
+}
+
+TEST_F(TransferTest, ASqliteStreamCreatesAPostgreSqlTable) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase pg;
+    kvtest::SqliteDb lite;
+    {
+        kvtest::OdbcConnection source(lite.ConnectString());
+        // The SQLite driver describes CHAR and DECIMAL columns as VARCHAR:
+        // the columns here are of the types it tells apart.
+        source.Exec("CREATE TABLE src (id INTEGER, name VARCHAR(30), amount DOUBLE, day DATE, note TEXT)");
+        source.Exec("INSERT INTO src VALUES (1, 'a', 1.5, '2024-01-02', 'n')");
+    }
+    StartConnected(pg.ConnectString());
+    DbOdbcHandle hdbc = nullptr;
+    ASSERT_GE(KVATTACHDATABASE(GetRuntimeAppHandle(), "Lite", lite.ConnectString().c_str(), nullptr, nullptr, 4,
+                               nullptr, 0, &hdbc, 0),
+              0);
+    RtHandle stream = 0;
+    ASSERT_GE(KVCREATEDATASTREAM(GetRuntimeAppHandle(), "FromLite", 0, 0, &stream), 0);
+    ASSERT_GE(KVBUILD(stream, "SELECT * FROM src", 3, "Lite", 0, nullptr, nullptr), 0);
+    CColumnDescArray columns;
+    ASSERT_EQ(columns.Load("Database", true, true), 0);
+    columns.SetTableName("copied");
+    CTypeMap types;
+    types.Load("Database");
+    columns.SetTypeMap(&types);
+    EXPECT_GE(columns.CreateFromStream(stream), 0);
+    KVDELETEDATASTREAM(stream);
+    KVDETACHDATABASE(GetRuntimeAppHandle(), "Lite");
+    kvtest::OdbcConnection check(pg.ConnectString());
+    std::vector<std::string> found;
+    for (const kvtest::Row& r : check.Query(
+             "SELECT column_name || ' ' || data_type || coalesce('(' || character_maximum_length || ')', '') || "
+             "coalesce('(' || numeric_precision || ',' || numeric_scale || ')', '') FROM information_schema.columns "
+             "WHERE table_name = 'copied' ORDER BY ordinal_position"))
+        found.push_back(r[0].value_or(""));
+    EXPECT_EQ(found, (std::vector<std::string>{"id integer(32,0)", "name character varying(30)",
+                                               "amount double precision", "day date", "note text"}));
+}
+
+}  // namespace
