@@ -325,15 +325,14 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
 
     if (result >= 0) {
         int16_t transferred = KVOPEN(static_cast<RtHandle>(p.stream), nullptr);
-        if (transferred >= 0 || transferred == kEndOfData) {
-            const std::string& into = attached ? std::string(kExportSource) : targetDatabase;
-            bool import = mode == kModeImportFile || mode == kModeImportTable;
-            if (quiet) {
-                transferred = RunExportCursor(static_cast<RtHandle>(p.stream), p.target, into);
-            } else {
-                transferred = RunTransferWithStatus(main, static_cast<RtHandle>(p.stream), p.target, into, format,
-                                                    &p.records, &p.errors, import ? 1 : 0);
-            }
+        std::string into = attached ? std::string(kExportSource) : targetDatabase;
+        bool import = mode == kModeImportFile || mode == kModeImportTable;
+        if (!quiet) {
+            // The status window shows what the transfer finds.
+            RunTransferWithStatus(main, static_cast<RtHandle>(p.stream), p.target, into, format, &p.records, &p.errors,
+                                  import ? 1 : 0);
+        } else if (transferred >= 0 || transferred == kEndOfData) {
+            transferred = RunExportCursor(static_cast<RtHandle>(p.stream), p.target, into);
         }
         // A quiet run has no window to show what failed: its caller learns
         // it from the result.

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "kvlib/database.h"
+#include "kvlib/streams.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -469,6 +470,65 @@ TEST_F(ImportDialogsTest, ExportIntoAChosenDataSource) {
     kvtest::OdbcConnection o(other.ConnectString());
     EXPECT_EQ(o.Query("SELECT name FROM sqlite_master WHERE name = 'copy'").size(), 1u);
     EXPECT_FALSE(CursorLeft());
+}
+
+TEST_F(ImportDialogsTest, TheWorkspaceGoesToAChosenDataSourceOrAFile) {
+    kvtest::SqliteDb db, other("other.db");
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE t (a INTEGER)");
+        c.Exec("INSERT INTO t VALUES (1)");
+        kvtest::OdbcConnection o(other.ConnectString());
+        o.Exec("CREATE TABLE there (a INTEGER)");
+    }
+    RecordingApp& app = StartConnected(db.ConnectString());
+    RtHandle workspace = 0;
+    ASSERT_GE(KVCREATEDATASTREAM(GetRuntimeAppHandle(), "Work", 0, 0, &workspace), 0);
+    ASSERT_GE(KVBUILD(workspace, "SELECT * FROM t", 3, "Database", 0, nullptr, nullptr), 0);
+    auto run = [&](int16_t mode, const std::function<void(kvtest::DialogPlayer&)>& script) {
+        kvtest::DialogPlayer player;
+        script(player);
+        player.Start();
+        CTransferParams p;
+        int16_t rc = app.RunImportExport(mode, "Database", "Database", workspace, nullptr, nullptr, 0, 0, &p);
+        EXPECT_TRUE(player.Finish());
+        EXPECT_EQ(p.stream, workspace);
+        return rc;
+    };
+    intptr_t h = 0;
+    // Cancel in Import into Table, then in the Table Name dialog, which
+    // proposes no name for the workspace.
+    win::QueueAnswer(IDOK, other.ConnectString());
+    EXPECT_EQ(run(kModeWorkspaceToTable, [](kvtest::DialogPlayer& p) { p.Click(IDCANCEL); }), -1);
+    EXPECT_LT(KVGETHANDLE(GetRuntimeAppHandle(), kExportSource, &h, kDbHandleConnection), 0);
+    win::QueueAnswer(IDOK, other.ConnectString());
+    EXPECT_EQ(run(kModeWorkspaceToTable,
+                  [](kvtest::DialogPlayer& p) {
+                      p.Click(kIdTableCreate).Click(IDOK);
+                      p.Do([](HWND d) { EXPECT_EQ(Text(d, kIdNewTableName), ""); }).Click(IDCANCEL);
+                  }),
+              -1);
+    EXPECT_LT(KVGETHANDLE(GetRuntimeAppHandle(), kExportSource, &h, kDbHandleConnection), 0);
+    EXPECT_TRUE(app.transfers.empty());
+    // Into an existing table there.
+    win::QueueAnswer(IDOK, other.ConnectString());
+    EXPECT_EQ(run(kModeWorkspaceToTable, [](kvtest::DialogPlayer& p) { p.Choose(kIdTableList, "there").Click(IDOK); }),
+              1);
+    ASSERT_EQ(app.transfers.size(), 1u);
+    EXPECT_EQ(app.transfers[0].target, "there");
+    EXPECT_EQ(app.transfers[0].database, kExportSource);
+    // To a file: no dialog here, the format follows the mode.
+    app.transfers.clear();
+    EXPECT_EQ(run(kModeWorkspaceCdf, [](kvtest::DialogPlayer&) {}), 1);
+    EXPECT_EQ(run(kModeWorkspaceDbase, [](kvtest::DialogPlayer&) {}), 1);
+    ASSERT_EQ(app.transfers.size(), 2u);
+    EXPECT_EQ(app.transfers[0].format, kFormatCdf);
+    EXPECT_EQ(app.transfers[1].format, kFormatDbase);
+    EXPECT_EQ(app.transfers[1].import, 0);
+    // The workspace stream is the caller's: it is still there.
+    KVCURSORINFO info{};
+    EXPECT_GE(KVGETCURSORINFO(workspace, &info), 0);
+    KVDELETEDATASTREAM(workspace);
 }
 
 }  // namespace

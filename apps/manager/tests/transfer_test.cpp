@@ -167,6 +167,32 @@ TEST_F(TransferTest, ImportsByScriptOnPostgreSql) {
     ImportsByScript(db.ConnectString(), "INTEGER");
 }
 
+TEST_F(TransferTest, CancelInTheErrorBoxStopsTheScript) {
+    kvtest::SqliteDb db;
+    RecordingApp& app = StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE parts (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    check.Exec("INSERT INTO parts VALUES (1, 'there')");
+    fs::path dup = home() / "dup.txt";
+    kvtest::WriteFile(dup, "2,a\n1,b\n3,c\n");
+    fs::path script = home() / "load.sql";
+    // Without a string delimiter: the script reader takes either quote
+    // character as the end of a quote.
+    kvtest::WriteFile(script,
+                      "IMPORT " + dup.string() + ",CDF,64,',' parts;\nINSERT INTO parts VALUES (9, 'after');\n");
+    // File Open's dialog, then Cancel in the box of the refused row.
+    win::QueueAnswer(IDOK, script.string());
+    win::QueueAnswer(IDCANCEL);
+    app.OnFileOpen();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(app.results, (std::vector<int16_t>{-500}));
+    EXPECT_FALSE(app.m_script.IsOpen());
+    std::vector<kvtest::Row> rows = check.Query("SELECT id FROM parts ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "2");
+    EXPECT_FALSE(CursorLeft());
+}
+
 TEST_F(TransferTest, CreatesByScriptOnSqlite) {
     kvtest::SqliteDb db;
     CreatesByScript(db.ConnectString(), "SELECT type FROM pragma_table_info(@) ORDER BY cid",
