@@ -24,6 +24,8 @@ constexpr int16_t kKindSelect = 3, kKindImportFile = 7;
 constexpr int32_t kAccessInsert = 2;
 constexpr int16_t kEndOfData = -300;
 constexpr int16_t kValueTooLong = kRtErrTruncatedFirst;
+// The bit of a caller binding's indicator that tells of a cut value.
+constexpr int32_t kIndicatorTruncated = 0x10;
 
 // The run's own source stream: deleted on every way out.
 struct ImportCursor {
@@ -100,6 +102,7 @@ int16_t CNarvelApp::RunExportCursor(RtHandle source, const std::string& targetSt
     if (result >= 0) {
         for (int32_t row = 1;; ++row) {
             std::fill(block.begin(), block.end(), '\0');
+            std::fill(indicators.begin(), indicators.end(), 0);
             rc = KVREADRECORD(source, static_cast<int16_t>(static_cast<uint32_t>(row) >> 16),
                               static_cast<int16_t>(row & 0xFFFF));
             // The end of the data is the normal end; a value that cannot
@@ -110,7 +113,9 @@ int16_t CNarvelApp::RunExportCursor(RtHandle source, const std::string& targetSt
                 break;
             }
             for (size_t i = 0; i < lengths.size(); ++i) {
-                if (static_cast<int32_t>(strnlen(block.data() + offsets[i], lengths[i] + 1)) > lengths[i]) {
+                // Longer than its slice, or cut by the source itself.
+                if (static_cast<int32_t>(strnlen(block.data() + offsets[i], lengths[i] + 1)) > lengths[i] ||
+                    (indicators[i] & kIndicatorTruncated)) {
                     rc = kValueTooLong;
                     break;
                 }

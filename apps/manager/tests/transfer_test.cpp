@@ -167,6 +167,23 @@ TEST_F(TransferTest, ImportsByScriptOnPostgreSql) {
     ImportsByScript(db.ConnectString(), "INTEGER");
 }
 
+TEST_F(TransferTest, AValueThatDoesNotFitFailsTheStatement) {
+    kvtest::SqliteDb db;
+    RecordingApp& app = StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE notes (id INTEGER, name VARCHAR(20), price DECIMAL(10,2), note TEXT)");
+    // A memo longer than the import reads whole: the rows before it stay,
+    // the statement fails with the truncation code, nothing is cut.
+    fs::path dbf = home() / "long.dbf";
+    WriteDbase(dbf, {{1, "a", "1.00", "fits"}, {2, "b", "2.00", std::string(20000, 'z')}, {3, "c", "3.00", "after"}});
+    EXPECT_EQ(app.RunScriptStatement("IMPORT " + DbfSpec(dbf) + " notes"), 1);
+    EXPECT_EQ(app.results, (std::vector<int16_t>{-13800}));
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, note FROM notes ORDER BY id");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "fits");
+    EXPECT_FALSE(CursorLeft());
+}
+
 TEST_F(TransferTest, CancelInTheErrorBoxStopsTheScript) {
     kvtest::SqliteDb db;
     RecordingApp& app = StartConnected(db.ConnectString());

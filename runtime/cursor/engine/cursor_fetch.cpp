@@ -174,18 +174,24 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
             if (!r || !c->valuePointer) continue;
             uint16_t length = 0;
             int16_t nullFlag = 0;
-            if (CIMP_GETDATA(impExpHandle, static_cast<uint16_t>(c->columnNumber), c->valuePointer,
-                             static_cast<uint16_t>(c->bufferSize - 1), &length, 0, &nullFlag) != 0) {
+            auto room = static_cast<uint16_t>(c->bufferSize - 1);
+            auto number = static_cast<uint16_t>(c->columnNumber);
+            if (CIMP_GETDATA(impExpHandle, number, c->valuePointer, room, &length, 0, &nullFlag) != 0) {
                 return SQL_NO_DATA;
             }
-            c->columnFlags &= ~kColTruncated;
-            if (length > c->bufferSize - 1) {
-                length = static_cast<uint16_t>(c->bufferSize - 1);
-                c->columnFlags |= kColTruncated;
+            if (length > room) length = room;
+            // A value that fills the buffer may go on: one byte more tells.
+            bool cut = false;
+            if (length == room && !nullFlag) {
+                char extra = 0;
+                uint16_t more = 0;
+                int16_t moreNull = 0;
+                cut = CIMP_GETDATA(impExpHandle, number, &extra, 1, &more, 0, &moreNull) == 0 && more > 0;
             }
             c->valuePointer[length] = '\0';
             if (nullFlag) length = 0;
-            r->lengthIndicator = length ? length : SQL_NULL_DATA;
+            // As ODBC reports a cut value: an indicator beyond the buffer.
+            r->lengthIndicator = length ? (cut ? length + 1 : length) : SQL_NULL_DATA;
         }
         return SQL_SUCCESS;
     }
@@ -243,6 +249,8 @@ int16_t CSqlCursor::FetchNextFromSource() {
                 r->GetData(0, mainStatement, 0);
             else if (r->lengthIndicator == SQL_NULL_DATA)
                 *r->StatusWord() |= kValueNull;
+            else if (r->lengthIndicator > r->bufferSize - 1)
+                *r->StatusWord() |= kValueTruncated;
             if (*r->StatusWord() & kValueTruncated) {
                 truncated = true;
                 c->columnFlags |= kColTruncated;
