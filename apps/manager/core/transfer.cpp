@@ -146,9 +146,8 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
     p.tableName = tableName ? tableName : "";
     p.createTable = createTable;
     p.quiet = quiet;
+    // The target's quote is read where a table is created there.
     std::string sourceQuote = IdentifierQuote(sourceDatabase);
-    std::string targetQuote = IdentifierQuote(targetDatabase);
-    (void)targetQuote;
     HWND main = m_pMainWnd ? m_pMainWnd->m_hWnd : 0;
     CWnd* owner = m_pMainWnd;
 
