@@ -108,7 +108,7 @@ std::string DlgText(HWND dialog, int id) {
     return text;
 }
 
-// A delimiter inside the specification's quotes: an apostrophe is doubled.
+// A delimiter inside the data-source text's quotes: an apostrophe is doubled.
 std::string SpecDelimiter(const std::string& delimiter) { return delimiter == "'" ? "''" : delimiter; }
 
 void CenterOnParent(HWND dialog) {

@@ -243,10 +243,9 @@ TEST(ImportFileSettings, ErrorFileNames) {
 // Import from Table on either driver: the entries, the check box by mode,
 // the quoted source statement.
 void ListsTables(
-    ImportDialogsTest* test, RecordingApp& app, const std::string& entry, const std::string& quoted,
+    RecordingApp& app, const std::string& entry, const std::string& quoted,
     const std::function<int16_t(int16_t, const std::function<void(kvtest::DialogPlayer&)>&, CTransferParams*)>& run,
     const std::function<bool()>& cursorLeft) {
-    (void)test;
     struct Case {
         int16_t mode;
         bool createShown;
@@ -296,7 +295,7 @@ TEST_F(ImportDialogsTest, ImportFromTableListsSqliteTables) {
     }
     RecordingApp& app = StartConnected(db.ConnectString());
     ListsTables(
-        this, app, "t", "\"t\"", [this](int16_t m, const auto& s, CTransferParams* p) { return Run(m, s, p); },
+        app, "t", "\"t\"", [this](int16_t m, const auto& s, CTransferParams* p) { return Run(m, s, p); },
         [this] { return CursorLeft(); });
 }
 
@@ -310,7 +309,7 @@ TEST_F(ImportDialogsTest, ImportFromTableListsPostgreSqlTablesWithTheirOwner) {
     }
     RecordingApp& app = StartConnected(db.ConnectString());
     ListsTables(
-        this, app, "public.t", "\"public\".\"t\"",
+        app, "public.t", "\"public\".\"t\"",
         [this](int16_t m, const auto& s, CTransferParams* p) { return Run(m, s, p); }, [this] { return CursorLeft(); });
 }
 
