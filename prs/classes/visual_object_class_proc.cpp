@@ -92,19 +92,6 @@ void SetCellText(PrsRunBlock* rtb, const char* text) {
     if (ob->set->engine) ob->set->engine->RyxWriteCell(rtb, text ? text : "");
 }
 
-// Message 13 with the caller's buffer and its size: the engine cuts a longer
-// text. Without a size the caller takes a block of the run-time's memory.
-int32_t GetCellText(PrsRunBlock* rtb, uint16_t window, uint16_t size, intptr_t lParam) {
-    if (size == 0) return PrsDefaultClassProc(rtb, window, KVHOSTMSG_GETTEXT, 0, lParam);
-    auto* buffer = reinterpret_cast<char*>(lParam);
-    if (!buffer) return 0;
-    buffer[0] = '\0';
-    PrsOb* ob = rtb->object;
-    if (ob->set->engine && ob->HasWindow())
-        ob->set->engine->RyxReadCell(rtb, buffer, static_cast<int16_t>(size > 0x7FFF ? 0x7FFF : size));
-    return 0;
-}
-
 void FreeLoadedBitmap(PrsRunBlock* rtb) {
     auto it = LoadedBitmaps().find(rtb);
     if (it != LoadedBitmaps().end()) {
@@ -163,8 +150,8 @@ KV_EXPORT int32_t KVSDVISOBJ(PrsRunBlock* rtb, uint16_t window, uint16_t message
     case KVHOSTMSG_SETTEXT:
         SetCellText(rtb, reinterpret_cast<const char*>(lParam));
         return 0;
-    case KVHOSTMSG_GETTEXT:
-        return GetCellText(rtb, window, wParam, lParam);
+    // Message 13 (get text) is the default procedure's: with the buffer
+    // size in wParam the engine cuts a longer text.
     case KVHOSTMSG_DETACH:
         Release(rtb);
         break;
