@@ -155,6 +155,8 @@ void PrsInstallClassProcedures() {
     services.KVSDOP = &KVSDOP;
     services.KVSDVISOBJ = &KVSDVISOBJ;
     services.KVSDPICTUREOBJ = &KVSDPICTUREOBJ;
+    services.KVSDFOLDER = &KVSDFOLDER;
+    services.KVGRIDPROCESS = &KVGRIDPROCESS;
     services.KVAPPPROCESS = &KVAPPPROCESS;
     services.KVRESOURCEPROCESS = &KVRESOURCEPROCESS;
     services.createFormDialog = &MakeFormDialog;

@@ -3,7 +3,8 @@
 // Form holds text boxes bound to a Query over "orders", push buttons moving
 // that query and a KVGrid on it. The query's start-up steps run in their
 // order, the text boxes show the first row, and the buttons clicked with the
-// mouse move it.
+// mouse move it. A column of a cursor takes one control, so the grid shows the
+// query's second copy of the columns.
 #pragma once
 
 #include <strings.h>
@@ -183,7 +184,7 @@ TEST_P(ProjectRun, TheQueryStepsRunInTheirOrderAndTheTextBoxesShowRowOne) {
     EXPECT_EQ(Shown(form, "IdText"), "1");
     EXPECT_EQ(Shown(form, "ItemText"), "apple");
     EXPECT_EQ(Shown(form, "QtyText"), "5");
-    EXPECT_TRUE(win::ShownBoxes().empty());
+    for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 
     ClickOn(form, "NextButton");
     EXPECT_EQ(Shown(form, "ItemText"), "pear");
