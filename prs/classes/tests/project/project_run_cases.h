@@ -104,7 +104,7 @@ protected:
             odbc_.AddDataSource("kv_orders", kvtest::kPostgresDriver, PgDataSourceKeys(connect_));
         }
         kvtest::OdbcConnection setup(connect_);
-        setup.Exec("create table orders (id integer primary key, item varchar(40), qty integer)");
+        setup.Exec("create table orders (id integer primary key, item varchar(20), qty integer)");
         setup.Exec("insert into orders values (1, 'apple', 5), (2, 'pear', 7), (3, 'plum', 9)");
         std::filesystem::copy_file(KV_PROJECT_DIR "/orders_project.txt", "orders.txt");
     }
