@@ -12,6 +12,8 @@
 #include "class_procs.h"
 #include "class_services.h"
 #include "kv/class_messages.h"
+#include "kv/combo.h"
+#include "kv/grid.h"
 #include "kv/host_messages.h"
 #include "kvlib/app.h"
 #include "kvlib/hostctl.h"
@@ -240,6 +242,26 @@ TEST_F(VisualObjectTest, APictureBoxFreesItsBitmapWhenReleasedOrReplaced) {
     EXPECT_EQ(GetObject(bitmap, sizeof info, &info), 0) << "deleted";
     auto* extra = static_cast<PrsPictureBoxExtra*>(rtb->extra);
     EXPECT_TRUE(!extra->FileName || !*extra->FileName);
+}
+
+TEST_F(VisualObjectTest, GridsAndCombosAreWindowsOfTheGridLibraryWhileTheyLive) {
+    PrsOb* grid = Make(form1_, "Grid1", kPrsClassKVGrid);
+    grid->SetLayout(PrsLayoutValue{3600, 1500, 3000, 1500});
+    PrsOb* combo = Make(form1_, "Combo1", kPrsClassKVCombo);
+    combo->SetLayout(PrsLayoutValue{3600, 3300, 2000, 330});
+    ASSERT_EQ(GetModuleHandle("kvgrd30"), 0) << "nothing holds the grid library before the form runs";
+    Run();
+    EXPECT_NE(GetModuleHandle("kvgrd30"), 0);
+    char name[32] = {};
+    GetClassName(Window(grid), name, sizeof name);
+    EXPECT_STREQ(name, "ZUBCTRLKVGrid");
+    // The windows answer as the grid and the combo control do.
+    KVCOMBODEF definition{};
+    EXPECT_NE(SendMessage(Window(combo), KVCOMBOMSG_GETDEF, 0, reinterpret_cast<LPARAM>(&definition)), 0);
+    KVGRIDDEF grid50{};
+    EXPECT_EQ(SendMessage(Window(grid), KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&grid50)), 1);
+    ASSERT_EQ(PRSUNLOADFORM(form1_), 0);
+    EXPECT_EQ(GetModuleHandle("kvgrd30"), 0) << "freed with the last of its windows";
 }
 
 }  // namespace
