@@ -382,13 +382,19 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (IsWindow(hwnd)) RaiseInput(hwnd, KVEVENT_LEAVEOBJECT, &PrsRunBlock::OnLeaveObject, 0);
         return 0;
     case WM_KEYDOWN:
-        RaiseInput(hwnd, KVEVENT_KEYDOWN, nullptr, static_cast<int32_t>(wParam));
-        if (!own && IsWindow(hwnd)) CallBase(object, msg, wParam, lParam);
+    case WM_KEYUP: {
+        RaiseInput(hwnd, msg == WM_KEYDOWN ? KVEVENT_KEYDOWN : KVEVENT_KEYUP, nullptr, static_cast<int32_t>(wParam));
+        if (own || !IsWindow(hwnd)) return 0;
+        // The space bar toggles a check box or radio button as a click does.
+        bool checkable = object->base == Base::kCheck || object->base == Base::kRadio;
+        LRESULT before = checkable ? CallBase(object, BM_GETCHECK, 0, 0) : 0;
+        CallBase(object, msg, wParam, lParam);
+        if (checkable && IsWindow(hwnd)) {
+            LRESULT after = CallBase(object, BM_GETCHECK, 0, 0);
+            if (after != before) SetCheck(object, after != 0);
+        }
         return 0;
-    case WM_KEYUP:
-        RaiseInput(hwnd, KVEVENT_KEYUP, nullptr, static_cast<int32_t>(wParam));
-        if (!own && IsWindow(hwnd)) CallBase(object, msg, wParam, lParam);
-        return 0;
+    }
     default:
         return CallBase(object, msg, wParam, lParam);
     }
@@ -411,7 +417,11 @@ WNDPROC EnsureSuperclass(const std::string& name, const char* baseName) {
     WNDCLASS base{};
     if (!GetClassInfo(0, baseName, &base) || !base.lpfnWndProc) return nullptr;
     WNDCLASS wc{};
-    if (!GetClassInfo(0, name.c_str(), &wc)) {
+    if (GetClassInfo(0, name.c_str(), &wc)) {
+        // A class of the engine's own drawing by that name (made while the
+        // base could not be had) has no room for the base's window bytes.
+        if (wc.lpfnWndProc == WindowProc && wc.cbWndExtra < base.cbWndExtra) return nullptr;
+    } else {
         wc = base;
         wc.lpfnWndProc = WindowProc;
         wc.lpszClassName = name.c_str();

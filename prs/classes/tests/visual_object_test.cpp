@@ -191,6 +191,18 @@ TEST_F(VisualObjectTest, WhatTheUserChangesIsWrittenBack) {
     EXPECT_EQ(rows[0], (kvtest::Row{"banana", "0", "A"}));
 }
 
+TEST_F(VisualObjectTest, TheSpaceBarTogglesACheckBoxAsAClickDoes) {
+    Run();
+    SetFocus(Window(check_));
+    win::test::PressKey(VK_SPACE);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(check_->runBlock.Value, 0);
+    win::test::PressKey(VK_SPACE);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(check_->runBlock.Value, 1);
+    EXPECT_EQ(Checked(check_), 1);
+}
+
 TEST_F(VisualObjectTest, TheCheckMessagesGoThroughValueAndTheCell) {
     Run();
     EXPECT_EQ(Send(check_, KVHOSTMSG_GETCHECK, 0, 0), 1);
