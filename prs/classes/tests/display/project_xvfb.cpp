@@ -3,7 +3,7 @@
 // the first row, its push buttons and its grid showing the query's rows. The
 // screen is compared with the frame's surface and checked where the values
 // must be drawn; the picture is left as prs_project.screen.png to look at, and
-// prs_project_next.screen.png after Next was clicked.
+// prs_project_next.screen.png after the item was entered and Next clicked.
 // Without xvfb-run or xwd it says so and succeeds.
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +85,8 @@ int Child(const std::string& dir) {
         std::fprintf(stderr, "FAIL: PRSGO answered %d\n", rc);
         return 1;
     }
-    win::test::PumpUntilIdle();
+    // The display draws what it was sent in its own time.
+    kvtest::Settle();
     int failures = 0;
     auto expect = [&](bool ok, const char* what) {
         if (!ok) {
@@ -120,12 +121,17 @@ int Child(const std::string& dir) {
     expect(header > 20, "the grid has no column titles");
     expect(rows > 60, "the grid shows no rows");
     std::printf("grid ink: header %d, rows %d, below %d\n", header, rows, below);
-    // Next clicked with the mouse: the text boxes and the grid's current row
-    // move on; the picture is left as prs_project_next.screen.png.
+    // The item text box takes the focus (its caret blinks on a timer of its
+    // own, so the screen is no longer compared with the surface): its help
+    // text shows at the bottom, and stays when Next, clicked with the mouse,
+    // moves the text boxes and the grid's current row on. The picture is left
+    // as prs_project_next.screen.png.
+    SetFocus(WindowOf(form, "ItemText"));
+    win::test::PumpUntilIdle();
     RECT b;
     GetWindowRect(WindowOf(form, "NextButton"), &b);
     win::test::Click(POINT{static_cast<int16_t>((b.left + b.right) / 2), static_cast<int16_t>((b.top + b.bottom) / 2)});
-    win::test::PumpUntilIdle();
+    kvtest::Settle();
     expect(TextOf(item) == "pear", "Next did not move to row 2");
     if (kvtest::Screenshot(&screen))
         win::SavePng(kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top),

@@ -186,6 +186,12 @@ TEST_P(ProjectRun, TheQueryStepsRunInTheirOrderAndTheTextBoxesShowRowOne) {
     EXPECT_EQ(Shown(form, "QtyText"), "5");
     for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 
+    // The help text of the control that takes the focus shows in the form's
+    // help control.
+    EXPECT_EQ(Shown(form, "_HelpWindow_"), "");
+    ClickOn(form, "ItemText");
+    EXPECT_EQ(Shown(form, "_HelpWindow_"), "What was ordered");
+
     ClickOn(form, "NextButton");
     EXPECT_EQ(Shown(form, "ItemText"), "pear");
     ClickOn(form, "NextButton");
