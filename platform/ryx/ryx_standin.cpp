@@ -474,6 +474,9 @@ DWORD BaseStyle(const PrsRunBlock* block, Base base) {
         return BS_GROUPBOX;
     case Base::kPush:
         return WS_TABSTOP | BS_OWNERDRAW;
+    case Base::kGrid:
+    case Base::kCombo:
+        return WS_TABSTOP;
     default:
         return 0;
     }
@@ -734,7 +737,9 @@ KV_EXPORT int16_t RyxRegisterVBX(PrsRunBlock* form) {
     return static_cast<int16_t>(Result("RyxRegisterVBX", 0));
 }
 
-// The cell of a window over a base control is the control itself: a text
+// The cell of a window of the engine's own drawing is a text of its own (read
+// as what it shows: its caption, else the cell); the cell of a window over a
+// base control is the control itself: a text
 // box's text, a check box's or radio button's state ("True" or "False"
 // written; the label read, which the button draws), the label of the others.
 // A text longer than the buffer is cut.
@@ -744,8 +749,10 @@ KV_EXPORT int16_t RyxReadCell(PrsRunBlock* block, char* buffer, int16_t size) {
     if (!object || !buffer || size <= 0) return static_cast<int16_t>(Result("RyxReadCell", -1));
     size_t n = 0;
     if (object->base == Base::kOwn) {
-        n = std::min(object->cell.size(), static_cast<size_t>(size - 1));
-        std::memcpy(buffer, object->cell.data(), n);
+        // What the window shows: its caption, else its cell.
+        std::string shown = object->block ? ShownText(object) : object->cell;
+        n = std::min(shown.size(), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, shown.data(), n);
         buffer[n] = '\0';
     } else {
         buffer[0] = '\0';
