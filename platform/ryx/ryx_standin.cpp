@@ -457,9 +457,11 @@ Base BaseOf(uint16_t baseClassId) {
 DWORD BaseStyle(const PrsRunBlock* block, Base base) {
     switch (base) {
     case Base::kEdit: {
-        DWORD style = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+        DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
         if (block->ReadOnly) style |= ES_READONLY;
-        if (const auto* extra = static_cast<const PrsTextBoxExtra*>(block->extra)) {
+        const auto* extra = static_cast<const PrsTextBoxExtra*>(block->extra);
+        if (!extra || extra->Border) style |= WS_BORDER;
+        if (extra) {
             if (extra->MultiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL;
             if (extra->TextAlign == 1) style |= ES_RIGHT;
             if (extra->TextAlign == 2) style |= ES_CENTER;

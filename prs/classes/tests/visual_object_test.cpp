@@ -22,6 +22,7 @@
 #include "kvryx/standin.h"
 #include "kvtest/odbc.h"
 #include "tree_fixture.h"
+#include "win/controls.h"
 #include "win/gdi.h"
 #include "win/user.h"
 
@@ -238,6 +239,17 @@ TEST_F(VisualObjectTest, SettingTheTextEmptiesTheTextProperty) {
     EXPECT_EQ(Send(text2_, KVHOSTMSG_SETTEXT, 0, reinterpret_cast<intptr_t>("from the run-time")), 0);
     EXPECT_EQ(WindowString(text2_), "from the run-time");
     EXPECT_TRUE(!text2_->runBlock.Text || !*text2_->runBlock.Text);
+}
+
+TEST_F(VisualObjectTest, ATextBoxWithoutBorderIsAnEditWithoutBorder) {
+    Short(text2_, "Border", 0);
+    Short(text2_, "ReadOnly", 1);
+    Run();
+    auto style = [](PrsOb* ob) { return static_cast<DWORD>(GetWindowLong(Window(ob), GWL_STYLE)); };
+    EXPECT_NE(style(text1_) & WS_BORDER, 0u);
+    EXPECT_EQ(style(text1_) & ES_READONLY, 0u);
+    EXPECT_EQ(style(text2_) & WS_BORDER, 0u);
+    EXPECT_NE(style(text2_) & ES_READONLY, 0u);
 }
 
 TEST_F(VisualObjectTest, APictureBoxFreesItsBitmapWhenReleasedOrReplaced) {
