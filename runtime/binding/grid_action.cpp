@@ -13,6 +13,7 @@
 #include "column.h"
 #include "cursor.h"
 #include "grid_column_text.h"
+#include "grid_layout.h"
 #include "host_interface.h"
 #include "kv/prs_records.h"
 #include "kvlib/hostctl.h"
@@ -65,27 +66,10 @@ bool DesignMode(intptr_t host) {
 
 // ---------------------------------------------------------------- the design-time column layout
 
-// The columns of "ColAttr" shown on the grid at design time; the grid calls it
-// only while it applies the layout.
-class CGridLayout : public KVGRID {
-public:
-    CGridLayout(PrsGridExtra* r, intptr_t hostControl) : record(r), host(hostControl) {}
-    void Apply(HWND window, bool reread);
-
-    struct Column {
-        std::string title;
-        int16_t width = 0;
-        int16_t hidden = 0;
-    };
-    std::vector<Column> columnsShown;
-    PrsGridExtra* record = nullptr;
-    intptr_t host = 0;
-    int16_t busy = 0;
-};
-
 void CGridLayout::Apply(HWND window, bool reread) {
     if (busy || !window) return;
     busy = 1;
+    this->window = window;
     KVGRIDDEF def{};
     if (!Attach(window)) {
         busy = 0;
@@ -119,11 +103,19 @@ void CGridLayout::Apply(HWND window, bool reread) {
         def.userData = this;
         def.callback = m_callback;
         ::SendMessage(window, KVGRIDMSG_DEFINE, 0, reinterpret_cast<LPARAM>(&def));
-        for (const Column& c : columnsShown) {
-            if (c.hidden) continue;
+        // While the column dialog is open its list says which columns show, in its order.
+        std::vector<const Column*> shown;
+        if (dialog) {
+            for (const Column* c : dialog->ListedItems()) shown.push_back(c);
+        } else {
+            for (const Column& c : columnsShown) {
+                if (!c.hidden) shown.push_back(&c);
+            }
+        }
+        for (const Column* c : shown) {
             KVGRIDCOLUMN column = KvGridColumnInitial();
-            column.title = const_cast<char*>(c.title.c_str());
-            column.width = (c.width >= 1 && c.width < kNarrowestWidth) ? 0 : c.width;
+            column.title = const_cast<char*>(c->title.c_str());
+            column.width = (c->width >= 1 && c->width < kNarrowestWidth) ? 0 : c->width;
             ::SendMessage(window, KVGRIDMSG_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
         }
         ::SendMessage(window, KVGRIDMSG_ENDDEFINE, 0, 0);
@@ -646,7 +638,10 @@ KV_EXPORT int32_t KVGRIDACTION(void* recordIn, intptr_t host, HWND window, uint1
         }
         return 0;
     case kMsgBuilder:
-        // The column dialog is not built yet: nothing opens.
+        if (design && gridClass && r->layout) {
+            auto parent = static_cast<HWND>(static_cast<uintptr_t>(value) & 0xFFFF);
+            static_cast<CGridLayout*>(r->layout)->RunColumnDialog(window, parent);
+        }
         return 0;
     case kMsgPropertyRead: {
         KVGRIDDEF def{};

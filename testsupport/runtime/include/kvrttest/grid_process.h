@@ -27,8 +27,9 @@ public:
                                : i == 39 ? "Row2"
                                : i == 40 ? "CallBack"
                                          : "P" + std::to_string(i);
+            if (i == 5) name = "BindList";
             if (i == 87) name = "ColAttr";
-            if (i == 22 || i == 87)
+            if (i == 5 || i == 22 || i == 87)
                 host.AddText(name.c_str(), "");
             else
                 host.AddNumber(name.c_str(), 0);
@@ -61,6 +62,8 @@ public:
 
     // The window is made: message 4096.
     int32_t Created() { return Send(4096, 0, 0); }
+    // The design-time column dialog over `parent`: message 3850 of property 87.
+    int32_t ColumnDialog(HWND parent) { return Send(3850, kGridPropertyColAttr, parent); }
     // A property was stored: message 4101.
     int32_t Written(int16_t property, intptr_t value = 0) { return Send(4101, property, value); }
     int32_t Send(uint16_t message, int16_t property, intptr_t value) {
