@@ -33,12 +33,12 @@ constexpr DWORD kPush = kChild | BS_PUSHBUTTON | WS_TABSTOP;
 constexpr WORD kStatic = 0xFFFF;
 
 const DLGITEMTEMPLATE kItems[] = {
-    {"STATIC", "&Grid columns are bound left to right in the order shown below :", kStatic, kChild | SS_LEFT, 7, 5, 182,
-     9},
-    {"LISTBOX", "", kListId, kChild | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 16, 122, 62},
-    {"BUTTON", "M&oveUp", kMoveUpId, kPush, 136, 16, 52, 14},
-    {"BUTTON", "Move&Dn", kMoveDownId, kPush, 136, 34, 52, 14},
-    {"BUTTON", "&Remove", kRemoveId, kPush, 136, 52, 52, 14},
+    {"STATIC", "&Grid columns are bound left to right in the order shown below :", kStatic, kChild | SS_LEFT, 7, 4, 180,
+     16},
+    {"LISTBOX", "", kListId, kChild | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 22, 122, 56},
+    {"BUTTON", "M&oveUp", kMoveUpId, kPush, 136, 22, 52, 14},
+    {"BUTTON", "Move&Dn", kMoveDownId, kPush, 136, 40, 52, 14},
+    {"BUTTON", "&Remove", kRemoveId, kPush, 136, 58, 52, 14},
     {"BUTTON", "&Column Attributes", kStatic, kChild | BS_GROUPBOX, 7, 80, 181, 38},
     {"STATIC", "Column &Width:", kStatic, kChild | SS_LEFT, 13, 92, 52, 8},
     {"EDIT", "", kWidthId, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 68, 90, 32, 12},
