@@ -1,6 +1,7 @@
 // The bound combo window: the drop-down's columns, rows and cells read from
 // the list cursor, the row the user chooses handed to the control, the search
 // while typing, and the control's events.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -22,6 +23,9 @@ constexpr int32_t kAnswerRefuse = 9;
 constexpr int16_t kEventMouseMove = 7062;
 constexpr int16_t kDefaultDisplayChars = 6;
 constexpr size_t kCellTextMost = 256;
+constexpr uint16_t kHostMsgPicture = 3905;
+constexpr int16_t kPictureKind = 28, kTwoStatePictureKind = 29;
+constexpr int16_t kSqlChar = 1, kSqlVarChar = 12;
 
 #define COMBO_EVENT(field) static_cast<int32_t>(offsetof(PrsGridExtra, field))
 #define RUN_EVENT(field) static_cast<int32_t>(offsetof(PrsRunBlock, field))
@@ -47,9 +51,18 @@ std::string WindowText(HWND w) {
 
 }  // namespace
 
-CBoundComboWnd::CBoundComboWnd(CRtApplication* app, CKvComboControl* c) : application(app), control(c) {}
+CBoundComboWnd::CBoundComboWnd(CRtApplication* app, CKvComboControl* c) : application(app), control(c) {
+    if (c) hostObject = c->hostObject, hostType = c->hostType;
+}
 
-CBoundComboWnd::~CBoundComboWnd() = default;
+CBoundComboWnd::~CBoundComboWnd() { ReleasePicture(); }
+
+void CBoundComboWnd::ReleasePicture() {
+    if (pictureName.empty()) return;
+    HostSendControlMessage(hostType, hostObject, kHostMsgPicture, 0, reinterpret_cast<intptr_t>(pictureName.c_str()));
+    pictureName.clear();
+    pictureHandle = 0;
+}
 
 void CBoundComboWnd::ResetBusy() {
     busy = 0;
@@ -161,7 +174,7 @@ int16_t CBoundComboWnd::OnGetListCell(KVGRIDCELL* record) {
     cellText[0] = 0;
     CColumn* source = ListSource(record->col);
     if (source && source->columnOwner == list) {
-        if (list->currency != record->row) {
+        if (list->currentRecord != record->row) {
             ++state;
             list->BringRecord(record->row, 1);
             --state;
@@ -169,6 +182,23 @@ int16_t CBoundComboWnd::OnGetListCell(KVGRIDCELL* record) {
         const char* v = source->GetValue(false);
         std::strncpy(cellText, v ? v : "", kCellTextMost);
         cellText[kCellTextMost] = 0;
+    }
+    const int16_t kind = source ? source->displayKind : 0;
+    if (kind == kPictureKind || kind == kTwoStatePictureKind) {
+        // A picture column: the cell shows the Resource bitmap its text names.
+        record->text = nullptr;
+        if (source && (source->sqlType == kSqlChar || source->sqlType == kSqlVarChar)) {
+            ReleasePicture();
+            pictureName = cellText;
+            pictureHandle =
+                pictureName.empty()
+                    ? 0
+                    : static_cast<uint16_t>(HostSendControlMessage(hostType, hostObject, kHostMsgPicture, 1,
+                                                                   reinterpret_cast<intptr_t>(pictureName.c_str())));
+            if (!pictureHandle) pictureName.clear();
+            record->bitmap = pictureHandle;
+        }
+        return 0;
     }
     record->text = cellText;
     return 0;

@@ -74,6 +74,14 @@ public:
     uint32_t foreColor = 0;
     int16_t guard = 0;  // set while the control moves the drop-down's selection itself
     int32_t chosenRow = 0;
+    // The bitmap of a picture cell the host gave, held until the next one.
+    uint16_t pictureHandle = 0;
+    std::string pictureName;
+    void* hostObject = nullptr;
+    int16_t hostType = 0;
+
+private:
+    void ReleasePicture();
 };
 
 inline constexpr uint16_t kComboBusyEvent = 0x1, kComboBusyPositioned = 0x2;

@@ -214,6 +214,7 @@ protected:
     CSqlCursor* q1_ = nullptr;
     CBoundComboWnd* window_ = nullptr;
     CKvComboControl* control_ = nullptr;
+    char cellText_[4] = "";
 };
 
 TEST_P(BoundCombo, TheComboIsDefinedFromTheListCursorAndShowsTheRowsCode) {
@@ -422,6 +423,32 @@ TEST_P(BoundCombo, ListAndCodeOnTwoCursorsAreRefused) {
     EXPECT_EQ(p1.record.window, nullptr);
     DestroyWindow(one);
     DestroyWindow(two);
+}
+
+TEST_P(BoundCombo, APictureColumnShowsTheResourceBitmapItsTextNames) {
+    Open(0);
+    process_->host.AddResource("Alpha", 71);
+    process_->host.AddResource("Beta", 72);
+    look_->GetColumn(2)->displayKind = 28;
+    auto cellOf = [&](int32_t row) {
+        KVGRIDCELL cell{};
+        cell.row = row;
+        cell.col = 1;
+        cell.text = cellText_;
+        EXPECT_EQ(window_->OnGetListCell(&cell), 0);
+        return cell;
+    };
+    KVGRIDCELL first = cellOf(1);
+    EXPECT_EQ(first.text, nullptr);
+    EXPECT_EQ(first.bitmap, 71);
+    EXPECT_EQ(process_->host.UsesOf("Alpha"), 1);
+    // The next picture releases the one held; a name no Resource has gives none.
+    EXPECT_EQ(cellOf(2).bitmap, 72);
+    EXPECT_EQ(process_->host.UsesOf("Alpha"), 0);
+    EXPECT_EQ(cellOf(3).bitmap, 0);
+    EXPECT_EQ(process_->host.UsesOf("Beta"), 0);
+    look_->GetColumn(2)->displayKind = 0;
+    EXPECT_STREQ(cellOf(3).text, "Gamma");
 }
 
 TEST_P(BoundCombo, ADestroyedComboWindowTakesItsWindowObjectAlong) {
