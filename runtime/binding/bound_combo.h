@@ -21,6 +21,7 @@ inline constexpr int16_t kComboPropRow2 = 39;
 inline constexpr int16_t kComboPropCallBack = 40;
 // The combo's style word before any property is copied in.
 inline constexpr uint32_t kBoundComboStyle = 0x1600;
+inline constexpr int16_t kComboMaxPortColumns = 255;
 
 class CBoundComboWnd : public KVCOMBO {
 public:
@@ -99,6 +100,9 @@ public:
     int16_t OnBind(CColumn* own, CColumn* partner) override;
     int16_t OnUnbind(CColumn* own, int16_t port) override;
     CColumn* GetColumn(int16_t number) override;
+    // Columns past the three ports are made as they are bound (more list
+    // columns): a reference to the control's columns reaches that far.
+    int16_t GetColumnCount() override { return kComboMaxPortColumns; }
     int16_t SetCurrentRow(int32_t record) override;
     int16_t Attach() override;
     bool AttachesWindowObject() const override { return false; }

@@ -425,6 +425,32 @@ TEST_P(BoundCombo, ListAndCodeOnTwoCursorsAreRefused) {
     DestroyWindow(two);
 }
 
+TEST_P(BoundCombo, AFourthColumnIsASecondListColumn) {
+    combo_ = MakeHostedCombo(form_);
+    process_ = std::make_unique<kvtest::ComboProcess>(combo_);
+    ASSERT_EQ(process_->Created(), 0);
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
+    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "cboShip,bind='q1.3,qlook.1,qlook.2,qlook.3'", 0, combo_,
+                              reinterpret_cast<intptr_t>(process_->host.Block()), kHostTypeHosted),
+              0);
+    look_ = Stream("qlook", "select code, label, 'to ' || label from look order by code", kAccBrowse);
+    q1_ = Stream("q1", "select id, name, ship from t order by id", kAccUpdate | kAccBrowse);
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    window_ = static_cast<CBoundComboWnd*>(process_->record.window);
+    ASSERT_NE(window_, nullptr);
+    int16_t result = 0;
+    ASSERT_EQ(look_->Open(nullptr, &result), 0);
+    EXPECT_EQ(Def().columnCount, 2);
+    KVGRIDCELL cell{};
+    cell.row = 3;
+    cell.col = 2;
+    ASSERT_EQ(window_->OnGetListCell(&cell), 0);
+    EXPECT_STREQ(cell.text, "to Gamma");
+    cell.col = 1;
+    ASSERT_EQ(window_->OnGetListCell(&cell), 0);
+    EXPECT_STREQ(cell.text, "Gamma");
+}
+
 TEST_P(BoundCombo, APictureColumnShowsTheResourceBitmapItsTextNames) {
     Open(0);
     process_->host.AddResource("Alpha", 71);
