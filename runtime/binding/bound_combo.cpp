@@ -118,7 +118,13 @@ int32_t CBoundComboWnd::RaiseEvent(int16_t event, int32_t propertyOffset, int16_
 // ---------------------------------------------------------------- the combo's requests
 
 void CBoundComboWnd::OnComboDestroy() {
-    if (control) control->windowObject = nullptr;
+    if (control) {
+        control->windowObject = nullptr;
+        // The host's CallBack must not name this object once it is gone: the
+        // next property write would look at freed memory.
+        HostSetControlProperty(*control, kComboPropRow2, kBoundComboTag);
+        HostSetControlProperty(*control, kComboPropCallBack, 0);
+    }
     m_attached = 0;
     Detach();
     delete this;

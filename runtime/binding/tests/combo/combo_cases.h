@@ -482,6 +482,10 @@ TEST_P(BoundCombo, ADestroyedComboWindowTakesItsWindowObjectAlong) {
     DestroyWindow(combo_);
     wt::PumpUntilIdle();
     EXPECT_EQ(control_->windowObject, nullptr);
+    // The host no longer names the freed window: a later setting reaches nothing.
+    EXPECT_EQ(process_->host.Number("CallBack"), 0);
+    EXPECT_EQ(process_->record.window, nullptr);
+    EXPECT_EQ(process_->Written(kComboPropertyDropStyle), 1);
 }
 
 inline std::string DriverName(const ::testing::TestParamInfo<Driver>& info) {

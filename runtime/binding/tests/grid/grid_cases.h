@@ -1079,8 +1079,16 @@ TEST_P(BoundGrid, ItemDataButtonsBoundColumnsAndTheScrollingAndSortingActions) {
     SendMessage(zub, KVGRIDMSG_SET, KVGRIDSET_SCROLLPOS, reinterpret_cast<LPARAM>(&top));
     Paint();
     for (int32_t row = 1; row <= 5; ++row) EXPECT_EQ((Painted()[{row, 2}]), rows[row - 1][0]) << "row " << row;
-    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
+    // The grid goes first: the host no longer names the freed window, and a later setting reaches nothing.
+    process.Written(kGridPropertyCallBack);
     DestroyWindow(zub);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(process.record.CallBack, 0);
+    EXPECT_EQ(process.Written(kGridPropertyCallBack), 0);
+    EXPECT_EQ(process.record.window, nullptr);
+    r.Col = 2;
+    EXPECT_EQ(process.Written(kGridPropertyColWidth), 1);
+    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
 }
 
 TEST_P(BoundGrid, NoEventIsFiredWhileAnotherOfTheWindowRuns) {
