@@ -1031,6 +1031,16 @@ TEST_P(BoundGrid, ItemDataButtonsBoundColumnsAndTheScrollingAndSortingActions) {
     r.ColumnValue = 1;
     process.Written(kGridPropertyVisualObject);
     EXPECT_EQ(kindOf(4), 0);
+    // 4 is the in-cell combo over the named stream (kind 5), whose handle the column keeps.
+    char named[] = "q1";
+    r.InputMask = named;
+    r.ColumnValue = 4;
+    process.Written(kGridPropertyVisualObject);
+    EXPECT_EQ(kindOf(4), 5);
+    KVGRIDCOLUMN combo = KvGridColumnInitial();
+    combo.number = 4;
+    SendMessage(zub, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&combo));
+    EXPECT_EQ(combo.reserved0, static_cast<uint32_t>(cursor_->handle));
     r.InputMask = nullptr;
 
     auto action = [&](int16_t code) {

@@ -232,4 +232,25 @@ TEST_F(GridColumnDialog, ANewColumnGetsFiveTimesItsDisplayWidthAndAHeaderWithACo
     EXPECT_TRUE(again.Finish());
 }
 
+TEST_F(GridColumnDialog, AColumnAtTheSamePlaceKeepsTheItemEditedBefore) {
+    MakeGrid("bind=\"ORDERS.1,.3\"", "{Name,80},{Qty,40}");
+    {
+        kvtest::DialogPlayer player;
+        player.Type(kHeader, "Customer").Type(kWidth, "90").Choose(kList, "qty");
+        player.Click(IDCANCEL);
+        player.Start();
+        process_->ColumnDialog(form_);
+        EXPECT_TRUE(player.Finish());
+    }
+    EXPECT_EQ(Host("ColAttr"), "{Name,80},{Qty,40}") << "Cancel writes nothing";
+    kvtest::DialogPlayer again;
+    again.Do([&](HWND d) {
+        EXPECT_EQ(Text(d, kHeader), "Customer");
+        EXPECT_EQ(Text(d, kWidth), "90");
+    });
+    again.Start();
+    process_->ColumnDialog(form_);
+    EXPECT_TRUE(again.Finish());
+}
+
 }  // namespace
