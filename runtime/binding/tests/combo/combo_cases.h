@@ -16,6 +16,7 @@
 #include "application.h"
 #include "bound_combo.h"
 #include "column.h"
+#include "combo_caller.h"
 #include "cursor.h"
 #include "entry_layer.h"
 #include "host_interface.h"
@@ -27,7 +28,6 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
-#include "kvrttest/combo_process.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "lib_module.h"
@@ -143,7 +143,7 @@ protected:
     void Open(int16_t dropStyle, int16_t autoExpand = 0) {
         combo_ = MakeHostedCombo(form_);
         ASSERT_NE(combo_, 0);
-        process_ = std::make_unique<kvtest::ComboProcess>(combo_, 0x00E0FFFF, 0x00400000);
+        process_ = std::make_unique<combotest::ComboCaller>(combo_, 0x00E0FFFF, 0x00400000);
         ASSERT_EQ(process_->Created(), 0);
         process_->record.DropStyle = dropStyle;
         process_->record.AutoExpand = autoExpand;
@@ -209,7 +209,7 @@ protected:
     CRtApplication* app_ = nullptr;
     HWND form_ = 0, other_ = 0, combo_ = 0;
     RtHandle formHandle_ = 0;
-    std::unique_ptr<kvtest::ComboProcess> process_;
+    std::unique_ptr<combotest::ComboCaller> process_;
     CSqlCursor* look_ = nullptr;
     CSqlCursor* q1_ = nullptr;
     CBoundComboWnd* window_ = nullptr;
@@ -406,7 +406,7 @@ TEST_P(BoundCombo, ListAndCodeOnTwoCursorsAreRefused) {
     Stream("qa", "select code, label from look order by code", kAccBrowse);
     Stream("qb", "select code, label from look order by label", kAccBrowse);
     HWND one = MakeHostedCombo(form_, 40), two = MakeHostedCombo(form_, 70);
-    kvtest::ComboProcess p1(one), p2(two);
+    combotest::ComboCaller p1(one), p2(two);
     ASSERT_EQ(
         KVATTACHCONTROL(formHandle_, "cboOne", 0, one, reinterpret_cast<intptr_t>(p1.host.Block()), kHostTypeHosted),
         0);
@@ -427,7 +427,7 @@ TEST_P(BoundCombo, ListAndCodeOnTwoCursorsAreRefused) {
 
 TEST_P(BoundCombo, AFourthColumnIsASecondListColumn) {
     combo_ = MakeHostedCombo(form_);
-    process_ = std::make_unique<kvtest::ComboProcess>(combo_);
+    process_ = std::make_unique<combotest::ComboCaller>(combo_);
     ASSERT_EQ(process_->Created(), 0);
     ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
     ASSERT_EQ(KVATTACHCONTROL(formHandle_, "cboShip,bind='q1.3,qlook.1,qlook.2,qlook.3'", 0, combo_,

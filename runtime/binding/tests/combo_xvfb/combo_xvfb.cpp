@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../combo/combo_caller.h"
 #include "application.h"
 #include "bound_combo.h"
 #include "cursor.h"
@@ -18,7 +19,6 @@
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
-#include "kvrttest/combo_process.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
@@ -102,7 +102,7 @@ int Child(const std::string& dir) {
     RegisterClass(&wc);
     HWND combo =
         CreateWindow("ZUBCTRLKVCombo", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20, 20, 180, 24, form, 0, 0, nullptr);
-    kvtest::ComboProcess process(combo);
+    combotest::ComboCaller process(combo);
     process.Created();
     RtHandle formHandle = 0;
     if (KVATTACHFORM(app, "frmOrders", &formHandle, form) != 0) return Fail("form");

@@ -9,6 +9,7 @@
 
 #include "cursor.h"
 #include "entry_layer.h"
+#include "grid_caller.h"
 #include "host_interface.h"
 #include "kv/grid.h"
 #include "kvlib/app.h"
@@ -16,7 +17,6 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
-#include "kvrttest/grid_process.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -75,7 +75,7 @@ protected:
     // The design-time grid with its two texts, created (4096).
     void MakeGrid(const char* bindList, const char* colAttr) {
         if (process_) process_->Send(130, 0, 0);  // the layout goes with the window
-        process_ = std::make_unique<kvtest::GridProcess>(grid_);
+        process_ = std::make_unique<gridtest::GridCaller>(grid_);
         process_->host.runMode = kHostModeDesign;
         colAttr_ = colAttr;
         process_->record.ColAttr = colAttr_.data();
@@ -123,7 +123,7 @@ protected:
     HINSTANCE library_ = 0;
     RtHandle app_ = 0;
     HWND form_ = 0, grid_ = 0;
-    std::unique_ptr<kvtest::GridProcess> process_;
+    std::unique_ptr<gridtest::GridCaller> process_;
     std::string colAttr_;
     int16_t displayWidth_ = 0;
     std::string qtyHeader_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../grid/grid_caller.h"
 #include "cursor.h"
 #include "entry_layer.h"
 #include "host_interface.h"
@@ -18,7 +19,6 @@
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
-#include "kvrttest/grid_process.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
@@ -74,7 +74,7 @@ int Child(const std::string& dir) {
     int16_t result = 0;
     cursor->Open(nullptr, &result);
     HWND grid = CreateWindow(kGridClassName, "", WS_CHILD | WS_VISIBLE, 8, 8, 490, 260, form, 0, 0, nullptr);
-    kvtest::GridProcess process(grid);
+    gridtest::GridCaller process(grid);
     process.host.runMode = kHostModeDesign;
     std::string colAttr = "{Name,80},{Order number,60},{Quantity,40}";
     process.record.ColAttr = colAttr.data();

@@ -1,9 +1,10 @@
-// The class procedure of KVGrid and KVList objects as the property-set
-// library will run it, played for tests until that library has it: a property
-// record and a run block (the test host) around one grid window; it fills the
-// record, calls KVGRIDACTION with the messages 4096, 4101, 4099, 130 and 3850,
-// and keeps what the control binding sets with 3899 (properties 24, 39 and 40)
-// in Col2, Row2 and CallBack (and the window field).
+// The caller of KVGRIDACTION for the run-time's own tests, which cannot use
+// the property-set library's class procedure (it sits above the run-time): a
+// property record and a run block (the test host) around one grid window; it
+// fills the record, calls KVGRIDACTION with the messages 4096, 4101, 4099, 130
+// and 3850 as the class procedure does, and keeps what the control binding
+// sets with 3899 (properties 24, 39 and 40) in Col2, Row2 and CallBack (and
+// the window field).
 #pragma once
 
 #include <cstdint>
@@ -14,13 +15,13 @@
 #include "kvrttest/test_host.h"
 #include "win/user.h"
 
-namespace kvtest {
+namespace gridtest {
 
-class GridProcess {
+class GridCaller {
 public:
     static constexpr uint16_t kSetPropertyRaw = 3899;
 
-    explicit GridProcess(HWND grid, bool listClass = false) : window_(grid) {
+    explicit GridCaller(HWND grid, bool listClass = false) : window_(grid) {
         for (int i = 0; i <= 87; ++i) {
             std::string name = i == 22   ? "StrVal"
                                : i == 24 ? "Col2"
@@ -43,7 +44,7 @@ public:
                     record.window = reinterpret_cast<void*>(lParam);
                 }
             }
-            return TestHost::kPassOn;
+            return kvtest::TestHost::kPassOn;
         };
         record.ColHeaders = 1;
         record.ColResize = 1;
@@ -71,10 +72,10 @@ public:
     }
 
     PrsGridExtra record{};
-    TestHost host{"grid"};
+    kvtest::TestHost host{"grid"};
 
 private:
     HWND window_ = 0;
 };
 
-}  // namespace kvtest
+}  // namespace gridtest

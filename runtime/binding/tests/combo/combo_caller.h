@@ -1,9 +1,10 @@
-// The class procedure of KVCombo objects as the property-set library will run
-// it, played for tests until that library has it: a property record and a run
-// block (the test host) around one combo window; it calls KVCOMBOACTION with
-// 4096 (then gives the combo its colours), 4101 and 4099, and keeps what the
-// control binding sets with 3899 (properties 24, 39 and 40) in Col2, Row2 and
-// CallBack (and the window field), passing CallBack on as a property write.
+// The caller of KVCOMBOACTION for the run-time's own tests, which cannot use
+// the property-set library's class procedure (it sits above the run-time): a
+// property record and a run block (the test host) around one combo window; it
+// calls KVCOMBOACTION with 4096 (then gives the combo its colours), 4101 and
+// 4099 as the class procedure does, and keeps what the control binding sets
+// with 3899 (properties 24, 39 and 40) in Col2, Row2 and CallBack (and the
+// window field), passing CallBack on as a property write.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +17,14 @@
 #include "win/gdi.h"
 #include "win/user.h"
 
-namespace kvtest {
+namespace combotest {
 
-class ComboProcess {
+class ComboCaller {
 public:
     static constexpr uint16_t kSetPropertyRaw = 3899;
     static constexpr int kLastProperty = 58;
 
-    explicit ComboProcess(HWND combo, uint32_t back = 0x00FFFFFF, uint32_t fore = 0) : window_(combo) {
+    explicit ComboCaller(HWND combo, uint32_t back = 0x00FFFFFF, uint32_t fore = 0) : window_(combo) {
         for (int i = 0; i <= kLastProperty; ++i) {
             std::string name = i == 24   ? "Col2"
                                : i == 39 ? "Row2"
@@ -36,7 +37,7 @@ public:
                 host.AddNumber(name.c_str(), 0);
         }
         host.onMessage = [this](uint16_t message, uint16_t wParam, intptr_t lParam) -> intptr_t {
-            if (message != kSetPropertyRaw) return TestHost::kPassOn;
+            if (message != kSetPropertyRaw) return kvtest::TestHost::kPassOn;
             if (wParam == kComboPropertyCol2) record.Col2 = static_cast<int16_t>(lParam);
             if (wParam == kComboPropertyRow2) record.Row2 = static_cast<int32_t>(lParam);
             if (wParam == kComboPropertyCallBack) {
@@ -44,18 +45,18 @@ public:
                 record.window = reinterpret_cast<void*>(lParam);
                 Written(kComboPropertyCallBack, lParam);
             }
-            return TestHost::kPassOn;
+            return kvtest::TestHost::kPassOn;
         };
         record.backColor = back;
         record.foreColor = fore;
         record.ColHeaders = 1;
         record.DisplayRows = 5;
     }
-    ~ComboProcess() {
+    ~ComboCaller() {
         if (brush_) DeleteObject(brush_);
     }
-    ComboProcess(const ComboProcess&) = delete;
-    ComboProcess& operator=(const ComboProcess&) = delete;
+    ComboCaller(const ComboCaller&) = delete;
+    ComboCaller& operator=(const ComboCaller&) = delete;
 
     // The window is made: 4096, then the combo's colours.
     int32_t Created() {
@@ -76,11 +77,11 @@ public:
     }
 
     PrsGridExtra record{};
-    TestHost host{"combo"};
+    kvtest::TestHost host{"combo"};
 
 private:
     HWND window_ = 0;
     HBRUSH brush_ = 0;
 };
 
-}  // namespace kvtest
+}  // namespace combotest
