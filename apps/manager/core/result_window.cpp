@@ -177,8 +177,8 @@ int16_t CResultStream::OnQryPreDelete(int32_t) {
 
 CSplitDoc::CSplitDoc() {
     m_stream.document = this;
-    for (UINT id : {kCmdNextRecord, kCmdPrevRecord, kCmdFirstRecord, kCmdLastRecord, kCmdDeleteRecord,
-                    kCmdQueryByForm, kCmdSaveRecord})
+    for (UINT id : {kCmdNextRecord, kCmdPrevRecord, kCmdFirstRecord, kCmdLastRecord, kCmdDeleteRecord, kCmdQueryByForm,
+                    kCmdSaveRecord})
         MapUpdate(id, &CSplitDoc::OnUpdateStatusBit);
     MapCommand(kCmdNextRecord, &CSplitDoc::OnFetchNext);
     MapCommand(kCmdPrevRecord, &CSplitDoc::OnFetchPrevious);
@@ -380,8 +380,8 @@ void CSplitFrame::OnClose() {
 CTableView::CTableView() {
     MapCommand(kCmdSaveRecord, &CTableView::OnSaveRecord);
     MapCommand(kCmdNewRecord, &CTableView::OnNewRecord);
-    for (UINT id : {kCmdNextRecord, kCmdPrevRecord, kCmdFirstRecord, kCmdLastRecord, kCmdDeleteRecord,
-                    kCmdQueryByForm, kCmdNewRecord, kCmdSaveRecord})
+    for (UINT id : {kCmdNextRecord, kCmdPrevRecord, kCmdFirstRecord, kCmdLastRecord, kCmdDeleteRecord, kCmdQueryByForm,
+                    kCmdNewRecord, kCmdSaveRecord})
         MapUpdate(id, &CTableView::OnUpdateStatusBit);
     MapCommand(ID_EDIT_CUT, &CTableView::OnNothing);
     MapUpdate(ID_EDIT_CUT, &CTableView::OnUpdateNever);

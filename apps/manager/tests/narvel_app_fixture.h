@@ -45,11 +45,12 @@ public:
     bool Attach(HWND parent, const std::string& formName) {
         intptr_t form = 0, control = 0;
         if (KVGETHANDLE(KVGETAPPHAND(), formName.c_str(), &form, kRtKindForm) < 0) return false;
+        // A property set that runs the grid's class procedure attached it.
+        if (KVGETHANDLE(KVGETAPPHAND(), "grdResults", &control, kRtKindControl) >= 0) return true;
         HWND grid = Find(parent);
         if (!grid) return false;
         for (auto& p : processes_)
             if (p.first == grid) return true;
-        (void)control;
         auto process = std::make_unique<kvtest::GridProcess>(grid);
         if (KVATTACHCONTROL(static_cast<RtHandle>(form), "grdResults", 18, grid,
                             reinterpret_cast<intptr_t>(process->host.Block()), kHostTypeHosted) < 0)

@@ -116,8 +116,8 @@ protected:
     // The program with result windows of the recording views, connected.
     CNarvelApp& StartConnected(const std::string& connect) {
         CNarvelApp& app = Start();
-        auto* recording = new CMultiDocTemplate(kResultTemplate, RUNTIME_CLASS(CSplitDoc), RUNTIME_CLASS(RecordingFrame),
-                                                RUNTIME_CLASS(RecordingFormView));
+        auto* recording = new CMultiDocTemplate(kResultTemplate, RUNTIME_CLASS(CSplitDoc),
+                                                RUNTIME_CLASS(RecordingFrame), RUNTIME_CLASS(RecordingFormView));
         app.AddDocTemplate(recording);
         app.m_resultTemplate = recording;
         ConnectWith(connect);
@@ -274,8 +274,7 @@ TEST_F(ResultWindowTest, BrowseWindowsTheirNamesHintsAndConfirmations) {
     // Another name with the same first 18 characters finds that window.
     FormSeen().clear();
     GridSeen().clear();
-    CSplitDoc* again =
-        app.OpenBrowseWindow("parts_of_the_warehouse_two", "parts 2", "SELECT name FROM parts", true);
+    CSplitDoc* again = app.OpenBrowseWindow("parts_of_the_warehouse_two", "parts 2", "SELECT name FROM parts", true);
     EXPECT_EQ(again, first);
     EXPECT_TRUE(FormSeen().empty());
     EXPECT_EQ(first->GetTitle(), "parts");
@@ -357,8 +356,8 @@ TEST_F(ResultWindowTest, TheBrowseCommandsFollowTheStatusBits) {
         UINT command;
         uint32_t bit;
     };
-    const Case cases[] = {{kCmdNextRecord, 0x100},   {kCmdPrevRecord, 0x200},   {kCmdFirstRecord, 0x40},
-                          {kCmdLastRecord, 0x80},    {kCmdDeleteRecord, 0x10},  {kCmdQueryByForm, 0x1000},
+    const Case cases[] = {{kCmdNextRecord, 0x100}, {kCmdPrevRecord, 0x200},  {kCmdFirstRecord, 0x40},
+                          {kCmdLastRecord, 0x80},  {kCmdDeleteRecord, 0x10}, {kCmdQueryByForm, 0x1000},
                           {kCmdSaveRecord, 0x1000}};
     for (const Case& c : cases) {
         doc->m_stream.status = c.bit;
@@ -367,8 +366,11 @@ TEST_F(ResultWindowTest, TheBrowseCommandsFollowTheStatusBits) {
         EXPECT_FALSE(Enabled(doc, c.command)) << c.command;
     }
     // The grid pane's own: New Record and Save Record have bits of their own.
-    const Case gridCases[] = {{kCmdNextRecord, 0x100}, {kCmdLastRecord, 0x80},   {kCmdDeleteRecord, 0x10},
-                              {kCmdNewRecord, 0x8000}, {kCmdSaveRecord, 0x100000}};
+    const Case gridCases[] = {{kCmdNextRecord, 0x100},
+                              {kCmdLastRecord, 0x80},
+                              {kCmdDeleteRecord, 0x10},
+                              {kCmdNewRecord, 0x8000},
+                              {kCmdSaveRecord, 0x100000}};
     for (const Case& c : gridCases) {
         doc->m_stream.status = c.bit;
         EXPECT_TRUE(Enabled(grid, c.command)) << c.command;
