@@ -13,7 +13,10 @@
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
+#if __has_include("kvrttest/grid_process.h")
 #include "kvrttest/grid_process.h"
+#define NARVEL_GRID_STAND_IN 1
+#endif
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
@@ -22,6 +25,7 @@
 
 namespace narvel::test {
 
+#ifdef NARVEL_GRID_STAND_IN
 // The part of the grid class procedure that the property set of this build
 // does not run yet, played as the run-time's grid tests play it: the engine's
 // "ZUBCTRLKVGrid" windows are grid windows, and a grid of a loaded form is
@@ -83,6 +87,24 @@ private:
     HINSTANCE library_ = 0;
     std::vector<std::pair<HWND, std::unique_ptr<kvtest::GridProcess>>> processes_;
 };
+#else
+// The property set runs the grid's class procedure: nothing to play.
+class GridStandIn {
+public:
+    void Register() {}
+    bool Attach(HWND, const std::string&) { return true; }
+    void Forget() {}
+    static HWND Find(HWND parent) {
+        for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char name[64] = {};
+            GetClassName(child, name, sizeof name);
+            if (std::string(name) == "ZUBCTRLKVGrid") return child;
+            if (HWND below = Find(child)) return below;
+        }
+        return 0;
+    }
+};
+#endif
 
 class NarvelAppFixture : public kvtest::SandboxTest {
 protected:
