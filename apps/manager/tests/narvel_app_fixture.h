@@ -47,10 +47,8 @@ public:
     // Attaches the grid "grdResults" below `parent` as a control of the
     // run-time form `formName`; true when it is attached (also before).
     bool Attach(HWND parent, const std::string& formName) {
-        intptr_t form = 0, control = 0;
+        intptr_t form = 0;
         if (KVGETHANDLE(KVGETAPPHAND(), formName.c_str(), &form, kRtKindForm) < 0) return false;
-        // A property set that runs the grid's class procedure attached it.
-        if (KVGETHANDLE(KVGETAPPHAND(), "grdResults", &control, kRtKindControl) >= 0) return true;
         HWND grid = Find(parent);
         if (!grid) return false;
         for (auto& p : processes_)
