@@ -98,6 +98,9 @@ int32_t PropertyChanged(PrsRunBlock* rtb, uint16_t window, uint16_t message, uin
     if (message == KVHOSTMSG_PROPWRITTEN) {
         if (property == kGridPropertyBackColor) value = d->backColor = ColourOf(rtb->BackColor);
         if (property == kGridPropertyForeColor) value = d->foreColor = ColourOf(rtb->ForeColor);
+        // The store's lParam is the refresh code; the grid action takes the
+        // input mask's text from the value.
+        if (property == kGridPropertyInputMask) value = reinterpret_cast<intptr_t>(d->InputMask);
         if (property == kPropTextFont) return VisualObject(rtb, window, message, wParam, lParam);
     }
     if (message == KVHOSTMSG_SETPROPERTY && property == kGridPropertyColAttr) window = rtb->window;

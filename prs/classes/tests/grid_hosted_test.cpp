@@ -126,7 +126,15 @@ protected:
     RtHandle formHandle_ = 0;
 };
 
-TEST_F(HostedGridTest, RunTimePropertiesReachTheBoundGrid) {
+// One suite name per driver, as the two programs run side by side.
+#ifdef KV_GRID_TEST_POSTGRES
+#define KV_HOSTED_GRID_SUITE HostedGridOnPostgreSql
+#else
+#define KV_HOSTED_GRID_SUITE HostedGridOnSqlite
+#endif
+using KV_HOSTED_GRID_SUITE = HostedGridTest;
+
+TEST_F(KV_HOSTED_GRID_SUITE, RunTimePropertiesReachTheBoundGrid) {
     ASSERT_EQ(grid_->runBlock.classProc(&grid_->runBlock, window_, KVHOSTMSG_CREATED, 0, 0), 0);
     ASSERT_EQ(KVATTACHFORM(app_, "frmOrders", &formHandle_, form_), 0);
     ASSERT_EQ(KVATTACHCONTROL(formHandle_, "grdH,bind='q1.1-*'", 0, window_,
@@ -156,6 +164,14 @@ TEST_F(HostedGridTest, RunTimePropertiesReachTheBoundGrid) {
     r.Col = 9;
     Written(kGridPropertyColWidth);
     EXPECT_EQ(Width(2), 30);
+    // InputMask written with Col 3: that column's mask.
+    r.Col = 3;
+    ASSERT_EQ(PRSSETPROPERTY(grid_, -1, 0, "InputMask", 2, "###"), 0);
+    KVGRIDCOLUMN masked = KvGridColumnInitial();
+    masked.number = 3;
+    ASSERT_GT(SendMessage(window_, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&masked)), 0);
+    ASSERT_NE(masked.text2, nullptr);
+    EXPECT_STREQ(masked.text2, "###");
     // BackColor with Row 3: row 3 only; with Row and Col 0: the grid.
     r.Row = 3, r.Col = 0;
     grid_->runBlock.BackColor->Color = 0x00123456;

@@ -3,6 +3,7 @@
 // build, bind, open) and what a failing step books, design mode, connections a
 // query attaches itself, ColData and Command; the folder's small tables; the
 // project's version count; a resource's file loaded and saved.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -479,6 +480,52 @@ TEST_F(PushButtonTest, TheEnabledStateFollowsTheCursor) {
     // A click on Fetch Next leaves the first row: Fetch Previous is enabled.
     ASSERT_EQ(Send(next, KVHOSTMSG_EVENTWITHACTION, KVEVENT_CLICKED, 0), 1);
     EXPECT_TRUE(IsWindowEnabled(previous) != 0);
+}
+
+// The folder's DateDisplayFmt is the format in which the run-time reads a date
+// typed into the bound box of a date column of its connection: a query by form
+// with the date in that format finds the row.
+TEST_F(PushButtonTest, QueryByFormReadsADateInTheFoldersFormat) {
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table shipped (sent date, id integer)");
+        setup.Exec("insert into shipped values ('2026-12-24', 1), ('2026-12-25', 2)");
+    }
+    uint32_t access = kAccessAll | kAccessQueryByForm;
+    ASSERT_GE(PRSSETPROPERTY(query_, 0, 0, "AccessMode", 0, &access), 0);
+    SetText(query_, "Statement", "select sent, id from shipped order by id");
+    const struct {
+        int16_t format;
+        const char* typed;
+        int32_t found;  // the id of the row reached, 0: none
+    } cases[] = {{4, "25/12/2026", 2},
+                 {13, "24-Dec-2026", 1},
+                 {9, "12-25-2026", 2},
+                 {14, "2026-12-24", 1},
+                 {4, "12/25/2026", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + c.typed);
+        SetShort(folder_, "DateDisplayFmt", c.format);
+        StartForm(3);
+        HWND edit = BindItemBox();
+        EXPECT_EQ(Click(), 1) << "closed";
+        SetWindowText(edit, c.typed);
+        Extra()->Operation = 12;
+        EXPECT_EQ(Click(), 1);
+        ASSERT_EQ(gRaised.size(), 2u);
+        if (c.found) {
+            EXPECT_GE(gRaised[1].second, 0);
+            char id[16] = {};
+            ASSERT_GE(KVREADCOLUMN(Stream(), 0, 2, 1, id, sizeof id, nullptr), 0);
+            EXPECT_EQ(std::atoi(id), c.found);
+        } else {
+            EXPECT_LT(gRaised[1].second, 0) << "not a date in that format";
+        }
+        PRSUNLOADFORM(form1_);
+        Send(folder_, KVHOSTMSG_DETACH, 0, 0);
+        ASSERT_EQ(KVDELETEOBJECTS(app_, 1), 0);
+        DestroyWindow(host_);
+    }
 }
 
 TEST_F(PushButtonTest, DeleteAndCloseReachTheDatabaseAndTheCursor) {
