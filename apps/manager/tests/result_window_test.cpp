@@ -5,6 +5,7 @@
 // commands' enabling, and the grid pane's form and layout.
 #include <gtest/gtest.h>
 
+#include "kv/grid.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
 #include "narvel_app.h"
@@ -45,8 +46,6 @@ const Seen* Find(const std::vector<Seen>& seen, LPARAM hint) {
     return nullptr;
 }
 
-narvel::test::GridStandIn* gGrid = nullptr;
-
 Seen Note(CView* self, LPARAM hint, CView* sender, CObject* object) {
     auto* rebind = dynamic_cast<CRebindHint*>(object);
     return Seen{hint, rebind ? rebind->firstColumn : 0, sender && sender != self};
@@ -69,9 +68,6 @@ public:
     void OnUpdate(CView* sender, LPARAM hint, CObject* object) override {
         if (hint != 0) GridSeen().push_back(Note(this, hint, sender, object));
         if (hint == kHintConnected) formAtConnect = GetWindow(m_hWnd, GW_CHILD) != 0;
-        // A browse window binds its grid at hint 3: the grid's class
-        // procedure would have attached it when the form was loaded.
-        if (hint == kHintRebind && gGrid) gGrid->Attach(m_hWnd, m_formName);
         CTableView::OnUpdate(sender, hint, object);
     }
 };
@@ -107,12 +103,8 @@ protected:
         NarvelAppFixture::SetUp();
         FormSeen().clear();
         GridSeen().clear();
-        gGrid = &grid_;
     }
-    void TearDown() override {
-        gGrid = nullptr;
-        NarvelAppFixture::TearDown();
-    }
+    void TearDown() override { NarvelAppFixture::TearDown(); }
     // The program with result windows of the recording views, connected.
     CNarvelApp& StartConnected(const std::string& connect) {
         CNarvelApp& app = Start();
@@ -123,9 +115,6 @@ protected:
         ConnectWith(connect);
         EXPECT_TRUE(app.IsConnected());
         EXPECT_NE(app.m_resultDoc, nullptr);
-        if (app.m_resultDoc && app.m_resultDoc->GetGridView()) {
-            EXPECT_TRUE(grid_.Attach(app.m_resultDoc->GetGridView()->m_hWnd, "frmResultWindow"));
-        }
         FormSeen().clear();
         GridSeen().clear();
         return app;
@@ -135,7 +124,7 @@ protected:
         app_->OnExecute();
         win::test::PumpUntilIdle();
     }
-    HWND WorkspaceGrid() { return narvel::test::GridStandIn::Find(app_->m_resultDoc->GetGridView()->m_hWnd); }
+    HWND WorkspaceGrid() { return narvel::test::FindGridWindow(app_->m_resultDoc->GetGridView()->m_hWnd); }
     static void Fill(const std::string& connect) {
         kvtest::OdbcConnection direct(connect);
         direct.Exec("CREATE TABLE parts (id INTEGER PRIMARY KEY, name VARCHAR(20))");

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "grid_stand_in.h"
 #include "kvlib/streams.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "narvel_app.h"
 #include "win/gdi.h"
+#include "workspace_grid.h"
 
 using namespace narvel;
 
@@ -40,7 +40,7 @@ int DarkPixels(const win::Surface& shot, int left, int top, int right, int botto
     return n;
 }
 
-int Run(CNarvelApp& app, const std::string& connect, narvel::test::GridStandIn& grid) {
+int Run(CNarvelApp& app, const std::string& connect) {
     if (!app.InitInstance()) return Fail("the program did not start");
     kvtest::Settle();
     app.CloseLogo();
@@ -48,7 +48,7 @@ int Run(CNarvelApp& app, const std::string& connect, narvel::test::GridStandIn& 
     kvtest::Settle();
     if (!app.IsConnected() || !app.m_resultDoc || !app.m_sqlDoc) return Fail("not connected");
     CTableView* view = app.m_resultDoc->GetGridView();
-    if (!view || !grid.Attach(view->m_hWnd, "frmResultWindow")) return Fail("the workspace grid");
+    if (!view) return Fail("no grid pane");
     // The Result Window takes the main frame's client area.
     if (CFrameWnd* frame = view->GetParentFrame()) SendMessage(frame->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     app.m_sqlDoc->SetStatementText("SELECT id, name, qty FROM parts ORDER BY id");
@@ -63,7 +63,7 @@ int Run(CNarvelApp& app, const std::string& connect, narvel::test::GridStandIn& 
     if (KVGETCURSORINFO(doc->GetStreamHandle(), &info) < 0) return Fail("the cursor information");
     std::printf("rows %d\n", static_cast<int>(info.recordCount));
     if (info.recordCount != 6) return Fail("the row count is not 6");
-    HWND gridWindow = narvel::test::GridStandIn::Find(view->m_hWnd);
+    HWND gridWindow = narvel::test::FindGridWindow(view->m_hWnd);
     if (!gridWindow) return Fail("no grid window");
     InvalidateRect(gridWindow, nullptr, TRUE);
     kvtest::Settle(20);
@@ -102,17 +102,14 @@ int Child(const std::string& dir) {
             if (!direct.Exec(insert)) return Fail("rows");
         }
     }
-    narvel::test::GridStandIn grid;
-    grid.Register();
     int result = 0;
     {
         CNarvelApp app;
-        result = Run(app, db.ConnectString(), grid);
+        result = Run(app, db.ConnectString());
         app.ExitInstance();
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
         kvtest::Settle();
     }
-    grid.Forget();
     return result;
 }
 
