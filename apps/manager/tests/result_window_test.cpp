@@ -158,10 +158,12 @@ protected:
         ASSERT_NE(grid, static_cast<HWND>(0));
         KVCURSORINFO info{};
         ASSERT_GE(KVGETCURSORINFO(doc->GetStreamHandle(), &info), 0);
-        EXPECT_EQ(info.s_ncols, 2);
+        int16_t columns = info.s_ncols;  // the record is packed
+        EXPECT_EQ(columns, 2);
         ASSERT_GE(doc->m_stream.Fetch(2, 0), 0);  // Last: every row read
         ASSERT_GE(KVGETCURSORINFO(doc->GetStreamHandle(), &info), 0);
-        EXPECT_EQ(info.recordCount, 3);
+        int32_t records = info.recordCount;
+        EXPECT_EQ(records, 3);
         EXPECT_GE(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 3);
         char name[32] = {};
         int32_t indicator = 0;
@@ -197,7 +199,8 @@ protected:
         EXPECT_NE(doc->GetStreamHandle(), 0);
         KVCURSORINFO empty{};
         EXPECT_EQ(KVGETCURSORINFO(doc->GetStreamHandle(), &empty), 0);
-        EXPECT_EQ(empty.s_ncols, 0);
+        columns = empty.s_ncols;
+        EXPECT_EQ(columns, 0);
         EXPECT_LT(KVGETCURSORINFO(before, &empty), 0);  // the old one is gone
         EXPECT_FALSE(Enabled(&app, kCmdClearWorkspace));
         // The workspace runs again into the new stream.
