@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kv/grid.h"
+#include "kvlib/app.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
 #include "narvel_app.h"
@@ -313,6 +314,46 @@ TEST_F(ResultWindowTest, BrowseWindowsTheirNamesHintsAndConfirmations) {
     win::test::PumpUntilIdle();
     EXPECT_EQ(app.m_resultTemplate->Documents().size(), 1u);
     app.m_resultDoc->OnCmdMsg(ID_FILE_CLOSE, CN_COMMAND, nullptr);
+    EXPECT_EQ(app.m_resultTemplate->Documents().size(), 1u);
+}
+
+TEST_F(ResultWindowTest, ASourceConnectionStaysAttachedUntilTheNextRun) {
+    kvtest::SqliteDb db, other;
+    {
+        kvtest::OdbcConnection direct(other.ConnectString());
+        direct.Exec("CREATE TABLE elsewhere (a INTEGER)");
+        direct.Exec("INSERT INTO elsewhere VALUES (5)");
+    }
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    char completed[400] = "";
+    DbOdbcHandle hdbc = nullptr;
+    ASSERT_EQ(KVATTACHDATABASE(KVGETAPPHAND(), "QXImportSrc", other.ConnectString().c_str(), nullptr, nullptr, 0,
+                               completed, sizeof completed, &hdbc, 0),
+              0);
+    auto attached = [] {
+        intptr_t handle = 0;
+        return KVGETHANDLE(KVGETAPPHAND(), "QXImportSrc", &handle, kDbHandleConnection) >= 0;
+    };
+    CSplitDoc* doc = app.m_resultDoc;
+    ASSERT_GE(doc->RunStatement("ResultWindow", "SELECT a FROM elsewhere", 4, 0x00911808, "1-*", "QXImportSrc"), 0);
+    EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"a", "5"}));
+    EXPECT_EQ(doc->m_sourceName, "QXImportSrc");
+    EXPECT_TRUE(attached());
+    // The next statement runs on the connected database and lets it go.
+    Execute("SELECT 1 AS one");
+    EXPECT_FALSE(attached());
+    EXPECT_TRUE(doc->m_sourceName.empty());
+    EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"one", "1"}));
+}
+
+TEST_F(ResultWindowTest, ClosingTheResultWindowMinimisesIt) {
+    kvtest::SqliteDb db;
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    CFrameWnd* frame = app.m_resultDoc->GetGridView()->GetParentFrame();
+    SendMessage(frame->m_hWnd, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(IsWindow(frame->m_hWnd));
+    EXPECT_TRUE(IsIconic(frame->m_hWnd));
     EXPECT_EQ(app.m_resultTemplate->Documents().size(), 1u);
 }
 
