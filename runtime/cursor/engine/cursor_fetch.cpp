@@ -20,6 +20,15 @@ namespace {
 
 CResultColumn* Result(CColumn* c) { return dynamic_cast<CResultColumn*>(c); }
 
+// A long value read as bytes for the picture column it is shown in.
+bool IsPictureValue(CResultColumn* r) {
+    return r && r->IsLong() && r->bindingType == SQL_C_BINARY && dynamic_cast<CPictureColumn*>(r->ports[kPortOut]);
+}
+// Whether a row can be read again by its key (RereadByKey).
+bool CanReread(const CSqlCursor& c) {
+    return c.cursorKind == kCursorSelect && c.tableCount == 1 && c.primaryKeyCount > 0;
+}
+
 // Result-set numbers for the columns behind the computed ones while reading.
 class ResultNumbering {
 public:
@@ -239,6 +248,11 @@ int16_t CSqlCursor::FetchNextFromSource() {
                 r->GetData(0, mainStatement, 0);
             else if (r->lengthIndicator == SQL_NULL_DATA)
                 *r->StatusWord() |= kValueNull;
+            // The row files keep no length for a binary value, so a picture
+            // is always read again, whole, to be shown.
+            if (IsPictureValue(r) && !(*r->StatusWord() & kValueNull) && CanReread(*this)) {
+                *r->StatusWord() |= kValueTruncated;
+            }
             if (*r->StatusWord() & kValueTruncated) {
                 truncated = true;
                 c->columnFlags |= kColTruncated;
@@ -426,7 +440,17 @@ int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
         r->lengthIndicator = isNull ? SQL_NULL_DATA : 0;
         if (!isNull && piece) c->ToDisplayFormat(kDateDriverToIso, c->valuePointer, 0);
         CColumn* partner = c->ports[kPortOut];
-        if (show && partner) {
+        auto* picture = IsPictureValue(r) ? dynamic_cast<CPictureColumn*>(partner) : nullptr;
+        if (show && picture) {
+            // Binary pieces carry their length; their bytes may hold zeros.
+            int16_t put = picture->SetPictureValue(piece && !isNull ? piece : "", 0, isNull ? 0 : r->pieceLength);
+            while (put == 0 && (piece = r->GetData(1, hstmt, 1)) != nullptr) {
+                put = picture->SetPictureValue(piece, 1, r->pieceLength);
+            }
+            if (picture->columnOwner && picture->columnOwner->GetPortRowMode(picture->columnNumber) != kRowModeList) {
+                picture->columnOwner->ShowColumn(picture);
+            }
+        } else if (show && partner) {
             partner->SetValue(piece && !isNull ? piece : "", 0);
             if (r->IsLong()) {
                 while ((piece = r->GetData(1, hstmt, 1)) != nullptr) partner->SetValue(piece, 1);
