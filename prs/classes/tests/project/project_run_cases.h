@@ -11,7 +11,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,19 +96,30 @@ protected:
         services.KVSDFOLDER = &KVSDFOLDER;
         services.KVSDQRY = &RecordingQuery;
         PrsSetClassServices(services);
+        // The driver manager keeps the data sources it read for the process:
+        // a later test of the same process names a data source of its own.
+        static int tests = 0;
+        std::string dsn = "kv_orders";
+        if (++tests > 1) dsn += std::to_string(tests);
         if (GetParam() == Driver::kSqlite) {
             sqlite_ = std::make_unique<kvtest::SqliteDb>();
             connect_ = sqlite_->ConnectString();
-            odbc_.AddDataSource("kv_orders", kvtest::kSqliteDriver, {{"Database", sqlite_->path().string()}});
+            odbc_.AddDataSource(dsn, kvtest::kSqliteDriver, {{"Database", sqlite_->path().string()}});
         } else {
             pg_ = std::make_unique<kvtest::PgDatabase>();
             connect_ = pg_->ConnectString();
-            odbc_.AddDataSource("kv_orders", kvtest::kPostgresDriver, PgDataSourceKeys(connect_));
+            odbc_.AddDataSource(dsn, kvtest::kPostgresDriver, PgDataSourceKeys(connect_));
         }
         kvtest::OdbcConnection setup(connect_);
         setup.Exec("create table orders (id integer primary key, item varchar(20), qty integer)");
         setup.Exec("insert into orders values (1, 'apple', 5), (2, 'pear', 7), (3, 'plum', 9)");
-        std::filesystem::copy_file(KV_PROJECT_DIR "/orders_project.txt", "orders.txt");
+        std::ifstream in(KV_PROJECT_DIR "/orders_project.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string project = text.str();
+        for (size_t at = 0; (at = project.find("kv_orders", at)) != std::string::npos; at += dsn.size())
+            project.replace(at, 9, dsn);
+        std::ofstream("orders.txt", std::ios::binary) << project;
     }
     void TearDown() override {
         if (set_) {
@@ -199,6 +212,24 @@ TEST_P(ProjectRun, TheQueryStepsRunInTheirOrderAndTheTextBoxesShowRowOne) {
     ClickOn(form, "PrevButton");
     EXPECT_EQ(Shown(form, "ItemText"), "pear");
     EXPECT_EQ(Shown(form, "QtyText"), "7");
+}
+
+TEST_P(ProjectRun, WhatIsTypedIsSavedByTheSaveButton) {
+    PrsObPtr form = Go();
+    ASSERT_NE(form, nullptr);
+    ClickOn(form, "NextButton");
+    ClickOn(form, "QtyText");
+    PrsRunBlock* qty = Block(form, "QtyText");
+    ASSERT_TRUE(qty && qty->window);
+    SendMessage(qty->window, EM_SETSEL, 0, MAKELONG(0, -1));
+    win::test::Type("12");
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Shown(form, "QtyText"), "12");
+    ClickOn(form, "SaveButton");
+    for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+    kvtest::OdbcConnection second(connect_);
+    EXPECT_EQ(second.Query("select item, qty from orders order by id"),
+              (std::vector<kvtest::Row>{{"apple", "5"}, {"pear", "12"}, {"plum", "9"}}));
 }
 
 }  // namespace projectrun
