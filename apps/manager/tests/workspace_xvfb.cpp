@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kv/grid.h"
 #include "kvlib/streams.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
@@ -73,16 +74,34 @@ int Run(CNarvelApp& app, const std::string& connect) {
     GetWindowRect(gridWindow, &r);
     win::Surface part = kvtest::Crop(shot, r.left, r.top, r.right - r.left, r.bottom - r.top);
     win::SavePng(part, "narvel_workspace_xvfb.png");
-    // Rows below the header: the six rows hold text, the rows past the
-    // data and the new row none.
-    int rowHeight = 20, header = 22;
-    auto rowTop = [&](int n) { return static_cast<int>(r.top) + header + (n - 1) * rowHeight; };
-    int first = DarkPixels(shot, r.left + 70, rowTop(1) + 3, r.left + 400, rowTop(1) + rowHeight - 3);
-    int sixth = DarkPixels(shot, r.left + 70, rowTop(6) + 3, r.left + 400, rowTop(6) + rowHeight - 3);
-    int past = DarkPixels(shot, r.left + 70, rowTop(9) + 3, r.left + 400, rowTop(9) + rowHeight - 3);
-    std::printf("dark pixels: row 1 %d, row 6 %d, row 9 %d\n", first, sixth, past);
+    // The grid tells where its cells lie: the Name cells of rows 1 and 6
+    // hold text, the place of row 9 (past the data and the new row) none.
+    auto cellRect = [&](int32_t row, RECT* out) {
+        KVGRIDCELL cell{};
+        cell.row = row;
+        cell.col = 2;
+        if (SendMessage(gridWindow, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&cell)) < 0 ||
+            cell.left < 0 || cell.bottom <= cell.top)
+            return false;
+        POINT corners[2] = {{cell.left, cell.top}, {cell.right, cell.bottom}};
+        ClientToScreen(gridWindow, &corners[0]);
+        ClientToScreen(gridWindow, &corners[1]);
+        auto at = [](int v) { return static_cast<int16_t>(v); };
+        *out = RECT{at(corners[0].x + 1), at(corners[0].y + 1), at(corners[1].x - 1), at(corners[1].y - 1)};
+        return true;
+    };
+    RECT one{}, six{};
+    if (!cellRect(1, &one) || !cellRect(6, &six)) return Fail("the grid does not tell its cells");
+    const int height = static_cast<int>(six.bottom - six.top) + 2;
+    RECT past = six;
+    past.top = static_cast<int16_t>(past.top + 3 * height);
+    past.bottom = static_cast<int16_t>(past.bottom + 3 * height);
+    int first = DarkPixels(shot, one.left, one.top, one.right, one.bottom);
+    int sixth = DarkPixels(shot, six.left, six.top, six.right, six.bottom);
+    int after = DarkPixels(shot, past.left, past.top, past.right, past.bottom);
+    std::printf("dark pixels: row 1 %d, row 6 %d, row 9 %d\n", first, sixth, after);
     if (first < 20 || sixth < 20) return Fail("the rows show no text");
-    if (past > 0) return Fail("a row past the data shows text");
+    if (after > 0) return Fail("a row past the data shows text");
     return 0;
 }
 
