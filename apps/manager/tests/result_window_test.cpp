@@ -346,6 +346,32 @@ TEST_F(ResultWindowTest, ASourceConnectionStaysAttachedUntilTheNextRun) {
     EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"one", "1"}));
 }
 
+TEST_F(ResultWindowTest, TheResultWindowsPlacementIsSavedAndItsMinimisedStateRestored) {
+    kvtest::SqliteDb db;
+    WriteSettingsFile("narvel.INI", "[UI Options]\nResultWindow=1, 0, 0, 10, 10\n");
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    CFrameWnd* frame = app.m_resultDoc->GetGridView()->GetParentFrame();
+    EXPECT_TRUE(IsIconic(frame->m_hWnd));
+    // Hint 11 writes only with SaveSettingsOnExit; the document's own save
+    // always does.
+    ShowWindow(frame->m_hWnd, SW_RESTORE);
+    win::test::PumpUntilIdle();
+    app.WriteProfileString("UI Options", "ResultWindow", "");
+    app.m_resultDoc->UpdateAllViews(nullptr, kHintSavePlacement);
+    EXPECT_EQ(app.GetProfileString("UI Options", "ResultWindow", ""), "");
+    app.WriteProfileString("UI Options", "SaveSettingsOnExit", "True");
+    app.m_resultDoc->UpdateAllViews(nullptr, kHintSavePlacement);
+    RECT r{};
+    GetWindowRect(frame->m_hWnd, &r);
+    std::string expected = "0, " + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+                           std::to_string(r.right) + ", " + std::to_string(r.bottom);
+    EXPECT_EQ(app.GetProfileString("UI Options", "ResultWindow", ""), expected);
+    app.WriteProfileString("UI Options", "SaveSettingsOnExit", "FALSE");
+    app.WriteProfileString("UI Options", "ResultWindow", "");
+    EXPECT_TRUE(app.m_resultDoc->SaveModified());
+    EXPECT_EQ(app.GetProfileString("UI Options", "ResultWindow", ""), expected);
+}
+
 TEST_F(ResultWindowTest, ClosingTheResultWindowMinimisesIt) {
     kvtest::SqliteDb db;
     CNarvelApp& app = StartConnected(db.ConnectString());
