@@ -95,7 +95,7 @@ int Box(HWND owner, const char* text, UINT type = MB_OK) { return MessageBox(own
 
 std::string TextProperty(PrsOb* ob, const char* name) {
     char* value = nullptr;
-    if (!ob || PRSGETPROPERTY(ob, 0, 0, name, 2, &value, sizeof value) < 0 || !value) return {};
+    if (!ob || PRSGETPROPERTY(ob, 0, 0, name, 0x402, &value, sizeof value) < 0 || !value) return {};
     std::string text = value;
     KVFREEMEMORY(reinterpret_cast<void**>(&value), 0);
     return text;
