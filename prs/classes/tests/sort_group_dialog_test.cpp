@@ -11,6 +11,7 @@
 
 #include "class_procs.h"
 #include "class_services.h"
+#include "kv/class_messages.h"
 #include "kv/design_metrics.h"
 #include "kv/grid.h"
 #include "kvlib/app.h"
@@ -101,6 +102,14 @@ protected:
         EXPECT_TRUE(player.Finish());
         return rc;
     }
+    // The value of a column of the master query's row, as the query gives it.
+    std::string ColData(int32_t row, int16_t column) {
+        static_cast<PrsQueryExtra*>(master_->runBlock.extra)->Row = row;
+        master_->runBlock.indexArgument = column;
+        const void* value = reinterpret_cast<const void*>(1);
+        master_->runBlock.classProc(&master_->runBlock, 0, KVHOSTMSG_PROPREAD, 27, reinterpret_cast<intptr_t>(&value));
+        return value ? static_cast<const char*>(value) : "<null>";
+    }
     bool Logged(const std::string& line) {
         const std::vector<std::string>& log = ryx::CallLog();
         return std::find(log.begin(), log.end(), line) != log.end();
@@ -141,6 +150,18 @@ TEST_F(SortGroupDialogTest, CloseWritesTheGroupsThatTheMasterQueryThenBuilds) {
     KVCURSORINFO info{};
     ASSERT_GE(KVGETCURSORINFO(stream, &info), 0);
     EXPECT_EQ(info.groupCount, 3);
+    KVDELETEOBJECTS(app_, 1);
+
+    // Run and opened, the rows come in the order of the groups: the amounts
+    // descending first.
+    db_->mode = kPrsModeRun;
+    db_->running = 1;
+    int16_t open = 3;
+    ASSERT_GE(PRSSETPROPERTY(master_, 0, 0, "InitialAction", 0, &open), 0);
+    ASSERT_EQ(PRSGETMASTERQRYHAND(report_, host_, &stream, &query), 0);
+    std::vector<std::string> names;
+    for (int32_t row = 1; row <= 4; ++row) names.push_back(ColData(row, 4));
+    EXPECT_EQ(names, (std::vector<std::string>{"dan", "bob", "cyd", "ann"}));
     KVDELETEOBJECTS(app_, 1);
 }
 
@@ -229,6 +250,31 @@ TEST_F(SortGroupDialogTest, MovesAndDeletionsReachTheEngine) {
     for (const std::string& line : ryx::CallLog()) deleted |= line.rfind("RyxSendMessage(Report1,3995,1", 0) == 0;
     EXPECT_TRUE(deleted);
     EXPECT_EQ(Text(master_, "GroupedColumns"), "");
+}
+
+// The in-cell list of the first grid column, opened by a click on the cell and
+// F4, offers the groupable columns only: one step down from its first entry
+// is the second, column 3; further steps end on the last column, never on
+// the long text.
+TEST_F(SortGroupDialogTest, TheColumnListSkipsTheLongText) {
+    struct Case {
+        std::vector<UINT> keys;
+        const char* written;
+    };
+    const Case kCases[] = {
+        {{VK_DOWN}, "{AMOUNT}"},
+        {{VK_DOWN, VK_UP}, "{STAMP}"},
+        {{VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, "{NAME}"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.written);
+        kvtest::DialogPlayer player;
+        player.ClickCell(kGrid, 1, 1).Key(VK_F4);
+        for (UINT key : c.keys) player.Key(key);
+        player.Key(VK_RETURN).Click(IDOK);
+        EXPECT_EQ(Run(player), 0);
+        EXPECT_EQ(Text(master_, "GroupedColumns"), c.written);
+    }
 }
 
 TEST_F(SortGroupDialogTest, AMissingMasterQueryIsChosenAndAnEmptyStatementRefused) {
