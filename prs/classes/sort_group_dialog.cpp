@@ -353,7 +353,7 @@ public:
         }
         model_.Remove(r);
         TellEngine(kMsgDeleteGroupRow, static_cast<uint16_t>(r), 0);
-        ::SendMessage(grid, KVGRIDMSG_RESETROWS, 0, 1);
+        ::SendMessage(grid, KVGRIDMSG_RESETROWS, 0, 0);
         KVGRIDCELL cell{};
         cell.row = model_.current < 1 ? 1 : model_.current;
         cell.col = 1;
@@ -418,13 +418,10 @@ protected:
     }
 
     void OnOK() override {
-        if (readResult_ >= 0 || grid_.m_hWnd) {
-            model_.Commit(model_.current, model_.current, Controls());
-            std::string text = model_.Write(source_);
-            PRSSETPROPERTY(query_, 0, 0, "GroupedColumns", 2, text.c_str());
-        } else {
-            PRSSETPROPERTY(query_, 0, 0, "GroupedColumns", 2, "");
-        }
+        // Without a readable text there are no rows, and the empty text is
+        // written.
+        model_.Commit(model_.current, model_.current, Controls());
+        PRSSETPROPERTY(query_, 0, 0, "GroupedColumns", 2, model_.Write(source_).c_str());
         EndDialog(IDOK);
     }
 
