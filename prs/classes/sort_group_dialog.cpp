@@ -649,7 +649,10 @@ int16_t RunDialog(HWND parent, PrsOb* report) {
     RegisterTemplates();
     PrsOb* found = nullptr;
     std::string name = TextProperty(report, "MasterQuery");
-    if (name.empty() || PRSEXLOCATEOBJECT(report, name.c_str(), &found) < 0 || !found) {
+    // The name must reach a Query: a reference that stops at the report (its
+    // property part being the whole name) names none.
+    if (name.empty() || PRSEXLOCATEOBJECT(report, name.c_str(), &found) < 0 || !found || found->deleted ||
+        found->BaseClass() != kPrsClassQuery) {
         Box(parent, "No Master Query Name is specified for the form or a query with the name specified in not found.");
         CPrsSelectQueryDlg select(parent, report);
         if (select.DoModal() != IDOK) return kCancelled;

@@ -32,7 +32,9 @@ namespace {
 
 constexpr int kGrid = 1001;
 constexpr int kHeaderBox = 1002;
+constexpr int kFooterBox = 1003;
 constexpr int kKeepTogether = 1004;
+constexpr int kQueryCombo = 1001;
 
 class SortGroupDialogTest : public TreeTest {
 protected:
@@ -298,6 +300,111 @@ TEST_F(SortGroupDialogTest, AMissingMasterQueryIsChosenAndAnEmptyStatementRefuse
     EXPECT_EQ(Run(none), -300);
     ASSERT_FALSE(win::ShownBoxes().empty());
     EXPECT_EQ(win::ShownBoxes().back().text, "Statement is Empty for the Master Cursor");
+}
+
+TEST_F(SortGroupDialogTest, EscapeKeepsTheSectionValuesButNotTheSectionsMadeMeanwhile) {
+    Design();
+    PrsOb* footer = MakeSection(998);
+    int16_t one = 1;
+    ASSERT_GE(PRSSETPROPERTY(footer, 0, 0, "KeepTogether", 0, &one), 0);
+    SetText(master_, "GroupedColumns", "{NAME}");
+    kvtest::DialogPlayer player;
+    player
+        .Do([](HWND d) {
+            EXPECT_TRUE(IsDlgButtonChecked(d, kFooterBox)) << "the group's footer exists";
+            EXPECT_FALSE(IsDlgButtonChecked(d, kHeaderBox));
+            EXPECT_EQ(SendDlgItemMessage(d, kKeepTogether, CB_GETCURSEL, 0, 0), 1);
+        })
+        .Click(kHeaderBox)
+        .Choose(kKeepTogether, "Whole Group")
+        .Key(VK_ESCAPE);
+    EXPECT_EQ(Run(player), 0);
+    EXPECT_EQ(std::atoi(Text(footer, "KeepTogether").c_str()), 1) << "written only by Close";
+    EXPECT_EQ(Text(footer, "CanSplit"), "False") << "at once";
+    PrsOb* header = Section(3);
+    ASSERT_NE(header, nullptr) << "sections are made at once";
+    EXPECT_EQ(Text(header, "Caption"), "NAME Header");
+
+    // Close writes both sections' values, the footer's through "KeepTogether".
+    kvtest::DialogPlayer close;
+    close.Choose(kKeepTogether, "Whole Group").Choose(1005, "Beginning of Every Page").Click(IDOK);
+    EXPECT_EQ(Run(close), 0);
+    for (PrsOb* section : {header, footer}) {
+        EXPECT_EQ(std::atoi(Text(section, "KeepTogether").c_str()), 2);
+        EXPECT_EQ(std::atoi(Text(section, "GroupHeader").c_str()), 1);
+    }
+}
+
+TEST_F(SortGroupDialogTest, TheFooterBoxOfRowOneMakesSection998) {
+    Design();
+    SetText(master_, "GroupedColumns", "{AMOUNT}");
+    kvtest::DialogPlayer player;
+    player.Click(kFooterBox).Click(IDOK);
+    EXPECT_EQ(Run(player), 0);
+    PrsOb* footer = Section(998);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(Text(footer, "Caption"), "AMOUNT Footer");
+}
+
+TEST_F(SortGroupDialogTest, DeletingAGroupWhoseSectionHasChildrenAsksFirst) {
+    Design();
+    PrsOb* header = MakeSection(3);
+    Make(header, "Label1", kPrsClassStaticText);
+    SetText(master_, "GroupedColumns", "{AMOUNT},{NAME}");
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        win::ClearShownBoxes();
+        kvtest::DialogPlayer player;
+        player.ClickCell(kGrid, 1, 0).Key(VK_DELETE).AnswerBox(answer).Click(IDOK);
+        EXPECT_EQ(Run(player), 0);
+        ASSERT_FALSE(win::ShownBoxes().empty());
+        EXPECT_EQ(win::ShownBoxes().back().text, "All children in group will be deleted");
+        EXPECT_EQ(Text(master_, "GroupedColumns"), answer == IDCANCEL ? "{AMOUNT},{NAME}" : "{NAME}");
+        EXPECT_EQ(Section(3) != nullptr, answer == IDCANCEL);
+    }
+}
+
+TEST_F(SortGroupDialogTest, SelectMasterQueryListsTheQueriesOfTheSectionsSorted) {
+    SetText(report_, "MasterQuery", "Nowhere");
+    PrsOb* other = Make(report_, "Header", kPrsClassSection);
+    Make(other, "Alpha", kPrsClassQuery);  // no statement
+    kvtest::DialogPlayer player;
+    player
+        .Do([](HWND d) {
+            char caption[64] = "";
+            GetWindowText(d, caption, sizeof caption);
+            EXPECT_STREQ(caption, "Select Master Query");
+            EXPECT_EQ(SendDlgItemMessage(d, kQueryCombo, CB_GETCOUNT, 0, 0), 2);
+            char first[32] = "";
+            SendDlgItemMessage(d, kQueryCombo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+            EXPECT_STREQ(first, "Alpha");
+        })
+        .Click(IDOK);
+    EXPECT_EQ(Run(player), -300) << "Alpha has no statement";
+    EXPECT_EQ(Text(report_, "MasterQuery"), "Alpha");
+    ASSERT_FALSE(win::ShownBoxes().empty());
+    EXPECT_EQ(win::ShownBoxes().back().text, "Statement is Empty for the Master Cursor");
+    EXPECT_EQ(win::ShownBoxes().back().caption, "kvprs30.dll");
+}
+
+TEST_F(SortGroupDialogTest, SelectMasterQueryWithoutQueriesOrWithoutAChoice) {
+    SetText(report_, "MasterQuery", "");
+    kvtest::DialogPlayer nothing;
+    nothing.Do([](HWND d) { SendDlgItemMessage(d, kQueryCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0); })
+        .Click(IDOK)
+        .AnswerBox(IDOK)
+        .Click(IDCANCEL);
+    EXPECT_EQ(Run(nothing), -1);
+    bool asked = false;
+    for (const win::ShownBox& box : win::ShownBoxes()) asked |= box.text == "Select a Query Name before closing";
+    EXPECT_TRUE(asked);
+
+    PRSDELETEOBJECT(master_);
+    win::ClearShownBoxes();
+    kvtest::DialogPlayer none;
+    EXPECT_EQ(Run(none), -1);
+    ASSERT_FALSE(win::ShownBoxes().empty());
+    EXPECT_EQ(win::ShownBoxes().back().text, "No Query Object found on the form");
 }
 
 }  // namespace
