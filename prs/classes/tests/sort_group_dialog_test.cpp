@@ -407,4 +407,22 @@ TEST_F(SortGroupDialogTest, SelectMasterQueryWithoutQueriesOrWithoutAChoice) {
     EXPECT_EQ(win::ShownBoxes().back().text, "No Query Object found on the form");
 }
 
+TEST_F(SortGroupDialogTest, F1OpensTheHelpTopicInTheHelpDirectory) {
+    for (const char* dir : {"", "/opt/help"}) {
+        SCOPED_TRACE(dir);
+        AppEnvBlock env{};
+        KVGETAPPENV(app_, &env);
+        std::strncpy(env.HelpPath, dir, sizeof env.HelpPath - 1);
+        KVSETAPPENV(app_, &env);
+        win::ClearHelpCalls();
+        kvtest::DialogPlayer player;
+        player.Key(VK_F1).Key(VK_ESCAPE);
+        EXPECT_EQ(Run(player), 0);
+        ASSERT_EQ(win::HelpCalls().size(), 1u);
+        EXPECT_EQ(win::HelpCalls()[0].file, std::string(dir) + (*dir ? "\\" : "") + "kvbld30.hlp");
+        EXPECT_EQ(win::HelpCalls()[0].command, static_cast<UINT>(HELP_PARTIALKEY));
+        EXPECT_EQ(win::HelpCalls()[0].key, "Add Group Headers and Footers");
+    }
+}
+
 }  // namespace
