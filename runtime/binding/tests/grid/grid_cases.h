@@ -20,6 +20,7 @@
 #include "cursor.h"
 #include "entry_layer.h"
 #include "host_interface.h"
+#include "kv/combo.h"
 #include "kv/grid.h"
 #include "kvlib/app.h"
 #include "kvlib/bindings.h"
@@ -946,6 +947,50 @@ TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
     chosen.text = const_cast<char*>("maybe");
     ASSERT_EQ(window_->OnEndEdit(&chosen), 0);
     Press(VK_DOWN);
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "maybe");
+}
+
+TEST_P(BoundGrid, AnInCellComboOpensByKeysOnTheCellsEntryAndStoresTheChoice) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
+    beforeOpen_ = [&] {
+        RtHandle h = 0;
+        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
+        auto* look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+        ASSERT_NE(look, nullptr);
+        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
+                                    nullptr, nullptr),
+                  0);
+        int16_t r = 0;
+        ASSERT_EQ(look->Open(nullptr, &r), 0);
+        CColumn* flag = cursor_->GetColumn(4);
+        flag->displayKind = 26;
+        TextBufSet(&flag->twoStateValues, "qlook,L");
+    };
+    Open();
+    ASSERT_EQ(MoveTo(1, 4), 1);
+    // Enter opens the cell's combo with the cell's text, and the focus in it.
+    Press(VK_RETURN);
+    HWND combo = GetFocus();
+    ASSERT_NE(combo, grid_);
+    while (combo && GetParent(combo) != grid_) combo = GetParent(combo);
+    ASSERT_NE(combo, 0);
+    char text[32] = "";
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "true");
+    // F4 drops the list down on the entry matching the cell, the third.
+    Press(VK_F4);
+    EXPECT_EQ(SendMessage(combo, KVCOMBOMSG_GETSELECTION, 0, 0), 3);
+    // Up picks the entry before it; Enter closes the list with it chosen.
+    Press(VK_UP);
+    EXPECT_EQ(SendMessage(combo, KVCOMBOMSG_GETSELECTION, 0, 0), 2);
+    Press(VK_RETURN);
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "maybe");
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "true");
+    // Leaving the row stores the choice.
+    Press(VK_DOWN);
+    EXPECT_EQ(Current().first, 2);
     EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "maybe");
 }
 
