@@ -425,4 +425,22 @@ TEST_F(SortGroupDialogTest, F1OpensTheHelpTopicInTheHelpDirectory) {
     }
 }
 
+// The interval is typed in column 4 (Enter opens the cell with its text
+// selected) only once the group has a filter.
+TEST_F(SortGroupDialogTest, TheIntervalIsTypedOnlyWithAFilter) {
+    SetText(master_, "GroupedColumns", "{AMOUNT}");
+    kvtest::DialogPlayer player;
+    player.ClickCell(kGrid, 1, 4).Key('7').Key(VK_RETURN);  // refused: Each Value
+    player.ClickCell(kGrid, 1, 3).Key(VK_F4).Key(VK_DOWN).Key(VK_RETURN);
+    player.ClickCell(kGrid, 1, 4).Key(VK_RETURN).Key('2').Key('5').Key('0').Key(VK_RETURN).Click(IDOK);
+    EXPECT_EQ(Run(player), 0);
+    EXPECT_EQ(Text(master_, "GroupedColumns"), "{AMOUNT,Interval(AMOUNT,250)}");
+
+    SetText(master_, "GroupedColumns", "{AMOUNT}");
+    kvtest::DialogPlayer refused;
+    refused.ClickCell(kGrid, 1, 4).Key('7').Key(VK_RETURN).Click(IDOK);
+    EXPECT_EQ(Run(refused), 0);
+    EXPECT_EQ(Text(master_, "GroupedColumns"), "{AMOUNT}");
+}
+
 }  // namespace
