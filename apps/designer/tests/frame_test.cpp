@@ -425,3 +425,56 @@ TEST_F(ViewlessTest, PrivateClassAndNoErasedBackground) {
 
 }  // namespace
 }  // namespace kvdesign::test
+
+namespace kvdesign::test {
+namespace {
+
+TEST_F(MainFrameTest, LineSlantComesFromTheLineToolsDefaultObject) {
+    CDesignerApp& app = Start();
+    size_t line = 0;
+    for (size_t i = 1; i < app.m_settings.tools.size(); ++i)
+        if (app.m_settings.tools[i].classId == kPrsClassLine) line = i;
+    ASSERT_NE(line, 0u);
+    int16_t slant = 1;
+    ASSERT_GE(PRSSETPROPERTY(app.m_settings.defaultObjects[line], -1, 0, "LineSlant", 0, &slant), 0);
+    int32_t result = 77;
+    Frame().GetLineSlant(&result);  // the pointer tool changes nothing
+    EXPECT_EQ(result, 77);
+    Frame().m_wndPalette.SetCurrentTool(static_cast<int>(line) + 1);
+    Frame().OnPaletteTool();
+    Frame().GetLineSlant(&result);
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(MainFrameTest, F1AsksTheActiveChildForItsObjectAndOpensHelpOnItsClass) {
+    CDesignerApp& app = Start();
+    FakeDesignFrame* design = OpenFake();
+    SetActiveWindow(Frame().m_hWnd);
+    win::ClearHelpCalls();
+    Frame().SendMessage(WM_COMMAND, kCmdHelp);
+    EXPECT_EQ(Count(design, kDwmHelpObject), 1);
+    ASSERT_EQ(win::HelpCalls().size(), 1u);
+    EXPECT_EQ(win::HelpCalls()[0].command, static_cast<UINT>(HELP_INDEX));  // no object named
+    (void)app;
+}
+
+TEST_F(MainFrameTest, BuilderFilterPassesDialogKeysToTheFrameOnlyWhileTheBuilderRuns) {
+    CDesignerApp& app = Start();
+    HACCEL accel = Frame().m_hAccelTable;
+    ASSERT_NE(accel, 0);
+    MSG f4 = MakeMsg(Frame().m_hWnd, WM_KEYDOWN, VK_F4, 0);
+    MSG del = MakeMsg(Frame().m_hWnd, WM_KEYDOWN, VK_DELETE, 0);
+    MSG move = MakeMsg(Frame().m_hWnd, WM_MOUSEMOVE, 0, 0);
+    EXPECT_FALSE(app.ProcessMessageFilter(0, nullptr));
+    app.m_builderRunning = 0;
+    EXPECT_FALSE(app.ProcessMessageFilter(0, &del));
+    app.m_builderRunning = 1;
+    EXPECT_FALSE(app.ProcessMessageFilter(0, &del));   // Delete stays with the dialog
+    EXPECT_FALSE(app.ProcessMessageFilter(0, &move));  // not a key
+    EXPECT_FALSE(app.ProcessMessageFilter(2, &f4));    // not a dialog box
+    // F4 has no accelerator: offered, not taken.
+    EXPECT_FALSE(app.ProcessMessageFilter(0, &f4));
+}
+
+}  // namespace
+}  // namespace kvdesign::test
