@@ -154,6 +154,12 @@ bool CMainFrame::StartUp(int showCommand) {
     app->ProcessCommandLine();
     ShowWindow(showCommand);
     UpdateWindow();
+    // The splash, owned by this window, stays in front of it.
+    if (app->m_splash.m_hWnd) {
+        app->m_splash.ShowWindow(SW_HIDE);
+        app->m_splash.ShowWindow(SW_SHOWNA);
+        app->m_splash.UpdateWindow();
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "designer.h"
 #include "kvtest/env.h"
 #include "kvtest/xvfb.h"
+#include "resources.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 
@@ -18,12 +19,30 @@ namespace {
 int Child(const std::string& dir) {
     kvtest::ScopedEnv home("KV_HOME", dir);
     if (!kvtest::UseXDisplay()) return 1;
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            win::test::PumpUntilIdle();
+            PeekMessage(nullptr, 0, 0, 0, PM_NOREMOVE);
+            usleep(50000);
+        }
+    };
     kvdesign::CDesignerApp app;
     if (!app.InitInstance()) {
         std::fputs("FAIL: the designer did not start\n", stderr);
         return 1;
     }
     win::test::PumpUntilIdle();
+    settle();
+    win::Surface first;
+    if (!kvtest::Screenshot(&first)) return 1;
+    win::SavePng(first, std::string(KV_SHOT_DIR) + "/kvdesign-splash.png");
+    bool splashOnTop = false;
+    if (app.SplashShown()) {
+        RECT sr;
+        app.m_splash.GetWindowRect(&sr);
+        win::Surface own = win::CaptureWindow(app.m_splash.m_hWnd);
+        splashOnTop = own.width > 0 && own.At(own.width / 2, 4) == first.At(sr.left + own.width / 2, sr.top + 4);
+    }
     app.DestroySplash();
     kvdesign::CMainFrame* frame = app.MainFrame();
     SetWindowPos(frame->m_hWnd, 0, 10, 10, 760, 560, SWP_NOZORDER);
@@ -35,11 +54,7 @@ int Child(const std::string& dir) {
     frame->QueueUpdate(true);
     win::test::PumpUntilIdle();
     SetWindowPos(frame->m_wndProperties.m_hWnd, 0, 780, 10, 236, 420, SWP_NOZORDER | SWP_NOACTIVATE);
-    for (int i = 0; i < 20; ++i) {
-        win::test::PumpUntilIdle();
-        PeekMessage(nullptr, 0, 0, 0, PM_NOREMOVE);
-        usleep(50000);
-    }
+    settle();
     win::Surface screen;
     if (!kvtest::Screenshot(&screen)) return 1;
     win::SavePng(screen, std::string(KV_SHOT_DIR) + "/kvdesign.png");
@@ -72,6 +87,19 @@ int Child(const std::string& dir) {
                     ++differ;
         check(own.width > 0 && differ == 0, "window on the screen equals its surface");
     }
+    check(splashOnTop, "splash in front of the main frame");
+    // The About box as the About command shows it.
+    kvdesign::CDesignerAboutDlg about(frame);
+    if (about.Create(MAKEINTRESOURCE(kvdesign::kAboutTemplate), frame)) {
+        about.CenterWindow();
+        about.ShowWindow(SW_SHOW);
+        settle();
+        win::Surface shot;
+        if (kvtest::Screenshot(&shot)) win::SavePng(shot, std::string(KV_SHOT_DIR) + "/kvdesign-about.png");
+        about.DestroyWindow();
+    }
+    frame->DestroyWindow();
+    win::test::PumpUntilIdle();
     app.ExitInstance();
     std::puts(failures ? "FAIL" : "PASS");
     return failures ? 1 : 0;
