@@ -28,6 +28,8 @@ namespace kvdesign {
 // Private messages of the main frame.
 inline constexpr UINT kMsgStartUp = WM_USER + 100, kMsgDeferredUpdate = WM_USER + 101,
                       kMsgRecordDragDropUndo = WM_USER + 103;
+// The main frame's own: give the activation back to the properties window.
+inline constexpr UINT kMsgActivateProperties = WM_USER + 110;
 // To the calling program of the switch "h", with the main window.
 inline constexpr UINT kMsgOwnerHello = 3892;
 // Design window messages to MDI child frames.

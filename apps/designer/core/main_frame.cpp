@@ -503,6 +503,10 @@ bool CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
         StartUp(static_cast<int>(wParam));
         *result = 0;
         return true;
+    case kMsgActivateProperties:
+        if (m_wndProperties.m_hWnd && m_wndProperties.IsWindowVisible()) ::SetActiveWindow(m_wndProperties.m_hWnd);
+        *result = 0;
+        return true;
     case kMsgDeferredUpdate:
         OnDeferredUpdate();
         *result = 0;
@@ -527,7 +531,7 @@ bool CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
         *result = 0;
         return true;
     case WM_ACTIVATE: {
-        HWND other = static_cast<HWND>(HIWORD(lParam));
+        HWND other = static_cast<HWND>(LOWORD(lParam));  // the high word: minimised
         HWND props = m_wndProperties.m_hWnd;
         if (LOWORD(wParam) == WA_INACTIVE && props && other == props) {
             m_propertiesActivated = true;
@@ -540,7 +544,9 @@ bool CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
                 *result = 0;
                 return true;
             }
-            if (props) ::SetActiveWindow(props);
+            // Once this activation is over: an activation inside it would be
+            // undone by its end.
+            if (props) PostMessage(kMsgActivateProperties);
             *result = 0;
             return true;
         }

@@ -478,3 +478,37 @@ TEST_F(MainFrameTest, BuilderFilterPassesDialogKeysToTheFrameOnlyWhileTheBuilder
 
 }  // namespace
 }  // namespace kvdesign::test
+
+namespace kvdesign::test {
+namespace {
+
+TEST_F(MainFrameTest, PrintSetupGoesToTheActiveFrameWithoutAView) {
+    Start();
+    FakeDesignFrame* design = OpenFake();
+    Frame().SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(Count(design, kDwmPrintSetup), 1);
+}
+
+TEST_F(MainFrameTest, TheProgramComingBackActivatesThePropertiesWindowAgain) {
+    Start();
+    app_->DestroySplash();
+    OpenFake();
+    Frame().ShowProperties();
+    HWND props = Frame().m_wndProperties.m_hWnd;
+    SetActiveWindow(props);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), props);
+    HWND other = MakeRecorder(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetActiveWindow(other);
+    win::test::PumpUntilIdle();
+    SetActiveWindow(Frame().m_hWnd);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), props);
+    // From the properties window straight back to the frame: the frame keeps it.
+    SetActiveWindow(Frame().m_hWnd);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), Frame().m_hWnd);
+}
+
+}  // namespace
+}  // namespace kvdesign::test
