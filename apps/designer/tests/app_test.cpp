@@ -48,9 +48,13 @@ TEST_F(DesignerAppTest, StartsAndShowsTheMainFrameWithItsBars) {
     // The environment names the frame's metrics and the designer's flags.
     AppEnvBlock env{};
     ASSERT_GE(KVGETAPPENV(KVGETAPPHAND(), &env), 0);
-    EXPECT_EQ(env.Metrics, &frame.m_metrics);
-    EXPECT_EQ(env.Flags, 0xFFFF0001u);
-    EXPECT_EQ(env.DesignMode, 1);
+    // Copied out of the packed block before comparing.
+    DesignMetrics* published = env.Metrics;
+    uint32_t flags = env.Flags;
+    int16_t designMode = env.DesignMode;
+    EXPECT_EQ(published, &frame.m_metrics);
+    EXPECT_EQ(flags, 0xFFFF0001u);
+    EXPECT_EQ(designMode, 1);
     // The splash shows until 3500 ms passed or a key.
     EXPECT_TRUE(app.SplashShown());
     MSG key = MakeMsg(frame.m_hWnd, WM_KEYDOWN, 'A', 0);

@@ -187,14 +187,13 @@ TEST_F(MainFrameTest, CreateFromPaletteClickAndDrag) {
         EXPECT_STREQ(caption, name);
         PrsLayoutValue layout{};
         PRSGETPROPERTY(last, -1, 0, "Layout", 0, &layout, sizeof layout);
-        if (c.click) {
-            // 0x600: the default's size, moved to the click.
-            EXPECT_EQ(layout.Width, defaults.Width);
-            EXPECT_EQ(layout.Height, defaults.Height);
-        } else {
-            EXPECT_EQ(layout.Width, c.request.Width);
-            EXPECT_EQ(layout.Height, c.request.Height);
-        }
+        // Packed records: their fields are copied before comparing.
+        int32_t width = layout.Width, height = layout.Height;
+        int32_t wantWidth = c.click ? defaults.Width : c.request.Width;
+        int32_t wantHeight = c.click ? defaults.Height : c.request.Height;
+        // 0x600 (a click): the default's size; 0x200 (a drag): the request's.
+        EXPECT_EQ(width, wantWidth);
+        EXPECT_EQ(height, wantHeight);
     }
 }
 
