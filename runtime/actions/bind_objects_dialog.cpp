@@ -88,8 +88,8 @@ std::string StreamColumnName(const CColumn* column) {
     return stream ? std::string(stream->name) + "." + column->name : "";
 }
 
-CColumn* Partner(CVisualControl& control, int16_t n) {
-    CColumn* own = control.GetColumn(n);
+CColumn* Partner(CVisualControl& control, ListRole role) {
+    CColumn* own = control.GetColumn(ListRoleColumn(control, role));
     return own ? own->ports[kPortIn] : nullptr;
 }
 
@@ -97,13 +97,13 @@ void AppendBindingDescription(std::string* line, CVisualControl& control) {
     if (line->size() < 24) *line += '\t';
     *line += "  <->            ";
     if (IsListKind(control.kindCode)) {
-        CColumn* display = Partner(control, 3);
+        CColumn* display = Partner(control, ListRole::kDisplay);
         if (display) *line += StreamColumnName(display);
-        CColumn* main = Partner(control, 1);
+        CColumn* main = Partner(control, ListRole::kMain);
         if (!main) return;
         if (display) *line += ",";
         *line += StreamColumnName(main);
-        CColumn* data = Partner(control, 2);
+        CColumn* data = Partner(control, ListRole::kData);
         if (!data) return;
         *line += std::string("-") + data->name;
         return;
@@ -113,7 +113,7 @@ void AppendBindingDescription(std::string* line, CVisualControl& control) {
     CColumn* partner = own ? (own->ports[kPortIn] ? own->ports[kPortIn] : own->ports[kPortOut]) : nullptr;
     if (!stream) return;
     *line += std::string(stream->name) + "." + (partner ? partner->name : "");
-    if (stream->rowMode == kRowModeList && control.GetColumnCount() > 1) *line += "-*";
+    if (FeedsListControl(*stream) && control.GetColumnCount() > 1) *line += "-*";
 }
 
 class CBindObjectsDlg : public CBindingDialog {
@@ -127,7 +127,7 @@ protected:
     bool OnInitDialog() override {
         CBindingDialog::OnInitDialog();
         DlgLayoutInit(m_hWnd, &layout_, kLayout, static_cast<int16_t>(sizeof kLayout / sizeof kLayout[0]));
-        const int bindStops[] = {64, 120}, fieldStops[] = {64};
+        const int16_t bindStops[] = {64, 120}, fieldStops[] = {64};
         Send(kBindList, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(bindStops));
         Send(kFields, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(fieldStops));
         std::string at;
@@ -149,7 +149,7 @@ protected:
         return true;
     }
     bool OnCommand(WPARAM wParam, LPARAM lParam) override {
-        bool change = IsSelChange(wParam);
+        bool change = IsSelChange(lParam);
         switch (LOWORD(wParam)) {
         case kForms:
             if (change) OnFormChanged();
@@ -287,7 +287,7 @@ private:
                 if (!stream) continue;
                 ++streams;
                 if (stream->columns.empty()) continue;
-                bool offer = rowMode < kRowModeList ? stream->rowMode != kRowModeList : stream->rowMode == kRowModeNone;
+                bool offer = rowMode < kRowModeList ? !FeedsListControl(*stream) : !IsBoundAtAll(*stream);
                 if (!offer) continue;
                 auto i = static_cast<int>(Send(kCursors, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(stream->name)));
                 Send(kCursors, CB_SETITEMDATA, i, reinterpret_cast<LPARAM>(stream));
@@ -319,7 +319,7 @@ private:
             stream_ = nullptr;
             return;
         }
-        if (stream_->rowMode != kRowModeList) {
+        if (!FeedsListControl(*stream_)) {
             for (CColumn* column : stream_->columns) {
                 if (!IsFreeColumn(*column)) continue;
                 auto i = Send(kColumns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(column->name));
@@ -353,7 +353,7 @@ private:
         Send(kColumns, LB_SETCURSEL, static_cast<WPARAM>(-1));
         Send(kFields, LB_SETCURSEL, static_cast<WPARAM>(-1));
         if (Send(kBindList, LB_GETSELCOUNT) == 1) {
-            int index = -1;
+            int16_t index = -1;  // the list's indexes are 16-bit
             Send(kBindList, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&index));
             if (index >= 0) control_ = reinterpret_cast<CVisualControl*>(Send(kBindList, LB_GETITEMDATA, index));
         }
@@ -403,7 +403,7 @@ private:
     void OnUnbind() {
         auto count = static_cast<int>(Send(kBindList, LB_GETSELCOUNT));
         if (count <= 0) return;
-        std::vector<int> selected(static_cast<size_t>(count));
+        std::vector<int16_t> selected(static_cast<size_t>(count));
         Send(kBindList, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(selected.data()));
         std::vector<CVisualControl*> controls;
         for (int i : selected)

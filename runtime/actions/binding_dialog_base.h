@@ -61,8 +61,9 @@ private:
     static inline CBindingDialog* current_ = nullptr;
 };
 
-// A selection change (LBN_SELCHANGE / CBN_SELCHANGE) of a list or combo.
-bool IsSelChange(WPARAM wParam);
+// A selection change (LBN_SELCHANGE / CBN_SELCHANGE) of a list or combo: the
+// notification code stands in the high word of lParam.
+bool IsSelChange(LPARAM lParam);
 
 }  // namespace bindui
 
@@ -70,3 +71,15 @@ bool IsSelChange(WPARAM wParam);
 CDataStream* BoundStreamOf(CVisualControl& control);
 // A column whose IN and OUT ports are both free.
 bool IsFreeColumn(const CColumn& column);
+
+// Whether the stream feeds a list control (a port of a column bound to a
+// column the control shows as rows), and whether anything is bound to it.
+bool FeedsListControl(const CDataStream& stream);
+bool IsBoundAtAll(const CDataStream& stream);
+
+// The three roles of a list or combo control's columns. The grid-based
+// controls hold them in this order (main "edit", data "Code", display "List");
+// the standard list and combo boxes hold "List", "Code", "Edit". A role is
+// found by its column's name, else by this order.
+enum class ListRole : int16_t { kMain = 1, kData = 2, kDisplay = 3 };
+int16_t ListRoleColumn(CVisualControl& control, ListRole role);

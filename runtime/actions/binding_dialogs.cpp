@@ -90,7 +90,7 @@ void CBindingDialog::Box(const char* text, const char* caption, UINT icon) const
     ::MessageBox(m_hWnd, text, caption, MB_OK | icon);
 }
 
-bool IsSelChange(WPARAM wParam) { return HIWORD(wParam) == LBN_SELCHANGE; }
+bool IsSelChange(LPARAM lParam) { return HIWORD(static_cast<DWORD>(lParam)) == LBN_SELCHANGE; }
 
 }  // namespace bindui
 
@@ -107,6 +107,34 @@ CDataStream* BoundStreamOf(CVisualControl& control) {
 }
 
 bool IsFreeColumn(const CColumn& column) { return !column.ports[kPortIn] && !column.ports[kPortOut]; }
+
+// The stream's row mode tells only what its last binding was, so the ports are
+// asked: a list fed by Codes binds its "List" (rows) and its "Code" (single
+// value) to Codes, and the second leaves the mode at single values.
+bool FeedsListControl(const CDataStream& stream) {
+    if (stream.rowMode == kRowModeList) return true;
+    for (CColumn* column : stream.columns) {
+        if (!column) continue;
+        for (CColumn* partner : column->ports) {
+            if (!partner || !partner->columnOwner) continue;
+            if (partner->columnOwner->GetPortRowMode(partner->columnNumber) == kRowModeList) return true;
+        }
+    }
+    return false;
+}
+
+bool IsBoundAtAll(const CDataStream& stream) {
+    for (CColumn* column : stream.columns)
+        if (column && !IsFreeColumn(*column)) return true;
+    return stream.bindCount > 0;
+}
+
+int16_t ListRoleColumn(CVisualControl& control, ListRole role) {
+    const char* name = role == ListRole::kMain ? "Edit" : role == ListRole::kData ? "Code" : "List";
+    for (CColumn* column : control.columns)
+        if (column && kv::EqualNoCase(column->name, name)) return column->columnNumber;
+    return static_cast<int16_t>(role);
+}
 
 namespace {
 
@@ -270,7 +298,7 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override {
         switch (LOWORD(wParam)) {
         case kGridList:
-            if (IsSelChange(wParam)) {
+            if (IsSelChange(lParam)) {
                 SaveColumn();
                 ShowEntry(static_cast<int>(Send(kGridList, LB_GETCURSEL)));
             }
@@ -540,7 +568,7 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override {
         switch (LOWORD(wParam)) {
         case kButtonList:
-            if (IsSelChange(wParam)) Select(static_cast<int>(Send(kButtonList, LB_GETCURSEL)));
+            if (IsSelChange(lParam)) Select(static_cast<int>(Send(kButtonList, LB_GETCURSEL)));
             return true;
         case kAllowInput:
             OnAllowInput();
@@ -627,9 +655,9 @@ protected:
         CVisualControl* control = c_.control;
         if (!control || control->columns.size() < 3) return true;
         if (control->kindCode == kControlKindGridList) Enable(kComboStyle, false);
-        main_ = PartnerOf(1);
-        display_ = PartnerOf(3);
-        data_ = PartnerOf(2);
+        main_ = PartnerOf(ListRole::kMain);
+        display_ = PartnerOf(ListRole::kDisplay);
+        data_ = PartnerOf(ListRole::kData);
         displayCursor_ = display_ ? dynamic_cast<CDataStream*>(display_->columnOwner) : nullptr;
         mainCursor_ = main_ ? dynamic_cast<CDataStream*>(main_->columnOwner) : nullptr;
         Send(kComboStyle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("DropDown"));
@@ -659,10 +687,10 @@ protected:
             SelectPort(3);
             return true;
         case kQueries:
-            if (IsSelChange(wParam)) FillColumns();
+            if (IsSelChange(lParam)) FillColumns();
             return true;
         case kColumns:
-            if (IsSelChange(wParam)) OnColumnChanged();
+            if (IsSelChange(lParam)) OnColumnChanged();
             return true;
         case kBind:
             OnBindColumn();
@@ -678,30 +706,38 @@ protected:
         }
     }
     void OnOK() override {
-        std::string text;
+        std::string first;
         if (displayOnly_) {
-            text = Send(kComboStyle, CB_GETCURSEL) == 1 ? "L" : "E";
+            first = Send(kComboStyle, CB_GETCURSEL) == 1 ? "L" : "E";
         } else {
             c_.control->showCodeColumn = Checked(kIncludeData) ? 1 : 0;
-            text = main_ && mainCursor_ ? ColumnBindValue(mainCursor_->name, main_->columnNumber) : "_null";
+            first = main_ && mainCursor_ ? ColumnBindValue(mainCursor_->name, main_->columnNumber) : "_null";
         }
-        text += ",";
+        std::string data = "_null";
         if (data_ && displayCursor_)
-            text += ColumnBindValue(displayCursor_->name, data_->columnNumber);
+            data = ColumnBindValue(displayCursor_->name, data_->columnNumber);
         else if (displayOnly_ && displayCursor_)
-            text += ColumnBindValue(displayCursor_->name, 1);
-        else
-            text += "_null";
-        text += ",";
-        text += display_ && displayCursor_ ? ColumnBindValue(displayCursor_->name, display_->columnNumber) : "_null";
-        SetBuf(&c_.control->bindText, text);
+            data = ColumnBindValue(displayCursor_->name, 1);
+        std::string display =
+            display_ && displayCursor_ ? ColumnBindValue(displayCursor_->name, display_->columnNumber) : "_null";
+        // The items stand in the order of the control's columns, which the
+        // run-time binds them to; the style of the display-only text comes first.
+        std::string items[3] = {first, data, display};
+        if (!displayOnly_) {
+            std::string ordered[3];
+            ordered[(ListRoleColumn(*c_.control, ListRole::kMain) + 2) % 3] = first;
+            ordered[(ListRoleColumn(*c_.control, ListRole::kData) + 2) % 3] = data;
+            ordered[(ListRoleColumn(*c_.control, ListRole::kDisplay) + 2) % 3] = display;
+            for (int i = 0; i < 3; ++i) items[i] = ordered[i];
+        }
+        SetBuf(&c_.control->bindText, items[0] + "," + items[1] + "," + items[2]);
         EndDialog(1);
     }
     void OnCancel() override { EndDialog(0); }
 
 private:
-    CColumn* PartnerOf(int16_t n) const {
-        CColumn* own = c_.control->GetColumn(n);
+    CColumn* PartnerOf(ListRole role) const {
+        CColumn* own = c_.control->GetColumn(ListRoleColumn(*c_.control, role));
         return own ? own->ports[kPortIn] : nullptr;
     }
     CColumn* PortColumn() const { return port_ == 1 ? main_ : port_ == 3 ? display_ : data_; }
@@ -728,8 +764,8 @@ private:
         if (port_ == 2) return stream == displayCursor_ && stream != mainCursor_;
         if (port_ == 3 && stream == mainCursor_) return false;
         if (stream == mainCursor_ || stream == displayCursor_) return true;
-        int16_t rowMode = c_.control->GetPortRowMode(static_cast<int16_t>(port_));
-        return rowMode < kRowModeList ? stream->rowMode != kRowModeList : stream->rowMode == kRowModeNone;
+        int16_t rowMode = c_.control->GetPortRowMode(ListRoleColumn(*c_.control, static_cast<ListRole>(port_)));
+        return rowMode < kRowModeList ? !FeedsListControl(*stream) : !IsBoundAtAll(*stream);
     }
     void FillQueries() {
         CDataStream* before = SelectedStream();
@@ -768,7 +804,7 @@ private:
         Send(kColumns, LB_RESETCONTENT);
         CDataStream* stream = SelectedStream();
         int currentAt = -1, beforeAt = -1;
-        if (stream && stream->rowMode != kRowModeList) {
+        if (stream && !FeedsListControl(*stream)) {
             for (CColumn* column : stream->columns) {
                 if (!IsFreeColumn(*column)) continue;
                 auto i = static_cast<int>(Send(kColumns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(column->name)));
