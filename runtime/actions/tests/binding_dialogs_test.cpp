@@ -677,3 +677,62 @@ TEST_F(BindingDialogTest, ACursorFeedingAListIsNotOfferedToAnotherList) {
 
 }  // namespace
 }  // namespace actiontest
+
+namespace actiontest {
+namespace {
+
+RECT RectOf(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    return r;
+}
+
+TEST_F(BindingDialogTest, AResizeMovesEachControlOnceAndKeepsTheLabelsBesideTheirLists) {
+    MakeForm();
+    constexpr int kFormsLabel = 1043, kFieldsLabel = 1044, kBindListLabel = 1045, kCursorsLabel = 1046,
+                  kColumnsLabel = 1047, kLegend = 1048;
+    kvtest::DialogPlayer player;
+    player.Do([&](HWND d) {
+        const int ids[] = {kForms,      kFields,     kCursors, kColumns, kBindList,     kBind,         kUnbind,
+                           kOk,         IDCANCEL,    kHelp,    kLegend,  kCursorsLabel, kColumnsLabel, kBindListLabel,
+                           kFormsLabel, kFieldsLabel};
+        std::map<int, RECT> before;
+        for (int id : ids) before[id] = RectOf(d, id);
+        RECT window{};
+        GetWindowRect(d, &window);
+        MoveWindow(d, window.left, window.top, window.right - window.left + 200, window.bottom - window.top + 120,
+                   TRUE);
+        std::map<int, RECT> after;
+        for (int id : ids) after[id] = RectOf(d, id);
+        auto dx = [&](int id) { return after[id].left - before[id].left; };
+        auto dy = [&](int id) { return after[id].top - before[id].top; };
+        // The buttons and the legend follow the right edge by the same amount:
+        // a control registered twice would go twice as far.
+        EXPECT_GT(dx(kOk), 100);
+        for (int id : {kBind, kUnbind, IDCANCEL, kHelp, kLegend}) EXPECT_EQ(dx(id), dx(kOk)) << id;
+        EXPECT_GT(dy(kLegend), 50);
+        EXPECT_EQ(dy(kOk), 0);
+        // Each label stays beside the list it names.
+        for (auto [label, list] :
+             {std::pair{kFormsLabel, kForms}, std::pair{kFieldsLabel, kFields}, std::pair{kBindListLabel, kBindList}}) {
+            EXPECT_EQ(after[label].left, after[list].left) << label;
+            EXPECT_LE(after[label].top, after[list].top) << label;
+            EXPECT_GE(after[label].top, after[list].top - 20) << label;
+        }
+        for (auto [label, list] : {std::pair{kCursorsLabel, kCursors}, std::pair{kColumnsLabel, kColumns}}) {
+            EXPECT_NEAR(after[label].left, after[list].left, 4) << label;
+            EXPECT_EQ(dy(label), 0) << label;
+        }
+        // The lists grow with the dialog.
+        EXPECT_GT(after[kBindList].right - after[kBindList].left, before[kBindList].right - before[kBindList].left);
+        EXPECT_GT(after[kFields].bottom, before[kFields].bottom);
+        // The Bind List moves down no further than its label.
+        EXPECT_EQ(dy(kBindList), dy(kBindListLabel));
+    });
+    player.Start();
+    OpenBinding();
+    EXPECT_TRUE(player.Finish());
+}
+
+}  // namespace
+}  // namespace actiontest
