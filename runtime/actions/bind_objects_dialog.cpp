@@ -286,7 +286,7 @@ private:
                 auto* stream = dynamic_cast<CDataStream*>(o);
                 if (!stream) continue;
                 ++streams;
-                if (stream->columns.empty()) continue;
+                if (ShownColumns(*stream).empty()) continue;
                 bool offer = rowMode < kRowModeList ? !FeedsListControl(*stream) : !IsBoundAtAll(*stream);
                 if (!offer) continue;
                 auto i = static_cast<int>(Send(kCursors, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(stream->name)));
@@ -320,7 +320,7 @@ private:
             return;
         }
         if (!FeedsListControl(*stream_)) {
-            for (CColumn* column : stream_->columns) {
+            for (CColumn* column : ShownColumns(*stream_)) {
                 if (!IsFreeColumn(*column)) continue;
                 auto i = Send(kColumns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(column->name));
                 Send(kColumns, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(column));
@@ -328,7 +328,7 @@ private:
             }
         }
         std::string name = stream_->name;
-        if (stream_->columns.empty()) {
+        if (ShownColumns(*stream_).empty()) {
             std::string text = "Cursor " + name +
                                " has no columns. Check \r\nStatement property and ConnectionName "
                                "\r\nproperty for the Cursor.";

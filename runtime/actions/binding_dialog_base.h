@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "afx/afx_wnd.h"
 #include "win/controls.h"
@@ -76,6 +77,10 @@ bool IsFreeColumn(const CColumn& column);
 // column the control shows as rows), and whether anything is bound to it.
 bool FeedsListControl(const CDataStream& stream);
 bool IsBoundAtAll(const CDataStream& stream);
+
+// The columns of a stream that its users see (a cursor keeps hidden key
+// columns after them), in column order.
+std::vector<CColumn*> ShownColumns(CDataStream& stream);
 
 // The three roles of a list or combo control's columns. The grid-based
 // controls hold them in this order (main "edit", data "Code", display "List");

@@ -123,6 +123,13 @@ bool FeedsListControl(const CDataStream& stream) {
     return false;
 }
 
+std::vector<CColumn*> ShownColumns(CDataStream& stream) {
+    std::vector<CColumn*> shown;
+    for (int16_t i = 1; i <= stream.GetColumnCount(); ++i)
+        if (CColumn* column = stream.GetColumn(i)) shown.push_back(column);
+    return shown;
+}
+
 bool IsBoundAtAll(const CDataStream& stream) {
     for (CColumn* column : stream.columns)
         if (column && !IsFreeColumn(*column)) return true;
@@ -284,11 +291,12 @@ public:
 protected:
     bool OnInitDialog() override {
         CBindingDialog::OnInitDialog();
-        if (!c_.stream || c_.stream->columns.empty()) {
+        std::vector<CColumn*> shown = c_.stream ? ShownColumns(*c_.stream) : std::vector<CColumn*>{};
+        if (shown.empty()) {
             EndDialog(0);
             return true;
         }
-        for (CColumn* column : c_.stream->columns) {
+        for (CColumn* column : shown) {
             auto at = Send(kGridList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(column->name));
             Send(kGridList, LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(column));
         }
@@ -759,7 +767,7 @@ private:
         return reinterpret_cast<CDataStream*>(Send(kQueries, CB_GETITEMDATA, i));
     }
     bool Eligible(CDataStream* stream) const {
-        if (stream->columns.empty()) return false;
+        if (ShownColumns(*stream).empty()) return false;
         if (port_ == 1 && stream == displayCursor_) return false;
         if (port_ == 2) return stream == displayCursor_ && stream != mainCursor_;
         if (port_ == 3 && stream == mainCursor_) return false;
@@ -805,7 +813,7 @@ private:
         CDataStream* stream = SelectedStream();
         int currentAt = -1, beforeAt = -1;
         if (stream && !FeedsListControl(*stream)) {
-            for (CColumn* column : stream->columns) {
+            for (CColumn* column : ShownColumns(*stream)) {
                 if (!IsFreeColumn(*column)) continue;
                 auto i = static_cast<int>(Send(kColumns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(column->name)));
                 Send(kColumns, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(column));
