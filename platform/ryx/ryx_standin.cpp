@@ -56,12 +56,15 @@ struct WindowObject {
     int inBase = 0;
     HBRUSH brush = 0;
     COLORREF brushColor = 0;
+    HFONT font = 0;
 };
 
 struct Engine {
     std::vector<std::string> log;
     std::map<std::string, int32_t> nextResults;
     std::set<uint32_t> live;
+    // Fonts made live: their Resolved is the font's handle.
+    std::set<HFONT> liveFonts;
     uint32_t nextId = 1;
     std::set<WindowObject*> objects;
     std::map<HWND, WindowObject*> windows;
@@ -157,6 +160,8 @@ std::string ShownText(const WindowObject* object) {
     return object->cell;
 }
 
+HFONT FontOf(WindowObject* object);
+
 void Paint(HWND hwnd, WindowObject* object) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -171,8 +176,11 @@ void Paint(HWND hwnd, WindowObject* object) {
         DeleteObject(frame);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kFrameColor);
+        HFONT font = FontOf(object);
+        HGDIOBJ old = font ? SelectObject(dc, font) : 0;
         std::string text = object->form ? WindowText(object->block) : ShownText(object);
         DrawText(dc, text.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (old) SelectObject(dc, old);
     }
     EndPaint(hwnd, &ps);
 }
@@ -225,6 +233,44 @@ HBRUSH ControlBrush(HDC dc, HWND control) {
     SetBkColor(dc, back);
     SetTextColor(dc, EffectiveColor(object->block->ForeColor, kFrameColor));
     return object->brush;
+}
+
+HFONT MakeFont(const PrsFontValue* value) {
+    HDC screen = GetDC(0);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(0, screen);
+    int points = value->FontSize ? value->FontSize : 8;
+    return CreateFont(-(points * dpi + 36) / 72, 0, 0, 0, value->FontBold ? FW_BOLD : FW_NORMAL,
+                      value->FontItalic ? 1 : 0, value->FontUnderline ? 1 : 0, value->FontStrike ? 1 : 0, ANSI_CHARSET,
+                      OUT_STRING_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, value->FontName);
+}
+
+// The font a window draws with, made from its own value (which holds the
+// fields an inherited value resolved to): a text box's, grid's and combo's
+// TextFont, the CaptionFont of the others; kept by the window's object.
+HFONT FontOf(WindowObject* object) {
+    const PrsRunBlock* block = object->block;
+    if (!block) return 0;
+    bool text = object->base == Base::kEdit || object->base == Base::kGrid || object->base == Base::kCombo;
+    const PrsFontValue* value = text ? block->TextFont : block->CaptionFont;
+    if (!value || !value->FontName[0]) return 0;
+    if (!object->font) {
+        object->font = MakeFont(value);
+    }
+    return object->font;
+}
+
+void ApplyFont(WindowObject* object) {
+    if (object->font) {
+        HFONT old = object->font;
+        object->font = 0;
+        HFONT font = FontOf(object);
+        if (object->base != Base::kOwn) CallBase(object, WM_SETFONT, font, TRUE);
+        DeleteObject(old);
+        return;
+    }
+    HFONT font = FontOf(object);
+    if (font && object->base != Base::kOwn) CallBase(object, WM_SETFONT, font, TRUE);
 }
 
 int32_t ClassProc(WindowObject* object, uint16_t message, uint16_t wParam, intptr_t lParam) {
@@ -552,6 +598,7 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
     State().objects.insert(made);
     block->engineObject = made;
     block->window = hwnd;
+    ApplyFont(made);
     if (made->base == Base::kCheck || made->base == Base::kRadio)
         if (block->Value) CallBase(made, BM_SETCHECK, 1, 0);
     return 0;
@@ -562,6 +609,7 @@ void DestroyObject(WindowObject* object) {
     State().windows.erase(object->hwnd);
     State().objects.erase(object);
     if (object->brush) DeleteObject(object->brush);
+    if (object->font) DeleteObject(object->font);
     if (object->library) FreeLibrary(object->library);
     delete object;
 }
@@ -596,6 +644,11 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
         break;
     case kPrsRefreshValue:
         if (object->base == Base::kCheck || object->base == Base::kRadio) SetCheck(object, block->Value != 0);
+        break;
+    case kPrsRefreshTextFont:
+    case kPrsRefreshCaptionFont:
+        ApplyFont(object);
+        Repaint(object);
         break;
     case kPrsRefreshVisible:
         ShowWindow(object->hwnd, block->Visible ? SW_SHOW : SW_HIDE);
@@ -663,7 +716,7 @@ const std::vector<std::string>& CallLog() { return State().log; }
 void ClearCallLog() { State().log.clear(); }
 void AppendLog(const std::string& line) { Log(line); }
 void SetNextResult(const std::string& entry, int32_t result) { State().nextResults[entry] = result; }
-int32_t LiveValueCount() { return static_cast<int32_t>(State().live.size()); }
+int32_t LiveValueCount() { return static_cast<int32_t>(State().live.size() + State().liveFonts.size()); }
 int32_t RefreshCount() { return State().refreshes; }
 void SetAlignable(const std::string& name, bool horizontal, bool vertical) {
     State().alignable[name] = {horizontal, vertical};
@@ -719,8 +772,8 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
 KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     Log("RyxDestroyObject(" + BlockName(block) + ")");
     if (WindowObject* object = ObjectOf(block)) {
-        // The window no longer answers for the object while it goes.
-        State().windows.erase(object->hwnd);
+        // The window no longer speaks for the object while it goes (its base
+        // control still hears its own destruction).
         object->block = nullptr;
         DestroyObject(object);
         block->engineObject = nullptr;
@@ -801,10 +854,23 @@ KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t 
         break;
     case kRyxMsgInheritedResolved:
         line += "," + std::to_string(lParam);
-        if (WindowObject* object = ObjectOf(block)) Repaint(object);
+        if (WindowObject* object = ObjectOf(block)) {
+            if (lParam == kPrsRefreshTextFont || lParam == kPrsRefreshCaptionFont) ApplyFont(object);
+            Repaint(object);
+        }
         break;
     case kRyxMsgValueLive:
         if (PrsFlagsHead* head = ValueHead(lParam)) {
+            // A font becomes a font object, whose handle the value carries
+            // (the grid binding and the windows draw with it).
+            if (wParam == kPrsTypeFont) {
+                if (HFONT font = MakeFont(reinterpret_cast<const PrsFontValue*>(lParam))) {
+                    head->Resolved = font;
+                    e.liveFonts.insert(font);
+                    line += ",font";
+                    break;
+                }
+            }
             // The value is packed: its fields are copied, never bound by reference.
             uint32_t id = e.nextId++;
             head->Resolved = id;
@@ -814,6 +880,12 @@ KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t 
         break;
     case kRyxMsgValueReleased:
         if (PrsFlagsHead* head = ValueHead(lParam)) {
+            if (wParam == kPrsTypeFont && e.liveFonts.erase(static_cast<HFONT>(head->Resolved))) {
+                DeleteObject(static_cast<HFONT>(head->Resolved));
+                head->Resolved = 0;
+                line += ",font";
+                break;
+            }
             uint32_t id = head->Resolved;
             line += ",id=" + std::to_string(id);
             if (e.live.erase(id)) {

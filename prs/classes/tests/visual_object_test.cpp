@@ -252,6 +252,27 @@ TEST_F(VisualObjectTest, ATextBoxWithoutBorderIsAnEditWithoutBorder) {
     EXPECT_NE(style(text2_) & ES_READONLY, 0u);
 }
 
+TEST_F(VisualObjectTest, TextBoxesDrawInTheirTextFontAndButtonsInTheirCaptionFont) {
+    PrsFontValue large{};
+    std::strcpy(large.FontName, "Arial");
+    large.head.Flags = (12 << 7) | (1 << 6);  // 12 points, italic
+    ASSERT_GE(PRSSETPROPERTY(text2_, 0, 0, "TextFont", 0, &large), 0);
+    Run();
+    auto logFont = [](PrsOb* ob) {
+        LOGFONT lf{};
+        auto font = static_cast<HFONT>(SendMessage(Window(ob), WM_GETFONT, 0, 0));
+        EXPECT_NE(GetObject(font, sizeof lf, &lf), 0) << ob->Name();
+        return lf;
+    };
+    LOGFONT text = logFont(text1_), check = logFont(check_), own = logFont(text2_);
+    EXPECT_STREQ(text.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(text.lfWeight, FW_NORMAL) << "the folder's TextFont";
+    EXPECT_EQ(check.lfWeight, FW_BOLD) << "the folder's CaptionFont";
+    EXPECT_STREQ(own.lfFaceName, "Arial");
+    EXPECT_EQ(own.lfItalic, 1);
+    EXPECT_LT(own.lfHeight, text.lfHeight) << "12 points are taller than 8";
+}
+
 TEST_F(VisualObjectTest, APictureBoxFreesItsBitmapWhenReleasedOrReplaced) {
     Run();
     PrsRunBlock* rtb = &picture_->runBlock;
