@@ -11,7 +11,9 @@
 #include "connection_info.h"
 #include "data_objects.h"
 #include "history_file.h"
+#include "result_window.h"
 #include "script.h"
+#include "transfer.h"
 #include "type_map.h"
 
 namespace narvel {
@@ -85,34 +87,6 @@ protected:
     void OnClose() override;
 };
 
-// The Result Window's document: the statements Execute hands on.
-class CSplitDoc : public CDocument {
-    DECLARE_DYNCREATE(CSplitDoc)
-public:
-    // Runs the statement on the connection; the outcome is kept as lines for
-    // the view. Returns 0, or -1 when the statement failed.
-    int16_t RunStatement(const std::string& statement);
-    // A statement of Execute or of a script for the window `windowName`:
-    // its kind, build flags, binding columns and source connection.
-    int16_t RunStatement(const char* windowName, const std::string& statement, int16_t kind, uint32_t flags,
-                         const char* binding, const char* source);
-    std::vector<std::string> m_lines;
-};
-
-class CSplitFrame : public CMDIChildWnd {
-    DECLARE_DYNCREATE(CSplitFrame)
-protected:
-    void OnClose() override;
-};
-
-class CCursFrmView : public CView {
-    DECLARE_DYNCREATE(CCursFrmView)
-public:
-    void OnDraw(CDC* dc) override;
-    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
-    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
-};
-
 // The modeless start-up logo: a dialog holding one bitmap button.
 class CLogoDlg : public CDialog {
 public:
@@ -169,10 +143,24 @@ public:
     void RunScript();
     void OnContinueScript();
     void OnPause();
-    // The import of the script statement IMPORT; the transfer engine takes it.
-    virtual int16_t RunImportExport(int16_t mode, const std::string& source, const std::string& target,
-                                    const std::string& first, const std::string& second, bool createTable);
+    // The import and export engine (transfer.cpp): 1 when the run went
+    // through, -1 when a selection was cancelled, else the failing call's code.
+    virtual int16_t RunImportExport(int16_t mode, const std::string& sourceDatabase, const std::string& targetDatabase,
+                                    int32_t workspaceStream, const char* fileSpec, const char* tableName,
+                                    int16_t createTable, int16_t quiet, CTransferParams* params);
+    // The transfer without a window: the last insert's result, or the code of
+    // the read that failed.
+    int16_t RunExportCursor(RtHandle source, const std::string& targetStatement, const std::string& targetDatabase);
+    // The transfer with its status window.
+    virtual int16_t RunTransferWithStatus(HWND owner, RtHandle stream, const std::string& target,
+                                          const std::string& targetDatabase, int16_t format, int32_t* records,
+                                          int32_t* errors, int16_t import);
     void LogStatement(const std::string& statement);
+    // A result window of its own for a table or view (the window name is cut
+    // to 18 characters; an open one of that name is only activated).
+    CSplitDoc* OpenBrowseWindow(const std::string& name, const std::string& title, const std::string& statement,
+                                bool readOnly);
+    void OnClearWorkspace();
     void OnLogOn();
     void OnSetLogFile();
     void OnShowSql();
@@ -214,6 +202,7 @@ protected:
     void OnUpdateFileOpen(CCmdUI* ui);
     void OnUpdateLogOn(CCmdUI* ui);
     void OnUpdateShowSql(CCmdUI* ui);
+    void OnUpdateClearWorkspace(CCmdUI* ui);
 };
 
 CNarvelApp* NarvelApp();

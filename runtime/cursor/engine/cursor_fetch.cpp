@@ -13,6 +13,7 @@
 #include "db_global.h"
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
+#include "kvutl/dates.h"
 #include "kvutl/impexp.h"
 #include "signals.h"
 
@@ -183,14 +184,24 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
             if (!r || !c->valuePointer) continue;
             uint16_t length = 0;
             int16_t nullFlag = 0;
-            if (CIMP_GETDATA(impExpHandle, static_cast<uint16_t>(c->columnNumber), c->valuePointer,
-                             static_cast<uint16_t>(c->bufferSize - 1), &length, 0, &nullFlag) != 0) {
+            auto room = static_cast<uint16_t>(c->bufferSize - 1);
+            auto number = static_cast<uint16_t>(c->columnNumber);
+            if (CIMP_GETDATA(impExpHandle, number, c->valuePointer, room, &length, 0, &nullFlag) != 0) {
                 return SQL_NO_DATA;
             }
-            if (length > c->bufferSize - 1) length = static_cast<uint16_t>(c->bufferSize - 1);
+            if (length > room) length = room;
+            // A value that fills the buffer may go on: one byte more tells.
+            bool cut = false;
+            if (length == room && !nullFlag) {
+                char extra = 0;
+                uint16_t more = 0;
+                int16_t moreNull = 0;
+                cut = CIMP_GETDATA(impExpHandle, number, &extra, 1, &more, 0, &moreNull) == 0 && more > 0;
+            }
             c->valuePointer[length] = '\0';
             if (nullFlag) length = 0;
-            r->lengthIndicator = length ? length : SQL_NULL_DATA;
+            // As ODBC reports a cut value: an indicator beyond the buffer.
+            r->lengthIndicator = length ? (cut ? length + 1 : length) : SQL_NULL_DATA;
         }
         return SQL_SUCCESS;
     }
@@ -248,6 +259,8 @@ int16_t CSqlCursor::FetchNextFromSource() {
                 r->GetData(0, mainStatement, 0);
             else if (r->lengthIndicator == SQL_NULL_DATA)
                 *r->StatusWord() |= kValueNull;
+            else if (r->lengthIndicator > r->bufferSize - 1)
+                *r->StatusWord() |= kValueTruncated;
             // The row files keep no length for a binary value, so a picture
             // is always read again, whole, to be shown.
             if (IsPictureValue(r) && !(*r->StatusWord() & kValueNull) && CanReread(*this)) {
@@ -644,6 +657,9 @@ int16_t CSqlCursor::ReadHostValues() {
         }
         c->SetValue(value.c_str(), 0);
         if (r) r->lengthIndicator = value.empty() ? SQL_NULL_DATA : 0;
+        // A long column's buffer holds the start of a long value; the whole
+        // of it is what an insert or update sends.
+        if (r && r->IsLong() && (c->columnFlags & kColTruncated)) TextBufSet(&r->longValue, value.c_str());
         c->columnFlags |= kColChanged;
     }
     return 0;
@@ -692,9 +708,20 @@ int16_t CSqlCursor::CopyToHost() {
             out->second = static_cast<SQLUSMALLINT>(g);
             break;
         }
-        default:
-            StrCopyN(static_cast<char*>(h.buffer), value.c_str(), h.length);
+        default: {
+            // Dates, times and timestamps reach the program in the display
+            // format. The conversion works on a copy of the column's size, so
+            // a short buffer of the program's is cut, never overrun.
+            std::vector<char> shown(
+                std::max<size_t>(value.size(), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) +
+                1);
+            StrCopyN(shown.data(), value.c_str(), static_cast<int32_t>(shown.size()));
+            if (c->ToDisplayFormat(kDateIsoToDisplay, shown.data(), 0) != 0) {
+                StrCopyN(shown.data(), value.c_str(), static_cast<int32_t>(shown.size()));
+            }
+            StrCopyN(static_cast<char*>(h.buffer), shown.data(), h.length);
             break;
+        }
         }
         if (h.indicator) {
             *h.indicator = 0;
