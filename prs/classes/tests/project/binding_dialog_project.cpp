@@ -1,6 +1,7 @@
 // The binding dialog of request 1000 over a form of a text project opened for
-// design under the engine stand-in on SQLite: a text box, a check box and a
-// grid bound by scripted input, OK writing their texts into the property set;
+// design under the engine stand-in on SQLite: a text box, a check box, a frame
+// of two option buttons and a grid bound by scripted input, OK writing their
+// texts into the property set;
 // the project saved and run again with PRSGO binds each control to the same
 // columns.
 #include <filesystem>
@@ -55,8 +56,12 @@ protected:
         PrsSetClassServices(services);
         odbc_.AddDataSource("kv_bind", kvtest::kSqliteDriver, {{"Database", sqlite_.path().string()}});
         kvtest::OdbcConnection setup(sqlite_.ConnectString());
-        setup.Exec("create table orders (id integer primary key, customer varchar(20), qty integer, paid char(1))");
-        setup.Exec("insert into orders values (1, 'Ann', 5, 'Y'), (2, 'Bob', 7, 'N')");
+        setup.Exec(
+            "create table orders (id integer primary key, customer varchar(20), qty integer, paid char(1), status "
+            "integer, code char(1))");
+        setup.Exec("insert into orders values (1, 'Ann', 5, 'Y', 2, 'R'), (2, 'Bob', 7, 'N', 1, 'A')");
+        setup.Exec("create table codes (code char(1) primary key, label varchar(12))");
+        setup.Exec("insert into codes values ('A', 'Air'), ('R', 'Rail')");
         std::filesystem::copy_file(KV_PROJECT_DIR "/binding_project.txt", "binding.txt");
     }
     void TearDown() override {
@@ -133,18 +138,23 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
         .Type(kUncheckedValue, "'N'")
         .Click(kOk)
         .Do([](HWND d) { ChooseByPrefix(d, kFields, "LINEGRID"); })
-        .Do([](HWND d) {
-            char text[64] = "";
-            SendDlgItemMessage(d, kCursors, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
-            EXPECT_STREQ(text, "LINES");
-            EXPECT_EQ(SendDlgItemMessage(d, kCursors, CB_GETCOUNT, 0, 0), 1);
-        })
+        .Do([](HWND d) { ChooseByPrefix(d, kCursors, "LINES", true); })
         .Choose(kColumns, "id")
         .Click(kBind)
         .Click(kRemove)
         .Type(kWidth, "90")
         .Click(kOk)
-        .Do([](HWND d) { EXPECT_EQ(SendDlgItemMessage(d, kBindList, LB_GETCOUNT, 0, 0), 3); })
+        .Do([](HWND d) { ChooseByPrefix(d, kFields, "STATUSFRAME"); })
+        .Do([](HWND d) { ChooseByPrefix(d, kCursors, "ORDERS", true); })
+        .Choose(kColumns, "status")
+        .Click(kBind)
+        .Type(kExpression, "1")
+        .Type(kCheckedValue, "1")
+        .Choose(kButtonList, "SHIPPEDOPTION")
+        .Type(kExpression, "this = 2")
+        .Type(kCheckedValue, "2")
+        .Click(kOk)
+        .Do([](HWND d) { EXPECT_EQ(SendDlgItemMessage(d, kBindList, LB_GETCOUNT, 0, 0), 4); })
         .Click(kOk);
     player.Start();
     EXPECT_EQ(KVMAPGO(app_, 0, 0, nullptr, kMapGoBinding), 0);
@@ -168,6 +178,9 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
                          "else ''N'' endif\"'"),
               std::string::npos);
     EXPECT_NE(saved.find("BindList='bind=\"LINES.2-3\"'"), std::string::npos);
+    EXPECT_NE(saved.find("BindList='bind=\"ORDERS.5\"'"), std::string::npos);
+    EXPECT_NE(saved.find("BindList='inexp=\"this = 1\",outexp=\"1\"'"), std::string::npos);
+    EXPECT_NE(saved.find("BindList='inexp=\"this = 2\",outexp=\"2\"'"), std::string::npos);
     // The grid's widths in characters, which its layout writes back in pixels.
     EXPECT_NE(saved.find("ColAttr='{Customer,"), std::string::npos);
     EXPECT_NE(saved.find("},{Qty,"), std::string::npos);
@@ -186,6 +199,9 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
     PrsRunBlock* paid = Block(running, "PaidCheck");
     ASSERT_TRUE(paid && paid->window);
     EXPECT_EQ(SendMessage(paid->window, BM_GETCHECK, 0, 0), 1);
+    PrsRunBlock* shipped = Block(running, "StatusFrame/ShippedOption");
+    ASSERT_TRUE(shipped && shipped->window);
+    EXPECT_EQ(SendMessage(shipped->window, BM_GETCHECK, 0, 0), 1);
     for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 }
 
