@@ -288,3 +288,35 @@ TEST_F(DesignerAppTest, HelpSearchUsesTheHelpDirectoryOfTheEnvironment) {
 
 }  // namespace
 }  // namespace kvdesign::test
+
+namespace kvdesign::test {
+namespace {
+
+TEST_F(DesignerAppTest, FileNewMakesAProjectAndFixedProjectModeDisablesIt) {
+    CDesignerApp& app = Start();
+    Frame().SendMessage(WM_COMMAND, ID_FILE_NEW);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(app.m_projectTemplate->Documents().size(), 1u);
+    auto* doc = dynamic_cast<CProjectDoc*>(app.m_projectTemplate->Documents()[0]);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(doc->m_project, nullptr);
+    Stop();
+    CDesignerApp& fixed = Start("-f");
+    EXPECT_EQ(fixed.m_settings.fixedProject, 1);
+    struct EnableUI : CCmdUI {
+        bool enabled = true;
+        void Enable(bool on) override {
+            enabled = on;
+            m_bEnableChanged = true;
+        }
+    };
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS}) {
+        EnableUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(fixed.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui));
+        EXPECT_FALSE(ui.enabled) << id;
+    }
+}
+
+}  // namespace
+}  // namespace kvdesign::test
