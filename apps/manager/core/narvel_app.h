@@ -177,6 +177,17 @@ public:
     void OnSetLogFile();
     void OnShowSql();
 
+    // Options and modes (options.cpp).
+    void MapOptionCommands();
+    void OnAutoCommit();
+    void OnConfirmUpdate();
+    void OnConfirmDelete();
+    void OnMapDatatypes();
+    void OnSetDatabaseMode();
+    void OnSetDateFormat();
+    void OnCommit();
+    void OnRollback();
+
     CMainFrame* MainFrame() const;
     bool IsConnected() const { return m_appObject.database.IsAttached(); }
 
@@ -214,6 +225,12 @@ protected:
     void OnUpdateFileOpen(CCmdUI* ui);
     void OnUpdateLogOn(CCmdUI* ui);
     void OnUpdateShowSql(CCmdUI* ui);
+    void OnUpdateAutoCommit(CCmdUI* ui);
+    void OnUpdateConfirmUpdate(CCmdUI* ui);
+    void OnUpdateConfirmDelete(CCmdUI* ui);
+    void OnUpdateMapDatatypes(CCmdUI* ui);
+    void OnUpdateSetDatabaseMode(CCmdUI* ui);
+    void OnUpdateTransactions(CCmdUI* ui);
 };
 
 CNarvelApp* NarvelApp();

@@ -41,16 +41,22 @@ const MENUITEMTEMPLATE kMainMenu[] = {
         {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr}, {MF_END, ID_APP_EXIT, "E&xit"},     \
         {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"}, {MF_SEPARATOR, 0, nullptr},                \
         {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},                                  \
-        {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, {MF_POPUP, 0, "&View"}, {0, ID_VIEW_TOOLBAR, "&Toolbar"}, { \
-        MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"                                                              \
+        {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, {MF_POPUP, 0, "&View"}, {0, ID_VIEW_TOOLBAR, "&Toolbar"},   \
+        {0, ID_VIEW_STATUS_BAR, "&Status Bar"}, {MF_SEPARATOR, 0, nullptr},                                    \
+        {0, kCmdListTables, "&Tables...\tCtrl+F4"}, {0, kCmdListColumns, "C&olumns...\tCtrl+F3"},              \
+        {0, kCmdListIndexes, "&Indexes...\tCtrl+F2"}, {0, kCmdListDataTypes, "&Data Types"},                   \
+        {0, kCmdListSpecialColumns, "&Special Columns..."}, {0, kCmdListProcedures, "&Procedures..."}, {       \
+        MF_END, kCmdListProcedureColumns, "Procedure&Columns..."                                               \
     }
 
 #define NARVEL_OPTIONS_MENU                                                                                       \
     {MF_POPUP, 0, "&Options"}, {0, kCmdAutoCommit, "&Auto Commit"}, {0, kCmdConfirmUpdate, "Confirm On &Update"}, \
         {0, kCmdConfirmDelete, "Confirm On &Delete"}, {0, kCmdMapDatatypes, "&Map Datatypes"},                    \
         {0, kCmdShowSql, "Show &SQL Statements"}, {0, kCmdPause, "&Pause"}, {MF_SEPARATOR, 0, nullptr},           \
-        {0, kCmdLogOn, "&Log On"}, {                                                                              \
-        MF_END, kCmdSetLogFile, "Set Log &File..."                                                                \
+        {0, kCmdLogOn, "&Log On"}, {0, kCmdSetLogFile, "Set Log &File..."}, {MF_SEPARATOR, 0, nullptr},           \
+        {0, kCmdSetDatabaseMode, "Set Database &Mode..."}, {0, kCmdSetDateFormat, "Set Date &Format..."},         \
+        {MF_SEPARATOR, 0, nullptr}, {0, kCmdCommit, "C&ommit"}, {                                                 \
+        MF_END, kCmdRollback, "&Rollback"                                                                         \
     }
 
 #define NARVEL_WINDOW_HELP_MENUS                                                                                      \
@@ -63,8 +69,9 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 
 #define NARVEL_COMMANDS_MENU                                                                                   \
     {MF_POPUP, 0, "&Commands"}, {0, kCmdExecute, "&Execute\tF5"}, {0, kCmdContinueScript, "&Continue Script"}, \
-        {0, kCmdNextCommand, "&Next Command"}, {                                                               \
-        MF_END, kCmdPrevCommand, "&Prev Command"                                                               \
+        {0, kCmdNextCommand, "&Next Command"}, {0, kCmdPrevCommand, "&Prev Command"},                          \
+        {0, kCmdMoreResults, "&More Results\tF6"}, {MF_SEPARATOR, 0, nullptr}, {                               \
+        MF_END, kCmdBuildQuery, "&Build Query\tF2"                                                             \
     }
 
 // Menus 3 and 5: the SQL and Data Objects windows.
@@ -92,6 +99,21 @@ const ACCEL kMainAccel[] = {
     {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN}, {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
     {FVIRTKEY, VK_F5, kCmdExecute},           {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
     {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY}, {FVIRTKEY | FCONTROL | kAccelLast, 'V', ID_EDIT_PASTE},
+};
+
+// The windows of a connection add the catalog listings and Build Query.
+const ACCEL kConnectedAccel[] = {
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY, VK_F5, kCmdExecute},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FCONTROL, VK_F4, kCmdListTables},
+    {FVIRTKEY | FCONTROL, VK_F3, kCmdListColumns},
+    {FVIRTKEY | FCONTROL, VK_F2, kCmdListIndexes},
+    {FVIRTKEY | FCONTROL, VK_F1, kCmdListDataTypes},
+    {FVIRTKEY | kAccelLast, VK_F2, kCmdBuildQuery},
 };
 
 const StringEntry kStrings[] = {
@@ -288,6 +310,8 @@ void RegisterResources() {
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDataTemplate), kSqlMenu, sizeof kSqlMenu);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kResultTemplate), kResultMenu, sizeof kResultMenu);
     win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kMainResource), kMainAccel, sizeof kMainAccel);
+    for (UINT id : {kSqlTemplate, kResultTemplate, kDataTemplate})
+        win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(id), kConnectedAccel, sizeof kConnectedAccel);
     for (UINT set : {2u, 3u, 4u, 2000u}) RegisterStrip(set);
     // Made once: a program started again in the same process registers the
     // same pictures.
