@@ -61,6 +61,7 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapCommand(ID_HELP_USING, &CWinApp::OnHelpUsing);
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, &CNarvelApp::OnOpenRecentCommand);
     MapOptionCommands();
+    MapCatalogCommands();
 }
 
 CNarvelApp::~CNarvelApp() = default;

@@ -16,6 +16,8 @@
 
 namespace narvel {
 
+struct CatalogArgs;
+
 // Update hints of the documents.
 inline constexpr LPARAM kHintPullText = 1, kHintShowText = 1000, kHintSavePlacement = 11, kHintRestorePlacement = 12,
                         kHintConnected = 13, kHintRowsReady = 2;
@@ -188,6 +190,18 @@ public:
     void OnCommit();
     void OnRollback();
 
+    // Catalog listings (catalog.cpp).
+    void MapCatalogCommands();
+    bool IsMakerDbms() const;
+    int16_t ListCatalog(UINT command, const CatalogArgs& args);
+    void OnListTables();
+    void OnListColumns();
+    void OnListIndexes();
+    void OnListDataTypes();
+    void OnListSpecialColumns();
+    void OnListProcedures();
+    void OnListProcedureColumns();
+
     CMainFrame* MainFrame() const;
     bool IsConnected() const { return m_appObject.database.IsAttached(); }
 
@@ -231,6 +245,10 @@ protected:
     void OnUpdateMapDatatypes(CCmdUI* ui);
     void OnUpdateSetDatabaseMode(CCmdUI* ui);
     void OnUpdateTransactions(CCmdUI* ui);
+    void OnUpdateProcedures(CCmdUI* ui);
+    template <typename Dialog>
+    void PrepareCatalogDialog(Dialog& dlg);
+    bool AskTableQualifiers(const char* caption, CatalogArgs* args);
 };
 
 CNarvelApp* NarvelApp();
