@@ -80,8 +80,8 @@ const DLGITEMTEMPLATE kDbModeItems[] = {
     {"BUTTON", "Cancel", IDCANCEL, kPush, 207, 162, 44, 14},
     {"BUTTON", "&SetDefaults", kModeDlgSetDefaults, kPush, 256, 162, 44, 14},
 };
-const DLGTEMPLATE kDbModeTemplate{kDialogStyle, 0, 0, 307, 183, "Set Database Mode", kFontFace, kFontPoints,
-                                  kDbModeItems};
+const DLGTEMPLATE kDbModeTemplate{kDialogStyle,        0,         0,           307,         183,
+                                  "Set Database Mode", kFontFace, kFontPoints, kDbModeItems};
 
 constexpr DWORD kCombo = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST;
 const DLGITEMTEMPLATE kDateFormatItems[] = {
@@ -92,8 +92,7 @@ const DLGITEMTEMPLATE kDateFormatItems[] = {
     {"BUTTON", "OK", IDOK, kDefPush, 170, 6, 44, 14},
     {"BUTTON", "Cancel", IDCANCEL, kPush, 170, 24, 44, 14},
 };
-const DLGTEMPLATE kDateFormatTemplate{kDialogStyle, 0,         0,           221,
-                                      46,           "Set Date Formats", kFontFace, kFontPoints,
+const DLGTEMPLATE kDateFormatTemplate{kDialogStyle,    0, 0, 221, 46, "Set Date Formats", kFontFace, kFontPoints,
                                       kDateFormatItems};
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
@@ -249,9 +248,7 @@ namespace {
 
 // The format text of an item: the empty entry below DEFAULT (and no
 // selection) is the empty text, which resets to the Windows pattern.
-std::string FormatOfItem(int item) {
-    return item >= 0 && item < kDateFormatCount ? kDateFormats[item].format : "";
-}
+std::string FormatOfItem(int item) { return item >= 0 && item < kDateFormatCount ? kDateFormats[item].format : ""; }
 
 }  // namespace
 
