@@ -202,6 +202,10 @@ public:
     void OnListProcedures();
     void OnListProcedureColumns();
 
+    // Query windows (query_frame.cpp).
+    bool OpenQueryWindow(const char* file);
+    void OnBuildQuery();
+
     CMainFrame* MainFrame() const;
     bool IsConnected() const { return m_appObject.database.IsAttached(); }
 
@@ -221,6 +225,7 @@ public:
     std::string m_logFile;
     std::time_t m_startTimeExec = 0, m_endTimeExec = 0;
     std::string m_tablesFilter, m_dateDriverFormat, m_dateDisplayFormat;
+    CMultiDocTemplate* m_queryTemplate = nullptr;
     CMultiDocTemplate* m_sqlTemplate = nullptr;
     CMultiDocTemplate* m_dataTemplate = nullptr;
     CMultiDocTemplate* m_resultTemplate = nullptr;
@@ -249,6 +254,7 @@ protected:
     template <typename Dialog>
     void PrepareCatalogDialog(Dialog& dlg);
     bool AskTableQualifiers(const char* caption, CatalogArgs* args);
+    void OnUpdateBuildQuery(CCmdUI* ui);
 };
 
 CNarvelApp* NarvelApp();

@@ -95,6 +95,35 @@ const MENUITEMTEMPLATE kResultMenu[] = {
     NARVEL_WINDOW_HELP_MENUS,
 };
 
+// Menu 2000: the query window.
+const MENUITEMTEMPLATE kQueryMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_FILE_NEW, "&New\tCtrl+N"},
+    {0, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    {0, ID_FILE_CLOSE, "&Close"},
+    {0, ID_FILE_SAVE, "&Save\tCtrl+S"},
+    {0, ID_FILE_SAVE_AS, "Save &As..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_FILE_MRU_FILE1, "Recent File"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_APP_EXIT, "E&xit"},
+    {MF_POPUP, 0, "&Query"},
+    {0, kCmdQueryAddTable, "Add &Table..."},
+    {0, kCmdQueryExpression, "&Expression..."},
+    {0, kCmdQueryShowSql, "&SQL"},
+    {0, kCmdQueryOptions, "&Options..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, kCmdExecute, "&Run\tF5"},
+    NARVEL_WINDOW_HELP_MENUS,
+};
+
+const ACCEL kQueryAccel[] = {
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY | kAccelLast, VK_F5, kCmdExecute},
+};
+
 const ACCEL kMainAccel[] = {
     {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN}, {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
     {FVIRTKEY, VK_F5, kCmdExecute},           {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
@@ -121,6 +150,11 @@ const StringEntry kStrings[] = {
     {kSqlTemplate, "SQL Window\nNarvel\nNARVEL Document"},
     {kResultTemplate, "Result Window\n\n\n"},
     {kDataTemplate, "Data Objects\n\n\n"},
+    {kQueryTemplate, "Query\nQuery\n\n"},
+    {ID_FILE_NEW, "Open a new query window\nNew Query"},
+    {kCmdQueryAddTable, "Add a table to the query\nAdd Table"},
+    {kCmdQueryExpression, "Add an expression to the query\nExpression"},
+    {kCmdBuildQuery, "Build a query in a new query window\nBuild Query"},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {ID_INDICATOR_CAPS, "CAP"},
     {ID_INDICATOR_NUM, "NUM"},
@@ -310,6 +344,8 @@ void RegisterResources() {
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDataTemplate), kSqlMenu, sizeof kSqlMenu);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kResultTemplate), kResultMenu, sizeof kResultMenu);
     win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kMainResource), kMainAccel, sizeof kMainAccel);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kQueryTemplate), kQueryMenu, sizeof kQueryMenu);
+    win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kQueryTemplate), kQueryAccel, sizeof kQueryAccel);
     for (UINT id : {kSqlTemplate, kResultTemplate, kDataTemplate})
         win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(id), kConnectedAccel, sizeof kConnectedAccel);
     for (UINT set : {2u, 3u, 4u, 2000u}) RegisterStrip(set);
