@@ -33,10 +33,22 @@ struct Editor {
     WNDPROC old = nullptr;
 };
 
-std::map<HWND, Editor>& Editors() {
-    static std::map<HWND, Editor> editors;
-    return editors;
-}
+LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The hosts with an editor. A host that outlives the library (its program
+// ends with a query window open) gets its own procedure back, so that no
+// message reaches code that is gone.
+std::map<HWND, Editor> g_editors;
+struct Unhook {
+    ~Unhook() {
+        for (auto& [host, e] : g_editors)
+            if (IsWindow(host) && GetWindowLong(host, GWL_WNDPROC) == reinterpret_cast<LONG_PTR>(&HostProc))
+                SetWindowLong(host, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(e.old));
+        g_editors.clear();
+    }
+} g_unhook;
+
+std::map<HWND, Editor>& Editors() { return g_editors; }
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -30,13 +30,18 @@ constexpr int16_t kKindDataStream = 102;
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// The stream this program made last, for when the look-up by name does not
+// reach it: a plain name is looked up among the current form's streams.
+RtHandle g_madeStream = 0;
+
 // The shared builder stream: looked up by name, made when missing.
 RtHandle BuilderStream() {
     intptr_t handle = 0;
     KVGETHANDLE(KVGETAPPHAND(), kBuilderStream, &handle, kKindDataStream);
     if (handle) return static_cast<RtHandle>(handle);
+    if (g_madeStream && KVVERIFYHANDLE(g_madeStream) == 0) return g_madeStream;
     RtHandle created = 0;
-    KVCREATEDATASTREAM(KVGETAPPHAND(), kBuilderStream, 0, 0, &created);
+    if (KVCREATEDATASTREAM(KVGETAPPHAND(), kBuilderStream, 0, 0, &created) >= 0) g_madeStream = created;
     return created;
 }
 
@@ -84,9 +89,14 @@ CQueryFrame::CQueryFrame() {
 }
 
 void CQueryFrame::FreeShared() {
-    if (s_menu) DestroyMenu(s_menu);
+    if (s_menu && IsMenu(s_menu)) DestroyMenu(s_menu);
     s_menu = 0;
     s_accel = 0;
+    // A program started again in the same process begins where a program
+    // begins.
+    s_windowNumber = 0;
+    s_builderDatabase = kDefaultBuilderDatabase;
+    g_madeStream = 0;
 }
 
 bool CQueryFrame::Create(const char* file, const char* database) {

@@ -33,7 +33,8 @@ public:
     // the builder runs on without one.
     static uint16_t WindowNumber() { return s_windowNumber; }
     static const std::string& BuilderDatabase() { return s_builderDatabase; }
-    // Forgets the class-wide menu and accelerators (the program ends).
+    // Forgets the class-wide state: the menu, the accelerators, the window
+    // number and the builder database name (the program ends).
     static void FreeShared();
 
     // The builder commands the window's own commands send or post.
