@@ -62,7 +62,7 @@ protected:
         Open(script);
         EXPECT_EQ(StatusText(), "End of script file.");
         EXPECT_FALSE(app.m_script.IsOpen());
-        EXPECT_EQ(app.m_resultDoc->m_lines, (std::vector<std::string>{"id | name", "1 | bolt", "2 | nut; small"}));
+        EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"id | name", "1 | bolt", "2 | nut; small"}));
         std::vector<std::string> history = History();
         ASSERT_EQ(history.size(), 4u);
         EXPECT_EQ(history[0], "\nCREATE TABLE parts (id Integer, name Varchar(40))");
@@ -145,9 +145,9 @@ TEST_F(ScriptAppTest, TheManagersOwnStatements) {
     // Execute with the substitution statement sends nothing to the source
     // and still keeps it in the history.
     app.m_sqlDoc->SetStatementText("SUBSTITUTION OFF");
-    app.m_resultDoc->m_lines = {"before"};
+    ASSERT_GE(app.m_resultDoc->RunStatement("ResultWindow", "SELECT 'before' AS b", 4, 0x00911808, "1-*", nullptr), 0);
     app.OnExecute();
-    EXPECT_EQ(app.m_resultDoc->m_lines, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"b", "before"}));
     EXPECT_EQ(app.m_history.GetCount(), 1u);
     // An empty SQL window still goes through the result window and the history.
     app.m_sqlDoc->SetStatementText("");
