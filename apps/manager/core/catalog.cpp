@@ -373,8 +373,12 @@ bool CNarvelApp::IsMakerDbms() const { return m_info.dbmsName == kMakerDbms; }
 int16_t CNarvelApp::ListCatalog(UINT command, const CatalogArgs& args) {
     if (!m_resultDoc) return -1;
     std::string text = CatalogArgumentText(command, IsMakerDbms(), m_info.quote, args);
-    return m_resultDoc->RunStatement("ResultWindow", text, CatalogKind(command), kCatalogBuildFlags, kCatalogBinding,
-                                     nullptr);
+    int16_t kind = CatalogKind(command);
+    // The run-time builds nothing from an empty text: the same arguments
+    // written out (four empty parts; no argument for the type list).
+    if (text.empty() && kind == kCatalogTables) text = ",,,";
+    if (text.empty() && kind == kCatalogTypes) text = " ";
+    return m_resultDoc->RunStatement("ResultWindow", text, kind, kCatalogBuildFlags, kCatalogBinding, nullptr);
 }
 
 template <typename Dialog>

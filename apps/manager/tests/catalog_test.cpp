@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "catalog.h"
+
+#include <strings.h>
+
+#include "kv/grid.h"
 #include "kvlib/app.h"
+#include "kvlib/cursor_info.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
 #include "narvel_app_fixture.h"
 #include "resources.h"
+#include "result_window.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/menus.h"
@@ -206,6 +212,100 @@ TEST_F(CatalogAppTest, MakersPathFillsQualifiersOwnersAndNamesOnPostgreSql) {
     tables.Start();
     app.OnListTables();
     EXPECT_TRUE(tables.Finish());
+}
+
+}  // namespace
+
+namespace {
+
+// The listings of a fixture schema in the workspace: its tables, the
+// columns and indexes of one of them and the data types, in the grid from
+// the listing's third column on.
+class CatalogListingTest : public CatalogAppTest {
+protected:
+    static std::vector<std::string> Split(const std::string& line) {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t bar; (bar = line.find(" | ", start)) != std::string::npos; start = bar + 3)
+            parts.push_back(line.substr(start, bar - start));
+        parts.push_back(line.substr(start));
+        return parts;
+    }
+    // The values of the workspace's column `name`.
+    std::vector<std::string> Values(const char* name) {
+        std::vector<std::string> lines = WorkspaceLines(), out;
+        if (lines.empty()) return out;
+        std::vector<std::string> header = Split(lines[0]);
+        size_t at = 0;
+        while (at < header.size() && strcasecmp(header[at].c_str(), name) != 0) ++at;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::vector<std::string> row = Split(lines[i]);
+            if (at < row.size()) out.push_back(row[at]);
+        }
+        return out;
+    }
+    // The grid shows the listing from its third column: the first two are
+    // bound to no grid column, the third to the grid's first.
+    void ShownFromTheThirdColumn() {
+        CSplitDoc* doc = app_->m_resultDoc;
+        ASSERT_TRUE(doc->HasResult());
+        for (int16_t c = 1; c <= 3; ++c) {
+            KVCOLINFO info{};
+            ASSERT_GE(doc->m_stream.GetColumnInfo(c, &info), 0);
+            if (c < 3)
+                EXPECT_EQ(info.outPartner, 0) << c;
+            else
+                EXPECT_NE(info.outPartner, 0) << c;
+        }
+        HWND grid = narvel::test::GridStandIn::Find(doc->GetGridView()->m_hWnd);
+        ASSERT_NE(grid, static_cast<HWND>(0));
+        EXPECT_GT(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 0);
+    }
+    // Table Qualifiers answered with the table `name`.
+    void ListFor(void (CNarvelApp::*command)(), const char* name) {
+        kvtest::DialogPlayer player;
+        player.Choose(kTableQualName, name).Click(IDOK);
+        player.Start();
+        (app_.get()->*command)();
+        EXPECT_TRUE(player.Finish());
+        win::test::PumpUntilIdle();
+    }
+    void ListsTheFixture(const std::string& connect, const char* integerType) {
+        {
+            kvtest::OdbcConnection setup(connect);
+            setup.Exec("CREATE TABLE parts (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+            setup.Exec("CREATE INDEX parts_name_ix ON parts (name)");
+            setup.Exec("CREATE TABLE bins (id INTEGER)");
+        }
+        CNarvelApp& app = StartConnected(connect);
+        app.OnListTables();
+        win::test::PumpUntilIdle();
+        std::vector<std::string> tables = Values("TABLE_NAME");
+        EXPECT_TRUE(Has(tables, "parts") && Has(tables, "bins")) << tables.size();
+        ShownFromTheThirdColumn();
+        ListFor(&CNarvelApp::OnListColumns, "parts");
+        EXPECT_EQ(Values("COLUMN_NAME"), (std::vector<std::string>{"id", "name"}));
+        EXPECT_TRUE(Has(Values("TABLE_NAME"), "parts"));
+        ShownFromTheThirdColumn();
+        ListFor(&CNarvelApp::OnListIndexes, "parts");
+        EXPECT_TRUE(Has(Values("INDEX_NAME"), "parts_name_ix")) << Values("INDEX_NAME").size();
+        ShownFromTheThirdColumn();
+        app.OnListDataTypes();
+        win::test::PumpUntilIdle();
+        EXPECT_TRUE(Has(Values("TYPE_NAME"), integerType));
+        ShownFromTheThirdColumn();
+    }
+};
+
+TEST_F(CatalogListingTest, TheFixtureSchemaInTheWorkspaceOnSqlite) {
+    kvtest::SqliteDb db;
+    ListsTheFixture(db.ConnectString(), "integer");
+}
+
+TEST_F(CatalogListingTest, TheFixtureSchemaInTheWorkspaceOnPostgreSql) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    ListsTheFixture(db.ConnectString(), "int4");
 }
 
 }  // namespace
