@@ -167,6 +167,7 @@ public:
     void OnSetDateFormat();
     void OnCommit();
     void OnRollback();
+    void OnMoreResults();
 
     // Catalog listings (catalog.cpp).
     void MapCatalogCommands();
@@ -228,6 +229,7 @@ protected:
     void OnUpdateMapDatatypes(CCmdUI* ui);
     void OnUpdateSetDatabaseMode(CCmdUI* ui);
     void OnUpdateTransactions(CCmdUI* ui);
+    void OnUpdateMoreResults(CCmdUI* ui);
     void OnUpdateProcedures(CCmdUI* ui);
     template <typename Dialog>
     void PrepareCatalogDialog(Dialog& dlg);

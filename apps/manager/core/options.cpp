@@ -10,12 +10,15 @@
 #include "kvlib/streams.h"
 #include "narvel_app.h"
 #include "resources.h"
+#include "result_window.h"
 #include "win/controls.h"
 
 namespace narvel {
 
 namespace {
 
+// Cursor kinds of the files of a transfer.
+constexpr int16_t kCursorKindImportFile = 7, kCursorKindExportFile = 8;
 constexpr uint32_t kAutoCommitGiven = 0x80, kAutoCommitOnBit = 0x40, kIsolationGiven = 0x20;
 constexpr uint32_t kIsolationBits[] = {0x01, 0x02, 0x04, 0x08, 0x10};
 // Every OK of the dialog sets these.
@@ -303,6 +306,17 @@ void CNarvelApp::OnRollback() {
 }
 void CNarvelApp::OnUpdateTransactions(CCmdUI* ui) { ui->Enable(IsConnected() && m_info.transactions != 0); }
 
+// The workspace cursor's next result; import and export files have none.
+void CNarvelApp::OnMoreResults() {
+    if (!m_resultDoc || !m_resultDoc->HasResult()) return;
+    RtHandle stream = m_resultDoc->GetStreamHandle();
+    KVCURSORINFO info{};
+    if (KVGETCURSORINFO(stream, &info) < 0) return;
+    if (info.kind == kCursorKindImportFile || info.kind == kCursorKindExportFile) return;
+    KVOPEN(stream, "");
+}
+void CNarvelApp::OnUpdateMoreResults(CCmdUI* ui) { ui->Enable(m_resultDoc && m_resultDoc->HasResult()); }
+
 void CNarvelApp::MapOptionCommands() {
     MapCommand(kCmdAutoCommit, &CNarvelApp::OnAutoCommit);
     MapUpdate(kCmdAutoCommit, &CNarvelApp::OnUpdateAutoCommit);
@@ -319,6 +333,8 @@ void CNarvelApp::MapOptionCommands() {
     MapUpdate(kCmdCommit, &CNarvelApp::OnUpdateTransactions);
     MapCommand(kCmdRollback, &CNarvelApp::OnRollback);
     MapUpdate(kCmdRollback, &CNarvelApp::OnUpdateTransactions);
+    MapCommand(kCmdMoreResults, &CNarvelApp::OnMoreResults);
+    MapUpdate(kCmdMoreResults, &CNarvelApp::OnUpdateMoreResults);
 }
 
 }  // namespace narvel

@@ -7,7 +7,9 @@
 
 #include "data_stream.h"
 #include "kvlib/app.h"
+#include "kvlib/cursor_info.h"
 #include "kvlib/database.h"
+#include "kvlib/streams.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -15,6 +17,7 @@
 #include "narvel_app_fixture.h"
 #include "options.h"
 #include "resources.h"
+#include "result_window.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/menus.h"
@@ -297,6 +300,67 @@ TEST_F(OptionsTest, TheSwitchesToggleTheirCheckMarks) {
         EXPECT_EQ(app.*s.flag, 0) << s.id;
         EXPECT_EQ(MenuState(s.id) & MF_CHECKED, 0u) << s.id;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class MoreResultsTest : public OptionsTest {
+protected:
+    // The workspace's column names.
+    std::string Columns() {
+        std::vector<std::string> lines = WorkspaceLines();
+        return lines.empty() ? "" : lines[0];
+    }
+};
+
+TEST_F(MoreResultsTest, TheSecondResultOfATwoResultStatementOnPostgreSql) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec(
+            "CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER) "
+            "LANGUAGE sql AS $$ SELECT g FROM generate_series(1, n) g $$");
+        setup.Exec(
+            "CREATE FUNCTION pairs(n INTEGER) RETURNS TABLE (a TEXT, b INTEGER) "
+            "LANGUAGE sql AS $$ SELECT 'p' || g, g * 10 FROM generate_series(1, n) g $$");
+    }
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    EXPECT_EQ(MenuState(kCmdMoreResults) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    win::ClearShownBoxes();
+    Execute("EXECUTE { call upto(2) } ; { call pairs(3) }");
+    win::test::PumpUntilIdle();
+    for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+    ASSERT_TRUE(app.m_resultDoc->HasResult());
+    EXPECT_EQ(Columns(), "k");
+    EXPECT_EQ(WorkspaceLines().size(), 3u);
+    EXPECT_EQ(MenuState(kCmdMoreResults) & MF_GRAYED, 0u);
+    app.OnCmdMsg(kCmdMoreResults, 0, nullptr);
+    EXPECT_EQ(Columns(), "a | b");
+    std::vector<std::string> lines = WorkspaceLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "p1 | 10");
+    EXPECT_EQ(lines[3], "p3 | 30");
+}
+
+TEST_F(MoreResultsTest, AnImportFileCursorHasNoFurtherResult) {
+    CNarvelApp& app = StartConnected("DSN=Narvel;");
+    fs::path file = home() / "in.txt";
+    kvtest::WriteFile(file, "1,abc\r\n2,def\r\n");
+    ASSERT_GE(app.m_resultDoc->RunStatement("ResultWindow", file.string() + ",cdf,20", 7, 0x00911808, "1-*", nullptr),
+              0);
+    ASSERT_TRUE(app.m_resultDoc->HasResult());
+    KVCURSORINFO info{};
+    ASSERT_GE(KVGETCURSORINFO(app.m_resultDoc->GetStreamHandle(), &info), 0);
+    EXPECT_EQ(info.kind, 7);
+    std::vector<std::string> before = WorkspaceLines();
+    ASSERT_EQ(before.size(), 3u);
+    win::ClearShownBoxes();
+    app.OnMoreResults();
+    EXPECT_TRUE(win::ShownBoxes().empty()) << win::ShownBoxes().front().text;
+    EXPECT_EQ(WorkspaceLines(), before);
 }
 
 }  // namespace
