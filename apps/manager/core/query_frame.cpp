@@ -85,6 +85,7 @@ CQueryFrame::CQueryFrame() {
     MapCommand(kCmdQueryExpression, &CQueryFrame::OnExpression);
     MapCommand(kCmdQueryOptions, &CQueryFrame::OnOptions);
     MapCommand(kCmdQueryShowSql, &CQueryFrame::OnShowSql);
+    MapUpdate(kCmdQueryShowSql, &CQueryFrame::OnUpdateShowSql);
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, &CQueryFrame::OnOpenRecentFile);
 }
 
@@ -192,6 +193,12 @@ void CQueryFrame::OnAddTable() { PostMessage(WM_COMMAND, kBuilderAddTable, 0); }
 void CQueryFrame::OnExpression() { PostMessage(WM_COMMAND, kBuilderExpression, 0); }
 void CQueryFrame::OnOptions() { PostMessage(WM_COMMAND, kBuilderOptions, 0); }
 void CQueryFrame::OnShowSql() { ShowSqlOfBuilder(m_hWnd); }
+// The command shares its number with Confirm On Update, whose check mark
+// is not the builder's.
+void CQueryFrame::OnUpdateShowSql(CCmdUI* ui) {
+    ui->Enable(true);
+    ui->SetCheck(0);
+}
 
 // ---------------------------------------------------------------- template 2000
 
@@ -212,6 +219,7 @@ CVqbView::CVqbView() {
     MapCommand(kCmdQueryAddTable, &CVqbView::OnAddTable);
     MapCommand(kCmdQueryExpression, &CVqbView::OnExpression);
     MapCommand(kCmdQueryShowSql, &CVqbView::OnShowSql);
+    MapUpdate(kCmdQueryShowSql, &CVqbView::OnUpdateShowSql);
     MapCommand(kCmdQueryOptions, &CVqbView::OnOptions);
 }
 
@@ -261,6 +269,10 @@ void CVqbView::OnFileSaveAs() {
 void CVqbView::OnAddTable() { PostMessage(WM_COMMAND, kBuilderAddTable, 0); }
 void CVqbView::OnExpression() { PostMessage(WM_COMMAND, kBuilderExpression, 0); }
 void CVqbView::OnShowSql() { ShowSqlOfBuilder(m_hWnd); }
+void CVqbView::OnUpdateShowSql(CCmdUI* ui) {
+    ui->Enable(true);
+    ui->SetCheck(0);
+}
 
 // ---------------------------------------------------------------- application
 

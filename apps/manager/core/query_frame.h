@@ -48,6 +48,7 @@ public:
     void OnOptions();
     void OnShowSql();
     void OnOpenRecentFile(UINT id);
+    void OnUpdateShowSql(CCmdUI* ui);
 
 protected:
     void OnMDIActivate(bool activate, CWnd* activated, CWnd* deactivated) override;
@@ -89,6 +90,7 @@ protected:
     void OnAddTable();
     void OnExpression();
     void OnShowSql();
+    void OnUpdateShowSql(CCmdUI* ui);
     void OnOptions() {}
     std::string m_queryFile;
     char m_pathBuffer[kQueryFileNameSize] = {};
