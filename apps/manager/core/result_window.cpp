@@ -481,6 +481,13 @@ void CTableView::OnSize(UINT type, int cx, int cy) {
     TwipsRect layout{};
     PixelsRectToTwips(client, &layout);
     PrsLayoutValue value{layout.x, layout.y, layout.width, layout.height};
+    // The form and its detail section hold the grid's window: they take the
+    // pane's size with it, or the grid would stay cut at their first size.
+    if (m_form.object) {
+        CDataObject::SetObjectProperty(m_form.object, "LayOut", &value, true);
+        if (PrsObPtr section = m_form.GetChildHandle(kSectionDetail, 0, true))
+            CDataObject::SetObjectProperty(section, "LayOut", &value, true);
+    }
     CDataObject::SetObjectProperty(m_gridObject, "LayOut", &value, true);
 }
 

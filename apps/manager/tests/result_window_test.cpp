@@ -156,7 +156,9 @@ protected:
         EXPECT_EQ(doc->m_stream.GetNamePtr(), "$ResultWindow");
         EXPECT_FALSE(Enabled(&app, kCmdClearWorkspace));
         Execute("SELECT id, name FROM parts ORDER BY id");
-        ASSERT_TRUE(doc->HasResult());
+        std::string boxes;
+        for (const win::ShownBox& b : win::ShownBoxes()) boxes += "[" + b.kind + ": " + b.text + "]";
+        ASSERT_TRUE(doc->HasResult()) << boxes;
         EXPECT_EQ(Hints(FormSeen()), (std::vector<LPARAM>{kHintRunBegins, kHintRebind, kHintRowsReady}));
         for (const Seen& s : FormSeen()) EXPECT_TRUE(s.fromGrid) << s.hint;
         ASSERT_NE(Find(FormSeen(), kHintRebind), nullptr);
