@@ -216,6 +216,22 @@ TEST_F(QueryWindowTest, SaveAddsTheNameTheBuilderLeftToTheRecentFiles) {
     EXPECT_NE(reopened, q);
     EXPECT_STREQ(reopened->FileName(), file.c_str());
     EXPECT_EQ(Caption(Editor(reopened)), "SELECT 2");
+    // Chosen inside a query window, a recent script file opens a query
+    // window too.
+    fs::path script = home() / "fill.sql";
+    kvtest::WriteFile(script, "SELECT 3");
+    app.AddToRecentFileList(script.c_str());
+    uint32_t executed = app.m_history.GetCount();
+    HWND bar = app.m_pMainWnd->m_hWnd;
+    SendMessage(bar, WM_INITMENUPOPUP, GetSubMenu(GetMenu(bar), 0), 0);
+    app.MainFrame()->OnCmdMsg(ID_FILE_MRU_FILE1, 0, nullptr);
+    win::test::PumpUntilIdle();
+    CQueryFrame* onScript = ActiveQuery();
+    ASSERT_NE(onScript, nullptr);
+    EXPECT_NE(onScript, reopened);
+    EXPECT_STREQ(onScript->FileName(), script.c_str());
+    EXPECT_EQ(Caption(Editor(onScript)), "SELECT 3");
+    EXPECT_EQ(app.m_history.GetCount(), executed) << "nothing ran as a script";
 }
 
 TEST_F(QueryWindowTest, ShowSqlActivatesTheSqlWindowOnlyWhenTextArrived) {
