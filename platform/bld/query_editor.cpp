@@ -220,6 +220,8 @@ bool Command(Editor& e, UINT id) {
     }
 }
 
+bool IsBuilderCommand(UINT id) { return (id >= kCmdSave && id <= kCmdShowSql) || id == kCmdClose; }
+
 void Record(const std::string& what) {
     std::string& r = ReceivedCommands();
     if (!r.empty()) r += ",";
@@ -233,8 +235,7 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC old = e.old;
     switch (msg) {
     case WM_COMMAND:
-        if (lParam == 0 && LOWORD(wParam) >= kCmdSave && LOWORD(wParam) <= kCmdClose &&
-            LOWORD(wParam) != kCmdClose - 1) {
+        if (lParam == 0 && IsBuilderCommand(LOWORD(wParam))) {
             Record(std::to_string(LOWORD(wParam)));
             Command(e, LOWORD(wParam));
             return 0;
@@ -284,10 +285,9 @@ struct ModalState {
     std::string text;
 };
 
-constexpr WORD kOkButton = IDOK;
 const DLGITEMTEMPLATE kModalItems[] = {
     {"EDIT", "", kEditorId, kEditStyle | WS_BORDER | WS_TABSTOP, 7, 7, 250, 120},
-    {"BUTTON", "OK", kOkButton, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 264, 7, 56, 14},
+    {"BUTTON", "OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 264, 7, 56, 14},
     {"BUTTON", "Cancel", IDCANCEL, kChild | WS_TABSTOP | BS_PUSHBUTTON, 264, 25, 56, 14},
     {"BUTTON", "&Save", kCmdSave, kChild | WS_TABSTOP | BS_PUSHBUTTON, 264, 49, 56, 14},
     {"BUTTON", "Save &As...", kCmdSaveAs, kChild | WS_TABSTOP | BS_PUSHBUTTON, 264, 67, 56, 14},
