@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -449,11 +450,14 @@ struct ScannedStream {
     }
 };
 
+// Released by main after the run, so that their sessions disconnect and
+// take their temporary folders with them.
+std::unique_ptr<ScannedStream> scannedStreams[2];
+
 // After a scan (outside the time), absolute fetches at random rows.
 void AbsoluteFetchEngine(benchmark::State& state, Driver driver) {
-    static ScannedStream* scanned[2] = {nullptr, nullptr};
-    ScannedStream*& s = scanned[driver == Driver::kSqlite ? 0 : 1];
-    if (!s) s = new ScannedStream(driver);  // lives until the process ends
+    std::unique_ptr<ScannedStream>& s = scannedStreams[driver == Driver::kSqlite ? 0 : 1];
+    if (!s) s = std::make_unique<ScannedStream>(driver);
     if (!s->error.empty()) return state.SkipWithError(s->error.c_str());
     RtHandle stream = s->stream;
     const std::vector<int32_t> rows = RandomRows(kRandomFetches);
@@ -524,6 +528,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    for (auto& s : scannedStreams) s.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -59,6 +59,7 @@ KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message
 KV_EXPORT int32_t KVAPPPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVRESOURCEPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
                                     intptr_t lParam);
+KV_EXPORT int32_t KVGRIDPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVFORMBUILDERPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
                                        intptr_t lParam);
 

@@ -153,6 +153,8 @@ void PrsInstallClassProcedures() {
     services.KVSDFD = &KVSDFD;
     services.KVSDQRY = &KVSDQRY;
     services.KVSDOP = &KVSDOP;
+    services.KVSDFOLDER = &KVSDFOLDER;
+    services.KVGRIDPROCESS = &KVGRIDPROCESS;
     services.KVAPPPROCESS = &KVAPPPROCESS;
     services.KVRESOURCEPROCESS = &KVRESOURCEPROCESS;
     services.createFormDialog = &MakeFormDialog;

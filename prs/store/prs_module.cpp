@@ -2,6 +2,7 @@
 // the common object framework as this library uses it.
 #include "prs_module.h"
 
+#include "color_swatch.h"
 #include "error_texts.h"
 #include "kv/handles.h"
 #include "kvcommon/module.h"
@@ -11,6 +12,7 @@
 #include "kvprs/errors.h"
 #include "kvprs/prs.h"
 #include "kvwrap/wrappers.h"
+#include "properties_dlg.h"
 
 __attribute__((visibility("hidden"))) extern const CommonModule kCommonModule = {
     kPrsModuleName, 2011,          kObjHandleBaseKvprs,
@@ -24,8 +26,8 @@ FARPROC Proc(F* f) {
 }
 
 // Ordinals are part of the interface: programs and the stand-alone programs
-// import by number. Each export joins this table when its worker is built;
-// 19-21, 34 and 47 are the property dialogs' and 38 the form import's.
+// import by number. Each export joins this table when its worker is built
+// (34 is still to come).
 // Ordinal 1 (the Windows exit entry) carries nothing of the system.
 const KvOrdinal kOrdinals[] = {
     {2, "PRSCLOSE", Proc(&PRSCLOSE)},
@@ -45,6 +47,9 @@ const KvOrdinal kOrdinals[] = {
     {16, "PRSGETNEXTCLASS", Proc(&PRSGETNEXTCLASS)},
     {17, "PRSGETNEXTCHILD", Proc(&PRSGETNEXTCHILD)},
     {18, "PRSCLOSEOBJECT", Proc(&PRSCLOSEOBJECT)},
+    {19, "PRSCREATEPROPERTIESDLG", Proc(&PRSCREATEPROPERTIESDLG)},
+    {20, "PRSDESTROYPROPERTIESDLG", Proc(&PRSDESTROYPROPERTIESDLG)},
+    {21, "PRSDOPROPERTIESDLG", Proc(&PRSDOPROPERTIESDLG)},
     {22, "PRSGETDATATYPENAME", Proc(&PRSGETDATATYPENAME)},
     {23, "PRSGETNEXTFILEOBJECT", Proc(&PRSGETNEXTFILEOBJECT)},
     {24, "PRSGETOBJECT", Proc(&PRSGETOBJECT)},
@@ -69,11 +74,17 @@ const KvOrdinal kOrdinals[] = {
     {44, "PRSGETFIRSTFORM", Proc(&PRSGETFIRSTFORM)},
     {45, "PRSGETFIRSTREPORT", Proc(&PRSGETFIRSTREPORT)},
     {46, "PRSENABLEARCHIVE", Proc(&PRSENABLEARCHIVE)},
+    {47, "PRSDOPROPERTIESMODALDLG", Proc(&PRSDOPROPERTIESMODALDLG)},
     {48, "PRSPRINT", Proc(&PRSPRINT)},
     {55, kvwrap::kComboCallbackName, Proc(&KVCOMBO::KVCOMBOCALLBACK)},
     {58, kvwrap::kGridCallbackName, Proc(&KVGRID::KVGRIDCALLBACK)},
     {65, "PRSSHOWFATALERROR", Proc(&PRSSHOWFATALERROR)},
 };
+
+// The library's start-up and exit: the colour swatch class lives as long as
+// the library is loaded, and a library that cannot register it does not load.
+BOOL StartUp(HINSTANCE instance, void*) { return PrsRegisterSwatchClass(instance); }
+void Exit(HINSTANCE instance, void*) { PrsUnregisterSwatchClass(instance); }
 
 class CPrsModule {
 public:
@@ -85,6 +96,7 @@ public:
         win::RegisterStringTable(instance_, PrsErrorTexts());
         win::RegisterOrdinals(instance_, kOrdinals);
         PrsRegisterStockBitmaps(instance_);
+        win::SetModuleEntry(instance_, &StartUp, &Exit);
     }
     ~CPrsModule() { win::UnregisterModule(instance_); }
     CPrsModule(const CPrsModule&) = delete;

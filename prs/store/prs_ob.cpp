@@ -450,7 +450,12 @@ int16_t PrsOb::Rollback() {
     if (deleted) {
         deleted = 0;
     } else if (!(flags & kPrsObModifiedChanged)) {
-        return 0;
+        // A change marks only the object and the root, so the objects
+        // between them are passed through to reach the changed ones.
+        int16_t rc = 0;
+        for (PrsOb* c : std::list<PrsOb*>(children))
+            if (int16_t r = c->Rollback(); r < 0) rc = r;
+        return rc;
     }
     if (PrsUndoCopy* copy = set->TakeUndoCopy(this, true)) {
         if (copy->parent && copy->parent != parentOb && PrsObIsLive(copy->parent)) {

@@ -825,10 +825,11 @@ int16_t PrsTextToValue(const PrsPropertyDef* def, void** var, const char* text, 
         bytes.assign(static_cast<size_t>(size), 0);
         if (int16_t rc = ReadInto(def, bytes.data(), t, flags); rc < 0) return rc;
     } else if (def->type == kPrsTypeString || def->type == kPrsTypeName) {
+        // An empty text is the empty value, not the default: a text the user
+        // emptied (a folder without a connection) must stay empty when the
+        // set is saved and read again.
         std::string s;
         if (t.empty()) {
-            const char* d = static_cast<const char*>(PrsDefaultValue(def));
-            s = d ? d : "";
         } else if (def->type == kPrsTypeString && t[0] == kQuote) {
             if (!ReadQuotedPieces(t, &s)) return kPrsErrReadToken;
         } else {

@@ -245,6 +245,7 @@ constexpr char kPictureTitle[] = " ------------- PICTURE BOX VISUAL CONTROL -- "
 constexpr int16_t kSqlLongBinary = -4;
 constexpr int32_t kSmallestPicture = 14;  // a value no longer than this holds no picture
 constexpr int16_t kNoFileName = 9;
+constexpr int16_t kTwoStatePicture = 29;  // the display kind that picks one of two bitmap names
 
 // Reads the text property `name` of the host; false when it gives none.
 bool HostText(CVisualControl& control, const char* name, std::string* out) {
@@ -299,10 +300,19 @@ int16_t CPictureBoxControl::ShowColumn(CColumn* column) {
         HostSetPropertyByName(hostObject, "WallPaper.Handle", reinterpret_cast<intptr_t>(&bitmap), hostType, true);
         return 0;
     }
+    std::string names[2];
+    bool twoState = picture->displayKind == kTwoStatePicture;
+    if (twoState) {
+        std::string values = picture->twoStateValues.c_str();
+        size_t comma = values.find(',');
+        names[0] = values.substr(0, comma);
+        if (comma != std::string::npos) names[1] = values.substr(comma + 1);
+    }
     ApplyInExpression(picture);
-    const char* name = picture->GetValue(false);
-    HostSetPropertyByName(hostObject, "WallPaper.BitmapName", reinterpret_cast<intptr_t>(name ? name : ""), hostType,
-                          true);
+    const char* value = picture->GetValue(false);
+    std::string name = value ? value : "";
+    if (twoState) name = names[kv::EqualNoCase(name, "true") ? 0 : 1];
+    HostSetPropertyByName(hostObject, "WallPaper.BitmapName", reinterpret_cast<intptr_t>(name.c_str()), hostType, true);
     return 0;
 }
 

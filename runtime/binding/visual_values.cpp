@@ -53,6 +53,7 @@ int16_t CVisualControl::OnBind(CColumn* own, CColumn* partner) {
     own->displayWidth = partner->displayWidth;
     own->columnFlags = (own->columnFlags & ~kColumnAttributeLetters) | (partner->columnFlags & kColumnAttributeLetters);
     TextBufSet(&own->twoStateValues, partner->twoStateValues.c_str());
+    own->displayKind = partner->displayKind;
     if (own->inExpression.length == 0) TextBufSet(&own->inExpression, partner->inExpression.c_str());
     if (own->outExpression.length == 0) TextBufSet(&own->outExpression, partner->outExpression.c_str());
     return 0;

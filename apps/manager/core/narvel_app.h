@@ -13,6 +13,7 @@
 #include "history_file.h"
 #include "result_window.h"
 #include "script.h"
+#include "transfer.h"
 #include "type_map.h"
 
 namespace narvel {
@@ -144,9 +145,18 @@ public:
     void RunScript();
     void OnContinueScript();
     void OnPause();
-    // The import of the script statement IMPORT; the transfer engine takes it.
-    virtual int16_t RunImportExport(int16_t mode, const std::string& source, const std::string& target,
-                                    const std::string& first, const std::string& second, bool createTable);
+    // The import and export engine (transfer.cpp): 1 when the run went
+    // through, -1 when a selection was cancelled, else the failing call's code.
+    virtual int16_t RunImportExport(int16_t mode, const std::string& sourceDatabase, const std::string& targetDatabase,
+                                    int32_t workspaceStream, const char* fileSpec, const char* tableName,
+                                    int16_t createTable, int16_t quiet, CTransferParams* params);
+    // The transfer without a window: the last insert's result, or the code of
+    // the read that failed.
+    int16_t RunExportCursor(RtHandle source, const std::string& targetStatement, const std::string& targetDatabase);
+    // The transfer with its status window.
+    virtual int16_t RunTransferWithStatus(HWND owner, RtHandle stream, const std::string& target,
+                                          const std::string& targetDatabase, int16_t format, int32_t* records,
+                                          int32_t* errors, int16_t import);
     void LogStatement(const std::string& statement);
     // A result window of its own for a table or view (the window name is cut
     // to 18 characters; an open one of that name is only activated).

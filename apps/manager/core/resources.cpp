@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "transfer.h"
 #include "win/pictures.h"
 
 namespace narvel {
@@ -347,6 +348,7 @@ UINT ToolbarBitmap(UINT set) { return set == 2 || set == 4 || set == 2000 ? set 
 const DLGTEMPLATE kLogoDialog{WS_POPUP | WS_BORDER, 0, 0, 10, 10, ""};
 
 void RegisterResources() {
+    RegisterImportDialogs();
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kLogoTemplate), &kLogoDialog, sizeof kLogoDialog);
     win::RegisterStringTable(kInstance, kStrings);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);

@@ -19,11 +19,6 @@ int16_t CNarvelApp::BuildCreateTable(const std::string& statement, std::string* 
     return narvel::BuildCreateTable(context, statement, out);
 }
 
-int16_t CNarvelApp::RunImportExport(int16_t, const std::string&, const std::string&, const std::string&,
-                                    const std::string&, bool) {
-    return 0;
-}
-
 int CNarvelApp::RunScriptStatement(const std::string& statement) {
     HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
     struct Restore {
@@ -42,7 +37,10 @@ int CNarvelApp::RunScriptStatement(const std::string& statement) {
         }
         bool create = scan.NextToken(&token) == kTokCreate;
         const std::string& database = m_appObject.database.GetName();
-        if (RunImportExport(0, database, database, first, second, create) == -500 && m_script.IsOpen())
+        CTransferParams params;
+        if (RunImportExport(0, database, database, -1, first.c_str(), second.c_str(), create ? 1 : 0, 1, &params) ==
+                -500 &&
+            m_script.IsOpen())
             m_script.Close();
         return 1;
     }

@@ -34,6 +34,8 @@ inline std::string WriteProgram(const std::string& path, bool withFolder) {
             ok = PRSCREATEOBJECT(project, "Orders", kPrsClassFolder, nullptr, 0, nullptr, &folder) == 0 &&
                  PRSSETPROPERTY(folder, -1, 0, "Description", 2, "Orders Program") == 0 &&
                  PRSSETPROPERTY(folder, -1, 0, "StartUpForm", 2, "Form1") == 0 &&
+                 // A program without a database: its folder attaches none.
+                 PRSSETPROPERTY(folder, -1, 0, "ConnectionName", 2, "") == 0 &&
                  PRSCREATEOBJECT(folder, "Form1", kPrsClassForm, &kFormLayout, 0, nullptr, &form) == 0 &&
                  PRSCREATEOBJECT(form, "Text1", kPrsClassTextBox, &kTextLayout, 0, nullptr, &text) == 0 &&
                  PRSCREATEOBJECT(form, "Button1", kPrsClassPushButton, &kButtonLayout, 0, nullptr, &button) == 0;

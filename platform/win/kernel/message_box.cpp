@@ -13,6 +13,7 @@ struct BoxState {
     std::deque<win::DialogAnswer> answers;
     std::vector<win::ShownBox> shown;
     win::MessageBoxDriver driver = nullptr;
+    int beeps = 0;
 };
 
 BoxState& State() {
@@ -79,6 +80,8 @@ void ClearShownBoxes() { State().shown.clear(); }
 
 void SetMessageBoxDriver(MessageBoxDriver driver) { State().driver = driver; }
 
+int BeepCount() { return State().beeps; }
+
 }  // namespace win
 
 extern "C" {
@@ -108,6 +111,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     }
 }
 
-void MessageBeep(UINT) {}
+// No sound on Linux; the beeps are counted for tests.
+void MessageBeep(UINT) { ++State().beeps; }
 
 }  // extern "C"

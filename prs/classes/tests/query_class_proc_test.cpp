@@ -3,6 +3,7 @@
 // build, bind, open) and what a failing step books, design mode, connections a
 // query attaches itself, ColData and Command; the folder's small tables; the
 // project's version count; a resource's file loaded and saved.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,19 +14,25 @@
 #include "kvlib/app.h"
 #include "kvlib/bindings.h"
 #include "kvlib/database.h"
+#include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/memory.h"
 #include "kvlib/streams.h"
 #include "kvprs/prs.h"
 #include "kvtest/odbc.h"
 #include "tree_fixture.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace {
 
 constexpr int16_t kKindConnection = 103;
 constexpr int16_t kKindStream = 102;
+constexpr int16_t kControlKindTextBox = 16;
 constexpr uint32_t kAccessAll = 0x0F;  // update, insert, delete, query
+constexpr uint32_t kAccessQueryByForm = 0x10;
+constexpr uint32_t kAccessButtons = 0x800;  // the cursor enables and disables its buttons
 
 class QueryProcTest : public TreeTest {
 protected:
@@ -220,6 +227,53 @@ TEST_F(QueryProcTest, ErrorsAndStmtsThreeTurnsTracingOnAndBoxesOff) {
     EXPECT_EQ(PrsFolderErrorFlags(&folder_->runBlock), 0xFFFF0001u);
 }
 
+// A folder without a connection name attaches nothing and says nothing; one
+// naming a data source that does not exist shows the run-time's error box and
+// its attach step fails. Each holds the library's blank bitmap while it runs.
+TEST_F(QueryProcTest, AFolderAttachesItsNamedConnectionOnly) {
+    const struct {
+        const char* name;
+        const char* connect;
+        bool attached;
+        bool box;
+    } cases[] = {
+        {"", "", false, false},
+        {"missing", "DSN=NoSuchSource", false, true},
+        {"orders_db", nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText(folder_, "ConnectionName", c.name);
+        SetText(folder_, "ConnectionString", c.connect ? c.connect : db.ConnectString().c_str());
+        int16_t errors = 0;  // show errors
+        SetShort(folder_, "ErrorsAndStmts", errors);
+        win::ClearShownBoxes();
+        db_->mode = kPrsModeRun;
+        db_->running = 1;
+        ASSERT_EQ(folder_->PrepareRunBlock(), 0);
+        Send(folder_, KVHOSTMSG_ATTACH, 0, 0);
+        KVGO(app_, 0);
+        if (c.name[0]) {
+            EXPECT_EQ(Attached(c.name), c.attached);
+        }
+        EXPECT_EQ(win::ShownBoxes().empty(), !c.box);
+        if (c.box) {
+            EXPECT_LT(Send(folder_, 3892, 0, 0), 0) << "the step fails";
+        }
+        // The library's blank bitmap stands in for a missing picture while the folder runs.
+        auto* extra = static_cast<PrsFolderExtra*>(folder_->runBlock.extra);
+        ASSERT_NE(extra->BlankBMP, 0);
+        BITMAP bm{};
+        ASSERT_GT(GetObject(static_cast<HGDIOBJ>(extra->BlankBMP), sizeof bm, &bm), 0);
+        EXPECT_EQ(bm.bmWidth, 16);
+        Send(folder_, KVHOSTMSG_DETACH, 0, 0);
+        if (c.name[0]) {
+            EXPECT_FALSE(Attached(c.name)) << "detached with the folder";
+        }
+        EXPECT_EQ(extra->BlankBMP, 0);
+    }
+}
+
 TEST_F(QueryProcTest, VersionCountIsKeptWithinZeroToNine) {
     ASSERT_EQ(project_->PrepareRunBlock(), 0);
     const int16_t cases[][2] = {{12, 9}, {-3, 0}, {5, 5}};
@@ -305,6 +359,17 @@ protected:
         if (IsWindow(host_)) DestroyWindow(host_);
     }
     PrsPushButtonExtra* Extra() { return static_cast<PrsPushButtonExtra*>(button_->runBlock.extra); }
+    // An edit box on the running form bound to the query's first column.
+    HWND BindItemBox() {
+        HWND edit =
+            CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, form1_->runBlock.window, 0, 0, nullptr);
+        EXPECT_EQ(KVATTACHCONTROL(static_cast<RtHandle>(form1_->runBlock.ObjectHandle), "txtItem,bind='Query1.1'",
+                                  kControlKindTextBox, edit, 0, 0),
+                  0);
+        EXPECT_EQ(KVGO(app_, 0), 0);
+        EXPECT_GE(KVFETCH(Stream(), nullptr, 0, 0, 7), 0);
+        return edit;
+    }
     HWND host_ = 0;
     PrsOb* button_ = nullptr;
 };
@@ -327,6 +392,139 @@ TEST_F(PushButtonTest, FetchOperationsMoveTheCursorBetweenTheActionEvents) {
         char item[32] = {};
         ASSERT_GE(KVREADCOLUMN(Stream(), 0, 1, 1, item, sizeof item, nullptr), 0);
         EXPECT_STREQ(item, c.item) << c.operation;
+    }
+}
+
+// The edit operations on a form whose text box is bound to the query's first
+// column, one after the other: what was typed, the call's result in 7021, the
+// row the cursor stands on and the table as a second connection reads it
+// (rows without an id, the new ones, first).
+TEST_F(PushButtonTest, EditOperationsChangeTheTableThroughTheBoundForm) {
+    uint32_t access = kAccessAll | kAccessQueryByForm | kAccessButtons;
+    ASSERT_GE(PRSSETPROPERTY(query_, 0, 0, "AccessMode", 0, &access), 0);
+    StartForm(13);
+    HWND edit = BindItemBox();
+    const struct {
+        int16_t operation;
+        const char* actionString;
+        const char* typed;  // null: nothing typed
+        const char* item;   // the current row's first column afterwards
+        const char* box;    // the bound box afterwards
+        const char* table;
+    } cases[] = {
+        {13, "", "apricot", "apricot", "apricot", "apricot,pear,plum"},         // Update Record
+        {2, "", nullptr, "apricot", "", "apricot,pear,plum"},                   // Clear Query Fields
+        {10, "", "quince", "quince", "quince", "quince,apricot,pear,plum"},     // Insert Record
+        {15, "", nullptr, "quince", "", "quince,apricot,pear,plum"},            // New Record, pending
+        {20, "", "fig", "fig", "fig", "quince,fig,apricot,pear,plum"},          // Save Record inserts it
+        {15, "Insert", nullptr, "", "", "quince,fig,,apricot,pear,plum"},       // New Record inserted at once
+        {3, "", nullptr, nullptr, "", "quince,fig,,apricot,pear,plum"},         // Close Cursor
+        {12, "", "pear", "pear", "pear", "quince,fig,,apricot,pear,plum"},      // Query by Form
+        {20, "", "pears", "pears", "pears", "quince,fig,,apricot,pears,plum"},  // Save Record updates
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.operation) + " " + c.actionString);
+        Extra()->Operation = c.operation;
+        Extra()->ActionString = const_cast<char*>(c.actionString);
+        if (c.typed) SetWindowText(edit, c.typed);
+        EXPECT_EQ(Click(), 1);
+        ASSERT_EQ(gRaised.size(), 2u);
+        EXPECT_EQ(gRaised[0].first, c.operation);
+        EXPECT_EQ(gRaised[0].second, static_cast<int32_t>(Stream()));
+        EXPECT_EQ(gRaised[1].first, static_cast<int32_t>(Stream()));
+        EXPECT_GE(gRaised[1].second, 0);
+        char item[32] = {};
+        int16_t read = KVREADCOLUMN(Stream(), 0, 1, 1, item, sizeof item, nullptr);
+        if (c.item) {
+            EXPECT_GE(read, 0);
+            EXPECT_STREQ(item, c.item);
+        } else {
+            EXPECT_LT(read, 0) << "closed";
+        }
+        char box[32] = {};
+        GetWindowText(edit, box, sizeof box);
+        EXPECT_STREQ(box, c.box);
+        std::string table;
+        for (const auto& row : Orders()) table += (table.empty() ? "" : ",") + (row[0] ? *row[0] : "<null>");
+        EXPECT_EQ(table, c.table);
+    }
+    Extra()->ActionString = nullptr;
+}
+
+// After the deferred step registered it with its cursor, the button's window
+// is enabled and disabled as the cursor moves: Fetch Previous only past the
+// first row, Fetch Next only before the last.
+TEST_F(PushButtonTest, TheEnabledStateFollowsTheCursor) {
+    uint32_t access = kAccessAll | kAccessButtons;
+    ASSERT_GE(PRSSETPROPERTY(query_, 0, 0, "AccessMode", 0, &access), 0);
+    PrsOb* next = Make(form1_, "Next", kPrsClassPushButton);
+    SetText(next, "CursorName", "Query1");
+    SetShort(next, "Operation", 8);
+    StartForm(9);
+    HWND previous = button_->runBlock.window;
+    HWND following = next->runBlock.window;
+    ASSERT_TRUE(IsWindow(previous));
+    ASSERT_TRUE(IsWindow(following));
+    const struct {
+        int16_t mode;  // KVFETCH: 1 first, 0 next, 2 last
+        bool previousEnabled;
+        bool nextEnabled;
+    } cases[] = {{1, false, true}, {0, true, true}, {2, true, false}, {1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        int32_t row = 0;
+        ASSERT_GE(KVFETCH(Stream(), &row, 0, 0, c.mode), 0);
+        EXPECT_EQ(IsWindowEnabled(previous) != 0, c.previousEnabled);
+        EXPECT_EQ(IsWindowEnabled(following) != 0, c.nextEnabled);
+    }
+    // A click on Fetch Next leaves the first row: Fetch Previous is enabled.
+    ASSERT_EQ(Send(next, KVHOSTMSG_EVENTWITHACTION, KVEVENT_CLICKED, 0), 1);
+    EXPECT_TRUE(IsWindowEnabled(previous) != 0);
+}
+
+// The folder's DateDisplayFmt is the format in which the run-time reads a date
+// typed into the bound box of a date column of its connection: a query by form
+// with the date in that format finds the row.
+TEST_F(PushButtonTest, QueryByFormReadsADateInTheFoldersFormat) {
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table shipped (sent date, id integer)");
+        setup.Exec("insert into shipped values ('2026-12-24', 1), ('2026-12-25', 2)");
+    }
+    uint32_t access = kAccessAll | kAccessQueryByForm;
+    ASSERT_GE(PRSSETPROPERTY(query_, 0, 0, "AccessMode", 0, &access), 0);
+    SetText(query_, "Statement", "select sent, id from shipped order by id");
+    const struct {
+        int16_t format;
+        const char* typed;
+        int32_t found;  // the id of the row reached, 0: none
+    } cases[] = {{4, "25/12/2026", 2},
+                 {13, "24-Dec-2026", 1},
+                 {9, "12-25-2026", 2},
+                 {14, "2026-12-24", 1},
+                 {4, "12/25/2026", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + c.typed);
+        SetShort(folder_, "DateDisplayFmt", c.format);
+        StartForm(3);
+        HWND edit = BindItemBox();
+        EXPECT_EQ(Click(), 1) << "closed";
+        SetWindowText(edit, c.typed);
+        Extra()->Operation = 12;
+        EXPECT_EQ(Click(), 1);
+        ASSERT_EQ(gRaised.size(), 2u);
+        if (c.found) {
+            EXPECT_GE(gRaised[1].second, 0);
+            char id[16] = {};
+            ASSERT_GE(KVREADCOLUMN(Stream(), 0, 2, 1, id, sizeof id, nullptr), 0);
+            EXPECT_EQ(std::atoi(id), c.found);
+        } else {
+            EXPECT_LT(gRaised[1].second, 0) << "not a date in that format";
+        }
+        PRSUNLOADFORM(form1_);
+        Send(folder_, KVHOSTMSG_DETACH, 0, 0);
+        ASSERT_EQ(KVDELETEOBJECTS(app_, 1), 0);
+        DestroyWindow(host_);
     }
 }
 

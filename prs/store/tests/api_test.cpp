@@ -34,8 +34,8 @@ protected:
         win::ClearShownBoxes();
     }
     void TearDown() override {
-        KVDISCONNECT(app_);
-        FreeLibrary(prs_);
+        if (app_) KVDISCONNECT(app_);
+        if (prs_ >= 32) FreeLibrary(prs_);
     }
     template <typename F>
     F Ordinal(uint16_t n) {
@@ -69,6 +69,9 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {16, "PRSGETNEXTCLASS"},
         {17, "PRSGETNEXTCHILD"},
         {18, "PRSCLOSEOBJECT"},
+        {19, "PRSCREATEPROPERTIESDLG"},
+        {20, "PRSDESTROYPROPERTIESDLG"},
+        {21, "PRSDOPROPERTIESDLG"},
         {22, "PRSGETDATATYPENAME"},
         {23, "PRSGETNEXTFILEOBJECT"},
         {24, "PRSGETOBJECT"},
@@ -93,6 +96,7 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {44, "PRSGETFIRSTFORM"},
         {45, "PRSGETFIRSTREPORT"},
         {46, "PRSENABLEARCHIVE"},
+        {47, "PRSDOPROPERTIESMODALDLG"},
         {48, "PRSPRINT"},
         {55, "KVCOMBO::KVCOMBOCALLBACK"},
         {58, "KVGRID::KVGRIDCALLBACK"},
@@ -272,3 +276,42 @@ TEST_F(ApiTest, ThePropertySetLibrarysCallbacksSkipMouseMovesAndAnswerZeroAfterA
     EXPECT_EQ(libCombo(0, &combo, KVCN_MOUSEMOVE, &info), 0);
     EXPECT_EQ(combo.mouseMoves, 1);
 }
+
+namespace {
+
+LRESULT Blocker(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, msg, wParam, lParam); }
+
+TEST_F(ApiTest, TheColourSwatchClassLivesWithTheLibraryAndALoadThatCannotRegisterItFails) {
+    WNDCLASS wc{};
+    ASSERT_TRUE(GetClassInfo(0, "KVPrsClr", &wc));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_GLOBALCLASS | CS_DBLCLKS));
+    EXPECT_EQ(wc.hInstance, prs_);
+    EXPECT_EQ(reinterpret_cast<FARPROC>(wc.lpfnWndProc), GetProcAddress(prs_, "PRSCLRWNDPROC"));
+    HWND swatch = CreateWindow("KVPrsClr", "", WS_POPUP, 0, 0, 160, 60, 0, 0, 0, nullptr);
+    ASSERT_NE(swatch, 0);
+    COLORREF color = 0;
+    SendMessage(swatch, 1224, 0, 0x00123456);
+    SendMessage(swatch, 1225, 0, reinterpret_cast<LPARAM>(&color));
+    EXPECT_EQ(color, 0x00123456u);
+    DestroyWindow(swatch);
+    KVDISCONNECT(app_);
+    app_ = 0;
+    FreeLibrary(prs_);
+    prs_ = 0;
+    EXPECT_FALSE(GetClassInfo(0, "KVPrsClr", &wc));
+    // A global class of that name already there: the library does not load.
+    WNDCLASS blocker{};
+    blocker.style = CS_GLOBALCLASS;
+    blocker.lpfnWndProc = &Blocker;
+    blocker.lpszClassName = "KVPrsClr";
+    ASSERT_NE(RegisterClass(&blocker), 0);
+    EXPECT_LT(LoadLibrary("KVPRS30.DLL"), 32);
+    EXPECT_EQ(GetModuleHandle("KVPRS30"), 0);
+    UnregisterClass("KVPrsClr", 0);
+    prs_ = LoadLibrary("KVPRS30.DLL");
+    EXPECT_GE(prs_, 32);
+    int32_t version = 0;
+    ASSERT_EQ(KVCONNECT(&app_, &version), 0);
+}
+
+}  // namespace

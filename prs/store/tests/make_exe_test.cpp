@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,32 @@ TEST_F(MakeExeTest, TheProgramIsTheTemplateAndThenTheWorkFile) {
     for (PrsOb* o = first; o; PRSGETOBJECT(o, 2, &o))
         if (o->Name() == "Orders") folderFound = true;
     EXPECT_TRUE(folderFound);
+    PRSFREEHANDLE(reader);
+}
+
+// A folder whose ConnectionName was emptied (a program without a database)
+// keeps the empty name in the program; the default does not come back.
+TEST_F(MakeExeTest, AnEmptiedConnectionNameReachesTheProgram) {
+    PrsOb* project = nullptr;
+    ASSERT_EQ(PRSBUILD(set_, nullptr, 0, 0, 0x20, 0, 0, &project), 0);
+    PrsOb* folder = Make(db_->root->FindProject(), "Orders", kPrsClassFolder);
+    char name[kPrsNameSize] = "x";
+    ASSERT_EQ(PRSGETPROPERTY(folder, -1, 0, "ConnectionName", 0, name, sizeof name), 0);
+    ASSERT_STREQ(name, "DataBase");
+    ASSERT_EQ(PRSSETPROPERTY(folder, -1, 0, "ConnectionName", 2, ""), 0);
+    ASSERT_EQ(PRSGETPROPERTY(folder, -1, 0, "ConnectionName", 0, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+    ASSERT_EQ(PRSMAKEEXE(set_, Path("orders").c_str()), 0);
+    HPRS reader = 0;
+    ASSERT_EQ(PRSALLOCHANDLE(app_, "Reader", &reader), 0);
+    PrsOb* found = nullptr;
+    ASSERT_EQ(PRSBUILD(reader, Path("orders.exe").c_str(), 0, 0, 0x04, 0, 0, &found), 0);
+    ASSERT_EQ(PRSOPENOBJECT(found, 0), 0);
+    PrsOb* orders = nullptr;
+    ASSERT_EQ(PRSLOCATEOBJECT(found, "Orders", &orders), 0);
+    std::strcpy(name, "x");
+    ASSERT_EQ(PRSGETPROPERTY(orders, -1, 0, "ConnectionName", 0, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
     PRSFREEHANDLE(reader);
 }
 

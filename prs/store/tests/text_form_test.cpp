@@ -79,6 +79,27 @@ TEST_F(TextFormTest, AnExportedProjectReadsBackAndExportsTheSame) {
     PRSFREEHANDLE(other);
 }
 
+TEST_F(TextFormTest, AnEmptiedNameStaysEmptyThroughTheTextForm) {
+    BuildFixture();
+    PrsOb* emptied = Make(project_, "Folder2", kPrsClassFolder);
+    Make(project_, "Folder3", kPrsClassFolder);
+    ASSERT_EQ(PRSSETPROPERTY(emptied, -1, 0, "ConnectionName", 2, ""), 0);
+    ASSERT_EQ(PRSCLOSE(set_, kPrsCloseExportText, reinterpret_cast<intptr_t>(Path("e.txt").c_str())), 0);
+    HPRS other = 0;
+    ASSERT_EQ(PRSALLOCHANDLE(app_, "Reader", &other), 0);
+    PrsObPtr project = nullptr;
+    ASSERT_EQ(PRSBUILD(other, Path("e.txt").c_str(), 0, 0, 0x01, 0, 0, &project), 0);
+    char name[kPrsNameSize] = "x";
+    PrsOb* found = nullptr;
+    ASSERT_EQ(PRSLOCATEOBJECT(project, "Folder2", &found), 0);
+    ASSERT_EQ(PRSGETPROPERTY(found, -1, 0, "ConnectionName", 0, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+    ASSERT_EQ(PRSLOCATEOBJECT(project, "Folder3", &found), 0);
+    ASSERT_EQ(PRSGETPROPERTY(found, -1, 0, "ConnectionName", 0, name, sizeof name), 0);
+    EXPECT_STREQ(name, "DataBase") << "a name never set keeps its default";
+    PRSFREEHANDLE(other);
+}
+
 TEST_F(TextFormTest, TheStatementOfFourScannerBlocksSurvives) {
     BuildFixture();
     PrsOb* folder = Make(project_, "Folder2", kPrsClassFolder);

@@ -57,11 +57,26 @@ void AppendTable(CSqlCursor& c, TextBuf* s, const char* table) {
     }
 }
 
+// Whether the column sends its bound control's value rather than its own.
+bool FromControl(CSqlCursor& c, CResultColumn* r, bool own) {
+    return !own && r->ports[kPortIn] && c.runningAction != KVACT_UPDATE_CURRENT &&
+           c.runningAction != KVACT_INSERT_CURRENT;
+}
+// The picture column a binary column takes its bytes from (null for any other).
+CPictureColumn* PictureSource(CSqlCursor& c, CResultColumn* r, bool own) {
+    bool binary = r->sqlType == SQL_BINARY || r->sqlType == SQL_VARBINARY || r->sqlType == SQL_LONGVARBINARY;
+    return binary && FromControl(c, r, own) ? dynamic_cast<CPictureColumn*>(r->ports[kPortIn]) : nullptr;
+}
+
 // The whole text a column sends: a long column's own buffer may hold only the
-// start of the value, its bound control the whole of it.
+// start of the value, its bound control the whole of it (a picture's as bytes).
 std::string ValueToSend(CSqlCursor& c, CResultColumn* r, bool own) {
-    if (!own && r->ports[kPortIn] && c.runningAction != KVACT_UPDATE_CURRENT &&
-        c.runningAction != KVACT_INSERT_CURRENT) {
+    if (CPictureColumn* picture = PictureSource(c, r, own)) {
+        std::string bytes;
+        picture->GetPictureBytes(&bytes);
+        return bytes;
+    }
+    if (FromControl(c, r, own)) {
         const char* v = r->ports[kPortIn]->GetValue(false);
         return v ? v : "";
     }
@@ -71,21 +86,22 @@ std::string ValueToSend(CSqlCursor& c, CResultColumn* r, bool own) {
 
 // Records the marker that the column just appended (its parameter number is
 // the counter's last value) with the text it will send.
-void NoteMarker(CSqlCursor& c, CResultColumn* r, std::string value) {
+void NoteMarker(CSqlCursor& c, CResultColumn* r, std::string value, bool own = false) {
     if (r->parameterNumber <= 0 || r->parameterNumber != c.parameterCounter) return;
     auto& params = ActionState(c).params;
     params.resize(static_cast<size_t>(c.parameterCounter));
     ChangeParam& p = params[static_cast<size_t>(r->parameterNumber - 1)];
     p.column = r;
+    p.binary = PictureSource(c, r, own) != nullptr;
     p.null = value.empty() && (r->nullable == SQL_NULLABLE || (r->attributes & kAttrNullable));
     p.value = std::move(value);
 }
 
 // A term "name = value" of the column, its marker noted.
-int16_t AppendTerm(CSqlCursor& c, TextBuf* s, CResultColumn* r, const std::string* value) {
+int16_t AppendTerm(CSqlCursor& c, TextBuf* s, CResultColumn* r, const std::string* value, bool own = false) {
     int16_t before = c.parameterCounter;
     if (int16_t rc = r->AppendColumnTerm(s, "="); rc < 0) return rc;
-    if (c.parameterCounter != before) NoteMarker(c, r, value ? *value : ValueToSend(c, r, false));
+    if (c.parameterCounter != before) NoteMarker(c, r, value ? *value : ValueToSend(c, r, own), own);
     return 0;
 }
 
@@ -131,8 +147,9 @@ int16_t BindChangeParameters(CSqlCursor& c, SQLHSTMT h, size_t first = 0) {
         SQLSMALLINT digits = (p.column->sqlType == SQL_DATE || p.column->sqlType == SQL_TIME) ? 0 : p.column->scale;
         SQLPOINTER where = inPieces ? reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(i + 1))
                                     : static_cast<SQLPOINTER>(p.value.data());
-        SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                       p.column->sqlType, size, digits, where, inPieces ? 0 : length + 1, &p.indicator);
+        SQLRETURN rc = DbBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT,
+                                       p.binary ? SQL_C_BINARY : SQL_C_CHAR, p.column->sqlType, size, digits, where,
+                                       inPieces ? 0 : length + 1, &p.indicator);
         if (!Checked(c, rc, h)) return kErrSetParam;
     }
     return 0;
@@ -378,7 +395,7 @@ int16_t KeyTerms(CSqlCursor& c, TextBuf* out, bool update) {
         if (!r || !(r->columnFlags & kColKey)) continue;
         if (n++) TextBufAppend(&s, " AND ");
         std::string value = ReadValue(c, r);
-        if (int16_t rc = AppendTerm(c, &s, r, &value); rc < 0) return rc;
+        if (int16_t rc = AppendTerm(c, &s, r, &value, true); rc < 0) return rc;
     }
     TextBufAppend(out, s.c_str() + (update ? 7 : 0));
     return static_cast<int16_t>(n);
@@ -442,7 +459,7 @@ int16_t WhereAsRead(CSqlCursor& c, const std::vector<CResultColumn*>& cols, Text
         if (r->IsLong() && ((*r->StatusWord() & kValueTruncated) || (r->columnFlags & kColTruncated))) continue;
         if (n++) TextBufAppend(out, " AND ");
         std::string value = r->valuePointer ? r->valuePointer : "";
-        if ((rc = AppendTerm(c, out, r, &value)) < 0) break;
+        if ((rc = AppendTerm(c, out, r, &value, true)) < 0) break;
     }
     for (size_t i = 0; i < cols.size(); ++i) cols[i]->lengthIndicator = indicators[i];
     if (original) std::memcpy(c.recordBuffer, current.data(), current.size());
@@ -488,7 +505,7 @@ void AppendInsertMarkers(CSqlCursor& c, const std::vector<CResultColumn*>& takin
         if (k) TextBufAppend(&c.executed, " , ");
         TextBufAppend(&c.executed, " ? ");
         taking[k]->parameterNumber = ++c.parameterCounter;
-        NoteMarker(c, taking[k], ValueToSend(c, taking[k], own));
+        NoteMarker(c, taking[k], ValueToSend(c, taking[k], own), own);
     }
     TextBufAppend(&c.executed, ") ");
 }
@@ -538,7 +555,7 @@ int16_t AppendInsertLiterals(CSqlCursor& c, const std::vector<CResultColumn*>& t
         if (k) TextBufAppend(&c.executed, " , ");
         int16_t before = c.parameterCounter;
         if (int16_t rc = taking[k]->AppendLiteral(&c.executed, 0); rc < 0) return rc;
-        if (c.parameterCounter != before) NoteMarker(c, taking[k], ValueToSend(c, taking[k], own));
+        if (c.parameterCounter != before) NoteMarker(c, taking[k], ValueToSend(c, taking[k], own), own);
     }
     TextBufAppend(&c.executed, ") ");
     return 0;
@@ -970,7 +987,7 @@ int16_t UpdateJoinTable(CSqlCursor& c, const char* table, int32_t* result, int32
         if (r->columnFlags & kColComputed) continue;
         if (terms++) TextBufAppend(&c.executed, " , ");
         std::string value = ValueToSend(c, r, st.broughtUnshown);
-        if (int16_t rc = AppendTerm(c, &c.executed, r, &value); rc < 0) return rc;
+        if (int16_t rc = AppendTerm(c, &c.executed, r, &value, st.broughtUnshown); rc < 0) return rc;
     }
     TextBufAppend(&c.executed, "  WHERE ");
     TextBufAppend(&c.executed, where.c_str());

@@ -114,6 +114,8 @@ struct ChangeParam {
     CResultColumn* column = nullptr;
     std::string value;
     bool null = false;
+    // The value is bytes (a picture's), bound as binary rather than text.
+    bool binary = false;
     SQLLEN indicator = 0;
 };
 

@@ -250,6 +250,8 @@ public:
     // The sort-filter's key word: sort flags plus key length + 1, 0 when the
     // column is no sort key.
     int16_t sortWord = 0;
+    // The bytes of the piece GetData gave last (a binary piece has no end mark).
+    int32_t pieceLength = 0;
 
 private:
     bool Checked(SQLRETURN rc, SQLHSTMT hstmt);
@@ -277,11 +279,15 @@ public:
     CPictureColumn(CRecordObject* owner, int16_t number);
     void Release() override;
     bool HasValue() override;
+    // A text (a name, or nothing) goes in as a picture value of its own length.
+    int16_t SetValue(const char* text, int16_t append) override;
 
     // Stores a picture value (LONGVARBINARY: `count` bytes of `data`; other
     // types: text), appending when asked; spills to a temporary file at the
     // long-data limit. 0 or -300.
     int16_t SetPictureValue(const char* data, int16_t append, int32_t count);
+    // The whole value as bytes, from memory or from the spill file. 0 or -300.
+    int16_t GetPictureBytes(std::string* out);
 
     int16_t spillFile = -1;
     char spillName[256] = "";

@@ -215,6 +215,7 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
     }
     bindingType = binary ? SQL_C_BINARY : SQL_C_CHAR;
     StatusRef status = StatusWord();
+    pieceLength = 0;
     if (!continuation) {
         receivedLength_ = 0;
         *status = 0;
@@ -228,6 +229,7 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
     if (!IsLong() && !force) {
         if (lengthIndicator == SQL_NULL_DATA) *status |= kValueNull;
         if (lengthIndicator < 1) valuePointer[0] = '\0';
+        pieceLength = static_cast<int32_t>(std::strlen(valuePointer));
         gotAll_ = true;
         return valuePointer;
     }
@@ -258,9 +260,11 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
             *status |= kValueTruncated;
             if (!continuation) TextBufSetN(&longValue, valuePointer, bufferSize - 1);
         }
-        receivedLength_ += static_cast<int32_t>(std::strlen(valuePointer));
+        pieceLength = static_cast<int32_t>(std::strlen(valuePointer));
+        receivedLength_ += pieceLength;
     } else {
         int32_t got = (ind == SQL_NO_TOTAL || ind > bufferSize) ? bufferSize : static_cast<int32_t>(ind);
+        pieceLength = got;
         receivedLength_ += got;
         if (ind == SQL_NO_TOTAL || ind > bufferSize) {
             *status |= kValueTruncated;

@@ -4,6 +4,7 @@
 // when it is released.
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "column.h"
 #include "record_object.h"
@@ -72,6 +73,26 @@ int16_t CPictureColumn::SetPictureValue(const char* data, int16_t append, int32_
         if (_hwrite(spillFile, held, heldLength) != heldLength) return kEndOfDataPicture;
         TextBufSet(&ownText, "");
         spilled = 1;
+    }
+    return 0;
+}
+
+int16_t CPictureColumn::SetValue(const char* text, int16_t append) { return SetPictureValue(text, append, -1); }
+
+int16_t CPictureColumn::GetPictureBytes(std::string* out) {
+    out->clear();
+    if (!spilled) {
+        const char* held = sqlType == SQL_LONGVARBINARY ? binaryBlock : ownText.c_str();
+        if (held && heldLength > 0) out->assign(held, static_cast<size_t>(heldLength));
+        return 0;
+    }
+    if (spillFile < 0) return kEndOfDataPicture;
+    LONG size = _llseek(spillFile, 0, 2);
+    if (size < 0 || _llseek(spillFile, 0, 0) < 0) return kEndOfDataPicture;
+    out->resize(static_cast<size_t>(size));
+    if (size > 0 && _hread(spillFile, out->data(), size) != size) {
+        out->clear();
+        return kEndOfDataPicture;
     }
     return 0;
 }

@@ -107,6 +107,9 @@ inline constexpr int16_t kInfoColumnSize = 250;
 inline constexpr uint16_t kLongCutSize = 1024;
 inline constexpr uint16_t kExecutedGrowth = 1000;
 inline constexpr int kImpExpMaxColumnSize = 4096;
+// A dBASE memo is read whole up to this length while the record (at most
+// 32 KiB) holds it; else it is cut as the other columns are.
+inline constexpr int kImpExpMaxMemoSize = 16384;
 
 // Error codes of the cursor.
 inline constexpr int16_t kErrNoColumnMemory = -10115;
@@ -386,6 +389,9 @@ private:
     int16_t RunCatalogCall();
     int16_t BuildProcedureCall();
     int16_t BuildImport();
+    // A dBASE memo column of an import: read whole rather than cut at the
+    // delimited formats' column size.
+    bool IsImportMemo(const CColumn* c) const;
     int16_t BuildExport();
     int16_t OpenImpExpFile(bool exportFile);
     int16_t OpenExport();

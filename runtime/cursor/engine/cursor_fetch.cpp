@@ -20,6 +20,15 @@ namespace {
 
 CResultColumn* Result(CColumn* c) { return dynamic_cast<CResultColumn*>(c); }
 
+// A long value read as bytes for the picture column it is shown in.
+bool IsPictureValue(CResultColumn* r) {
+    return r && r->IsLong() && r->bindingType == SQL_C_BINARY && dynamic_cast<CPictureColumn*>(r->ports[kPortOut]);
+}
+// Whether a row can be read again by its key (RereadByKey).
+bool CanReread(const CSqlCursor& c) {
+    return c.cursorKind == kCursorSelect && c.tableCount == 1 && c.primaryKeyCount > 0;
+}
+
 // Result-set numbers for the columns behind the computed ones while reading.
 class ResultNumbering {
 public:
@@ -174,14 +183,24 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
             if (!r || !c->valuePointer) continue;
             uint16_t length = 0;
             int16_t nullFlag = 0;
-            if (CIMP_GETDATA(impExpHandle, static_cast<uint16_t>(c->columnNumber), c->valuePointer,
-                             static_cast<uint16_t>(c->bufferSize - 1), &length, 0, &nullFlag) != 0) {
+            auto room = static_cast<uint16_t>(c->bufferSize - 1);
+            auto number = static_cast<uint16_t>(c->columnNumber);
+            if (CIMP_GETDATA(impExpHandle, number, c->valuePointer, room, &length, 0, &nullFlag) != 0) {
                 return SQL_NO_DATA;
             }
-            if (length > c->bufferSize - 1) length = static_cast<uint16_t>(c->bufferSize - 1);
+            if (length > room) length = room;
+            // A value that fills the buffer may go on: one byte more tells.
+            bool cut = false;
+            if (length == room && !nullFlag) {
+                char extra = 0;
+                uint16_t more = 0;
+                int16_t moreNull = 0;
+                cut = CIMP_GETDATA(impExpHandle, number, &extra, 1, &more, 0, &moreNull) == 0 && more > 0;
+            }
             c->valuePointer[length] = '\0';
             if (nullFlag) length = 0;
-            r->lengthIndicator = length ? length : SQL_NULL_DATA;
+            // As ODBC reports a cut value: an indicator beyond the buffer.
+            r->lengthIndicator = length ? (cut ? length + 1 : length) : SQL_NULL_DATA;
         }
         return SQL_SUCCESS;
     }
@@ -239,6 +258,13 @@ int16_t CSqlCursor::FetchNextFromSource() {
                 r->GetData(0, mainStatement, 0);
             else if (r->lengthIndicator == SQL_NULL_DATA)
                 *r->StatusWord() |= kValueNull;
+            else if (r->lengthIndicator > r->bufferSize - 1)
+                *r->StatusWord() |= kValueTruncated;
+            // The row files keep no length for a binary value, so a picture
+            // is always read again, whole, to be shown.
+            if (IsPictureValue(r) && !(*r->StatusWord() & kValueNull) && CanReread(*this)) {
+                *r->StatusWord() |= kValueTruncated;
+            }
             if (*r->StatusWord() & kValueTruncated) {
                 truncated = true;
                 c->columnFlags |= kColTruncated;
@@ -426,7 +452,17 @@ int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
         r->lengthIndicator = isNull ? SQL_NULL_DATA : 0;
         if (!isNull && piece) c->ToDisplayFormat(kDateDriverToIso, c->valuePointer, 0);
         CColumn* partner = c->ports[kPortOut];
-        if (show && partner) {
+        auto* picture = IsPictureValue(r) ? dynamic_cast<CPictureColumn*>(partner) : nullptr;
+        if (show && picture) {
+            // Binary pieces carry their length; their bytes may hold zeros.
+            int16_t put = picture->SetPictureValue(piece && !isNull ? piece : "", 0, isNull ? 0 : r->pieceLength);
+            while (put == 0 && (piece = r->GetData(1, hstmt, 1)) != nullptr) {
+                put = picture->SetPictureValue(piece, 1, r->pieceLength);
+            }
+            if (picture->columnOwner && picture->columnOwner->GetPortRowMode(picture->columnNumber) != kRowModeList) {
+                picture->columnOwner->ShowColumn(picture);
+            }
+        } else if (show && partner) {
             partner->SetValue(piece && !isNull ? piece : "", 0);
             if (r->IsLong()) {
                 while ((piece = r->GetData(1, hstmt, 1)) != nullptr) partner->SetValue(piece, 1);
@@ -620,6 +656,9 @@ int16_t CSqlCursor::ReadHostValues() {
         }
         c->SetValue(value.c_str(), 0);
         if (r) r->lengthIndicator = value.empty() ? SQL_NULL_DATA : 0;
+        // A long column's buffer holds the start of a long value; the whole
+        // of it is what an insert or update sends.
+        if (r && r->IsLong() && (c->columnFlags & kColTruncated)) TextBufSet(&r->longValue, value.c_str());
         c->columnFlags |= kColChanged;
     }
     return 0;

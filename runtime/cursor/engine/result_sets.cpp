@@ -466,6 +466,10 @@ int16_t CSqlCursor::OpenImpExpFile(bool exportFile) {
     return 0;
 }
 
+bool CSqlCursor::IsImportMemo(const CColumn* c) const {
+    return cursorKind == kCursorImport && impExpFormat == IMPEXP_DBF && c->sqlType == SQL_VARCHAR;
+}
+
 int16_t CSqlCursor::BuildImport() {
     if (int16_t rc = OpenImpExpFile(false); rc < 0) return rc;
     int16_t count = 0;
@@ -504,7 +508,9 @@ int16_t CSqlCursor::BuildImport() {
             c->nullable = nullableFlag;
             if (type == SQL_DATE || type == SQL_TIMESTAMP) display = 60;
         }
-        if (display > kImpExpMaxColumnSize || display <= 0) display = kImpExpMaxColumnSize;
+        // A memo keeps its whole length, up to what a column buffer holds.
+        int32_t limit = IsImportMemo(c) ? kImpExpMaxMemoSize : kImpExpMaxColumnSize;
+        if (display > limit || display <= 0) display = limit;
         c->displaySize = display;
         c->bufferSize = static_cast<uint16_t>(display + 2);
         c->SetDefaultAttributes();
@@ -544,7 +550,8 @@ int16_t CSqlCursor::OpenExport() {
 int16_t CSqlCursor::OpenWithoutStatement() {
     if (!IsOpen()) {
         for (CColumn* c : columns) {
-            if (c->displaySize < 1 || c->displaySize > kImpExpMaxColumnSize) c->displaySize = kImpExpMaxColumnSize;
+            int32_t limit = IsImportMemo(c) ? kImpExpMaxMemoSize : kImpExpMaxColumnSize;
+            if (c->displaySize < 1 || c->displaySize > limit) c->displaySize = limit;
             c->bufferSize = static_cast<uint16_t>(c->displaySize + 2);
             if (c->sqlType == SQL_DATE) {
                 if (StrCompareNoCase(c->displayDateFormat, "ODBCDATE") == 0)
@@ -553,7 +560,20 @@ int16_t CSqlCursor::OpenWithoutStatement() {
                     StrCopyN(c->driverDateFormat, "%Y-%m-%d", kDateFormatSize);
             }
         }
-        if (int16_t rc = LayoutRecord(); rc < 0) return rc;
+        if (int16_t rc = LayoutRecord(); rc < 0) {
+            // Memos too long together for one record are cut as the other
+            // columns are.
+            bool shrunk = false;
+            for (CColumn* c : columns) {
+                if (IsImportMemo(c) && c->displaySize > kImpExpMaxColumnSize) {
+                    c->displaySize = kImpExpMaxColumnSize;
+                    c->bufferSize = static_cast<uint16_t>(c->displaySize + 2);
+                    shrunk = true;
+                }
+            }
+            if (!shrunk) return rc;
+            if (int16_t again = LayoutRecord(); again < 0) return again;
+        }
     } else if (cursorKind != kCursorMemory) {
         return kErrImportOnce;
     } else {

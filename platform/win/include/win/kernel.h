@@ -352,7 +352,7 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, ID
 
 extern "C" {
 WINAPI_EXPORT int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-WINAPI_EXPORT void MessageBeep(UINT type);  // silent
+WINAPI_EXPORT void MessageBeep(UINT type);  // silent; counted (win::BeepCount)
 }
 
 namespace win {
@@ -380,6 +380,8 @@ WINAPI_EXPORT void ClearAnswers();
 WINAPI_EXPORT const std::vector<ShownBox>& ShownBoxes();
 WINAPI_EXPORT void RecordShownBox(ShownBox box);
 WINAPI_EXPORT void ClearShownBoxes();
+// How many times MessageBeep was called.
+WINAPI_EXPORT int BeepCount();
 // A display driver can draw message boxes as real dialogs: it gets the box and
 // returns the button pressed; MessageBox records the box itself. Without a
 // driver a box takes the next queued answer; an empty queue, button 0, or a

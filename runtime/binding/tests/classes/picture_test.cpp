@@ -137,6 +137,34 @@ TEST_F(PictureBox, ATextValueNamesTheBitmap) {
     EXPECT_EQ(host_.Text("WallPaper.BitmapName"), "other.bmp");
 }
 
+TEST_F(PictureBox, ATwoStatePictureTakesTheFirstNameForTrue) {
+    column_->sqlType = 1;
+    column_->displayKind = 29;
+    TextBufSet(&column_->twoStateValues, "yes.bmp,no.bmp");
+    struct Case {
+        const char* value;
+        const char* inExpression;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"true", "", "yes.bmp"},   {"TRUE", "", "yes.bmp"},        {"false", "", "no.bmp"},
+        {"yes.bmp", "", "no.bmp"}, {"Y", "this = 'Y'", "yes.bmp"}, {"N", "this = 'Y'", "no.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + c.inExpression);
+        TextBufSet(&column_->inExpression, c.inExpression);
+        column_->SetPictureValue(c.value, 0, -1);
+        ASSERT_EQ(control_->ShowColumn(column_), 0);
+        EXPECT_EQ(host_.Text("WallPaper.BitmapName"), c.name);
+    }
+    // Without a second name the other state shows none.
+    TextBufSet(&column_->inExpression, "");
+    TextBufSet(&column_->twoStateValues, "yes.bmp");
+    column_->SetPictureValue("false", 0, -1);
+    ASSERT_EQ(control_->ShowColumn(column_), 0);
+    EXPECT_EQ(host_.Text("WallPaper.BitmapName"), "");
+}
+
 TEST_F(PictureBox, TheFileTheHostNamesBecomesTheValue) {
     column_->sqlType = -4;
     for (uint16_t limit : {60000, 64}) {

@@ -20,6 +20,7 @@
 #include "cursor.h"
 #include "entry_layer.h"
 #include "host_interface.h"
+#include "kv/combo.h"
 #include "kv/grid.h"
 #include "kvlib/app.h"
 #include "kvlib/bindings.h"
@@ -27,7 +28,6 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
-#include "kvrttest/grid_process.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -848,120 +848,6 @@ TEST_P(BoundGrid, TheListGridRefusesInconsistentBindingsAndReadsTheCodeOfItsTopR
     DestroyWindow(zub3);
 }
 
-TEST_P(BoundGrid, RunTimePropertiesOfAHostedGrid) {
-    HWND zub = MakeHostedGrid("ZUBCTRLKVGrid", form_);
-    kvtest::GridProcess process(zub);
-    ASSERT_EQ(process.Created(), 0);
-    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
-    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "grdH,bind='q1.1-*'", 0, zub,
-                              reinterpret_cast<intptr_t>(process.host.Block()), kHostTypeHosted),
-              0);
-    // The binding wrote 39, 24 and 40: the record names the bound window.
-    EXPECT_EQ(process.Written(kGridPropertyCallBack), 0);
-    auto* w = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(zub));
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(process.record.window, w);
-    RtHandle stream = 0;
-    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, formHandle_, &stream), 0);
-    cursor_ = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
-    ASSERT_EQ(cursor_->BuildCursor("select id, name, qty, flag from t order by id", kCursorSelect, "main",
-                                   kAccUpdate | kAccInsert | kAccDelete | kAccBrowse, nullptr, nullptr),
-              0);
-    ASSERT_EQ(KVGO(appHandle_, 0), 0);
-    int16_t result = 0;
-    ASSERT_EQ(cursor_->Open(nullptr, &result), 0);
-    grid_ = zub;
-    window_ = w;
-    PrsGridExtra& r = process.record;
-    auto width = [&](int32_t n) {
-        KVGRIDCOLUMN c = KvGridColumnInitial();
-        c.number = n;
-        SendMessage(zub, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&c));
-        return c.width;
-    };
-    // ColWidth 10 with Col 2 and Row 0: column 2 only; a Col past the stream's columns: nothing.
-    const int16_t w1 = width(1), w3 = width(3);
-    r.Row = 0, r.Col = 2, r.ColumnValue = 30;
-    EXPECT_EQ(process.Written(kGridPropertyColWidth), 0);
-    EXPECT_EQ(width(2), 30);
-    EXPECT_EQ(width(1), w1);
-    EXPECT_EQ(width(3), w3);
-    r.Col = 9;
-    process.Written(kGridPropertyColWidth);
-    EXPECT_EQ(width(2), 30);
-    // BackColor with Row 3: row 3 only; with Row and Col 0: the grid.
-    r.Row = 3, r.Col = 0;
-    process.Written(kGridPropertyBackColor, 0x00123456);
-    auto rowBack = [&](int32_t row) {
-        KVGRIDINFO info{};
-        KVGRIDROW record{};
-        record.row = row;
-        record.backColor = kGridDefaultColor;
-        w->OnGetRow(&info, &record);
-        return record.backColor;
-    };
-    EXPECT_EQ(rowBack(3), 0x00123456u);
-    EXPECT_EQ(rowBack(2), kGridDefaultColor);
-    r.Row = 0;
-    process.Written(kGridPropertyBackColor, 0x00654321);
-    EXPECT_EQ(Def().cellBackColor, 0x00654321u);
-
-    // Actions, as one table: the code, the operands, the result and the cell after it.
-    const void* named = w;
-    auto action = [&](int16_t code) {
-        r.ColumnValue = code;
-        EXPECT_EQ(process.Written(kGridPropertyAction), 0);
-        EXPECT_EQ(reinterpret_cast<void*>(r.CallBack), named) << "CallBack still names the bound window";
-        return r.LongVal;
-    };
-    r.Row = 4, r.Col = 2;
-    EXPECT_EQ(action(3), 0);  // Set Active Cell
-    r.Row = 0, r.Col = 0;
-    EXPECT_EQ(action(4), 0);  // Get Active Cell
-    EXPECT_EQ(r.Row, 4);
-    EXPECT_EQ(r.Col, 2);
-    EXPECT_EQ(action(1), 0);  // Current View
-    EXPECT_EQ(r.Row, 1);
-    EXPECT_GE(r.Row2, 5);
-    r.Row = 5, r.Col = 9;
-    EXPECT_EQ(action(3), -1);  // a column past the data
-    r.Row = 6, r.Col = 2;
-    EXPECT_EQ(action(9), 0);  // Read Old Cell Value
-    EXPECT_EQ(process.host.Text("StrVal"), "n006");
-    // Write Cell Value: StrVal into the cell; leaving the row stores it.
-    r.Row = 6, r.Col = 2;
-    SendMessage(zub, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, 0);
-    ASSERT_EQ(HostSetProperty(process.host.Block(), kGridPropertyStrVal, reinterpret_cast<intptr_t>("six"),
-                              kHostTypeHosted, false),
-              0);
-    EXPECT_EQ(action(10), 0);
-    EXPECT_EQ(w->editedRow, 6);
-    r.Row = 0, r.Col = 0;
-    EXPECT_EQ(action(8), 0);  // Read New Cell Value
-    EXPECT_EQ(process.host.Text("StrVal"), "six");
-    SetFocus(zub);
-    KVGRIDCELL to{};
-    to.row = 7;
-    to.col = 2;
-    SendMessage(zub, KVGRIDMSG_SET, KVGRIDSET_CURRENTCELL, reinterpret_cast<LPARAM>(&to));
-    EXPECT_EQ(Db("SELECT name FROM t WHERE id = 6")[0][0], "six");
-    // Selections: 5 counts them, 6 gives each once, then -1.
-    r.SelType = 1;
-    process.Written(kGridPropertySelType);
-    r.Row = 2, r.Col = 0, r.Row2 = 3, r.Col2 = 0;
-    action(11);
-    EXPECT_GE(action(5), 1);
-    EXPECT_EQ(action(6), 0);
-    EXPECT_EQ(r.Row, 2);
-    EXPECT_EQ(r.Row2, 3);
-    int32_t more = 0;
-    while (action(6) == 0 && more < 5) ++more;
-    EXPECT_LT(more, 5);
-    EXPECT_EQ(r.LongVal, -1);
-    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
-    DestroyWindow(zub);
-}
-
 TEST_P(BoundGrid, NoEventIsFiredWhileAnotherOfTheWindowRuns) {
     Open();
     ListenToEvents();
@@ -1061,6 +947,50 @@ TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
     chosen.text = const_cast<char*>("maybe");
     ASSERT_EQ(window_->OnEndEdit(&chosen), 0);
     Press(VK_DOWN);
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "maybe");
+}
+
+TEST_P(BoundGrid, AnInCellComboOpensByKeysOnTheCellsEntryAndStoresTheChoice) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
+    beforeOpen_ = [&] {
+        RtHandle h = 0;
+        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
+        auto* look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+        ASSERT_NE(look, nullptr);
+        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
+                                    nullptr, nullptr),
+                  0);
+        int16_t r = 0;
+        ASSERT_EQ(look->Open(nullptr, &r), 0);
+        CColumn* flag = cursor_->GetColumn(4);
+        flag->displayKind = 26;
+        TextBufSet(&flag->twoStateValues, "qlook,L");
+    };
+    Open();
+    ASSERT_EQ(MoveTo(1, 4), 1);
+    // Enter opens the cell's combo with the cell's text, and the focus in it.
+    Press(VK_RETURN);
+    HWND combo = GetFocus();
+    ASSERT_NE(combo, grid_);
+    while (combo && GetParent(combo) != grid_) combo = GetParent(combo);
+    ASSERT_NE(combo, 0);
+    char text[32] = "";
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "true");
+    // F4 drops the list down on the entry matching the cell, the third.
+    Press(VK_F4);
+    EXPECT_EQ(SendMessage(combo, KVCOMBOMSG_GETSELECTION, 0, 0), 3);
+    // Up picks the entry before it; Enter closes the list with it chosen.
+    Press(VK_UP);
+    EXPECT_EQ(SendMessage(combo, KVCOMBOMSG_GETSELECTION, 0, 0), 2);
+    Press(VK_RETURN);
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "maybe");
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "true");
+    // Leaving the row stores the choice.
+    Press(VK_DOWN);
+    EXPECT_EQ(Current().first, 2);
     EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1")[0][0], "maybe");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -204,6 +205,96 @@ TEST_F(VendorControls, AMaskEditFollowsItsStreamsMaskModes) {
         seen = seen || (c.args[0] == mask && c.args[1] == displayOnly && c.args[2] == -1);
     }
     EXPECT_TRUE(seen);
+}
+
+TEST_F(VendorControls, TheStandInIsReachedThroughItsTenFunctionsAndKeepsNoString) {
+    // A mask edit and a calendar on one stream, a grid on another of more rows
+    // than its design-time two, so that rows are added as whole texts.
+    for (int n = 2; n <= 5; ++n) {
+        ASSERT_TRUE(direct_->Exec("INSERT INTO d VALUES (" + std::to_string(n) + ", '1995-03-0" + std::to_string(n) +
+                                  "', " + std::to_string(n) + ", 'C" + std::to_string(n) + "')"));
+    }
+    intptr_t mask = Add("ThunderKVMaskEdit", "mskCode,bind='q1.4'");
+    intptr_t calendar = Add("ThunderCSCalendar", "calDue,bind='q1.2'", 40);
+    intptr_t grid = vbhost::AddControl(window_, "ThunderGrid", "grdRows,bind='q2.1-*'", 10, 80, 300, 150);
+    const std::set<intptr_t> controls{mask, calendar, grid};
+    ASSERT_EQ(KVSCANFORMFORVBX(form_, window_), 0);
+    auto stream = [&](const char* name, const char* sql) {
+        RtHandle h = 0;
+        EXPECT_EQ(DataStreamCreate(*app_, name, 0, form_, &h), 0);
+        auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+        EXPECT_NE(cursor, nullptr);
+        if (cursor)
+            EXPECT_EQ(cursor->BuildCursor(sql, kCursorSelect, "main", kAccUpdate | kAccBrowse, nullptr, nullptr), 0);
+        return cursor;
+    };
+    CSqlCursor* q1 = stream("q1", "select id, due, level, code from d order by id");
+    CSqlCursor* q2 = stream("q2", "select code, level from d order by id");
+    ASSERT_TRUE(q1 && q2);
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(q1->Open(nullptr, &result), 0);
+    ASSERT_EQ(q2->Open(nullptr, &result), 0);
+    SetProperty(mask, "RawText", reinterpret_cast<intptr_t>("CD-34"));
+    using namespace std::chrono;
+    SetProperty(calendar, "Date", DaysFrom(1899y / December / 30, 1995y / March / 2));
+    ASSERT_EQ(KVUPDATE(q1->handle), 0);
+    EXPECT_EQ(Due(), "1995-03-02");
+
+    // Each function with the arguments its table gives.
+    std::set<intptr_t> made;
+    std::map<uint16_t, int> seen;
+    for (const vbhost::Call& c : vbhost::Calls()) {
+        ++seen[c.function];
+        SCOPED_TRACE(c.function);
+        switch (c.function) {
+        case kVbControlFromWindow:  // window -> its control
+            EXPECT_TRUE(IsWindow(static_cast<HWND>(c.args[0])));
+            EXPECT_EQ(c.result, vbhost::ControlOf(static_cast<HWND>(c.args[0])));
+            break;
+        case kVbControlModel:  // control -> model
+        case kVbSetProperty:   // control, index, value
+        case kVbGetProperty:   // control, index, pointer to the result
+        case kVbSendMessage:   // control, message, wParam, lParam
+            EXPECT_TRUE(controls.count(c.args[0])) << c.args[0];
+            if (c.function == kVbControlModel) EXPECT_NE(c.result, 0);
+            if (c.function == kVbSetProperty || c.function == kVbGetProperty) EXPECT_GE(c.args[1], 0);
+            if (c.function == kVbGetProperty) EXPECT_NE(c.args[2], 0);
+            break;
+        case kVbCreateString:  // the grid's row text, for the grid
+            EXPECT_EQ(c.args[0], grid);
+            EXPECT_NE(c.args[1], 0);
+            EXPECT_NE(c.result, 0);
+            made.insert(c.result);
+            break;
+        case kVbFreeString:  // a handle made or handed out before
+        case kVbUnlockString:
+            EXPECT_NE(c.args[0], 0);
+            break;
+        case kVbLockString:  // handle -> its text
+            EXPECT_NE(c.args[0], 0);
+            EXPECT_NE(c.result, 0);
+            break;
+        case kVbPixelsToColWidth:  // pixels -> twips
+            EXPECT_GT(c.args[0], 0);
+            EXPECT_EQ(c.result, c.args[0] * kVbTwipsPerPixel);
+            break;
+        default:
+            break;
+        }
+    }
+    for (uint16_t f : {kVbSetProperty, kVbGetProperty, kVbCreateString, kVbFreeString, kVbLockString, kVbUnlockString,
+                       kVbControlModel, kVbSendMessage, kVbControlFromWindow, kVbPixelsToColWidth}) {
+        EXPECT_GT(seen[f], 0) << f;
+    }
+    // The grid's rows came through its add-item method.
+    bool method = false;
+    for (const vbhost::Call& c : vbhost::CallsOf(kVbSendMessage)) method = method || c.args[1] == kVbGridMethod;
+    EXPECT_TRUE(method);
+    // Every string handle made for a row is freed again.
+    for (const vbhost::Call& c : vbhost::CallsOf(kVbFreeString)) made.erase(c.args[0]);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(vbhost::LiveStrings(), 0);
 }
 
 TEST_F(VendorControls, AClassOfNoTableNeedsPortsOfUsableTypes) {

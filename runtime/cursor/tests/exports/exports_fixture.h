@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "bound_grid.h"
+#include "kv/grid.h"
 #include "kvlib/bindings.h"
+#include "kvlib/forms.h"
 #include "kvlib/streams.h"
 #include "kvrttest/cursor_db.h"
 #include "object_reference.h"
+#include "rt_form.h"
+#include "vbhost/vbhost.h"
+#include "win/kernel.h"
+#include "win/user.h"
 
 namespace exporttest {
 
@@ -80,6 +87,61 @@ public:
     int32_t failingRow = 0;
     int16_t writeFailure = 0;
     int16_t actResult = 0;
+};
+
+// A real grid: a "KVGrid50" window of the grid library under the stand-in
+// host's "ThunderKVGrid", scanned into a form of its own as control `name`,
+// its kind-18 control the factory's.
+class RealGrid {
+public:
+    RealGrid(RtHandle app, const char* name) {
+        library_ = LoadLibrary("kvgrd30.DLL");
+        EXPECT_GT(library_, static_cast<HINSTANCE>(32));
+        CRtApplication* a = RtAppFromHandle(app);
+        a->env.DesignMode = 0;
+        a->designMode = 0;
+        formWindow = vbhost::MakeForm("frm", 0, 0, 400, 300);
+        EXPECT_EQ(KVATTACHFORM(app, "frm", &form, formWindow), 0);
+        window = vbhost::WindowOf(vbhost::AddControl(formWindow, "ThunderKVGrid", name, 5, 5, 380, 280));
+        EXPECT_NE(window, 0);
+        EXPECT_EQ(KVSCANFORMFORVBX(form, formWindow), 0);
+        auto* f = dynamic_cast<CRtForm*>(RtHandleLookup(form, kKindForm));
+        control = f ? dynamic_cast<CKvGridControl*>(f->FindControl(name)) : nullptr;
+        EXPECT_NE(control, nullptr);
+    }
+    ~RealGrid() {
+        if (RtHandleLookup(form, kKindForm)) KVDETACHFORM(form);
+        if (IsWindow(formWindow)) DestroyWindow(formWindow);
+        if (library_ > static_cast<HINSTANCE>(32)) FreeLibrary(library_);
+    }
+    RealGrid(const RealGrid&) = delete;
+    RealGrid& operator=(const RealGrid&) = delete;
+    KVGRIDDEF Definition() const {
+        KVGRIDDEF def{};
+        SendMessage(window, KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&def));
+        return def;
+    }
+
+    // The text of a cell as the grid asks its host for it when it paints.
+    std::string CellText(int32_t row, int32_t col) const {
+        KVGRIDDEF def = Definition();
+        if (!def.callback) return "(no callback)";
+        KVGRIDCELL cell{};
+        cell.row = row;
+        cell.col = col;
+        KVGRIDINFO info{};
+        info.value = reinterpret_cast<intptr_t>(&cell);
+        def.callback(window, def.userData, KVGN_GETCELL, row, col, &info);
+        return cell.text ? cell.text : "";
+    }
+
+    HWND formWindow = 0;
+    HWND window = 0;
+    RtHandle form = 0;
+    CKvGridControl* control = nullptr;
+
+private:
+    HINSTANCE library_ = 0;
 };
 
 class ExportTest : public CursorDbTest {

@@ -326,6 +326,43 @@ TEST_F(ExportTest, BuildBindExecFailureUnbindsThePartner) {
     EXPECT_EQ(KVBUILDBINDEXEC(h + 1, "box", "select 1", kCursorSelect, kAll, "main"), kRtErrBadHandleBuildBindExec);
 }
 
+TEST_F(ExportTest, BuildBindExecFailureResetsTheBoundGrid) {
+    MakeTable(3);
+    Attach();
+    RealGrid grid(appHandle_, "grid");
+    ASSERT_NE(grid.control, nullptr);
+    RtHandle h = 0;
+    ASSERT_EQ(KVCREATEDATASTREAM(appHandle_, "c", kStreamCursor, grid.form, &h), 0);
+    auto* c = Stream<CSqlCursor>(h);
+    ASSERT_NE(c, nullptr);
+    // Built, bound and opened: the grid is the stream's partner and shows it.
+    ASSERT_EQ(KVBUILDBINDEXEC(h, "grid.1-2", "select id, name from t order by id", kCursorSelect, kAll, "main"), 0);
+    EXPECT_EQ(c->listPartner, grid.control);
+    EXPECT_EQ(grid.Definition().colCount, 2);
+    ASSERT_NE(grid.control->windowObject, nullptr);
+    EXPECT_EQ(grid.CellText(2, 2), "n2");
+    EXPECT_EQ(grid.CellText(3, 1), "3");
+    EXPECT_EQ(grid.control->windowObject->dataStream, c);
+    EXPECT_EQ(grid.Definition().rowCount, 4);  // the rows and the new row
+    // The build fails: the grid is told, keeps no stream and shows nothing of
+    // it; the flag is cleared.
+    EXPECT_LT(KVBUILDBINDEXEC(h, "grid.1-2", "select id from nowhere", kCursorSelect, kAll, "main"), 0);
+    EXPECT_EQ(app_->runtimeFlags & kRtFlagBuildBindExec, 0u);
+    EXPECT_EQ(grid.control->windowObject->dataStream, nullptr);
+    EXPECT_FALSE(c->IsOpen());
+    // Its definition is reset: no columns, no rows of the stream.
+    EXPECT_EQ(grid.Definition().colCount, 0);
+    EXPECT_LE(grid.Definition().rowCount, 1);
+    EXPECT_EQ(grid.CellText(2, 2), "");
+    // Bound again it shows the rows; a binding that names no control fails
+    // after the build and resets the grid as well.
+    ASSERT_EQ(KVBUILDBINDEXEC(h, "grid.1-2", "select id, name from t order by id", kCursorSelect, kAll, "main"), 0);
+    EXPECT_EQ(grid.CellText(2, 2), "n2");
+    EXPECT_EQ(KVBUILDBINDEXEC(h, "nobox", "select id, name from t", kCursorSelect, kAll, "main"), kErrControlNotFound);
+    EXPECT_EQ(grid.Definition().colCount, 0);
+    EXPECT_EQ(grid.control->windowObject->dataStream, nullptr);
+}
+
 std::vector<std::pair<void*, uint16_t>>* gHostMessages = nullptr;
 intptr_t RecordHostMessage(int16_t, void* target, uint16_t message, uint16_t, intptr_t) {
     if (gHostMessages) gHostMessages->push_back({target, message});

@@ -292,5 +292,37 @@ TEST_F(CursorFilesTest, ALookupRunsAgainOnReopen) {
     EXPECT_EQ(Value(c, 1), "again");
 }
 
+// A dBASE memo is read whole up to its limit; a longer one is cut and says
+// so: the read gives the truncation code and the caller's indicator its bit.
+TEST_F(CursorFilesTest, ADbaseMemoIsReadWholeOrMarkedCut) {
+    std::string path = File("memo.dbf");
+    const std::string fits(10000, 'f'), tooLong(kImpExpMaxMemoSize + 100, 'l');
+    {
+        ImpExpHandle h = 0;
+        ASSERT_EQ(CEXP_OPEN(path.c_str(), &h, IMPEXP_DBF, nullptr), 0);
+        ASSERT_EQ(CEXP_DESCRIBECOL(h, 1, "NOTE", "", IMP_SQL_VARCHAR, 10, 0, 1), 0);
+        for (const std::string* v : {&fits, &tooLong}) {
+            ASSERT_EQ(CEXP_PUTDATA(h, 1, v->data(), static_cast<uint16_t>(v->size()), 0, 0), 0);
+            ASSERT_EQ(CEXP_WRITE(h), 0);
+        }
+        ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    }
+    Attach();
+    RtHandle in = NewCursor()->handle;
+    ASSERT_EQ(KVBUILD(in, (path + ",DBASE3").c_str(), kCursorImport, "main", 0, nullptr, nullptr), 0);
+    ASSERT_EQ(KVOPEN(in, nullptr), 0);
+    std::vector<char> buffer(40000);
+    int32_t indicator = 0;
+    ASSERT_EQ(KVBINDCOLUMN(in, 1, kBindChar, buffer.data(), static_cast<int32_t>(buffer.size()), &indicator), 0);
+    ASSERT_EQ(KVREADRECORD(in, 0, 1), 0);
+    EXPECT_TRUE(std::string(buffer.data()) == fits);
+    EXPECT_EQ(indicator & 0x10, 0);
+    EXPECT_EQ(KVREADRECORD(in, 0, 2), kRtErrTruncatedFirst);
+    EXPECT_GE(std::string(buffer.data()).size(), static_cast<size_t>(kImpExpMaxMemoSize));
+    EXPECT_LT(std::string(buffer.data()).size(), tooLong.size());
+    EXPECT_EQ(indicator & 0x10, 0x10);
+    EXPECT_EQ(KVREADRECORD(in, 0, 3), kEndOfData);
+}
+
 }  // namespace
 }  // namespace cursortest

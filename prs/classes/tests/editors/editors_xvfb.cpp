@@ -1,0 +1,210 @@
+// The properties window beside a form in design, the ThreeD editor and the
+// colour editor on an Xvfb display, captured as pictures: the screen shows
+// each window as its surface holds it, the grid and the editors have their
+// texts, every swatch cell's centre has its table colour and the selected
+// cell its hollow frame. The pictures are left as prs_properties.screen.png,
+// prs_threed.screen.png and prs_color.screen.png to look at. Without
+// xvfb-run or xwd it says so and succeeds.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kvlib/app.h"
+#include "kvprs/prs.h"
+#include "kvtest/dialog_player.h"
+#include "kvtest/golden.h"
+#include "kvtest/xvfb.h"
+#include "prop_editors.h"
+#include "properties_dlg.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace {
+
+// The swatch's table as red, green, blue; the last cell shows the colour set last.
+constexpr COLORREF kTable[6][8] = {
+    {RGB(0xFF, 0x80, 0x80), RGB(0xFF, 0xFF, 0xFF), RGB(0x80, 0xFF, 0x80), RGB(0x00, 0xFF, 0x80), RGB(0x80, 0xFF, 0xFF),
+     RGB(0x00, 0x80, 0xFF), RGB(0xFF, 0x80, 0xC0), RGB(0xFF, 0x80, 0xFF)},
+    {RGB(0xFF, 0x00, 0x00), RGB(0xFF, 0xFF, 0x80), RGB(0x80, 0xFF, 0x00), RGB(0x00, 0xFF, 0x40), RGB(0x00, 0xFF, 0xFF),
+     RGB(0x00, 0x80, 0xC0), RGB(0x80, 0x80, 0xC0), RGB(0xFF, 0x00, 0xFF)},
+    {RGB(0x80, 0x40, 0x40), RGB(0xFF, 0xFF, 0x00), RGB(0x00, 0xFF, 0x00), RGB(0x00, 0x80, 0x80), RGB(0x00, 0x40, 0x80),
+     RGB(0x80, 0x80, 0xFF), RGB(0x80, 0x00, 0x40), RGB(0xFF, 0x00, 0x80)},
+    {RGB(0x80, 0x00, 0x00), RGB(0xFF, 0x80, 0x00), RGB(0x00, 0x80, 0x00), RGB(0x00, 0x80, 0x40), RGB(0x00, 0x00, 0xFF),
+     RGB(0x00, 0x00, 0x0A), RGB(0x80, 0x00, 0x80), RGB(0x80, 0x00, 0xFF)},
+    {RGB(0x40, 0x00, 0x00), RGB(0x80, 0x40, 0x00), RGB(0x00, 0x40, 0x00), RGB(0x00, 0x40, 0x40), RGB(0x00, 0x00, 0x80),
+     RGB(0x00, 0x00, 0x40), RGB(0x40, 0x00, 0x40), RGB(0x40, 0x00, 0x80)},
+    {RGB(0x00, 0x00, 0x00), RGB(0x80, 0x80, 0x00), RGB(0x80, 0x80, 0x40), RGB(0x80, 0x80, 0x80), RGB(0x40, 0x80, 0x80),
+     RGB(0xC0, 0xC0, 0xC0), RGB(0x82, 0x82, 0x82), RGB(0xFF, 0xFF, 0xFF)},
+};
+
+int failures = 0;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    ++failures;
+}
+
+// Dark pixels inside a window's rectangle on the screen.
+int Ink(const win::Surface& screen, HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    int ink = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 2; x < r.right - 2; ++x) {
+            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) continue;
+            uint32_t p = screen.At(x, y);
+            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
+        }
+    return ink;
+}
+
+// The window as the screen shows it, saved, and compared with its surface.
+win::Surface Capture(HWND window, const char* png) {
+    kvtest::Settle();
+    win::Surface screen;
+    if (!kvtest::Screenshot(&screen)) {
+        Fail("no screenshot");
+        return screen;
+    }
+    RECT r;
+    GetWindowRect(window, &r);
+    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    win::SavePng(shown, png);
+    if (::testing::AssertionResult same = kvtest::SamePicture(shown, win::CaptureWindow(window)); !same)
+        Fail(std::string(png) + ": the screen does not show the window's surface: " + same.message());
+    return screen;
+}
+
+PrsObPtr Make(PrsObPtr parent, const char* name, uint16_t cls, int32_t left, int32_t top, int32_t width,
+              int32_t height) {
+    PrsLayoutValue layout{left, top, width, height};
+    PrsObPtr made = nullptr;
+    PRSCREATEOBJECT(parent, name, cls, &layout, 0, nullptr, &made);
+    return made;
+}
+
+void CheckSwatch(const win::Surface& screen, HWND swatch, COLORREF last) {
+    RECT w;
+    GetWindowRect(swatch, &w);
+    RECT client;
+    GetClientRect(swatch, &client);
+    int cw = client.right / 8 - 4, ch = client.bottom / 6 - 4;
+    COLORREF selected = 0;
+    SendMessage(swatch, 1225, 0, reinterpret_cast<LPARAM>(&selected));
+    int checked = 0;
+    bool framed = false;
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 8; ++c) {
+            int left = w.left + 2 + c * (cw + 4), top = w.top + 2 + r * (ch + 2);
+            COLORREF want = (r == 5 && c == 7) ? last : kTable[r][c];
+            COLORREF got = win::ColorFromPixel(screen.At(left + cw / 2, top + ch / 2));
+            if (got != want) {
+                char text[96];
+                std::snprintf(text, sizeof text, "swatch cell %d,%d shows %06X, not %06X", r, c, got, want);
+                Fail(text);
+            }
+            ++checked;
+            // The selected cell: a hollow black frame one pixel inside it.
+            if (want == selected && !framed) {
+                framed = true;
+                uint32_t top1 = screen.At(left + cw / 2, top + 1), left1 = screen.At(left + 1, top + ch / 2);
+                if (top1 != 0 || left1 != 0) Fail("the selected swatch cell has no hollow frame");
+                uint32_t inside = screen.At(left + cw / 2, top + 2);
+                if (win::ColorFromPixel(inside) != want) Fail("the selected cell's frame is not hollow");
+            }
+        }
+    if (checked != 48 || !framed) Fail("not every swatch cell was checked");
+}
+
+int Child(const std::string& dir) {
+    setenv("KV_HOME", dir.c_str(), 1);
+    if (!kvtest::UseXDisplay()) return 1;
+    HINSTANCE library = LoadLibrary("KVPRS30.DLL");
+    if (library < 32) {
+        std::fprintf(stderr, "FAIL: KVPRS30 does not load\n");
+        return 1;
+    }
+    RtHandle app = 0;
+    int32_t version = 0;
+    HPRS set = 0;
+    PrsObPtr project = nullptr;
+    if (KVCONNECT(&app, &version) != 0 || PRSALLOCHANDLE(app, "ProjectDoc", &set) != 0 ||
+        PRSBUILD(set, nullptr, 0, 0, 0x21, 0, 0, &project) != 0) {
+        std::fprintf(stderr, "FAIL: no property set\n");
+        return 1;
+    }
+    PrsObPtr folder = Make(project, "Sales", kPrsClassFolder, 0, 0, 0, 0);
+    PrsObPtr form = Make(folder, "Customers", kPrsClassForm, 0, 0, 6000, 4000);
+    PrsObPtr label = Make(form, "NameLabel", kPrsClassStaticText, 300, 600, 1500, 400);
+    PrsObPtr text = Make(form, "NameText", kPrsClassTextBox, 2100, 600, 3000, 400);
+    PrsObPtr button = Make(form, "SaveButton", kPrsClassPushButton, 2100, 1400, 1500, 500);
+    if (!folder || !form || !label || !text || !button) {
+        std::fprintf(stderr, "FAIL: objects not made\n");
+        return 1;
+    }
+    PRSSETPROPERTY(form, 0, 0, "Caption", 0, "Customers");
+    PRSSETPROPERTY(label, 0, 0, "Caption", 0, "Name:");
+    PRSSETPROPERTY(text, 0, 0, "Text", 0, "Ann O'Neil");
+    PRSSETPROPERTY(text, 0, 0, "Caption", 0, "Customer name");
+    PRSSETPROPERTY(button, 0, 0, "Caption", 0, "Save");
+    PRSCOMMIT(project, 1);
+
+    HWND frame = CreateWindow("STATIC", "Customers - Design", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 900, 560, 0, 0,
+                              0, nullptr);
+    HWND formHost = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 4, 4, 560, 500, frame, 0, 0, nullptr);
+    if (int16_t rc = PRSLOADFORM(form, formHost, 1); rc != 0)
+        Fail("the form does not load for design: " + std::to_string(rc));
+    uint16_t window = 0;
+    CPrsPropertiesDlg* properties = PRSCREATEPROPERTIESDLG(frame, &window);
+    if (!properties || !window) {
+        std::fprintf(stderr, "FAIL: no properties window\n");
+        return 1;
+    }
+    MoveWindow(window, 572, 4, 310, 500, TRUE);
+    PRSDOPROPERTIESDLG(properties, text);
+    properties->SelectRow(properties->Rows().Find("Caption"));
+    win::Surface screen = Capture(frame, "prs_properties.screen.png");
+    if (!screen.pixels.empty()) {
+        if (Ink(screen, GetDlgItem(window, kPrsPropGrid)) < 200) Fail("the grid shows no rows");
+        if (Ink(screen, GetDlgItem(window, kPrsPropEdit)) < 20) Fail("the value edit shows no text");
+    }
+
+    kvtest::DialogPlayer threeD;
+    threeD.Click(kPrsEdSelf)
+        .Do([&](HWND dialog) {
+            win::Surface shot = Capture(dialog, "prs_threed.screen.png");
+            if (!shot.pixels.empty() && Ink(shot, GetDlgItem(dialog, kPrs3DStyles)) < 20)
+                Fail("the ThreeD styles have no text");
+        })
+        .Click(IDCANCEL);
+    threeD.Start();
+    PrsEditThreeDProperty("ThreeD", text, CWnd::FromHandle(frame), properties, 1);
+    if (!threeD.Finish()) Fail("the ThreeD editor's script did not play");
+
+    kvtest::DialogPlayer colour;
+    const COLORREF kSet = RGB(0x12, 0x34, 0x56);
+    colour.Click(kPrsEdSelf)
+        .Do([&](HWND dialog) { SendMessage(GetDlgItem(dialog, kPrsColorSwatch), 1224, 0, kSet); })
+        .Do([&](HWND dialog) {
+            win::Surface shot = Capture(dialog, "prs_color.screen.png");
+            if (!shot.pixels.empty()) CheckSwatch(shot, GetDlgItem(dialog, kPrsColorSwatch), kSet);
+        })
+        .Click(IDCANCEL);
+    colour.Start();
+    PrsEditColorProperty("BackColor", text, CWnd::FromHandle(frame), properties, 1);
+    if (!colour.Finish()) Fail("the colour editor's script did not play");
+
+    PRSDESTROYPROPERTIESDLG(properties);
+    PRSUNLOADFORM(form);
+    DestroyWindow(frame);
+    PRSFREEHANDLE(set);
+    KVDISCONNECT(app);
+    FreeLibrary(library);
+    if (failures == 0) std::printf("prs_editors_xvfb: the properties window and the editors show as their surfaces\n");
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return kvtest::XvfbMain(argc, argv, &Child, {"xwd"}); }
