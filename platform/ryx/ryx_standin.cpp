@@ -6,15 +6,21 @@
 // Every call is logged so that tests can follow the calling order.
 #include "kvryx/standin.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "kv/app_env.h"
+#include "kv/combo.h"
 #include "kv/design_metrics.h"
 #include "kv/events.h"
+#include "kv/grid.h"
 #include "win/commdlg.h"
+#include "win/controls.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -24,20 +30,45 @@ namespace {
 constexpr int32_t kTwipsPerInch = 1440;
 constexpr COLORREF kDefaultBackColor = 0xC0C0C0;
 constexpr COLORREF kFrameColor = 0x000000;
-constexpr int kObjectSlot = 0;
+constexpr const char kGridLibrary[] = "kvgrd30.DLL";
+constexpr const char kComboLibrary[] = "KVCmb30.DLL";
+constexpr HINSTANCE kLoadFailureLimit = 32;
+// The class-procedure messages of a control's value (the window messages of
+// the same numbers reach the object through them).
+constexpr uint16_t kMsgPropertyId = 3901;
+constexpr uint16_t kMsgStoreQuiet = 3854;
+
+// What a control's window is made over: the engine's own drawing, or a
+// standard control or the grid library's windows, which it then operates.
+enum class Base { kOwn, kEdit, kCheck, kRadio, kFrame, kPush, kGrid, kCombo };
 
 struct WindowObject {
     HWND hwnd = 0;
     PrsRunBlock* block = nullptr;
+    bool form = false;
+    Base base = Base::kOwn;
+    WNDPROC baseProc = nullptr;
+    HINSTANCE library = 0;
+    // The cell of a window of the engine's own drawing.
     std::string cell;
+    // Calls into the base procedure under way: what it sends its own window
+    // meanwhile is its own business.
+    int inBase = 0;
+    HBRUSH brush = 0;
+    COLORREF brushColor = 0;
+    HFONT font = 0;
 };
 
 struct Engine {
     std::vector<std::string> log;
     std::map<std::string, int32_t> nextResults;
     std::set<uint32_t> live;
+    // Fonts made live: their Resolved is the font's handle.
+    std::set<HFONT> liveFonts;
     uint32_t nextId = 1;
     std::set<WindowObject*> objects;
+    std::map<HWND, WindowObject*> windows;
+    WindowObject* creating = nullptr;
     int32_t refreshes = 0;
     std::map<std::string, std::pair<bool, bool>> alignable;
 };
@@ -75,19 +106,33 @@ WindowObject* ObjectOf(const PrsRunBlock* block) {
     return block ? static_cast<WindowObject*>(block->engineObject) : nullptr;
 }
 
+// The object of a window; a window being made takes the object waiting for it.
+WindowObject* ObjectOfWindow(HWND hwnd) {
+    Engine& e = State();
+    auto it = e.windows.find(hwnd);
+    if (it != e.windows.end()) return it->second;
+    if (e.creating && !e.creating->hwnd) {
+        e.creating->hwnd = hwnd;
+        e.windows[hwnd] = e.creating;
+        return e.creating;
+    }
+    return nullptr;
+}
+
 const char* WindowText(const PrsRunBlock* block) {
     if (block->Caption && *block->Caption) return block->Caption;
     if (block->Text) return block->Text;
     return "";
 }
 
-COLORREF EffectiveBackColor(const PrsRunBlock* block) {
-    const PrsColorValue* color = block->BackColor;
-    if (!color) return kDefaultBackColor;
+COLORREF EffectiveColor(const PrsColorValue* color, COLORREF otherwise) {
+    if (!color) return otherwise;
     // A resolved value carries the effective colour; before resolution the
     // value's own colour stands for it.
     return color->head.State == kPrsValueLive ? color->head.Effective : color->Color;
 }
+
+COLORREF EffectiveBackColor(const PrsRunBlock* block) { return EffectiveColor(block->BackColor, kDefaultBackColor); }
 
 RECT PixelRect(const PrsLayoutValue& layout) {
     RECT rc;
@@ -98,10 +143,28 @@ RECT PixelRect(const PrsLayoutValue& layout) {
     return rc;
 }
 
-void Paint(HWND hwnd) {
+LRESULT CallBase(WindowObject* object, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!object->baseProc) return DefWindowProc(object->hwnd, msg, wParam, lParam);
+    ++object->inBase;
+    LRESULT result = CallWindowProc(object->baseProc, object->hwnd, msg, wParam, lParam);
+    --object->inBase;
+    return result;
+}
+
+bool IsButtonLike(Base base) { return base == Base::kCheck || base == Base::kRadio || base == Base::kPush; }
+
+// The text an object of the engine's own drawing shows: its caption, else its cell.
+std::string ShownText(const WindowObject* object) {
+    const PrsRunBlock* block = object->block;
+    if (block->Caption && *block->Caption) return block->Caption;
+    return object->cell;
+}
+
+HFONT FontOf(WindowObject* object);
+
+void Paint(HWND hwnd, WindowObject* object) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    auto* object = reinterpret_cast<WindowObject*>(GetWindowLong(hwnd, kObjectSlot));
     if (object && object->block) {
         RECT rc;
         GetClientRect(hwnd, &rc);
@@ -113,17 +176,153 @@ void Paint(HWND hwnd) {
         DeleteObject(frame);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kFrameColor);
-        const char* text = WindowText(object->block);
-        DrawText(dc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        HFONT font = FontOf(object);
+        HGDIOBJ old = font ? SelectObject(dc, font) : 0;
+        std::string text = object->form ? WindowText(object->block) : ShownText(object);
+        DrawText(dc, text.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (old) SelectObject(dc, old);
     }
     EndPaint(hwnd, &ps);
+}
+
+// A push button's face in its back colour, sunken while it is held down.
+bool DrawPushButton(const DRAWITEMSTRUCT* item) {
+    if (!item || item->CtlType != ODT_BUTTON) return false;
+    auto it = State().windows.find(item->hwndItem);
+    if (it == State().windows.end() || it->second->base != Base::kPush || !it->second->block) return false;
+    const PrsRunBlock* block = it->second->block;
+    HDC dc = item->hDC;
+    RECT rc = item->rcItem;
+    HBRUSH back = CreateSolidBrush(EffectiveBackColor(block));
+    FillRect(dc, &rc, back);
+    DeleteObject(back);
+    HBRUSH frame = CreateSolidBrush(kFrameColor);
+    FrameRect(dc, &rc, frame);
+    DeleteObject(frame);
+    bool pushed = (item->itemState & ODS_SELECTED) != 0;
+    RECT inside = rc;
+    InflateRect(&inside, -1, -1);
+    win::DrawBevel(dc, inside, pushed);
+    char text[256] = {};
+    GetWindowText(item->hwndItem, text, sizeof text);
+    RECT trc = inside;
+    if (pushed) OffsetRect(&trc, 1, 1);
+    SetBkMode(dc, TRANSPARENT);
+    bool enabled = (item->itemState & ODS_DISABLED) == 0;
+    SetTextColor(dc, enabled ? EffectiveColor(block->ForeColor, kFrameColor) : GetSysColor(COLOR_GRAYTEXT));
+    DrawText(dc, text, -1, &trc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (item->itemState & ODS_FOCUS) {
+        RECT focus = inside;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+    return true;
+}
+
+// WM_CTLCOLOR from a control of the engine: its own back and fore colours.
+HBRUSH ControlBrush(HDC dc, HWND control) {
+    auto it = State().windows.find(control);
+    if (it == State().windows.end() || !it->second->block) return 0;
+    WindowObject* object = it->second;
+    COLORREF back = EffectiveBackColor(object->block);
+    if (!object->brush || object->brushColor != back) {
+        if (object->brush) DeleteObject(object->brush);
+        object->brush = CreateSolidBrush(back);
+        object->brushColor = back;
+    }
+    SetBkColor(dc, back);
+    SetTextColor(dc, EffectiveColor(object->block->ForeColor, kFrameColor));
+    return object->brush;
+}
+
+HFONT MakeFont(const PrsFontValue* value) {
+    HDC screen = GetDC(0);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(0, screen);
+    int points = value->FontSize ? value->FontSize : 8;
+    return CreateFont(-(points * dpi + 36) / 72, 0, 0, 0, value->FontBold ? FW_BOLD : FW_NORMAL,
+                      value->FontItalic ? 1 : 0, value->FontUnderline ? 1 : 0, value->FontStrike ? 1 : 0, ANSI_CHARSET,
+                      OUT_STRING_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, value->FontName);
+}
+
+// The font a window draws with, made from its own value (which holds the
+// fields an inherited value resolved to): a text box's, grid's and combo's
+// TextFont, the CaptionFont of the others; kept by the window's object.
+HFONT FontOf(WindowObject* object) {
+    const PrsRunBlock* block = object->block;
+    if (!block) return 0;
+    bool text = object->base == Base::kEdit || object->base == Base::kGrid || object->base == Base::kCombo;
+    const PrsFontValue* value = text ? block->TextFont : block->CaptionFont;
+    if (!value || !value->FontName[0]) return 0;
+    if (!object->font) {
+        object->font = MakeFont(value);
+    }
+    return object->font;
+}
+
+void ApplyFont(WindowObject* object) {
+    if (object->font) {
+        HFONT old = object->font;
+        object->font = 0;
+        HFONT font = FontOf(object);
+        if (object->base != Base::kOwn) CallBase(object, WM_SETFONT, font, TRUE);
+        DeleteObject(old);
+        return;
+    }
+    HFONT font = FontOf(object);
+    if (font && object->base != Base::kOwn) CallBase(object, WM_SETFONT, font, TRUE);
+}
+
+int32_t ClassProc(WindowObject* object, uint16_t message, uint16_t wParam, intptr_t lParam) {
+    PrsRunBlock* block = object->block;
+    return block->classProc(block, object->hwnd, message, wParam, lParam);
+}
+
+// The object's value messages go to its class procedure unless the base
+// control sends them to itself.
+bool Forwards(const WindowObject* object) {
+    return !object->form && object->inBase == 0 && object->block && object->block->classProc;
+}
+
+// A check box's or radio button's state becomes its Value, stored without
+// telling the engine again.
+void StoreValue(WindowObject* object, int16_t value) {
+    PrsRunBlock* block = object->block;
+    if (!block || block->Value == value) return;
+    if (!block->classProc) {
+        block->Value = value;
+        return;
+    }
+    int32_t id = ClassProc(object, kMsgPropertyId, 0, reinterpret_cast<intptr_t>("Value"));
+    if (id < 0) {
+        block->Value = value;
+        return;
+    }
+    ClassProc(object, kMsgStoreQuiet, static_cast<uint16_t>(id), reinterpret_cast<intptr_t>(&value));
+}
+
+void SetCheck(WindowObject* object, bool on);
+
+// A radio button checked clears the other radio buttons beside it.
+void ClearOtherRadios(WindowObject* object) {
+    HWND parent = GetParent(object->hwnd);
+    std::vector<WindowObject*> others;
+    for (WindowObject* o : State().objects)
+        if (o != object && o->base == Base::kRadio && o->hwnd && GetParent(o->hwnd) == parent) others.push_back(o);
+    for (WindowObject* o : others) SetCheck(o, false);
+}
+
+void SetCheck(WindowObject* object, bool on) {
+    if ((CallBase(object, BM_GETCHECK, 0, 0) != 0) != on) CallBase(object, BM_SETCHECK, on ? 1 : 0, 0);
+    StoreValue(object, on ? 1 : 0);
+    if (on && object->base == Base::kRadio) ClearOtherRadios(object);
 }
 
 // User input becomes an event of the object: message 3856 to its class
 // procedure with its action text in the record. The window may be gone when
 // the procedure returns (an action list can unload the form).
 void RaiseInput(HWND hwnd, int16_t event, char* PrsRunBlock::*action, int32_t second) {
-    auto* object = reinterpret_cast<WindowObject*>(GetWindowLong(hwnd, kObjectSlot));
+    WindowObject* object = ObjectOfWindow(hwnd);
     if (!object || !object->block || !object->block->classProc) return;
     PrsRunBlock* block = object->block;
     const char* text = action ? block->*action : nullptr;
@@ -134,35 +333,117 @@ void RaiseInput(HWND hwnd, int16_t event, char* PrsRunBlock::*action, int32_t se
     block->classProc(block, hwnd, kRyxEventMessage, static_cast<uint16_t>(event), reinterpret_cast<intptr_t>(&record));
 }
 
+bool Inside(HWND hwnd, LPARAM lParam) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+             static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+    return PtInRect(&rc, pt);
+}
+
+// The window procedure of every window of the engine: forms and controls of
+// its own drawing, and controls over a base class, whose procedure does the
+// rest.
 LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowObject* object = ObjectOfWindow(hwnd);
+    if (!object) return DefWindowProc(hwnd, msg, wParam, lParam);
+    const bool own = object->base == Base::kOwn;
     switch (msg) {
+    case WM_NCDESTROY: {
+        LRESULT result = CallBase(object, msg, wParam, lParam);
+        State().windows.erase(hwnd);
+        object->hwnd = 0;
+        return result;
+    }
     case WM_PAINT:
-        Paint(hwnd);
+        if (!own) return CallBase(object, msg, wParam, lParam);
+        Paint(hwnd, object);
         return 0;
+    case WM_ERASEBKGND:
+        if (!own) return CallBase(object, msg, wParam, lParam);
+        return 1;
+    case WM_CTLCOLOR:
+        if (HBRUSH brush = ControlBrush(static_cast<HDC>(wParam), static_cast<HWND>(LOWORD(lParam)))) return brush;
+        return CallBase(object, msg, wParam, lParam);
+    case WM_DRAWITEM:
+        if (DrawPushButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+        return CallBase(object, msg, wParam, lParam);
+    case WM_SETTEXT:
+        if (!Forwards(object)) return CallBase(object, msg, wParam, lParam);
+        ClassProc(object, WM_SETTEXT, 0, lParam);
+        return TRUE;
+    case WM_GETTEXT: {
+        if (!Forwards(object)) return CallBase(object, msg, wParam, lParam);
+        auto* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || wParam == 0) return 0;
+        buffer[0] = '\0';
+        ClassProc(object, WM_GETTEXT, static_cast<uint16_t>(wParam), lParam);
+        return static_cast<LRESULT>(strnlen(buffer, wParam));
+    }
+    case WM_GETTEXTLENGTH:
+        if (own && !object->form) return static_cast<LRESULT>(ShownText(object).size());
+        return CallBase(object, msg, wParam, lParam);
+    case WM_ENABLE: {
+        LRESULT result = CallBase(object, msg, wParam, lParam);
+        if (Forwards(object)) ClassProc(object, WM_ENABLE, static_cast<uint16_t>(wParam), 0);
+        return result;
+    }
+    case BM_GETCHECK:
+    case BM_SETCHECK:
+        if ((object->base != Base::kCheck && object->base != Base::kRadio) || !Forwards(object))
+            return CallBase(object, msg, wParam, lParam);
+        return ClassProc(object, static_cast<uint16_t>(msg), static_cast<uint16_t>(wParam), 0);
     case WM_LBUTTONDOWN:
-        if (GetFocus() != hwnd) SetFocus(hwnd);
-        if (IsWindow(hwnd)) RaiseInput(hwnd, KVEVENT_CLICKED, &PrsRunBlock::OnClicked, 0);
+        if (own) {
+            if (GetFocus() != hwnd) SetFocus(hwnd);
+        } else {
+            CallBase(object, msg, wParam, lParam);
+        }
+        if (IsWindow(hwnd) && !IsButtonLike(object->base))
+            RaiseInput(hwnd, KVEVENT_CLICKED, &PrsRunBlock::OnClicked, 0);
         return 0;
+    case WM_LBUTTONUP: {
+        if (!IsButtonLike(object->base)) return CallBase(object, msg, wParam, lParam);
+        bool clicked = GetCapture() == hwnd && Inside(hwnd, lParam);
+        LRESULT before = CallBase(object, BM_GETCHECK, 0, 0);
+        CallBase(object, msg, wParam, lParam);
+        if (!IsWindow(hwnd)) return 0;
+        if (object->base != Base::kPush) {
+            LRESULT after = CallBase(object, BM_GETCHECK, 0, 0);
+            if (after != before) SetCheck(object, after != 0);
+        }
+        if (clicked) RaiseInput(hwnd, KVEVENT_CLICKED, &PrsRunBlock::OnClicked, 0);
+        return 0;
+    }
     case WM_LBUTTONDBLCLK:
-        RaiseInput(hwnd, KVEVENT_DBLCLICKED, &PrsRunBlock::OnDblClicked, 0);
+        if (!own) CallBase(object, msg, wParam, lParam);
+        if (IsWindow(hwnd)) RaiseInput(hwnd, KVEVENT_DBLCLICKED, &PrsRunBlock::OnDblClicked, 0);
         return 0;
     case WM_SETFOCUS:
-        RaiseInput(hwnd, KVEVENT_ENTEROBJECT, &PrsRunBlock::OnEnterObject, 0);
+        if (!own) CallBase(object, msg, wParam, lParam);
+        if (IsWindow(hwnd)) RaiseInput(hwnd, KVEVENT_ENTEROBJECT, &PrsRunBlock::OnEnterObject, 0);
         return 0;
     case WM_KILLFOCUS:
-        RaiseInput(hwnd, KVEVENT_LEAVEOBJECT, &PrsRunBlock::OnLeaveObject, 0);
+        if (!own) CallBase(object, msg, wParam, lParam);
+        if (IsWindow(hwnd)) RaiseInput(hwnd, KVEVENT_LEAVEOBJECT, &PrsRunBlock::OnLeaveObject, 0);
         return 0;
     case WM_KEYDOWN:
-        RaiseInput(hwnd, KVEVENT_KEYDOWN, nullptr, static_cast<int32_t>(wParam));
+    case WM_KEYUP: {
+        RaiseInput(hwnd, msg == WM_KEYDOWN ? KVEVENT_KEYDOWN : KVEVENT_KEYUP, nullptr, static_cast<int32_t>(wParam));
+        if (own || !IsWindow(hwnd)) return 0;
+        // The space bar toggles a check box or radio button as a click does.
+        bool checkable = object->base == Base::kCheck || object->base == Base::kRadio;
+        LRESULT before = checkable ? CallBase(object, BM_GETCHECK, 0, 0) : 0;
+        CallBase(object, msg, wParam, lParam);
+        if (checkable && IsWindow(hwnd)) {
+            LRESULT after = CallBase(object, BM_GETCHECK, 0, 0);
+            if (after != before) SetCheck(object, after != 0);
+        }
         return 0;
-    case WM_KEYUP:
-        RaiseInput(hwnd, KVEVENT_KEYUP, nullptr, static_cast<int32_t>(wParam));
-        return 0;
-    default:
-        break;
     }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return CallBase(object, msg, wParam, lParam);
+    }
 }
 
 // Asks the window system, which forgets the classes of programs when it is
@@ -171,28 +452,166 @@ void EnsureClass(const std::string& name) {
     WNDCLASS wc{};
     if (GetClassInfo(0, name.c_str(), &wc)) return;
     wc.lpfnWndProc = WindowProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
     wc.lpszClassName = name.c_str();
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
     RegisterClass(&wc);
 }
 
-int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent) {
-    EnsureClass(cls);
-    RECT rc = PixelRect(block->Layout);
-    DWORD style =
-        (parent ? WS_CHILD : WS_POPUP) | (block->Visible ? WS_VISIBLE : 0) | (block->Enabled ? 0 : WS_DISABLED);
-    HWND hwnd = CreateWindow(cls.c_str(), WindowText(block), style, rc.left, rc.top, rc.right - rc.left,
-                             rc.bottom - rc.top, parent, 0, 0, nullptr);
-    if (!hwnd) return -1;
-    auto* object = new WindowObject;
-    object->hwnd = hwnd;
+// The class `name` over the base class: the base's procedure, looked up for
+// each window (the grid library may have been loaded again meanwhile).
+WNDPROC EnsureSuperclass(const std::string& name, const char* baseName) {
+    WNDCLASS base{};
+    if (!GetClassInfo(0, baseName, &base) || !base.lpfnWndProc) return nullptr;
+    WNDCLASS wc{};
+    if (GetClassInfo(0, name.c_str(), &wc)) {
+        // A class of the engine's own drawing by that name (made while the
+        // base could not be had) has no room for the base's window bytes.
+        if (wc.lpfnWndProc == WindowProc && wc.cbWndExtra < base.cbWndExtra) return nullptr;
+    } else {
+        wc = base;
+        wc.lpfnWndProc = WindowProc;
+        wc.lpszClassName = name.c_str();
+        wc.hInstance = 0;
+        wc.style |= CS_GLOBALCLASS | CS_DBLCLKS;
+        if (!RegisterClass(&wc)) return nullptr;
+    }
+    return base.lpfnWndProc;
+}
+
+Base BaseOf(uint16_t baseClassId) {
+    switch (PrsBaseClassId(baseClassId)) {
+    case kPrsClassTextBox:
+        return Base::kEdit;
+    case kPrsClassCheckBox:
+        return Base::kCheck;
+    case kPrsClassRadioButton:
+        return Base::kRadio;
+    case kPrsClassFrame:
+        return Base::kFrame;
+    case kPrsClassPushButton:
+        return Base::kPush;
+    case kPrsClassKVGrid:
+    case kPrsClassKVList:
+        return Base::kGrid;
+    case kPrsClassKVCombo:
+        return Base::kCombo;
+    default:
+        return Base::kOwn;
+    }
+}
+
+DWORD BaseStyle(const PrsRunBlock* block, Base base) {
+    switch (base) {
+    case Base::kEdit: {
+        DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
+        if (block->ReadOnly) style |= ES_READONLY;
+        const auto* extra = static_cast<const PrsTextBoxExtra*>(block->extra);
+        if (!extra || extra->Border) style |= WS_BORDER;
+        if (extra) {
+            if (extra->MultiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL;
+            if (extra->TextAlign == 1) style |= ES_RIGHT;
+            if (extra->TextAlign == 2) style |= ES_CENTER;
+        }
+        return style;
+    }
+    case Base::kCheck:
+        return WS_TABSTOP | BS_AUTOCHECKBOX;
+    case Base::kRadio:
+        return WS_TABSTOP | BS_AUTORADIOBUTTON;
+    case Base::kFrame:
+        return BS_GROUPBOX;
+    case Base::kPush:
+        return WS_TABSTOP | BS_OWNERDRAW;
+    case Base::kGrid:
+    case Base::kCombo:
+        return WS_TABSTOP;
+    default:
+        return 0;
+    }
+}
+
+// The text a window starts with: a text box its Text, the others their caption.
+const char* InitialText(const PrsRunBlock* block, Base base) {
+    switch (base) {
+    case Base::kEdit:
+        return block->Text ? block->Text : "";
+    case Base::kGrid:
+    case Base::kCombo:
+        return "";
+    default:
+        return WindowText(block);
+    }
+}
+
+int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool form) {
+    auto object = std::make_unique<WindowObject>();
     object->block = block;
-    SetWindowLong(hwnd, kObjectSlot, reinterpret_cast<LONG_PTR>(object));
-    State().objects.insert(object);
-    block->engineObject = object;
+    object->form = form;
+    object->base = form ? Base::kOwn : BaseOf(static_cast<uint16_t>(block->baseClassId));
+    const char* baseName = nullptr;
+    switch (object->base) {
+    case Base::kEdit:
+        baseName = "EDIT";
+        break;
+    case Base::kGrid:
+    case Base::kCombo: {
+        // The grid library (which brings the combo's) is loaded while one of
+        // its windows lives.
+        HINSTANCE library = LoadLibrary(object->base == Base::kGrid ? kGridLibrary : kComboLibrary);
+        if (library > kLoadFailureLimit) {
+            object->library = library;
+            baseName = object->base == Base::kGrid ? kGridClassName : kComboClassName;
+        }
+        break;
+    }
+    case Base::kOwn:
+        break;
+    default:
+        baseName = "BUTTON";
+        break;
+    }
+    if (baseName) object->baseProc = EnsureSuperclass(cls, baseName);
+    if (!object->baseProc) {
+        object->base = Base::kOwn;
+        EnsureClass(cls);
+    }
+    RECT rc = PixelRect(block->Layout);
+    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (block->Visible ? WS_VISIBLE : 0) |
+                  (block->Enabled ? 0 : WS_DISABLED) | BaseStyle(block, object->base);
+    const char* text = form ? WindowText(block) : InitialText(block, object->base);
+    if (object->base == Base::kOwn) object->cell = block->Text ? block->Text : "";
+    State().creating = object.get();
+    HWND hwnd = CreateWindow(cls.c_str(), text, style, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, parent,
+                             0, 0, nullptr);
+    State().creating = nullptr;
+    if (!hwnd) {
+        State().windows.erase(object->hwnd);
+        if (object->library) FreeLibrary(object->library);
+        return -1;
+    }
+    WindowObject* made = object.release();
+    if (made->hwnd != hwnd) {
+        State().windows.erase(made->hwnd);
+        made->hwnd = hwnd;
+        State().windows[hwnd] = made;
+    }
+    State().objects.insert(made);
+    block->engineObject = made;
     block->window = hwnd;
+    ApplyFont(made);
+    if (made->base == Base::kCheck || made->base == Base::kRadio)
+        if (block->Value) CallBase(made, BM_SETCHECK, 1, 0);
     return 0;
+}
+
+void DestroyObject(WindowObject* object) {
+    if (object->hwnd && IsWindow(object->hwnd)) DestroyWindow(object->hwnd);
+    State().windows.erase(object->hwnd);
+    State().objects.erase(object);
+    if (object->brush) DeleteObject(object->brush);
+    if (object->font) DeleteObject(object->font);
+    if (object->library) FreeLibrary(object->library);
+    delete object;
 }
 
 void Repaint(const WindowObject* object) {
@@ -201,6 +620,7 @@ void Repaint(const WindowObject* object) {
 }
 
 // Message 3843: the window follows the property named by the refresh code.
+// The engine's own changes go to the base control directly.
 void ApplyRefresh(WindowObject* object, int32_t code) {
     PrsRunBlock* block = object->block;
     switch (code) {
@@ -211,7 +631,23 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
     }
     case kPrsRefreshCaption:
     case kPrsRefreshText:
-        SetWindowText(object->hwnd, WindowText(block));
+        if (object->base == Base::kOwn) {
+            if (code == kPrsRefreshText) object->cell = block->Text ? block->Text : "";
+            DefWindowProc(object->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowText(block)));
+        } else if (object->base == Base::kEdit) {
+            if (code == kPrsRefreshText)
+                CallBase(object, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(block->Text ? block->Text : ""));
+        } else if (object->base != Base::kGrid && object->base != Base::kCombo && code == kPrsRefreshCaption) {
+            CallBase(object, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowText(block)));
+        }
+        Repaint(object);
+        break;
+    case kPrsRefreshValue:
+        if (object->base == Base::kCheck || object->base == Base::kRadio) SetCheck(object, block->Value != 0);
+        break;
+    case kPrsRefreshTextFont:
+    case kPrsRefreshCaptionFont:
+        ApplyFont(object);
         Repaint(object);
         break;
     case kPrsRefreshVisible:
@@ -280,7 +716,7 @@ const std::vector<std::string>& CallLog() { return State().log; }
 void ClearCallLog() { State().log.clear(); }
 void AppendLog(const std::string& line) { Log(line); }
 void SetNextResult(const std::string& entry, int32_t result) { State().nextResults[entry] = result; }
-int32_t LiveValueCount() { return static_cast<int32_t>(State().live.size()); }
+int32_t LiveValueCount() { return static_cast<int32_t>(State().live.size() + State().liveFonts.size()); }
 int32_t RefreshCount() { return State().refreshes; }
 void SetAlignable(const std::string& name, bool horizontal, bool vertical) {
     State().alignable[name] = {horizontal, vertical};
@@ -319,7 +755,7 @@ KV_EXPORT int16_t RyxCreateForm(PrsRunBlock* form, uint16_t hostWindow, intptr_t
     int32_t forced = Result("RyxCreateForm", 1);
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!form) return -1;
-    return MakeWindow(form, kRyxFormClass, hostWindow);
+    return MakeWindow(form, kRyxFormClass, hostWindow, true);
 }
 
 KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) {
@@ -330,16 +766,16 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
     if (PrsBaseClassId(block->baseClassId) == kPrsClassSection)
         if (DesignMetrics* metrics = MetricsOf(block); metrics && metrics->SectionCreating)
             block->ChildId = metrics->SectionCreating;
-    return MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window);
+    return MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window, false);
 }
 
 KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     Log("RyxDestroyObject(" + BlockName(block) + ")");
     if (WindowObject* object = ObjectOf(block)) {
-        SetWindowLong(object->hwnd, kObjectSlot, 0);
-        DestroyWindow(object->hwnd);
-        State().objects.erase(object);
-        delete object;
+        // The window no longer answers for the object while it goes.
+        State().windows.erase(object->hwnd);
+        object->block = nullptr;
+        DestroyObject(object);
         block->engineObject = nullptr;
         block->window = 0;
     }
@@ -356,13 +792,28 @@ KV_EXPORT int16_t RyxRegisterVBX(PrsRunBlock* form) {
     return static_cast<int16_t>(Result("RyxRegisterVBX", 0));
 }
 
+// The cell of a window of the engine's own drawing is a text of its own (read
+// as what it shows: its caption, else the cell); the cell of a window over a
+// base control is the control itself: a text
+// box's text, a check box's or radio button's state ("True" or "False"
+// written; the label read, which the button draws), the label of the others.
+// A text longer than the buffer is cut.
 KV_EXPORT int16_t RyxReadCell(PrsRunBlock* block, char* buffer, int16_t size) {
-    Log("RyxReadCell(" + BlockName(block) + ")");
+    Log("RyxReadCell(" + BlockName(block) + "," + std::to_string(size) + ")");
     WindowObject* object = ObjectOf(block);
     if (!object || !buffer || size <= 0) return static_cast<int16_t>(Result("RyxReadCell", -1));
-    size_t n = std::min(object->cell.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, object->cell.data(), n);
-    buffer[n] = '\0';
+    size_t n = 0;
+    if (object->base == Base::kOwn) {
+        // What the window shows: its caption, else its cell.
+        std::string shown = object->block ? ShownText(object) : object->cell;
+        n = std::min(shown.size(), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, shown.data(), n);
+        buffer[n] = '\0';
+    } else {
+        buffer[0] = '\0';
+        CallBase(object, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer));
+        n = strnlen(buffer, static_cast<size_t>(size));
+    }
     return static_cast<int16_t>(Result("RyxReadCell", static_cast<int32_t>(n)));
 }
 
@@ -370,7 +821,23 @@ KV_EXPORT int16_t RyxWriteCell(PrsRunBlock* block, const char* text) {
     Log("RyxWriteCell(" + BlockName(block) + "," + (text ? text : "") + ")");
     WindowObject* object = ObjectOf(block);
     if (!object) return static_cast<int16_t>(Result("RyxWriteCell", -1));
-    object->cell = text ? text : "";
+    const char* value = text ? text : "";
+    switch (object->base) {
+    case Base::kOwn:
+        object->cell = value;
+        if (object->hwnd) Repaint(object);
+        break;
+    case Base::kCheck:
+    case Base::kRadio:
+        if (strcasecmp(value, "True") == 0 || strcasecmp(value, "False") == 0) {
+            SetCheck(object, strcasecmp(value, "True") == 0);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        CallBase(object, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value));
+        break;
+    }
     return static_cast<int16_t>(Result("RyxWriteCell", 0));
 }
 
@@ -387,10 +854,23 @@ KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t 
         break;
     case kRyxMsgInheritedResolved:
         line += "," + std::to_string(lParam);
-        if (WindowObject* object = ObjectOf(block)) Repaint(object);
+        if (WindowObject* object = ObjectOf(block)) {
+            if (lParam == kPrsRefreshTextFont || lParam == kPrsRefreshCaptionFont) ApplyFont(object);
+            Repaint(object);
+        }
         break;
     case kRyxMsgValueLive:
         if (PrsFlagsHead* head = ValueHead(lParam)) {
+            // A font becomes a font object, whose handle the value carries
+            // (the grid binding and the windows draw with it).
+            if (wParam == kPrsTypeFont) {
+                if (HFONT font = MakeFont(reinterpret_cast<const PrsFontValue*>(lParam))) {
+                    head->Resolved = font;
+                    e.liveFonts.insert(font);
+                    line += ",font";
+                    break;
+                }
+            }
             // The value is packed: its fields are copied, never bound by reference.
             uint32_t id = e.nextId++;
             head->Resolved = id;
@@ -400,6 +880,12 @@ KV_EXPORT int32_t RyxSendMessage(PrsRunBlock* block, uint16_t message, uint16_t 
         break;
     case kRyxMsgValueReleased:
         if (PrsFlagsHead* head = ValueHead(lParam)) {
+            if (wParam == kPrsTypeFont && e.liveFonts.erase(static_cast<HFONT>(head->Resolved))) {
+                DeleteObject(static_cast<HFONT>(head->Resolved));
+                head->Resolved = 0;
+                line += ",font";
+                break;
+            }
             uint32_t id = head->Resolved;
             line += ",id=" + std::to_string(id);
             if (e.live.erase(id)) {

@@ -55,6 +55,8 @@ KV_EXPORT int32_t PrsDefaultClassProc(PrsRunBlock* rtb, uint16_t window, uint16_
 KV_EXPORT int32_t KVSDFD(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVSDOP(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVSDQRY(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVSDVISOBJ(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
+KV_EXPORT int32_t KVSDPICTUREOBJ(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVSDFOLDER(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVAPPPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVRESOURCEPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
@@ -62,6 +64,14 @@ KV_EXPORT int32_t KVRESOURCEPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t 
 KV_EXPORT int32_t KVGRIDPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam, intptr_t lParam);
 KV_EXPORT int32_t KVFORMBUILDERPROCESS(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
                                        intptr_t lParam);
+
+// The kind a visual object is attached to the run-time with, by its class
+// (0: not attached).
+int16_t PrsControlKindOfClass(uint16_t classId);
+// The bitmap a picture box loaded from a file: kept (a previous one is
+// deleted; 0 keeps none) and read. It is deleted when the box is released.
+void PrsKeepPictureBitmap(PrsRunBlock* rtb, uint16_t bitmap);
+uint16_t PrsPictureBitmap(const PrsRunBlock* rtb);
 
 // 1 while the object's set is open for design, 2 otherwise (also without an
 // object).

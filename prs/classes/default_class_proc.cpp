@@ -459,6 +459,15 @@ KV_EXPORT int32_t PrsDefaultClassProc(PrsRunBlock* rtb, uint16_t, uint16_t messa
         ob->set->engine->RyxWriteCell(rtb, reinterpret_cast<const char*>(lParam));
         return 0;
     case KVHOSTMSG_GETTEXT:
+        // With a size the caller's buffer (a window's WM_GETTEXT), else a block.
+        if (wParam) {
+            auto* buffer = reinterpret_cast<char*>(lParam);
+            if (!buffer) return 0;
+            buffer[0] = '\0';
+            if (ob->set->engine && ob->HasWindow())
+                ob->set->engine->RyxReadCell(rtb, buffer, static_cast<int16_t>(wParam > 0x7FFF ? 0x7FFF : wParam));
+            return 0;
+        }
         return GetCellText(rtb, reinterpret_cast<char**>(lParam));
     default:
         return 0;

@@ -153,6 +153,8 @@ void PrsInstallClassProcedures() {
     services.KVSDFD = &KVSDFD;
     services.KVSDQRY = &KVSDQRY;
     services.KVSDOP = &KVSDOP;
+    services.KVSDVISOBJ = &KVSDVISOBJ;
+    services.KVSDPICTUREOBJ = &KVSDPICTUREOBJ;
     services.KVSDFOLDER = &KVSDFOLDER;
     services.KVGRIDPROCESS = &KVGRIDPROCESS;
     services.KVAPPPROCESS = &KVAPPPROCESS;

@@ -462,6 +462,9 @@ void CTableView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
             m_form.LoadForm(m_hWnd, kLoadFormFlags);
         else
             app->m_appObject.Go(m_hWnd, kWorkspaceForm, 0, kLoadFormFlags);
+        // The folder set the run-time's mode from its own settings while it
+        // started; the manager's mode comes back.
+        app->UpdateAppMode();
         return;
     default:
         CView::OnUpdate(sender, hint, hintObject);

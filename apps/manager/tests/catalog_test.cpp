@@ -21,6 +21,7 @@
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/menus.h"
+#include "workspace_grid.h"
 
 using namespace narvel;
 
@@ -257,7 +258,7 @@ protected:
             else
                 EXPECT_NE(info.outPartner, 0) << c;
         }
-        HWND grid = narvel::test::GridStandIn::Find(doc->GetGridView()->m_hWnd);
+        HWND grid = narvel::test::FindGridWindow(doc->GetGridView()->m_hWnd);
         ASSERT_NE(grid, static_cast<HWND>(0));
         EXPECT_GT(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 0);
     }

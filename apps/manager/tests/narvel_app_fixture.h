@@ -8,15 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "grid_stand_in.h"
-#include "kvlib/app.h"
-#include "kvlib/database.h"
-#include "kvlib/forms.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
 #include "win/dialogs.h"
-#include "win/kernel.h"
+#include "workspace_grid.h"
 
 namespace narvel::test {
 
@@ -30,7 +26,6 @@ protected:
         win::test::ResetWindowSystem();
         win::ClearAnswers();
         win::ClearShownBoxes();
-        grid_.Register();
     }
     void TearDown() override {
         if (app_) {
@@ -39,7 +34,6 @@ protected:
             win::test::PumpUntilIdle();
             app_.reset();
         }
-        grid_.Forget();
         win::test::ResetWindowSystem();
     }
     CNarvelApp& Start() {
@@ -53,9 +47,6 @@ protected:
         win::QueueAnswer(IDOK, connect);
         app_->OnConnect();
         win::test::PumpUntilIdle();
-        if (app_->m_resultDoc && app_->m_resultDoc->GetGridView()) {
-            EXPECT_TRUE(grid_.Attach(app_->m_resultDoc->GetGridView()->m_hWnd, "frmResultWindow"));
-        }
     }
     // The workspace's contents as text: the column names, then each row,
     // the values joined by " | ".
@@ -85,7 +76,6 @@ protected:
     }
     std::string StatusText() { return app_->MainFrame()->m_wndStatusBar.GetPaneText(0); }
     std::unique_ptr<CNarvelApp> app_;
-    GridStandIn grid_;
 };
 
 }  // namespace narvel::test

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <string>
 
-#include "grid_stand_in.h"
 #include "kvlib/streams.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
@@ -21,6 +20,7 @@
 #include "resources.h"
 #include "result_window.h"
 #include "win/gdi.h"
+#include "workspace_grid.h"
 
 using namespace narvel;
 
@@ -73,7 +73,7 @@ HWND ActiveChild(CNarvelApp& app) {
     return static_cast<HWND>(SendMessage(app.MainFrame()->m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
 }
 
-int Run(CNarvelApp& app, const std::string& connect, const std::string& dir, narvel::test::GridStandIn& grid) {
+int Run(CNarvelApp& app, const std::string& connect, const std::string& dir) {
     if (!app.InitInstance()) return Fail("the program did not start");
     kvtest::Settle();
     app.CloseLogo();
@@ -81,7 +81,7 @@ int Run(CNarvelApp& app, const std::string& connect, const std::string& dir, nar
     kvtest::Settle();
     if (!app.IsConnected() || !app.m_resultDoc || !app.m_sqlDoc) return Fail("not connected");
     CTableView* view = app.m_resultDoc->GetGridView();
-    if (!view || !grid.Attach(view->m_hWnd, "frmResultWindow")) return Fail("the workspace grid");
+    if (!view) return Fail("no grid pane");
     // The pointer over the SQL window, whose edit has the focus.
     Input(app, "mousemove 500 400 click 1");
 
@@ -144,7 +144,7 @@ int Run(CNarvelApp& app, const std::string& connect, const std::string& dir, nar
     // The statement in the editor's first line, the rows in the grid.
     RECT e{}, g{};
     GetWindowRect(editor, &e);
-    HWND gridWindow = narvel::test::GridStandIn::Find(view->m_hWnd);
+    HWND gridWindow = narvel::test::FindGridWindow(view->m_hWnd);
     if (!gridWindow) return Fail("no grid window");
     GetWindowRect(gridWindow, &g);
     int statement = DarkPixels(shot, e.left + 2, e.top + 1, e.right - 20, e.top + 16);
@@ -167,17 +167,14 @@ int Child(const std::string& dir) {
         for (const char* row : {"(1, 'bolt')", "(2, 'nut')", "(3, 'washer')"})
             if (!direct.Exec(std::string("INSERT INTO parts VALUES ") + row)) return Fail("rows");
     }
-    narvel::test::GridStandIn grid;
-    grid.Register();
     int result = 0;
     {
         CNarvelApp app;
-        result = Run(app, db.ConnectString(), dir, grid);
+        result = Run(app, db.ConnectString(), dir);
         app.ExitInstance();
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
         kvtest::Settle();
     }
-    grid.Forget();
     return result;
 }
 

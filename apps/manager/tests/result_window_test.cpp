@@ -5,6 +5,8 @@
 // commands' enabling, and the grid pane's form and layout.
 #include <gtest/gtest.h>
 
+#include "kv/grid.h"
+#include "kvlib/app.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
 #include "narvel_app.h"
@@ -45,8 +47,6 @@ const Seen* Find(const std::vector<Seen>& seen, LPARAM hint) {
     return nullptr;
 }
 
-narvel::test::GridStandIn* gGrid = nullptr;
-
 Seen Note(CView* self, LPARAM hint, CView* sender, CObject* object) {
     auto* rebind = dynamic_cast<CRebindHint*>(object);
     return Seen{hint, rebind ? rebind->firstColumn : 0, sender && sender != self};
@@ -69,9 +69,6 @@ public:
     void OnUpdate(CView* sender, LPARAM hint, CObject* object) override {
         if (hint != 0) GridSeen().push_back(Note(this, hint, sender, object));
         if (hint == kHintConnected) formAtConnect = GetWindow(m_hWnd, GW_CHILD) != 0;
-        // A browse window binds its grid at hint 3: the grid's class
-        // procedure would have attached it when the form was loaded.
-        if (hint == kHintRebind && gGrid) gGrid->Attach(m_hWnd, m_formName);
         CTableView::OnUpdate(sender, hint, object);
     }
 };
@@ -107,12 +104,8 @@ protected:
         NarvelAppFixture::SetUp();
         FormSeen().clear();
         GridSeen().clear();
-        gGrid = &grid_;
     }
-    void TearDown() override {
-        gGrid = nullptr;
-        NarvelAppFixture::TearDown();
-    }
+    void TearDown() override { NarvelAppFixture::TearDown(); }
     // The program with result windows of the recording views, connected.
     CNarvelApp& StartConnected(const std::string& connect) {
         CNarvelApp& app = Start();
@@ -123,9 +116,6 @@ protected:
         ConnectWith(connect);
         EXPECT_TRUE(app.IsConnected());
         EXPECT_NE(app.m_resultDoc, nullptr);
-        if (app.m_resultDoc && app.m_resultDoc->GetGridView()) {
-            EXPECT_TRUE(grid_.Attach(app.m_resultDoc->GetGridView()->m_hWnd, "frmResultWindow"));
-        }
         FormSeen().clear();
         GridSeen().clear();
         return app;
@@ -135,7 +125,7 @@ protected:
         app_->OnExecute();
         win::test::PumpUntilIdle();
     }
-    HWND WorkspaceGrid() { return narvel::test::GridStandIn::Find(app_->m_resultDoc->GetGridView()->m_hWnd); }
+    HWND WorkspaceGrid() { return narvel::test::FindGridWindow(app_->m_resultDoc->GetGridView()->m_hWnd); }
     static void Fill(const std::string& connect) {
         kvtest::OdbcConnection direct(connect);
         direct.Exec("CREATE TABLE parts (id INTEGER PRIMARY KEY, name VARCHAR(20))");
@@ -169,10 +159,12 @@ protected:
         ASSERT_NE(grid, static_cast<HWND>(0));
         KVCURSORINFO info{};
         ASSERT_GE(KVGETCURSORINFO(doc->GetStreamHandle(), &info), 0);
-        EXPECT_EQ(info.s_ncols, 2);
+        int16_t columns = info.s_ncols;  // the record is packed
+        EXPECT_EQ(columns, 2);
         ASSERT_GE(doc->m_stream.Fetch(2, 0), 0);  // Last: every row read
         ASSERT_GE(KVGETCURSORINFO(doc->GetStreamHandle(), &info), 0);
-        EXPECT_EQ(info.recordCount, 3);
+        int32_t records = info.recordCount;
+        EXPECT_EQ(records, 3);
         EXPECT_GE(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_ROWCOUNT, 0), 3);
         char name[32] = {};
         int32_t indicator = 0;
@@ -208,7 +200,8 @@ protected:
         EXPECT_NE(doc->GetStreamHandle(), 0);
         KVCURSORINFO empty{};
         EXPECT_EQ(KVGETCURSORINFO(doc->GetStreamHandle(), &empty), 0);
-        EXPECT_EQ(empty.s_ncols, 0);
+        columns = empty.s_ncols;
+        EXPECT_EQ(columns, 0);
         EXPECT_LT(KVGETCURSORINFO(before, &empty), 0);  // the old one is gone
         EXPECT_FALSE(Enabled(&app, kCmdClearWorkspace));
         // The workspace runs again into the new stream.
@@ -321,6 +314,72 @@ TEST_F(ResultWindowTest, BrowseWindowsTheirNamesHintsAndConfirmations) {
     win::test::PumpUntilIdle();
     EXPECT_EQ(app.m_resultTemplate->Documents().size(), 1u);
     app.m_resultDoc->OnCmdMsg(ID_FILE_CLOSE, CN_COMMAND, nullptr);
+    EXPECT_EQ(app.m_resultTemplate->Documents().size(), 1u);
+}
+
+TEST_F(ResultWindowTest, ASourceConnectionStaysAttachedUntilTheNextRun) {
+    kvtest::SqliteDb db, other;
+    {
+        kvtest::OdbcConnection direct(other.ConnectString());
+        direct.Exec("CREATE TABLE elsewhere (a INTEGER)");
+        direct.Exec("INSERT INTO elsewhere VALUES (5)");
+    }
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    char completed[400] = "";
+    DbOdbcHandle hdbc = nullptr;
+    ASSERT_EQ(KVATTACHDATABASE(KVGETAPPHAND(), "QXImportSrc", other.ConnectString().c_str(), nullptr, nullptr, 0,
+                               completed, sizeof completed, &hdbc, 0),
+              0);
+    auto attached = [] {
+        intptr_t handle = 0;
+        return KVGETHANDLE(KVGETAPPHAND(), "QXImportSrc", &handle, kDbHandleConnection) >= 0;
+    };
+    CSplitDoc* doc = app.m_resultDoc;
+    ASSERT_GE(doc->RunStatement("ResultWindow", "SELECT a FROM elsewhere", 4, 0x00911808, "1-*", "QXImportSrc"), 0);
+    EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"a", "5"}));
+    EXPECT_EQ(doc->m_sourceName, "QXImportSrc");
+    EXPECT_TRUE(attached());
+    // The next statement runs on the connected database and lets it go.
+    Execute("SELECT 1 AS one");
+    EXPECT_FALSE(attached());
+    EXPECT_TRUE(doc->m_sourceName.empty());
+    EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"one", "1"}));
+}
+
+TEST_F(ResultWindowTest, TheResultWindowsPlacementIsSavedAndItsMinimisedStateRestored) {
+    kvtest::SqliteDb db;
+    WriteSettingsFile("narvel.INI", "[UI Options]\nResultWindow=1, 0, 0, 10, 10\n");
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    CFrameWnd* frame = app.m_resultDoc->GetGridView()->GetParentFrame();
+    EXPECT_TRUE(IsIconic(frame->m_hWnd));
+    // Hint 11 writes only with SaveSettingsOnExit; the document's own save
+    // always does.
+    ShowWindow(frame->m_hWnd, SW_RESTORE);
+    win::test::PumpUntilIdle();
+    app.WriteProfileString("UI Options", "ResultWindow", "");
+    app.m_resultDoc->UpdateAllViews(nullptr, kHintSavePlacement);
+    EXPECT_EQ(app.GetProfileString("UI Options", "ResultWindow", ""), "");
+    app.WriteProfileString("UI Options", "SaveSettingsOnExit", "True");
+    app.m_resultDoc->UpdateAllViews(nullptr, kHintSavePlacement);
+    RECT r{};
+    GetWindowRect(frame->m_hWnd, &r);
+    std::string expected = "0, " + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+                           std::to_string(r.right) + ", " + std::to_string(r.bottom);
+    EXPECT_EQ(app.GetProfileString("UI Options", "ResultWindow", ""), expected);
+    app.WriteProfileString("UI Options", "SaveSettingsOnExit", "FALSE");
+    app.WriteProfileString("UI Options", "ResultWindow", "");
+    EXPECT_TRUE(app.m_resultDoc->SaveModified());
+    EXPECT_EQ(app.GetProfileString("UI Options", "ResultWindow", ""), expected);
+}
+
+TEST_F(ResultWindowTest, ClosingTheResultWindowMinimisesIt) {
+    kvtest::SqliteDb db;
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    CFrameWnd* frame = app.m_resultDoc->GetGridView()->GetParentFrame();
+    SendMessage(frame->m_hWnd, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(IsWindow(frame->m_hWnd));
+    EXPECT_TRUE(IsIconic(frame->m_hWnd));
     EXPECT_EQ(app.m_resultTemplate->Documents().size(), 1u);
 }
 

@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "grid_stand_in.h"
+#include "kv/grid.h"
 #include "kvlib/streams.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "narvel_app.h"
 #include "win/gdi.h"
+#include "workspace_grid.h"
 
 using namespace narvel;
 
@@ -40,7 +41,7 @@ int DarkPixels(const win::Surface& shot, int left, int top, int right, int botto
     return n;
 }
 
-int Run(CNarvelApp& app, const std::string& connect, narvel::test::GridStandIn& grid) {
+int Run(CNarvelApp& app, const std::string& connect) {
     if (!app.InitInstance()) return Fail("the program did not start");
     kvtest::Settle();
     app.CloseLogo();
@@ -48,7 +49,7 @@ int Run(CNarvelApp& app, const std::string& connect, narvel::test::GridStandIn& 
     kvtest::Settle();
     if (!app.IsConnected() || !app.m_resultDoc || !app.m_sqlDoc) return Fail("not connected");
     CTableView* view = app.m_resultDoc->GetGridView();
-    if (!view || !grid.Attach(view->m_hWnd, "frmResultWindow")) return Fail("the workspace grid");
+    if (!view) return Fail("no grid pane");
     // The Result Window takes the main frame's client area.
     if (CFrameWnd* frame = view->GetParentFrame()) SendMessage(frame->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     app.m_sqlDoc->SetStatementText("SELECT id, name, qty FROM parts ORDER BY id");
@@ -63,7 +64,7 @@ int Run(CNarvelApp& app, const std::string& connect, narvel::test::GridStandIn& 
     if (KVGETCURSORINFO(doc->GetStreamHandle(), &info) < 0) return Fail("the cursor information");
     std::printf("rows %d\n", static_cast<int>(info.recordCount));
     if (info.recordCount != 6) return Fail("the row count is not 6");
-    HWND gridWindow = narvel::test::GridStandIn::Find(view->m_hWnd);
+    HWND gridWindow = narvel::test::FindGridWindow(view->m_hWnd);
     if (!gridWindow) return Fail("no grid window");
     InvalidateRect(gridWindow, nullptr, TRUE);
     kvtest::Settle(20);
@@ -73,16 +74,34 @@ int Run(CNarvelApp& app, const std::string& connect, narvel::test::GridStandIn& 
     GetWindowRect(gridWindow, &r);
     win::Surface part = kvtest::Crop(shot, r.left, r.top, r.right - r.left, r.bottom - r.top);
     win::SavePng(part, "narvel_workspace_xvfb.png");
-    // Rows below the header: the six rows hold text, the rows past the
-    // data and the new row none.
-    int rowHeight = 20, header = 22;
-    auto rowTop = [&](int n) { return static_cast<int>(r.top) + header + (n - 1) * rowHeight; };
-    int first = DarkPixels(shot, r.left + 70, rowTop(1) + 3, r.left + 400, rowTop(1) + rowHeight - 3);
-    int sixth = DarkPixels(shot, r.left + 70, rowTop(6) + 3, r.left + 400, rowTop(6) + rowHeight - 3);
-    int past = DarkPixels(shot, r.left + 70, rowTop(9) + 3, r.left + 400, rowTop(9) + rowHeight - 3);
-    std::printf("dark pixels: row 1 %d, row 6 %d, row 9 %d\n", first, sixth, past);
+    // The grid tells where its cells lie: the Name cells of rows 1 and 6
+    // hold text, the place of row 9 (past the data and the new row) none.
+    auto cellRect = [&](int32_t row, RECT* out) {
+        KVGRIDCELL cell{};
+        cell.row = row;
+        cell.col = 2;
+        if (SendMessage(gridWindow, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&cell)) < 0 ||
+            cell.left < 0 || cell.bottom <= cell.top)
+            return false;
+        POINT corners[2] = {{cell.left, cell.top}, {cell.right, cell.bottom}};
+        ClientToScreen(gridWindow, &corners[0]);
+        ClientToScreen(gridWindow, &corners[1]);
+        auto at = [](int v) { return static_cast<int16_t>(v); };
+        *out = RECT{at(corners[0].x + 1), at(corners[0].y + 1), at(corners[1].x - 1), at(corners[1].y - 1)};
+        return true;
+    };
+    RECT one{}, six{};
+    if (!cellRect(1, &one) || !cellRect(6, &six)) return Fail("the grid does not tell its cells");
+    const int height = static_cast<int>(six.bottom - six.top) + 2;
+    RECT past = six;
+    past.top = static_cast<int16_t>(past.top + 3 * height);
+    past.bottom = static_cast<int16_t>(past.bottom + 3 * height);
+    int first = DarkPixels(shot, one.left, one.top, one.right, one.bottom);
+    int sixth = DarkPixels(shot, six.left, six.top, six.right, six.bottom);
+    int after = DarkPixels(shot, past.left, past.top, past.right, past.bottom);
+    std::printf("dark pixels: row 1 %d, row 6 %d, row 9 %d\n", first, sixth, after);
     if (first < 20 || sixth < 20) return Fail("the rows show no text");
-    if (past > 0) return Fail("a row past the data shows text");
+    if (after > 0) return Fail("a row past the data shows text");
     return 0;
 }
 
@@ -102,17 +121,14 @@ int Child(const std::string& dir) {
             if (!direct.Exec(insert)) return Fail("rows");
         }
     }
-    narvel::test::GridStandIn grid;
-    grid.Register();
     int result = 0;
     {
         CNarvelApp app;
-        result = Run(app, db.ConnectString(), grid);
+        result = Run(app, db.ConnectString());
         app.ExitInstance();
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
         kvtest::Settle();
     }
-    grid.Forget();
     return result;
 }
 

@@ -76,10 +76,20 @@ std::string ClassOf(HWND hwnd) {
     return name;
 }
 
+// Where the child's window (its border included) lies in the parent's client area.
 POINT PositionIn(HWND child, HWND parent) {
-    POINT pt{0, 0};
-    MapWindowPoints(child, parent, &pt, 1);
+    RECT r;
+    GetWindowRect(child, &r);
+    POINT pt{r.left, r.top};
+    ScreenToClient(parent, &pt);
     return pt;
+}
+
+// The window's size, its border included, as a rectangle from (0, 0).
+RECT WindowSize(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return RECT{0, 0, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top)};
 }
 
 TEST_F(StandInTest, WindowsTakeClassSizeVisibilityAndText) {
@@ -98,7 +108,7 @@ TEST_F(StandInTest, WindowsTakeClassSizeVisibilityAndText) {
     GetClientRect(form_.window, &rc);
     EXPECT_EQ(rc.right, Px(4320, LOGPIXELSX));
     EXPECT_EQ(rc.bottom, Px(2160, LOGPIXELSY));
-    GetClientRect(text_.window, &rc);
+    rc = WindowSize(text_.window);
     EXPECT_EQ(rc.right, Px(1440, LOGPIXELSX));
     EXPECT_EQ(rc.bottom, Px(360, LOGPIXELSY));
     POINT at = PositionIn(text_.window, form_.window);
@@ -138,8 +148,7 @@ TEST_F(StandInTest, PropertyChangesTakeEffect) {
     text_.Layout.Left = 2880;
     text_.Layout.Width = 720;
     EXPECT_EQ(RyxSendMessage(&text_, kRyxMsgPropertyChanged, 1, kPrsRefreshLayout), 0);
-    RECT rc;
-    GetClientRect(text_.window, &rc);
+    RECT rc = WindowSize(text_.window);
     EXPECT_EQ(PositionIn(text_.window, form_.window).x, Px(2880, LOGPIXELSX));
     EXPECT_EQ(rc.right, Px(720, LOGPIXELSX));
 
