@@ -243,6 +243,7 @@ int16_t KVGRID::Dispatch(uint16_t code, int32_t row, int32_t col, KVGRIDINFO* in
 KVCOMBO::KVCOMBO() : m_callback(&KVCOMBO::KVCOMBOCALLBACK) { kvwrap::AddGridUse(); }
 
 KVCOMBO::~KVCOMBO() {
+    if (m_deletedFlag) *m_deletedFlag = true;
     kvwrap::DestroyAttached(this);
     kvwrap::ReleaseGridUse();
 }
@@ -295,11 +296,16 @@ int16_t KVCOMBO::Dispatch(uint16_t code, KVGRIDINFO* info) {
     case KVCN_MOUSEMOVE:
         if (!prs) OnComboMouseMove();
         return 0;
-    case KVCN_DESTROY:
+    case KVCN_DESTROY: {
+        bool deleted = false;
+        m_deletedFlag = &deleted;
         OnComboDestroy();
+        if (deleted) return 0;
+        m_deletedFlag = nullptr;
         if (m_attached) Detach();
         m_attached = 0;
         return 0;
+    }
     default:
         return 0;
     }

@@ -772,8 +772,8 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
 KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     Log("RyxDestroyObject(" + BlockName(block) + ")");
     if (WindowObject* object = ObjectOf(block)) {
-        // The window no longer answers for the object while it goes.
-        State().windows.erase(object->hwnd);
+        // The window no longer speaks for the object while it goes (its base
+        // control still hears its own destruction).
         object->block = nullptr;
         DestroyObject(object);
         block->engineObject = nullptr;

@@ -9,6 +9,7 @@
 #include "kv/class_messages.h"
 #include "kv/combo.h"
 #include "kv/host_messages.h"
+#include "kvlib/combo_action.h"
 #include "kvlib/grid_action.h"
 #include "kvlib/hostctl.h"
 #include "prs_db.h"
@@ -36,9 +37,10 @@ int32_t VisualObject(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16
     return PrsDefaultClassProc(rtb, window, message, wParam, lParam);
 }
 
-// The combo's own action is not part of the run-time yet: a combo takes
-// nothing there, and its messages go on as not taken.
-int32_t ComboAction(PrsGridExtra*, PrsRunBlock*, uint16_t, uint16_t, int16_t, intptr_t) { return 1; }
+int32_t ComboAction(PrsGridExtra* d, PrsRunBlock* rtb, uint16_t window, uint16_t message, int16_t property,
+                    intptr_t value) {
+    return KVCOMBOACTION(d, reinterpret_cast<intptr_t>(rtb), window, message, property, value, kActionFlag);
+}
 
 int32_t Action(PrsRunBlock* rtb, uint16_t window, uint16_t message, int16_t property, intptr_t value) {
     if (ClassOf(rtb) == kPrsClassKVCombo) return ComboAction(Definition(rtb), rtb, window, message, property, value);

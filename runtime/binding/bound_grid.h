@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "kv/events.h"
 #include "kv/grid.h"
@@ -161,6 +163,9 @@ public:
     // The selected-range walk of the form host's actions 5 and 6.
     int32_t actionNextRow = 0;
     bool actionOwnRanges = false;
+    // The form host's item data of rows (column 0) and cells, by (row, column):
+    // the row files keep no place for it.
+    std::map<std::pair<int32_t, int32_t>, int32_t> itemData;
     std::string convertBuffer;  // the text ConvertCellText gives
     std::string cellText;       // a cell's text served from the stream
 };

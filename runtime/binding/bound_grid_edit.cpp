@@ -530,7 +530,13 @@ int16_t CBoundGridWnd::OnRowsMoving(int32_t, int32_t, int32_t) { return (newRow 
 void CBoundGridWnd::OnGridDestroy() {
     if (m_attached) Detach();
     m_attached = 0;
-    if (control) control->windowObject = nullptr;
+    if (control) {
+        control->windowObject = nullptr;
+        // The host's CallBack must not name this object once it is gone.
+        HostSetControlProperty(*control, kGridPropRow2, kBoundGridTag);
+        HostSetControlProperty(*control, kGridPropCol2, kBoundGridColMarker);
+        HostSetControlProperty(*control, kGridPropCallBack, 0);
+    }
     control = nullptr;
     delete this;
 }

@@ -53,6 +53,7 @@ CBoundGridWnd::~CBoundGridWnd() {
 
 void CBoundGridWnd::ResetState() {
     fetchedRow = newRow = editedRow = selectedRow = 0;
+    itemData.clear();
     markRuns = 0;
     markNumber = 100;
     rangeFirst = kNoRange;

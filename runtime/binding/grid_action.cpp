@@ -4,17 +4,21 @@
 // column layout of "ColAttr" shown at design time.
 #include "kvlib/grid_action.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bound_grid.h"
+#include "column.h"
 #include "cursor.h"
 #include "grid_column_text.h"
+#include "grid_layout.h"
 #include "host_interface.h"
 #include "kv/prs_records.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/memory.h"
+#include "object_reference.h"
 #include "win/user.h"
 
 namespace {
@@ -26,10 +30,13 @@ constexpr COLORREF kWhite = 0x00FFFFFF;
 constexpr int16_t kListBoxDesignWidth = 3000;
 constexpr int16_t kNarrowestWidth = 22;
 constexpr uint32_t kRowFore = 0x10000, kRowBack = 0x20000, kRowFont = 0x40000, kRowBitmap = 0x80000,
-                   kRowHeight = 0x100000;
+                   kRowHeight = 0x100000, kCellKind = 0x200000, kCellCaption = 0x800000;
 constexpr int kHdrRowFore = 18, kHdrRowBack = 22, kHdrRowHeight = 26, kHdrRowFont = 32, kHdrRowBitmap = 34,
               kHdrFlags = 62;
 constexpr int kAreaFore = 4, kAreaBack = 8, kAreaFont = 44, kAreaBitmap = 46;
+// The named object of a button cell follows its kind in the cell area.
+constexpr int kAreaKind = 12, kAreaObject = 20, kAreaCaption = 28, kAreaCaptionMost = 15;
+constexpr int16_t kNamedObjectKind = 102;
 
 uint32_t FromTable(const uint32_t* table, int count, int16_t value) {
     return value >= 0 && value < count ? table[value] : 0;
@@ -59,27 +66,10 @@ bool DesignMode(intptr_t host) {
 
 // ---------------------------------------------------------------- the design-time column layout
 
-// The columns of "ColAttr" shown on the grid at design time; the grid calls it
-// only while it applies the layout.
-class CGridLayout : public KVGRID {
-public:
-    CGridLayout(PrsGridExtra* r, intptr_t hostControl) : record(r), host(hostControl) {}
-    void Apply(HWND window, bool reread);
-
-    struct Column {
-        std::string title;
-        int16_t width = 0;
-        int16_t hidden = 0;
-    };
-    std::vector<Column> columnsShown;
-    PrsGridExtra* record = nullptr;
-    intptr_t host = 0;
-    int16_t busy = 0;
-};
-
 void CGridLayout::Apply(HWND window, bool reread) {
     if (busy || !window) return;
     busy = 1;
+    this->window = window;
     KVGRIDDEF def{};
     if (!Attach(window)) {
         busy = 0;
@@ -113,11 +103,19 @@ void CGridLayout::Apply(HWND window, bool reread) {
         def.userData = this;
         def.callback = m_callback;
         ::SendMessage(window, KVGRIDMSG_DEFINE, 0, reinterpret_cast<LPARAM>(&def));
-        for (const Column& c : columnsShown) {
-            if (c.hidden) continue;
+        // While the column dialog is open its list says which columns show, in its order.
+        std::vector<const Column*> shown;
+        if (dialog) {
+            for (const Column* c : dialog->ListedItems()) shown.push_back(c);
+        } else {
+            for (const Column& c : columnsShown) {
+                if (!c.hidden) shown.push_back(&c);
+            }
+        }
+        for (const Column* c : shown) {
             KVGRIDCOLUMN column = KvGridColumnInitial();
-            column.title = const_cast<char*>(c.title.c_str());
-            column.width = (c.width >= 1 && c.width < kNarrowestWidth) ? 0 : c.width;
+            column.title = const_cast<char*>(c->title.c_str());
+            column.width = (c->width >= 1 && c->width < kNarrowestWidth) ? 0 : c->width;
             ::SendMessage(window, KVGRIDMSG_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
         }
         ::SendMessage(window, KVGRIDMSG_ENDDEFINE, 0, 0);
@@ -271,6 +269,10 @@ void SetAttribute(PrsGridExtra* r, CBoundGridWnd* w, HWND window, KVGRIDDEF& def
         InvalidateRect(window, nullptr, TRUE);
         return;
     }
+    if (row != 0 && property == kGridPropertyItemData) {
+        w->itemData[{row, col}] = static_cast<int32_t>(value);
+        return;
+    }
     if (row != 0) {
         if (col == 0) {
             uint8_t header[kRecordHeaderSize];
@@ -352,6 +354,82 @@ void SetAttribute(PrsGridExtra* r, CBoundGridWnd* w, HWND window, KVGRIDDEF& def
         return;
     }
     SendMessage(window, KVGRIDMSG_SET, KVGRIDSET_COLUMN, reinterpret_cast<LPARAM>(&column));
+}
+
+// The item data at the record's Row and Col: of the grid, of a row or cell,
+// or of a column.
+int32_t GetItemData(PrsGridExtra* r, CBoundGridWnd* w, HWND window, const KVGRIDDEF& def) {
+    const int32_t row = r->Row;
+    const int16_t col = r->Col;
+    if (row == 0 && col == 0) return static_cast<int32_t>(def.reserved0);
+    if (row != 0) {
+        auto it = w->itemData.find({row, col});
+        return it == w->itemData.end() ? 0 : it->second;
+    }
+    KVGRIDCOLUMN column = KvGridColumnInitial();
+    column.number = col;
+    if (SendMessage(window, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&column)) <= 0) return 0;
+    return static_cast<int32_t>(column.reserved0);
+}
+
+// The cell kinds of the VisualObject values: 4 and 5 change places.
+int16_t VisualObjectKind(int16_t value) {
+    switch (value) {
+    case 1:
+    case 2:
+    case 3:
+        return value;
+    case 4:
+        return 5;
+    case 5:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The button attribute of the current column or cell (VisualObject).
+void SetVisualObject(PrsGridExtra* r, intptr_t host, CBoundGridWnd* w, HWND window) {
+    int16_t kind = VisualObjectKind(r->ColumnValue);
+    const char* mask = r->InputMask ? r->InputMask : "";
+    CRtObject* named = nullptr;
+    if (*mask) {
+        named = w->application ? ObjRefResolveName(*w->application, mask, kNamedObjectKind) : nullptr;
+        if (!named) kind = 0;
+    }
+    auto* block = reinterpret_cast<PrsRunBlock*>(host);
+    std::string caption = block && block->Caption ? block->Caption : "";
+    const int32_t row = r->Row;
+    const int16_t col = r->Col;
+    if (row == 0) {
+        if (col <= 0) return;
+        KVGRIDCOLUMN column = KvGridColumnInitial();
+        column.number = col;
+        if (SendMessage(window, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&column)) <= 0) return;
+        column.cellKind = kind;
+        if (kind == 1 || kind == 2) column.text2 = const_cast<char*>(mask);
+        if ((kind == 4 || kind == 5) && named) column.reserved0 = static_cast<uint32_t>(named->handle);
+        if ((kind == 2 || kind == 3) && !caption.empty()) {
+            if (CColumn* port = w->PortOf(col)) {
+                size_t comma = caption.find(',');
+                TextBufSet(&port->checkValues[0], caption.substr(0, comma).c_str());
+                TextBufSet(&port->checkValues[1], comma == std::string::npos ? "" : caption.substr(comma + 1).c_str());
+            }
+        }
+        SendMessage(window, KVGRIDMSG_SET, KVGRIDSET_COLUMN, reinterpret_cast<LPARAM>(&column));
+        InvalidateRect(window, nullptr, TRUE);
+        return;
+    }
+    if (col <= 0) return;
+    uint8_t area[kColumnAreaSize];
+    if (!w->RowMarkIO(row, area, false, col, false)) return;
+    StoreI16(area + kAreaKind, kind);
+    w->itemData[{row, col}] = r->ItemData;
+    StoreU32(area + kAreaObject, named ? static_cast<uint32_t>(named->handle) : 0);
+    std::memset(area + kAreaCaption, 0, kAreaCaptionMost + 1);
+    std::memcpy(area + kAreaCaption, caption.c_str(), std::min<size_t>(caption.size(), kAreaCaptionMost));
+    StoreU32(area, LoadU32(area) | kCellKind | kCellCaption);
+    w->RowMarkIO(row, area, true, col, true);
 }
 
 // ---------------------------------------------------------------- the Action property
@@ -503,6 +581,12 @@ int32_t RunTimeProperty(PrsGridExtra* r, intptr_t host, HWND window, int16_t pro
         r->LongVal = -1;
         r->LongVal = RunAction(r, host, w, window, static_cast<int16_t>(r->ColumnValue & 0xFF));
         return 0;
+    case kGridPropertyVisualObject:
+        SetVisualObject(r, host, w, window);
+        return 0;
+    case kGridPropertyBoundColumn:
+        r->BoundColumn = w->GetCursorColumnNo(r->BoundColumn);
+        return 0;
     case kGridPropertyBackColorMode:
         w->shading = r->BackColorMode;
         InvalidateRect(window, nullptr, TRUE);
@@ -554,10 +638,19 @@ KV_EXPORT int32_t KVGRIDACTION(void* recordIn, intptr_t host, HWND window, uint1
         }
         return 0;
     case kMsgBuilder:
-        // The column dialog is not built yet: nothing opens.
+        if (design && gridClass && r->layout) {
+            auto parent = static_cast<HWND>(static_cast<uintptr_t>(value) & 0xFFFF);
+            static_cast<CGridLayout*>(r->layout)->RunColumnDialog(window, parent);
+        }
         return 0;
-    case kMsgPropertyRead:
+    case kMsgPropertyRead: {
+        KVGRIDDEF def{};
+        CBoundGridWnd* w = BoundWindow(r);
+        if (property == kGridPropertyItemData && value && w && GetDef(window, &def)) {
+            *reinterpret_cast<int32_t*>(value) = GetItemData(r, w, window, def);
+        }
         return 0;
+    }
     case kMsgPropertyWritten:
         break;
     default:

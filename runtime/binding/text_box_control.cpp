@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "bound_combo.h"
 #include "bound_grid.h"
 #include "button_controls.h"
 #include "column.h"
@@ -199,6 +200,9 @@ CVisualControl* CreateVisualControl(int16_t kind, HWND window) {
         break;
     case kVcKvList:
         control = new CKvListControl();
+        break;
+    case kVcKvCombo:
+        control = new CKvComboControl();
         break;
     default:
         return nullptr;  // the other classes are not built yet

@@ -233,6 +233,23 @@ TEST_F(GridClassProcTest, AComboGivesItsColoursToTheDropDownList) {
     EXPECT_EQ(D(combo)->listFlag, 0);
 }
 
+// The combo's messages reach the run-time's combo action: creation sets the
+// definition's created flag, and reading Text stores the combo's text as the
+// object's Text; a setting without a bound combo window goes on.
+TEST_F(GridClassProcTest, AComboReachesTheRunTimesComboAction) {
+    PrsOb* combo = Control(kPrsClassKVCombo);
+    Send(combo, KVHOSTMSG_CREATED, 0);
+    EXPECT_EQ(D(combo)->created, 1);
+    SetWindowText(combo->runBlock.window, "Rail");
+    gVisual.clear();
+    EXPECT_EQ(Send(combo, KVHOSTMSG_PROPREAD, static_cast<uint16_t>(Id(combo, "Text"))), 0);
+    ASSERT_NE(D(combo)->Text, nullptr);
+    EXPECT_STREQ(D(combo)->Text, "Rail");
+    const auto dropStyle = static_cast<uint16_t>(Id(combo, "DropStyle"));
+    Send(combo, KVHOSTMSG_PROPWRITTEN, dropStyle);
+    EXPECT_TRUE(ReachedVisual(KVHOSTMSG_PROPWRITTEN, dropStyle));
+}
+
 // The builder's window is the folder's while the start-up steps above 20 run
 // (here the folder's attach, priority 90), and the folder's own afterwards.
 uint16_t gFolderWindowInAttach = 0;

@@ -12,7 +12,9 @@
 #include "class_procs.h"
 #include "class_services.h"
 #include "kv/class_messages.h"
+#include "kv/combo.h"
 #include "kv/grid.h"
+#include "kvlib/combo_action.h"
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/grid_action.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr int kRows = 20;
 constexpr int16_t kKindSelect = 3;
 constexpr int32_t kAccessAll = 0x0F;
+constexpr int32_t kAccessBrowse = 0x08;
 
 class HostedGridTest : public TreeTest {
 protected:
@@ -82,7 +85,8 @@ protected:
     void TearDown() override {
         if (formHandle_) KVDETACHFORM(formHandle_);
         if (IsWindow(window_)) DestroyWindow(window_);
-        grid_->runBlock.window = 0;
+        // A set-up that stopped early (a skip or a failed step) made no grid.
+        if (grid_) grid_->runBlock.window = 0;
         if (IsWindow(form_)) DestroyWindow(form_);
         KVDETACHDATABASE(app_, "main");
         db_->CloseTree();
@@ -235,6 +239,79 @@ TEST_F(KV_HOSTED_GRID_SUITE, RunTimePropertiesReachTheBoundGrid) {
     EXPECT_EQ(r.LongVal, -1);
     ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
     formHandle_ = 0;
+}
+
+// A KVCombo object hosting a "KVCombo50" window, its list and code on a
+// look-up table and its value on the form's stream, through its class
+// procedure: the row's code shows its label, a row chosen by a key is written
+// as its code, and with DropStyle 1 set through the store the typed text is.
+TEST_F(KV_HOSTED_GRID_SUITE, AHostedComboWritesTheChosenCodeOrTheTypedText) {
+    {
+        kvtest::OdbcConnection direct(connect_);
+        ASSERT_TRUE(direct.Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(10))"));
+        ASSERT_TRUE(direct.Exec("INSERT INTO look VALUES ('false', 'No'), ('true', 'Yes')"));
+    }
+    WNDCLASS wc{};
+    if (!GetClassInfo(0, "ZUBCTRLKVCombo", &wc)) {
+        ASSERT_TRUE(GetClassInfo(0, kComboClassName, &wc));
+        wc.lpszClassName = "ZUBCTRLKVCombo";
+        wc.style |= CS_GLOBALCLASS;
+        RegisterClass(&wc);
+    }
+    PrsOb* combo = Make(form1_, "cboFlag", kPrsClassKVCombo);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->PrepareRunBlock(), 0);
+    HWND window = CreateWindow("ZUBCTRLKVCombo", "", WS_CHILD | WS_VISIBLE, 5, 220, 160, 24, form_, 0, 0, nullptr);
+    combo->runBlock.window = window;
+    PrsRunBlock* rtb = &combo->runBlock;
+    ASSERT_EQ(rtb->classProc(rtb, window, KVHOSTMSG_CREATED, 0, 0), 0);
+    ASSERT_EQ(KVATTACHFORM(app_, "frmOrders", &formHandle_, form_), 0);
+    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "cboFlag,bind='q1.4,qlook.1,qlook.2'", 0, window,
+                              reinterpret_cast<intptr_t>(rtb), kHostTypeHosted),
+              0);
+    // The binding's Row2 and CallBack went through the procedure to the combo action.
+    auto& d = *static_cast<PrsGridExtra*>(rtb->extra);
+    EXPECT_EQ(d.Row2, 2552);
+    ASSERT_NE(d.window, nullptr);
+    RtHandle look = 0, q1 = 0;
+    ASSERT_EQ(KVCREATEDATASTREAM(app_, "qlook", 0, formHandle_, &look), 0);
+    ASSERT_EQ(KVBUILD(look, "select code, label from look order by code", kKindSelect, "main", kAccessBrowse, nullptr,
+                      nullptr),
+              0);
+    ASSERT_EQ(KVCREATEDATASTREAM(app_, "q1", 0, formHandle_, &q1), 0);
+    ASSERT_EQ(
+        KVBUILD(q1, "select id, name, qty, flag from t order by id", kKindSelect, "main", kAccessAll, nullptr, nullptr),
+        0);
+    ASSERT_EQ(KVGO(app_, 0), 0);
+    ASSERT_GE(KVOPEN(look, nullptr), 0);
+    ASSERT_GE(KVOPEN(q1, nullptr), 0);
+    win::test::PumpUntilIdle();
+    char text[20] = "";
+    GetWindowText(window, text, sizeof text);
+    EXPECT_STREQ(text, "Yes");  // row 1's flag is "true"
+    SetFocus(window);
+    win::test::PressKey(VK_UP);
+    win::test::PumpUntilIdle();
+    GetWindowText(window, text, sizeof text);
+    EXPECT_STREQ(text, "No");
+    ASSERT_EQ(KVUPDATE(q1), 0);
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1"), "false");
+    // DropStyle 1 through the store: the combo's next definition has an edit part, and its text is written.
+    int16_t dropDown = 1;
+    ASSERT_EQ(PRSSETPROPERTY(combo, -1, 0, "DropStyle", 0, &dropDown), 0);
+    ASSERT_GE(KVCLOSE(look), 0);
+    ASSERT_GE(KVOPEN(look, nullptr), 0);
+    KVCOMBODEF def{};
+    SendMessage(window, KVCOMBOMSG_GETDEF, 0, reinterpret_cast<LPARAM>(&def));
+    EXPECT_EQ(def.style & (KVCS_DROPDOWN | KVCS_DROPDOWNLIST), KVCS_DROPDOWN);
+    SetWindowText(window, "maybe");
+    ASSERT_EQ(KVUPDATE(q1), 0);
+    EXPECT_EQ(Db("SELECT flag FROM t WHERE id = 1"), "maybe");
+    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
+    formHandle_ = 0;
+    EXPECT_EQ(d.window, nullptr);
+    DestroyWindow(window);
+    combo->runBlock.window = 0;
 }
 
 }  // namespace

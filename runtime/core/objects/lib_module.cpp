@@ -7,6 +7,7 @@
 #include "kvcommon/module.h"
 #include "kvlib/app.h"
 #include "kvlib/bindings.h"
+#include "kvlib/combo_action.h"
 #include "kvlib/controls.h"
 #include "kvlib/cursor_helpers.h"
 #include "kvlib/database.h"
@@ -155,6 +156,7 @@ const KvOrdinal kOrdinals[] = {
     {109, "KVFIREEVENT", Proc(&KVFIREEVENT)},
     {110, "KVQBERUN", Proc(&KVQBERUN)},
     {111, "KVGRIDACTION", Proc(&KVGRIDACTION)},
+    {112, "KVCOMBOACTION", Proc(&KVCOMBOACTION)},
     {113, "KVBINDENDISMASK", Proc(&KVBINDENDISMASK)},
     {114, "KVBINDPROCPARAM", Proc(&KVBINDPROCPARAM)},
     {115, "KVGETAPPMODE", Proc(&KVGETAPPMODE)},

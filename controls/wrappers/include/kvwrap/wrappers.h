@@ -170,6 +170,8 @@ public:
     KVCOMBOCALLBACKPROC m_callback;
     WNDPROC m_savedWndProc = nullptr;
     uint16_t m_attached = 0;
+    // As KVGRID's: the destroy handler may delete the wrapper.
+    bool* m_deletedFlag = nullptr;
 
     WNDPROC* GetSavedWndProcAddr() { return &m_savedWndProc; }
 

@@ -77,7 +77,9 @@ protected:
     }
     // The form's controls are taken when it is attached, at its first stream.
     void AttachForm() {
-        if (!form_) ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form_, window_), 0);
+        if (!form_) {
+            ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &form_, window_), 0);
+        }
     }
     CSqlCursor* NewStream(const char* name, const char* statement, uint32_t access) {
         AttachForm();
@@ -85,7 +87,9 @@ protected:
         EXPECT_EQ(DataStreamCreate(*app_, name, 0, form_, &stream), 0);
         auto* c = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
         EXPECT_NE(c, nullptr);
-        if (c) EXPECT_EQ(c->BuildCursor(statement, kCursorSelect, "main", access, nullptr, nullptr), 0);
+        if (c) {
+            EXPECT_EQ(c->BuildCursor(statement, kCursorSelect, "main", access, nullptr, nullptr), 0);
+        }
         return c;
     }
     void TearDown() override {
@@ -101,7 +105,9 @@ protected:
         ASSERT_NE(cursor_, nullptr);
         ASSERT_EQ(KVGO(appHandle_, 0), 0);
         int16_t result = 0;
-        if (open) ASSERT_EQ(cursor_->Open(nullptr, &result), 0);
+        if (open) {
+            ASSERT_EQ(cursor_->Open(nullptr, &result), 0);
+        }
     }
     static std::string Text(HWND w) {
         std::string text(static_cast<size_t>(GetWindowTextLength(w)) + 1, '\0');

@@ -19,6 +19,7 @@
 #include "column.h"
 #include "cursor.h"
 #include "entry_layer.h"
+#include "grid_caller.h"
 #include "host_interface.h"
 #include "kv/combo.h"
 #include "kv/grid.h"
@@ -846,6 +847,145 @@ TEST_P(BoundGrid, TheListGridRefusesInconsistentBindingsAndReadsTheCodeOfItsTopR
     DestroyWindow(zub);
     DestroyWindow(zub2);
     DestroyWindow(zub3);
+}
+
+TEST_P(BoundGrid, ItemDataButtonsBoundColumnsAndTheScrollingAndSortingActions) {
+    ASSERT_TRUE(direct_->Exec("UPDATE t SET name = 'g' || (id % 4)"));
+    HWND zub = MakeHostedGrid("ZUBCTRLKVGrid", form_);
+    GridCaller process(zub);
+    ASSERT_EQ(process.Created(), 0);
+    ASSERT_EQ(KVATTACHFORM(appHandle_, "frmOrders", &formHandle_, form_), 0);
+    ASSERT_EQ(KVATTACHCONTROL(formHandle_, "grdH,bind='q1.1-*'", 0, zub,
+                              reinterpret_cast<intptr_t>(process.host.Block()), kHostTypeHosted),
+              0);
+    process.record.Sort = 1;  // AllowSort, which CallBack hands to the bound window
+    EXPECT_EQ(process.Written(kGridPropertyCallBack), 0);
+    auto* w = dynamic_cast<CBoundGridWnd*>(CWnd::FromHandlePermanent(zub));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->allowSort, 1);
+    RtHandle stream = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "q1", 0, formHandle_, &stream), 0);
+    cursor_ = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+    ASSERT_EQ(cursor_->BuildCursor("select id, name, qty, flag from t order by id", kCursorSelect, "main",
+                                   kAccUpdate | kAccBrowse, nullptr, nullptr),
+              0);
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int16_t result = 0;
+    ASSERT_EQ(cursor_->Open(nullptr, &result), 0);
+    grid_ = zub;
+    window_ = w;
+    PrsGridExtra& r = process.record;
+    UpdateWindow(zub);
+
+    // ItemData set and read back (4099) on the grid, a row, a cell and a column, each apart.
+    struct Place {
+        int32_t row;
+        int16_t col;
+        int32_t data;
+    };
+    const Place places[] = {{0, 0, 11}, {3, 0, 33}, {3, 2, 32}, {0, 2, 2}};
+    for (const Place& p : places) {
+        r.Row = p.row, r.Col = p.col;
+        EXPECT_EQ(process.Written(kGridPropertyItemData, p.data), 0);
+    }
+    for (const Place& p : places) {
+        r.Row = p.row, r.Col = p.col;
+        int32_t read = -1;
+        EXPECT_EQ(process.Send(4099, kGridPropertyItemData, reinterpret_cast<intptr_t>(&read)), 0);
+        EXPECT_EQ(read, p.data) << "row " << p.row << " col " << p.col;
+    }
+    r.Row = 4, r.Col = 0;
+    int32_t none = -1;
+    process.Send(4099, kGridPropertyItemData, reinterpret_cast<intptr_t>(&none));
+    EXPECT_EQ(none, 0);
+
+    // BoundColumn: grid column 3 is the stream's column 3.
+    r.BoundColumn = 3;
+    EXPECT_EQ(process.Written(kGridPropertyBoundColumn), 0);
+    EXPECT_EQ(r.BoundColumn, 3);
+    // VisualObject 3 makes column 4 a check box; 4 and 5 change places; an unknown named object gives 0.
+    auto kindOf = [&](int32_t n) {
+        KVGRIDCOLUMN c = KvGridColumnInitial();
+        c.number = n;
+        SendMessage(zub, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&c));
+        return c.cellKind;
+    };
+    r.Row = 0, r.Col = 4, r.ColumnValue = 3;
+    EXPECT_EQ(process.Written(kGridPropertyVisualObject), 0);
+    EXPECT_EQ(kindOf(4), kGridCellCheckBox);
+    char unknown[] = "nosuch";
+    r.InputMask = unknown;
+    r.ColumnValue = 1;
+    process.Written(kGridPropertyVisualObject);
+    EXPECT_EQ(kindOf(4), 0);
+    // 4 is the in-cell combo over the named stream (kind 5), whose handle the column keeps.
+    char named[] = "q1";
+    r.InputMask = named;
+    r.ColumnValue = 4;
+    process.Written(kGridPropertyVisualObject);
+    EXPECT_EQ(kindOf(4), 5);
+    KVGRIDCOLUMN combo = KvGridColumnInitial();
+    combo.number = 4;
+    SendMessage(zub, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&combo));
+    EXPECT_EQ(combo.reserved0, static_cast<uint32_t>(cursor_->handle));
+    r.InputMask = nullptr;
+
+    auto action = [&](int16_t code) {
+        r.ColumnValue = code;
+        EXPECT_EQ(process.Written(kGridPropertyAction), 0);
+        EXPECT_EQ(reinterpret_cast<void*>(r.CallBack), static_cast<void*>(w));
+        return r.LongVal;
+    };
+    // 2 scrolls row 20 to the top; 7 brings row 90 into view.
+    r.Row = 20, r.Col = 1;
+    EXPECT_EQ(action(2), 0);
+    EXPECT_EQ(action(1), 0);
+    EXPECT_EQ(r.Row, 20);
+    r.Row = 90, r.Col = 1;
+    EXPECT_EQ(action(7), 0);
+    EXPECT_EQ(action(1), 0);
+    EXPECT_LE(r.Row, 90);
+    EXPECT_GE(r.Row2, 90);
+    // 11 then 12 over the same rows leaves nothing selected.
+    r.SelType = 1;
+    process.Written(kGridPropertySelType);
+    r.Row = 2, r.Col = 0, r.Row2 = 4, r.Col2 = 0;
+    action(11);
+    EXPECT_GE(action(5), 1);
+    r.Row = 2, r.Col = 0, r.Row2 = 4, r.Col2 = 0;
+    action(12);
+    EXPECT_EQ(action(5), 0);
+    // 13 sorts by the selected whole column as Ctrl+S does (whole columns selectable: ColSel 2).
+    r.ColSel = 2;
+    process.Written(kGridPropertyColSel);
+    KVGRIDCELL head{};
+    head.row = 0;
+    head.col = 2;
+    head.left = head.top = head.right = head.bottom = -1;
+    SendMessage(zub, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&head));
+    LPARAM at = MAKELONG((head.left + head.right) / 2, (head.top + head.bottom) / 2);
+    SendMessage(zub, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessage(zub, WM_LBUTTONUP, 0, at);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(action(13), 0);
+    auto rows = Db("SELECT name FROM t ORDER BY name, id");
+    Record();
+    KVGRIDINFO top{};
+    top.row1 = 1;
+    top.col1 = 1;
+    SendMessage(zub, KVGRIDMSG_SET, KVGRIDSET_SCROLLPOS, reinterpret_cast<LPARAM>(&top));
+    Paint();
+    for (int32_t row = 1; row <= 5; ++row) EXPECT_EQ((Painted()[{row, 2}]), rows[row - 1][0]) << "row " << row;
+    // The grid goes first: the host no longer names the freed window, and a later setting reaches nothing.
+    process.Written(kGridPropertyCallBack);
+    DestroyWindow(zub);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(process.record.CallBack, 0);
+    EXPECT_EQ(process.Written(kGridPropertyCallBack), 0);
+    EXPECT_EQ(process.record.window, nullptr);
+    r.Col = 2;
+    EXPECT_EQ(process.Written(kGridPropertyColWidth), 1);
+    ASSERT_EQ(KVDETACHFORM(formHandle_), 0);
 }
 
 TEST_P(BoundGrid, NoEventIsFiredWhileAnotherOfTheWindowRuns) {

@@ -224,8 +224,9 @@ TEST_F(VendorControls, TheStandInIsReachedThroughItsTenFunctionsAndKeepsNoString
         EXPECT_EQ(DataStreamCreate(*app_, name, 0, form_, &h), 0);
         auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
         EXPECT_NE(cursor, nullptr);
-        if (cursor)
+        if (cursor) {
             EXPECT_EQ(cursor->BuildCursor(sql, kCursorSelect, "main", kAccUpdate | kAccBrowse, nullptr, nullptr), 0);
+        }
         return cursor;
     };
     CSqlCursor* q1 = stream("q1", "select id, due, level, code from d order by id");
@@ -257,9 +258,15 @@ TEST_F(VendorControls, TheStandInIsReachedThroughItsTenFunctionsAndKeepsNoString
         case kVbGetProperty:   // control, index, pointer to the result
         case kVbSendMessage:   // control, message, wParam, lParam
             EXPECT_TRUE(controls.count(c.args[0])) << c.args[0];
-            if (c.function == kVbControlModel) EXPECT_NE(c.result, 0);
-            if (c.function == kVbSetProperty || c.function == kVbGetProperty) EXPECT_GE(c.args[1], 0);
-            if (c.function == kVbGetProperty) EXPECT_NE(c.args[2], 0);
+            if (c.function == kVbControlModel) {
+                EXPECT_NE(c.result, 0);
+            }
+            if (c.function == kVbSetProperty || c.function == kVbGetProperty) {
+                EXPECT_GE(c.args[1], 0);
+            }
+            if (c.function == kVbGetProperty) {
+                EXPECT_NE(c.args[2], 0);
+            }
             break;
         case kVbCreateString:  // the grid's row text, for the grid
             EXPECT_EQ(c.args[0], grid);
