@@ -293,6 +293,19 @@ TEST_F(QueryWindowTest, TheTemplateWindowStartsItsBuilderInItsView) {
     std::string again = Builder<const char* (*)()>("KVBLD_LASTCALL")();
     EXPECT_EQ(again.find("," + std::to_string(view->m_stream) + ","),
               last.find("," + std::to_string(view->m_stream) + ","));
+    // Its view's commands: AddTable posted, SQL sent, Options nothing.
+    ResetBuilder();
+    win::QueueAnswer(IDOK, "parts");
+    view->OnCmdMsg(kCmdQueryAddTable, 0, nullptr);
+    EXPECT_EQ(Commands(), "");
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Commands(), "2029");
+    view->OnCmdMsg(kCmdQueryShowSql, 0, nullptr);
+    EXPECT_EQ(Commands(), "2029,2031");
+    EXPECT_EQ(Caption(app.m_hSqlEdit), "parts");
+    view->OnCmdMsg(kCmdQueryOptions, 0, nullptr);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Commands(), "2029,2031");
     // Its document asks the builder before it closes.
     HWND editor = GetDlgItem(view->m_hWnd, 2100);
     SetWindowText(editor, "SELECT 9");
