@@ -200,7 +200,7 @@ TEST_F(OptionsTest, DateFormatsShowDefaultForNeverSetAndStoreTheChoice) {
     EXPECT_EQ(app.m_dateDriverFormat, "NI");
     Execute("CREATE TABLE d (x DATE)");
     // Stored as the driver format chosen below writes it.
-    Execute("INSERT INTO d VALUES ('03-05-2024')");
+    Execute("INSERT INTO d VALUES ('2024/03/05')");
     kvtest::DialogPlayer player;
     player
         .Do([](HWND d) {
@@ -213,18 +213,19 @@ TEST_F(OptionsTest, DateFormatsShowDefaultForNeverSetAndStoreTheChoice) {
             EXPECT_STREQ(label, "Win.ini Format");
         })
         .Choose(kDateDisplayCombo, "MM-DD-YYYY")
-        .Choose(kDateDriverCombo, "MM-DD-YYYY")
+        .Choose(kDateDriverCombo, "YYYY/MM/DD")
         .Click(IDOK);
     player.Start();
     app.OnSetDateFormat();
     EXPECT_TRUE(player.Finish());
     EXPECT_EQ(app.m_dateDisplayFormat, "%m-%d-%Y");
-    EXPECT_EQ(app.m_dateDriverFormat, "%m-%d-%Y");
+    EXPECT_EQ(app.m_dateDriverFormat, "%Y/%m/%d");
     std::string section = "[" + app.m_dataSource + "]\n";
     EXPECT_NE(Profile().find(section), std::string::npos) << Profile();
     EXPECT_NE(Profile().find("DateDisplayFormat=%m-%d-%Y\n"), std::string::npos) << Profile();
-    EXPECT_NE(Profile().find("DateDriverFormat=%m-%d-%Y\n"), std::string::npos) << Profile();
-    // The connection reads its dates in the new driver format.
+    EXPECT_NE(Profile().find("DateDriverFormat=%Y/%m/%d\n"), std::string::npos) << Profile();
+    // The connection reads its dates in the new driver format and shows
+    // them in the new display format.
     CDataStreamObject s;
     ASSERT_EQ(s.Create("Dates", 0), 0);
     ASSERT_EQ(s.Build("SELECT x FROM d", app.m_appObject.database.GetName().c_str(), 3, 0x08), 0);
@@ -232,13 +233,13 @@ TEST_F(OptionsTest, DateFormatsShowDefaultForNeverSetAndStoreTheChoice) {
     char value[64] = {};
     int32_t indicator = 0;
     ASSERT_GE(s.ReadColumn(1, 1, 1, value, sizeof value, &indicator), 0);
-    EXPECT_STREQ(value, "2024-03-05");
+    EXPECT_STREQ(value, "03-05-2024");
     s.DeleteStream();
     // The next dialog opens on what was stored.
     kvtest::DialogPlayer again;
     again.Do([](HWND d) {
         EXPECT_EQ(SendDlgItemMessage(d, kDateDisplayCombo, CB_GETCURSEL, 0, 0), 9);
-        EXPECT_EQ(SendDlgItemMessage(d, kDateDriverCombo, CB_GETCURSEL, 0, 0), 9);
+        EXPECT_EQ(SendDlgItemMessage(d, kDateDriverCombo, CB_GETCURSEL, 0, 0), 7);
     });
     again.Key(VK_ESCAPE);
     again.Start();
