@@ -123,15 +123,48 @@ protected:
 
 // The documents of the templates (their own work is in the project, design,
 // run and preview parts of the designer).
+class CProjectView;
+
+// The kinds of change Undo offers; any other value offers nothing.
+inline constexpr int16_t kUndoNone = -1, kUndoCut = 5, kUndoPaste = 6, kUndoDelete = 7;
+// The Undo item's text for `kind` ("&Undo" for a kind Undo does not offer).
+const char* UndoMenuText(int16_t kind);
+inline constexpr UINT kMsgRefreshObjects = WM_USER + 104;
+inline constexpr UINT kCmdUndo = 57643, kCmdSave = 57603, kCmdSaveAs = 57604;
+inline constexpr UINT kHelpAskToSave = 61699;
+
 class CProjectDoc : public CDocument {
     DECLARE_DYNCREATE(CProjectDoc)
 public:
+    CProjectDoc();
     ~CProjectDoc() override;
     bool OnOpenDocument(const char* path) override;
     bool OnNewDocument() override;
+    bool OnSaveDocument(const char* path) override;
+    bool SaveModified() override;
     void OnCloseDocument() override;
+    void SetTitle(const std::string& title) override;
+    void SetPathName(const std::string& path, bool addToMRU = true) override;
+    bool DoSave(const char* path, bool replace = true) override;
+    // The Save As dialog; false on Cancel. `name` holds the proposal and
+    // then the chosen path.
+    virtual bool PromptSaveName(std::string& name);
+    // An undo checkpoint before a design change, with the kind Undo offers
+    // and the view to refill after it.
+    void SetUndo(int16_t kind, CProjectView* view);
+    void OnUndo();
+    void OnUpdateUndo(CCmdUI* ui);
+    void OnFileSave();
+    void OnFileSaveAs();
     HPRS m_handle = 0;
     PrsObPtr m_project = nullptr;
+    PrsObPtr m_pendingObject = nullptr;
+    PrsObPtr m_currentFolder = nullptr;
+    int16_t m_saveAsText = 0;
+    int16_t m_undoKind = kUndoNone;
+    int16_t m_lastSaveAnswer = IDYES;
+    std::string m_workFile;
+    CProjectView* m_undoView = nullptr;
 };
 class CProjectView : public CView {
     DECLARE_DYNCREATE(CProjectView)

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "win/commdlg.h"
 #include "win/pictures.h"
 
 namespace kvdesign {
@@ -463,6 +464,32 @@ const DLGTEMPLATE kAboutDialog{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMEN
                                8,
                                kAboutItems};
 
+// The Save As dialog: the common file dialog's controls and the text check box.
+const DLGITEMTEMPLATE kSaveAsItems[] = {
+    {"STATIC", "File &Name:", stc3, WS_VISIBLE | SS_LEFT, 6, 6, 76, 9},
+    {"EDIT", "", edt1, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 90, 12},
+    {"LISTBOX", "", lst1, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, 6, 32, 90, 68},
+    {"STATIC", "&Directories:", 0xFFFF, WS_VISIBLE | SS_LEFT, 110, 6, 92, 9},
+    {"STATIC", "", stc1, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 110, 18, 92, 9},
+    {"LISTBOX", "", lst2, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, 110, 32, 92, 68},
+    {"STATIC", "Save File as &Type:", stc2, WS_VISIBLE | SS_LEFT, 6, 104, 90, 9},
+    {"COMBOBOX", "", cmb1, WS_VISIBLE | WS_BORDER | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 6, 114, 90, 36},
+    {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 208, 6, 50, 14},
+    {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 208, 24, 50, 14},
+    {"BUTTON", "&Help", pshHelp, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 208, 46, 50, 14},
+    {"BUTTON", "&Read Only", chx1, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 208, 68, 50, 12},
+    {"BUTTON", "&Save As Text", kSaveAsTextBox, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 110, 114, 92, 12},
+};
+const DLGTEMPLATE kSaveAsDialog{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                36,
+                                24,
+                                264,
+                                134,
+                                "Save As",
+                                "MS Sans Serif",
+                                8,
+                                kSaveAsItems};
+
 const DLGTEMPLATE kPropertiesDialog{
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 157, 189, "Properties", "MS Sans Serif", 8, {}};
 
@@ -535,6 +562,7 @@ void RegisterResources() {
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kAboutTemplate), &kAboutDialog, sizeof kAboutDialog);
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kPropertiesTemplate), &kPropertiesDialog,
                           sizeof kPropertiesDialog);
+    win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kSaveAsTemplate), &kSaveAsDialog, sizeof kSaveAsDialog);
     RegisterStrip(kMainResource, MainToolbarButtons());
     RegisterStrip(kDesignBarBitmap, DesignToolbarButtons());
     win::RegisterBitmapPicture(kInstance, MAKEINTRESOURCE(kPointerBitmap), kPointerPicture);

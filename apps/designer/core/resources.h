@@ -16,7 +16,8 @@ inline constexpr HINSTANCE kInstance = 0x4B44;
 inline constexpr UINT kMainResource = 2, kProjectTemplate = 3, kFormTemplate = 4, kReportTemplate = 5, kRunTemplate = 6,
                       kPreviewTemplate = 7, kSplashTemplate = 100, kAboutTemplate = 101, kPropertiesTemplate = 102,
                       kPointerBitmap = 551, kDesignBarBitmap = 552, kSplashBitmap = 553, kSplashButton = 100,
-                      kAboutPicture = 1101, kAboutVersion = 1102, kPaletteBar = 501;
+                      kAboutPicture = 1101, kAboutVersion = 1102, kPaletteBar = 501, kSaveAsTemplate = 103,
+                      kSaveAsTextBox = 1300;
 inline constexpr const char kAboutBitmapName[] = "KVDesign";
 
 // Strings.
