@@ -165,12 +165,54 @@ public:
     int16_t m_lastSaveAnswer = IDYES;
     std::string m_workFile;
     CProjectView* m_undoView = nullptr;
+    // The current folder's "StartupForm" names one of its objects.
+    bool HasStartupForm() const;
+    void SetCurrentFolder(PrsObPtr folder);
 };
-class CProjectView : public CView {
+// Object classes the project view lists.
+inline constexpr uint16_t kClassFolder = 0x2400, kClassForm = 0x3C00, kClassReport = 0x4000, kClassSection = 0x4400;
+// Controls of the project view's dialog.
+inline constexpr UINT kIdFolders = 1500, kIdNewFolder = 1501, kIdDeleteFolder = 1502, kIdTypes = 1000,
+                      kIdObjects = 1001, kIdNew = 1002, kIdOpen = 1003, kIdDelete = 1004, kIdCount = 1005,
+                      kIdBuilder = 1006;
+inline constexpr UINT kCmdCopy = 57634, kCmdCut = 57635, kCmdPaste = 57637;
+
+class CProjectView : public CFormView {
     DECLARE_DYNCREATE(CProjectView)
 public:
-    void OnDraw(CDC* dc) override;
+    CProjectView();
+    CProjectDoc* Doc() const { return static_cast<CProjectDoc*>(GetDocument()); }
+    void OnInitialUpdate() override;
+    void FillFolders(bool keepSelection);
+    void OnFolderChanged();
+    void FillTypes();
+    void FillObjects();
+    void OnNewObject();
+    // Delete (8805), cut (8801) or copy (8802) of the selected objects.
+    void EditObjects(uint16_t command);
+    void OnPaste();
+    void FixStartupForm();
+    // The new folder's name and type; false when no folder was made.
+    bool NewFolder(const std::string& name, int16_t type);
+    void OnDeleteFolder();
+    // The selected type's class id (0 without one) and the selected objects.
+    uint16_t SelectedType() const;
+    std::vector<PrsObPtr> SelectedObjects() const;
+    HWND Item(UINT id) const { return ::GetDlgItem(m_hWnd, static_cast<int>(id)); }
+    int16_t m_initialized = 0;
+    int16_t m_builderHidProperties = 0;
+    int m_topMargin = 0, m_bottomMargin = 0;
+    std::string m_startObject;
+
+protected:
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnUpdateEdit(CCmdUI* ui);
+    void OnUpdatePaste(CCmdUI* ui);
 };
+// The class of what the project view last cut or copied (0: controls).
+extern uint16_t gClipboardClass;
+// The object's name from its header.
+std::string ObjectName(PrsObPtr object);
 class CFrmDoc : public KVDocument {
     DECLARE_DYNCREATE(CFrmDoc)
 };

@@ -19,7 +19,6 @@ IMPLEMENT_DYNCREATE(KVDocument, CDocument)
 IMPLEMENT_DYNCREATE(KVFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CViewlessFrame, KVFrame)
 IMPLEMENT_DYNCREATE(CProjectDoc, CDocument)
-IMPLEMENT_DYNCREATE(CProjectView, CView)
 IMPLEMENT_DYNCREATE(CFrmDoc, KVDocument)
 IMPLEMENT_DYNCREATE(CRptDoc, CFrmDoc)
 IMPLEMENT_DYNCREATE(CFrmRunDoc, KVDocument)
@@ -340,14 +339,6 @@ void CProjectDoc::OnCloseDocument() {
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->PostMessage(WM_CLOSE, 0, 0);
     if (app->m_projectTemplate && app->m_projectTemplate->Documents().empty())
         if (CMainFrame* frame = app->MainFrame()) frame->QueueUpdate(false);
-}
-
-void CProjectView::OnDraw(CDC* dc) {
-    RECT rc;
-    GetClientRect(&rc);
-    FillRect(dc->m_hDC, &rc,
-             DesignerApp()->m_settings.dialogBrush ? DesignerApp()->m_settings.dialogBrush
-                                                   : GetSysColorBrush(COLOR_BTNFACE));
 }
 
 }  // namespace kvdesign

@@ -490,6 +490,28 @@ const DLGTEMPLATE kSaveAsDialog{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRA
                                 8,
                                 kSaveAsItems};
 
+// The project view: folders, types and objects with their buttons.
+const DLGITEMTEMPLATE kProjectItems[] = {
+    {"BUTTON", "Folder&s", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 4, 2, 216, 36},
+    {"COMBOBOX", "", 1500, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 10, 16, 96,
+     80},
+    {"BUTTON", "New Fo&lder...", 1501, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 112, 15, 50, 14},
+    {"BUTTON", "Delete Folde&r", 1502, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 166, 15, 50, 14},
+    {"STATIC", "&Type:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 42, 60, 8},
+    {"LISTBOX", "", 1000, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, 4, 52,
+     60, 72},
+    {"STATIC", "Ob&jects:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 70, 42, 80, 8},
+    {"LISTBOX", "", 1001,
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_EXTENDEDSEL, 70, 52, 150,
+     72},
+    {"STATIC", "", 1005, WS_CHILD | WS_VISIBLE | SS_RIGHT, 160, 42, 60, 8},
+    {"BUTTON", "&New...", 1002, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 4, 130, 50, 14},
+    {"BUTTON", "Form &Builder...", 1006, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 59, 130, 58, 14},
+    {"BUTTON", "&Open...", 1003, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 122, 130, 46, 14},
+    {"BUTTON", "&Delete", 1004, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 173, 130, 46, 14},
+};
+const DLGTEMPLATE kProjectDialog{WS_CHILD, 0, 0, 224, 150, "", "MS Sans Serif", 8, kProjectItems};
+
 const DLGTEMPLATE kPropertiesDialog{
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 157, 189, "Properties", "MS Sans Serif", 8, {}};
 
@@ -562,6 +584,8 @@ void RegisterResources() {
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kAboutTemplate), &kAboutDialog, sizeof kAboutDialog);
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kPropertiesTemplate), &kPropertiesDialog,
                           sizeof kPropertiesDialog);
+    win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kProjectTemplate), &kProjectDialog,
+                          sizeof kProjectDialog);
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kSaveAsTemplate), &kSaveAsDialog, sizeof kSaveAsDialog);
     RegisterStrip(kMainResource, MainToolbarButtons());
     RegisterStrip(kDesignBarBitmap, DesignToolbarButtons());

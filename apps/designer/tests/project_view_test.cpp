@@ -1,0 +1,208 @@
+// The project view on a project with two folders: the lists, New, Delete,
+// Cut/Copy/Paste with Undo, the start selection and New Folder.
+#include <fstream>
+#include <sstream>
+
+#include "designer_fixture.h"
+#include "kv/prs_records.h"
+
+namespace kvdesign::test {
+namespace {
+
+std::string Text(PrsObPtr object, const char* name) {
+    // The text comes in a block of the run-time's allocator.
+    void* block = nullptr;
+    if (PRSGETPROPERTY(object, -1, 0, name, 2, &block, static_cast<int16_t>(sizeof block)) < 0 || !block) return {};
+    std::string text = static_cast<const char*>(block);
+    KVFREEMEMORY(&block, 0);
+    return text;
+}
+
+// "Orders" (forms and reports: Invoice, Customer, report Totals) and
+// "Prints" (reports only: Labels).
+void MakeTwoFolderProject(const std::string& path) {
+    HPRS h = 0;
+    ASSERT_GE(PRSALLOCHANDLE(KVGETAPPHAND(), "Maker", &h), 0);
+    PrsObPtr project = nullptr, orders = nullptr, prints = nullptr, made = nullptr;
+    ASSERT_GE(PRSBUILD(h, nullptr, 0, 0, 0x21, 0, 0, &project), 0);
+    ASSERT_GE(PRSCREATEOBJECT(project, "Orders", kClassFolder, nullptr, 0, nullptr, &orders), 0);
+    ASSERT_GE(PRSCREATEOBJECT(project, "Prints", kClassFolder, nullptr, 0, nullptr, &prints), 0);
+    int16_t reportsOnly = 2;
+    ASSERT_GE(PRSSETPROPERTY(prints, -1, 0, "FolderType", 0, &reportsOnly), 0);
+    for (const char* form : {"Invoice", "Customer"})
+        ASSERT_GE(PRSCREATEOBJECT(orders, form, kClassForm, nullptr, 0, nullptr, &made), 0);
+    ASSERT_GE(PRSCREATEOBJECT(orders, "Totals", kClassReport, nullptr, 0, nullptr, &made), 0);
+    ASSERT_GE(PRSCREATEOBJECT(prints, "Labels", kClassReport, nullptr, 0, nullptr, &made), 0);
+    ASSERT_GE(PRSSETPROPERTY(orders, -1, 0, "StartUpForm", 2, "Invoice"), 0);
+    ASSERT_GE(PRSCLOSE(h, 8824, reinterpret_cast<intptr_t>(path.c_str())), 0);
+    PRSCLOSE(h, 8822, 0);
+    PRSFREEHANDLE(h);
+}
+
+class ProjectViewTest : public DesignerFixture {
+protected:
+    CProjectView* Open(const std::string& commandLine = "") {
+        path_ = (std::filesystem::current_path() / "orders.vtp").string();
+        Start(commandLine, [&](CDesignerApp&) { MakeTwoFolderProject(path_); });
+        doc_ = dynamic_cast<CProjectDoc*>(app_->OpenDocumentFile(path_.c_str()));
+        win::test::PumpUntilIdle();
+        if (!doc_ || doc_->Views().empty()) return nullptr;
+        return dynamic_cast<CProjectView*>(doc_->Views()[0]);
+    }
+    static std::vector<std::string> Entries(HWND list, bool combo = false) {
+        std::vector<std::string> out;
+        auto n = static_cast<int>(SendMessage(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char buffer[256] = {};
+            SendMessage(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i),
+                        reinterpret_cast<LPARAM>(buffer));
+            out.emplace_back(buffer);
+        }
+        return out;
+    }
+    static std::vector<std::string> Selected(CProjectView* view) {
+        std::vector<std::string> out;
+        for (PrsObPtr o : view->SelectedObjects()) out.push_back(ObjectName(o));
+        return out;
+    }
+    static void SelectFolder(CProjectView* view, int index) {
+        SendMessage(view->Item(kIdFolders), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        view->OnFolderChanged();
+    }
+    static void SelectObject(CProjectView* view, const std::string& name) {
+        HWND list = view->Item(kIdObjects);
+        SendMessage(list, LB_SETSEL, 0, -1);
+        auto names = Entries(list);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) SendMessage(list, LB_SETSEL, 1, static_cast<LPARAM>(i));
+    }
+    std::string Dump(const std::string& file) {
+        std::string p = (std::filesystem::current_path() / file).string();
+        EXPECT_GE(PRSCLOSE(doc_->m_handle, 8825, reinterpret_cast<intptr_t>(p.c_str())), 0);
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string path_;
+    CProjectDoc* doc_ = nullptr;
+};
+
+TEST_F(ProjectViewTest, ListsFoldersTypesAndObjectsAndAReportsOnlyFolderOffersOnlyReport) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Entries(view->Item(kIdFolders), true), (std::vector<std::string>{"Orders", "Prints"}));
+    EXPECT_EQ(ObjectName(doc_->m_currentFolder), "Orders");
+    EXPECT_EQ(Entries(view->Item(kIdTypes)), (std::vector<std::string>{"Form", "Report"}));
+    EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Customer", "Invoice"}));
+    EXPECT_EQ(Selected(view), (std::vector<std::string>{"Customer"}));
+    // The types list's selection change shows the reports.
+    SendMessage(view->Item(kIdTypes), LB_SETCURSEL, 1, 0);
+    view->SendMessage(WM_COMMAND, kIdTypes, MAKELONG(view->Item(kIdTypes), LBN_SELCHANGE));
+    EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Totals"}));
+    char caption[64] = {};
+    GetWindowText(view->Item(kIdBuilder), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Report &Builder...");
+    SelectFolder(view, 1);
+    EXPECT_EQ(Entries(view->Item(kIdTypes)), (std::vector<std::string>{"Report"}));
+    EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Labels"}));
+    EXPECT_EQ(app_->m_settings.currentFolder, "Prints");
+}
+
+TEST_F(ProjectViewTest, NewMakesTheObjectWithItsDetailSectionAndTheFirstOfAReportsFolderStartsIt) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    // A reports-only folder without reports.
+    ASSERT_TRUE(view->NewFolder("Empty", 2));
+    EXPECT_EQ(ObjectName(doc_->m_currentFolder), "Empty");
+    view->OnNewObject();
+    ASSERT_EQ(Entries(view->Item(kIdObjects)).size(), 1u);
+    std::string name = Entries(view->Item(kIdObjects))[0];
+    EXPECT_EQ(Text(doc_->m_currentFolder, "StartUpForm"), name);
+    PrsObPtr report = doc_->m_pendingObject;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Text(report, "Caption"), "'" + name + "'");
+    PrsObPtr section = nullptr;
+    ASSERT_GE(PRSLOCATEOBJECT(report, "Detail", &section), 0);
+    int16_t childId = 0;
+    PRSGETPROPERTY(section, -1, 0, "ChildID", 0, &childId, sizeof childId);
+    EXPECT_EQ(childId, 500);
+    EXPECT_EQ(Text(section, "Caption"), "'Detail'");
+    // A second one leaves the start-up form.
+    view->OnNewObject();
+    EXPECT_EQ(Entries(view->Item(kIdObjects)).size(), 2u);
+    EXPECT_EQ(Text(doc_->m_currentFolder, "StartUpForm"), name);
+    // An empty name makes no folder.
+    EXPECT_FALSE(view->NewFolder("", 0));
+}
+
+TEST_F(ProjectViewTest, DeleteAsksByNameAndKeepsTheStartupFormValid) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    SelectObject(view, "Invoice");
+    win::QueueAnswer(IDNO);
+    view->EditObjects(kPrsEditDelete);
+    EXPECT_EQ(BoxText(0), "Delete form 'Invoice'");
+    EXPECT_EQ(win::ShownBoxes()[0].caption, "Delete Confirmation");
+    EXPECT_EQ(Entries(view->Item(kIdObjects)).size(), 2u);
+    std::string before = Dump("before.txt");
+    SelectObject(view, "Invoice");
+    win::QueueAnswer(IDYES);
+    view->EditObjects(kPrsEditDelete);
+    EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Customer"}));
+    EXPECT_EQ(Text(doc_->m_currentFolder, "StartUpForm"), "Customer");
+    EXPECT_EQ(doc_->m_undoKind, kUndoDelete);
+    doc_->OnUndo();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Dump("after.txt"), before);
+    EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Customer", "Invoice"}));
+}
+
+TEST_F(ProjectViewTest, CutUndoAndCopyPasteBetweenFolders) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    std::string before = Dump("before.txt");
+    SelectObject(view, "Invoice");
+    view->EditObjects(kPrsEditCut);
+    EXPECT_EQ(gClipboardClass, kClassForm);
+    EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Customer"}));
+    EXPECT_EQ(Text(doc_->m_currentFolder, "StartUpForm"), "Customer");
+    EXPECT_EQ(doc_->m_undoKind, kUndoCut);
+    doc_->OnUndo();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Dump("after.txt"), before);
+    // Copy Customer and paste it into a new folder: it becomes that folder's
+    // start-up form.
+    SelectObject(view, "Customer");
+    view->EditObjects(kPrsEditCopy);
+    ASSERT_TRUE(view->NewFolder("Copies", 0));
+    view->OnPaste();
+    EXPECT_EQ(doc_->m_undoKind, kUndoPaste);
+    ASSERT_EQ(Entries(view->Item(kIdObjects)).size(), 1u);
+    EXPECT_EQ(Text(doc_->m_currentFolder, "StartUpForm"), Entries(view->Item(kIdObjects))[0]);
+}
+
+TEST_F(ProjectViewTest, StartSelectionPicksTheFolderAndTheObject) {
+    CProjectView* view = Open("-sprints:LABELS");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(ObjectName(doc_->m_currentFolder), "Prints");
+    EXPECT_EQ(Selected(view), (std::vector<std::string>{"Labels"}));
+    EXPECT_TRUE(app_->m_settings.startSelection.empty());
+}
+
+TEST_F(ProjectViewTest, DeleteFolderSelectsTheNextOne) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    win::QueueAnswer(IDYES);
+    view->OnDeleteFolder();
+    EXPECT_EQ(Entries(view->Item(kIdFolders), true), (std::vector<std::string>{"Prints"}));
+    EXPECT_EQ(ObjectName(doc_->m_currentFolder), "Prints");
+    win::QueueAnswer(IDYES);
+    view->OnDeleteFolder();
+    EXPECT_TRUE(Entries(view->Item(kIdFolders), true).empty());
+    EXPECT_EQ(doc_->m_currentFolder, nullptr);
+    EXPECT_TRUE(Entries(view->Item(kIdTypes)).empty());
+}
+
+}  // namespace
+}  // namespace kvdesign::test
