@@ -156,6 +156,8 @@ public:
     void OnUpdateUndo(CCmdUI* ui);
     void OnFileSave();
     void OnFileSaveAs();
+    void OnRun();
+    void OnUpdateRun(CCmdUI* ui);
     HPRS m_handle = 0;
     PrsObPtr m_project = nullptr;
     PrsObPtr m_pendingObject = nullptr;
@@ -221,6 +223,10 @@ class CRptDoc : public CFrmDoc {
 };
 class CFrmRunDoc : public KVDocument {
     DECLARE_DYNCREATE(CFrmRunDoc)
+public:
+    // Records the project file to run (the run itself is the run part's).
+    bool OnOpenDocument(const char* path) override;
+    std::string m_runFile;
 };
 class CPreviewDoc : public CFrmRunDoc {
     DECLARE_DYNCREATE(CPreviewDoc)

@@ -206,3 +206,48 @@ TEST_F(ProjectViewTest, DeleteFolderSelectsTheNextOne) {
 
 }  // namespace
 }  // namespace kvdesign::test
+
+namespace kvdesign::test {
+namespace {
+
+TEST_F(ProjectViewTest, RunAfterAChangeRunsTheWorkingFileTheSavedFileOrNothing) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    struct EnableUI : CCmdUI {
+        bool enabled = false;
+        void Enable(bool on) override { enabled = on; }
+    };
+    EnableUI ui;
+    doc_->OnUpdateRun(&ui);
+    EXPECT_TRUE(ui.enabled);
+    auto runs = [&] {
+        std::vector<std::string> files;
+        for (CDocument* d : app_->m_runTemplate->Documents()) files.push_back(static_cast<CFrmRunDoc*>(d)->m_runFile);
+        return files;
+    };
+    // Unchanged: the project's file runs without a question.
+    doc_->OnRun();
+    EXPECT_TRUE(win::ShownBoxes().empty());
+    EXPECT_EQ(runs(), (std::vector<std::string>{path_}));
+    auto modified = std::filesystem::last_write_time(path_);
+    ASSERT_TRUE(view->NewFolder("Extra", 0));
+    win::QueueAnswer(IDCANCEL);
+    doc_->OnRun();
+    EXPECT_EQ(runs().size(), 1u);
+    win::QueueAnswer(IDNO);
+    doc_->OnRun();
+    ASSERT_EQ(runs().size(), 2u);
+    EXPECT_EQ(runs()[1], doc_->m_workFile);
+    EXPECT_NE(runs()[1], path_);
+    EXPECT_EQ(std::filesystem::last_write_time(path_), modified);
+    win::QueueAnswer(IDYES);
+    doc_->OnRun();
+    ASSERT_EQ(runs().size(), 3u);
+    EXPECT_EQ(runs()[2], path_);
+    char work[win::kMaxPathName] = {};
+    EXPECT_GE(PRSCLOSE(doc_->m_handle, 8823, reinterpret_cast<intptr_t>(work)), 0);
+    EXPECT_EQ(app_->m_settings.currentFolder, "Extra");
+}
+
+}  // namespace
+}  // namespace kvdesign::test
