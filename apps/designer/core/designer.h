@@ -129,7 +129,7 @@ class CProjectView;
 inline constexpr int16_t kUndoNone = -1, kUndoCut = 5, kUndoPaste = 6, kUndoDelete = 7;
 // The Undo item's text for `kind` ("&Undo" for a kind Undo does not offer).
 const char* UndoMenuText(int16_t kind);
-inline constexpr UINT kMsgRefreshObjects = WM_USER + 104;
+inline constexpr UINT kMsgRefreshObjects = WM_USER + 104, kMsgObjectChanged = WM_USER + 102;
 inline constexpr UINT kCmdUndo = 57643, kCmdSave = 57603, kCmdSaveAs = 57604;
 inline constexpr UINT kHelpAskToSave = 61699;
 
@@ -197,6 +197,10 @@ public:
     // The new folder's name and type; false when no folder was made.
     bool NewFolder(const std::string& name, int16_t type);
     void OnDeleteFolder();
+    // WM_USER+102: the object's name may have changed.
+    void OnObjectChanged(PrsObPtr object);
+    // Keeps the button row at the bottom and stretches the lists.
+    void LayOut(int height);
     // The selected type's class id (0 without one) and the selected objects.
     uint16_t SelectedType() const;
     std::vector<PrsObPtr> SelectedObjects() const;

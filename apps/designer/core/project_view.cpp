@@ -374,6 +374,59 @@ void CProjectView::OnDeleteFolder() {
     OnFolderChanged();
 }
 
+void CProjectView::OnObjectChanged(PrsObPtr object) {
+    uint16_t base = BaseClass(object);
+    if (base != kClassFolder && base != kClassForm && base != kClassReport) return;
+    std::string name = ObjectName(object);
+    for (bool combo : {false, true}) {
+        HWND list = Item(combo ? kIdFolders : kIdObjects);
+        auto count = static_cast<int>(Send(list, combo ? CB_GETCOUNT : LB_GETCOUNT));
+        int old = -1;
+        for (int i = 0; i < count && old < 0; ++i)
+            if (EntryData<PrsObPtr>(list, i, combo) == object) old = i;
+        if (old < 0) continue;
+        if (combo) {
+            Send(list, CB_DELETESTRING, static_cast<WPARAM>(old));
+            int added = AddEntry(list, name, object, true);
+            Send(list, CB_SETCURSEL, static_cast<WPARAM>(added));
+        } else {
+            bool selected = Send(list, LB_GETSEL, static_cast<WPARAM>(old)) > 0;
+            bool caret = Send(list, LB_GETCARETINDEX) == old;
+            int added = AddEntry(list, name, object, false);
+            if (added <= old) ++old;
+            Send(list, LB_DELETESTRING, static_cast<WPARAM>(old));
+            if (added > old) --added;
+            if (selected) Send(list, LB_SETSEL, 1, added);
+            if (caret) Send(list, LB_SETCARETINDEX, static_cast<WPARAM>(added));
+        }
+        return;
+    }
+}
+
+void CProjectView::LayOut(int height) {
+    if (!m_initialized || height < 2 * (m_topMargin + m_bottomMargin)) return;
+    RECT button{}, lists{};
+    ::GetWindowRect(Item(kIdNew), &button);
+    ::GetWindowRect(Item(kIdObjects), &lists);
+    ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&lists), 2);
+    int delta = (height - m_topMargin) - button.bottom;
+    if (delta == 0 || lists.bottom - lists.top + delta <= 0) return;
+    for (UINT id : {kIdNew, kIdBuilder, kIdOpen, kIdDelete}) {
+        RECT rc{};
+        ::GetWindowRect(Item(id), &rc);
+        ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+        ::SetWindowPos(Item(id), 0, rc.left, rc.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (UINT id : {kIdTypes, kIdObjects}) {
+        RECT rc{};
+        ::GetWindowRect(Item(id), &rc);
+        ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+        ::SetWindowPos(Item(id), 0, 0, 0, rc.right - rc.left, rc.bottom - rc.top + delta,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void CProjectView::OnUpdateEdit(CCmdUI* ui) {
     CProjectDoc* doc = Doc();
     bool folder = doc && doc->m_currentFolder;
@@ -402,6 +455,16 @@ bool CProjectView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
             FillObjects();
             return true;
         }
+    }
+    if (msg == kMsgObjectChanged) {
+        OnObjectChanged(reinterpret_cast<PrsObPtr>(lParam));
+        if (result) *result = 0;
+        return true;
+    }
+    if (msg == WM_SIZE && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)) {
+        bool handled = CFormView::OnWndMsg(msg, wParam, lParam, result);
+        LayOut(static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
+        return handled;
     }
     if (msg == kMsgRefreshObjects) {
         FillObjects();

@@ -251,3 +251,49 @@ TEST_F(ProjectViewTest, RunAfterAChangeRunsTheWorkingFileTheSavedFileOrNothing) 
 
 }  // namespace
 }  // namespace kvdesign::test
+
+namespace kvdesign::test {
+namespace {
+
+TEST_F(ProjectViewTest, RenamedObjectsAreListedAgainInOrderAndStaySelected) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    PrsObPtr orders = doc_->m_currentFolder;
+    ASSERT_GE(PRSSETPROPERTY(orders, 0, 0, nullptr, 2, "Sales"), 0);
+    view->SendMessage(kMsgObjectChanged, 0, reinterpret_cast<LPARAM>(orders));
+    EXPECT_EQ(Entries(view->Item(kIdFolders), true), (std::vector<std::string>{"Prints", "Sales"}));
+    EXPECT_EQ(SendMessage(view->Item(kIdFolders), CB_GETCURSEL, 0, 0), 1);
+    // The selected form renamed to sort after the other.
+    PrsObPtr customer = view->SelectedObjects().at(0);
+    ASSERT_GE(PRSSETPROPERTY(customer, 0, 0, nullptr, 2, "Zebra"), 0);
+    view->SendMessage(kMsgObjectChanged, 0, reinterpret_cast<LPARAM>(customer));
+    EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Invoice", "Zebra"}));
+    EXPECT_EQ(Selected(view), (std::vector<std::string>{"Zebra"}));
+    EXPECT_EQ(SendMessage(view->Item(kIdObjects), LB_GETCARETINDEX, 0, 0), 1);
+}
+
+TEST_F(ProjectViewTest, ResizingMovesTheButtonsAndStretchesTheLists) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto rectOf = [&](UINT id) {
+        RECT rc{};
+        GetWindowRect(view->Item(id), &rc);
+        MapWindowPoints(0, view->m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    };
+    RECT folder = rectOf(kIdNewFolder), button = rectOf(kIdNew), list = rectOf(kIdObjects), types = rectOf(kIdTypes);
+    int height = button.bottom + folder.top + 100;
+    view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELONG(400, height));
+    EXPECT_EQ(height - rectOf(kIdOpen).bottom, folder.top);
+    EXPECT_EQ(rectOf(kIdNew).top - button.top, 100);
+    EXPECT_EQ(rectOf(kIdObjects).bottom - list.bottom, 100);
+    EXPECT_EQ(rectOf(kIdTypes).bottom - types.bottom, 100);
+    EXPECT_EQ(rectOf(kIdObjects).top, list.top);
+    // Below the minimum nothing moves.
+    RECT now = rectOf(kIdNew);
+    view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELONG(400, 2 * (view->m_topMargin + view->m_bottomMargin) - 1));
+    EXPECT_EQ(rectOf(kIdNew).top, now.top);
+}
+
+}  // namespace
+}  // namespace kvdesign::test
