@@ -197,6 +197,8 @@ public:
     // The new folder's name and type; false when no folder was made.
     bool NewFolder(const std::string& name, int16_t type);
     void OnDeleteFolder();
+    // 1501: asks for the name and type with dialog 130.
+    void OnNewFolder();
     // WM_USER+102: the object's name may have changed.
     void OnObjectChanged(PrsObPtr object);
     // Keeps the button row at the bottom and stretches the lists.
@@ -215,6 +217,17 @@ protected:
     void OnUpdateEdit(CCmdUI* ui);
     void OnUpdatePaste(CCmdUI* ui);
 };
+// Dialog 130: the new folder's name and type (0 forms and reports, 1 reports only).
+class CNewFolderDlg : public CDialog {
+public:
+    CNewFolderDlg(CWnd* parent = nullptr);
+    bool OnInitDialog() override;
+    void OnOK() override;
+    std::string m_name;
+    int16_t m_type = 0;
+};
+inline constexpr UINT kNewFolderTemplate = 130, kIdFolderName = 1503, kIdFormsAndReports = 1504, kIdReportsOnly = 1505;
+
 // The class of what the project view last cut or copied (0: controls).
 extern uint16_t gClipboardClass;
 // The object's name from its header.

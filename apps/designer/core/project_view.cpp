@@ -12,6 +12,7 @@
 #include "kvlib/app.h"
 #include "kvlib/memory.h"
 #include "resources.h"
+#include "win/dialogs.h"
 
 namespace kvdesign {
 
@@ -141,6 +142,7 @@ CProjectView::CProjectView() : CFormView(kProjectTemplate) {
     MapCommand(kCmdCopy, [this](UINT) { EditObjects(kPrsEditCopy); });
     MapCommand(kCmdPaste, &CProjectView::OnPaste);
     MapCommand(kIdDeleteFolder, &CProjectView::OnDeleteFolder);
+    MapCommand(kIdNewFolder, &CProjectView::OnNewFolder);
     MapUpdate(kCmdCut, &CProjectView::OnUpdateEdit);
     MapUpdate(kCmdCopy, &CProjectView::OnUpdateEdit);
     MapUpdate(kCmdDelete, &CProjectView::OnUpdateEdit);
@@ -353,6 +355,34 @@ bool CProjectView::NewFolder(const std::string& name, int16_t type) {
     Send(list, CB_SETCURSEL, static_cast<WPARAM>(index));
     OnFolderChanged();
     return true;
+}
+
+CNewFolderDlg::CNewFolderDlg(CWnd* parent) : CDialog(kNewFolderTemplate, parent) {}
+
+bool CNewFolderDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    win::SetDialogAnswerControl(m_hWnd, kIdFolderName);
+    ::SetDlgItemText(m_hWnd, kIdFolderName, m_name.c_str());
+    ::CheckRadioButton(m_hWnd, kIdFormsAndReports, kIdReportsOnly, m_type ? kIdReportsOnly : kIdFormsAndReports);
+    return true;
+}
+
+void CNewFolderDlg::OnOK() {
+    char name[64] = {};
+    ::GetDlgItemText(m_hWnd, kIdFolderName, name, sizeof name);
+    if (!*name) {
+        ::MessageBox(m_hWnd, "FolderName must be Specified", "", MB_OK);
+        return;
+    }
+    m_name = name;
+    m_type = ::IsDlgButtonChecked(m_hWnd, kIdReportsOnly) ? 1 : 0;
+    CDialog::OnOK();
+}
+
+void CProjectView::OnNewFolder() {
+    CNewFolderDlg dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    NewFolder(dialog.m_name, dialog.m_type ? 2 : 0);
 }
 
 void CProjectView::OnDeleteFolder() {

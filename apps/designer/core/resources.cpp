@@ -512,6 +512,26 @@ const DLGITEMTEMPLATE kProjectItems[] = {
 };
 const DLGTEMPLATE kProjectDialog{WS_CHILD, 0, 0, 224, 150, "", "MS Sans Serif", 8, kProjectItems};
 
+const DLGITEMTEMPLATE kNewFolderItems[] = {
+    {"STATIC", "&Folder Name:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 8, 60, 8},
+    {"EDIT", "", 1503, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 8, 18, 116, 12},
+    {"BUTTON", "Folder &Type", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 8, 38, 116, 50},
+    {"BUTTON", "Forms &and Reports", 1504, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 16, 52,
+     100, 10},
+    {"BUTTON", "&Reports Only", 1505, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 68, 100, 10},
+    {"BUTTON", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 132, 8, 48, 14},
+    {"BUTTON", "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 132, 26, 48, 14},
+};
+const DLGTEMPLATE kNewFolderDialog{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                   0,
+                                   0,
+                                   187,
+                                   97,
+                                   "New Folder",
+                                   "MS Sans Serif",
+                                   8,
+                                   kNewFolderItems};
+
 const DLGTEMPLATE kPropertiesDialog{
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 157, 189, "Properties", "MS Sans Serif", 8, {}};
 
@@ -586,6 +606,7 @@ void RegisterResources() {
                           sizeof kPropertiesDialog);
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kProjectTemplate), &kProjectDialog,
                           sizeof kProjectDialog);
+    win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(130), &kNewFolderDialog, sizeof kNewFolderDialog);
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kSaveAsTemplate), &kSaveAsDialog, sizeof kSaveAsDialog);
     RegisterStrip(kMainResource, MainToolbarButtons());
     RegisterStrip(kDesignBarBitmap, DesignToolbarButtons());

@@ -297,3 +297,23 @@ TEST_F(ProjectViewTest, ResizingMovesTheButtonsAndStretchesTheLists) {
 
 }  // namespace
 }  // namespace kvdesign::test
+
+namespace kvdesign::test {
+namespace {
+
+TEST_F(ProjectViewTest, NewFolderButtonAsksForTheName) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    win::QueueAnswer(IDOK, "Archive");
+    view->SendMessage(WM_COMMAND, kIdNewFolder, 0);
+    ASSERT_FALSE(win::ShownBoxes().empty());
+    EXPECT_EQ(win::ShownBoxes()[0].caption, "New Folder");
+    EXPECT_EQ(Entries(view->Item(kIdFolders), true), (std::vector<std::string>{"Archive", "Orders", "Prints"}));
+    EXPECT_EQ(ObjectName(doc_->m_currentFolder), "Archive");
+    win::QueueAnswer(IDCANCEL);
+    view->SendMessage(WM_COMMAND, kIdNewFolder, 0);
+    EXPECT_EQ(Entries(view->Item(kIdFolders), true).size(), 3u);
+}
+
+}  // namespace
+}  // namespace kvdesign::test
