@@ -176,7 +176,18 @@ public:
             owner_->OnGridKey(key);
             return -1;
         }
+        // Any other key that types something means the developer wants to
+        // write a value: it goes to the value's control. Letters stay in the
+        // grid for the jump to a row.
+        if (TypesAValue(key)) {
+            owner_->OnGridKey(VK_F2);
+            return -1;
+        }
         return 0;
+    }
+    static bool TypesAValue(uint16_t key) {
+        return (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || (key >= 0xBA && key <= 0xC0) ||
+               (key >= 0xDB && key <= 0xDF);
     }
     void OnGridLButtonDblClk(uint16_t, POINT pt) override {
         KVGRIDCELL cell{};
