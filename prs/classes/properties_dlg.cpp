@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bitmap_editor.h"
 #include "class_procs.h"
 #include "kv/ascii.h"
 #include "kv/grid.h"
@@ -571,8 +572,12 @@ void CPrsPropertiesDlg::OnBuilder(bool fromDoubleClick) {
             PrsEditThreeDProperty(name.c_str(), object_, ownerWnd, this, 1);
             edited = true;
             break;
+        case kPrsTypeBitMap:
+            PrsEditBitmapProperty(name.c_str(), object_, ownerWnd, this, 1);
+            edited = true;
+            break;
         default:
-            // The caption, font and bitmap editors are not part of this library yet.
+            // The caption and font editors are not part of this library yet.
             break;
         }
     }
