@@ -589,3 +589,102 @@ extern "C" KV_EXPORT int16_t PrsEditBitmapProperty(const char* property, PrsOb* 
     auto dialog = std::make_unique<CPrsBitmapDlg>(property, object, parent ? parent->m_hWnd : 0, window, transaction);
     return dialog->DoModal() == IDOK ? 1 : 0;
 }
+
+// ---------------------------------------------------------------- Select Resource
+
+namespace {
+
+const std::vector<DLGITEMTEMPLATE>& SelectItems() {
+    static const std::vector<DLGITEMTEMPLATE> items = {
+        {"STATIC", "Resource / FileName:", kStatic, kLabel, 7, 8, 90, 10},
+        {"COMBOBOX", "", kPrsSelResourceCombo, kChild | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 7,
+         20, 110, 80},
+        {"STATIC", "", kPrsBmpPreviewFrame, kChild | SS_BLACKFRAME, 7, 38, 110, 60},
+        {"BUTTON", "OK", IDOK, kDefPush, 124, 20, 50, 14},
+        {"BUTTON", "Cancel", IDCANCEL, kPush, 124, 38, 50, 14},
+    };
+    return items;
+}
+
+const DLGTEMPLATE& SelectTemplate() {
+    static const DLGTEMPLATE t{kModalStyle, 0, 0, 182, 106, "Select Resource", kFontFace, kFontPoints, SelectItems()};
+    return t;
+}
+
+class CPrsSelectResourceDlg : public CDialog {
+public:
+    CPrsSelectResourceDlg(HWND parent, PrsOb* project)
+        : CDialog(&SelectTemplate(), CWnd::FromHandle(parent)), project_(project) {}
+
+    std::string chosen;
+
+protected:
+    bool OnInitDialog() override {
+        CDialog::OnInitDialog();
+        HWND list = Item();
+        if (project_)
+            for (PrsOb* child : project_->children) {
+                if (child->IsDeleted() || child->BaseClass() != kPrsClassResource) continue;
+                std::string name = child->Name();
+                auto at =
+                    static_cast<int>(::SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
+                if (at >= 0)
+                    ::SendMessage(list, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(child));
+            }
+        ::SendMessage(list, CB_SETCURSEL, 0, 0);
+        preview_.Create(::GetDlgItem(m_hWnd, kPrsBmpPreviewFrame));
+        ShowChosen();
+        return true;
+    }
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == kPrsSelResourceCombo && HIWORD(static_cast<DWORD>(lParam)) == CBN_SELCHANGE) {
+            ShowChosen();
+            return true;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+    void OnOK() override {
+        Release();
+        HWND list = Item();
+        chosen = ComboText(list, static_cast<int>(::SendMessage(list, CB_GETCURSEL, 0, 0)));
+        EndDialog(IDOK);
+    }
+    void OnCancel() override {
+        Release();
+        EndDialog(IDCANCEL);
+    }
+
+private:
+    HWND Item() const { return ::GetDlgItem(m_hWnd, kPrsSelResourceCombo); }
+    void Release() {
+        preview_.SetBitmap(0);
+        if (held_ && PrsObFromPointer(held_)) PRSRELEASEBITMAPHANDLE(held_);
+        held_ = nullptr;
+    }
+    void ShowChosen() {
+        Release();
+        HWND list = Item();
+        int at = static_cast<int>(::SendMessage(list, CB_GETCURSEL, 0, 0));
+        if (at < 0) return;
+        PrsOb* resource =
+            PrsObFromPointer(reinterpret_cast<void*>(::SendMessage(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+        int32_t handle = 0;
+        if (resource && PRSGETBITMAPHANDLE(resource, &handle) >= 0) {
+            held_ = resource;
+            preview_.SetBitmap(static_cast<HBITMAP>(LOWORD(handle)));
+        }
+    }
+
+    PrsOb* project_;
+    PrsOb* held_ = nullptr;
+    CPrsBitmapPreview preview_;
+};
+
+}  // namespace
+
+int PrsRunSelectResourceDlg(HWND parent, PrsOb* object, std::string* name) {
+    CPrsSelectResourceDlg dialog(parent, object ? object->FindProject() : nullptr);
+    int r = static_cast<int>(dialog.DoModal());
+    if (r == IDOK && name) *name = dialog.chosen;
+    return r;
+}

@@ -47,6 +47,10 @@ private:
 // when "C&lear" was pressed. `path` gets the chosen path. IDOK or IDCANCEL.
 int PrsRunBitmapFileDialog(HWND parent, uint16_t* flags, std::string* path);
 
+// "Select Resource" over `parent`: the project's Resource objects with a
+// preview of the chosen one's bitmap. IDOK with the chosen name, or IDCANCEL.
+int PrsRunSelectResourceDlg(HWND parent, PrsOb* object, std::string* name);
+
 extern "C" {
 // 1 OK, 2 Cancel; the text the chosen path, or empty when cancelled or
 // cleared. "C&lear" is offered.
