@@ -576,8 +576,12 @@ void CPrsPropertiesDlg::OnBuilder(bool fromDoubleClick) {
             PrsEditBitmapProperty(name.c_str(), object_, ownerWnd, this, 1);
             edited = true;
             break;
+        case kPrsTypeCaption:
+            PrsEditCaptionAttributes(name.c_str(), object_, ownerWnd, this, 1);
+            edited = true;
+            break;
         default:
-            // The caption and font editors are not part of this library yet.
+            // The font editor is not part of this library yet.
             break;
         }
     }
