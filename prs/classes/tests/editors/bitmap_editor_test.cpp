@@ -241,6 +241,16 @@ TEST_F(BitmapFileDialog, ClearOkCancelAndAFileGiveTheirPathsAndResults) {
 
 TEST_F(BitmapFileDialog, ASelectionPreviewsTheFileAndTheDialogOwnsItsBitmaps) {
     WriteFileBytes(Path("second.bmp"), BmpFile());
+    {
+        // The window system makes its own bitmaps (the combo box's arrow)
+        // the first time a dialog shows them.
+        kvtest::DialogPlayer warm;
+        warm.Click(IDCANCEL);
+        warm.Start();
+        std::string none;
+        PrsChooseBitmapFile(CWnd::FromHandle(host_), &none);
+        EXPECT_TRUE(warm.Finish());
+    }
     int before = win::LiveBitmapCount();
     kvtest::DialogPlayer player;
     player.Type(edt1, Path("")).Click(IDOK).Do([&](HWND d) {
