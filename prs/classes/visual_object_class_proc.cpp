@@ -198,7 +198,7 @@ void LoadPicture(PrsRunBlock* rtb) {
         if (PrsChooseBitmapFile(CWnd::FromHandle(over), &name) != 1) return;
         HBITMAP bitmap = name.empty() ? 0 : KVMAKEBITMAPHANDLE(-1, name.c_str(), nullptr);
         if (fileName >= 0) ob->SetProperty(fileName, 0, name.c_str(), kPrsFormatText);
-        int16_t handle = static_cast<int16_t>(bitmap);
+        int32_t handle = bitmap;
         PRSSETPROPERTY(ob, 0, 0, "WallPaper.Handle", kPrsFormatRaw, &handle);
         PrsKeepPictureBitmap(rtb, bitmap);
     }
