@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bitmap_editor.h"
 #include "class_procs.h"
 #include "kv/ascii.h"
 #include "kv/grid.h"
@@ -582,8 +583,16 @@ void CPrsPropertiesDlg::OnBuilder(bool fromDoubleClick) {
             PrsEditThreeDProperty(name.c_str(), object_, ownerWnd, this, 1);
             edited = true;
             break;
+        case kPrsTypeBitMap:
+            PrsEditBitmapProperty(name.c_str(), object_, ownerWnd, this, 1);
+            edited = true;
+            break;
+        case kPrsTypeCaption:
+            PrsEditCaptionAttributes(name.c_str(), object_, ownerWnd, this, 1);
+            edited = true;
+            break;
         default:
-            // The caption, font and bitmap editors are not part of this library yet.
+            // The font editor is not part of this library yet.
             break;
         }
     }
