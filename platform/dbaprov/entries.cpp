@@ -24,6 +24,8 @@ constexpr const char kStateDuplicateRole[] = "42710";
 constexpr const char kStateNoRole[] = "42704";
 constexpr const char kStateDependents[] = "2BP01";
 
+constexpr const char kDefaultTablespace[] = "pg_default";
+
 constexpr int16_t kCreateExists = -6;
 constexpr int16_t kCreateNoDirectory = -3;
 constexpr int16_t kDeleteNotEmpty = -5;
@@ -275,7 +277,11 @@ int16_t DbaCreateDb(const char* /*currentUser*/, const char* name, const char* d
     if (lib.kind == Kind::kSqlite) return SqliteCreate(name, directory);
     std::string space = PgTablespace(directory);
     if (space.empty()) return kCreateNoDirectory;
-    if (lib.main.Exec("CREATE DATABASE " + QuoteIdent(name) + " TABLESPACE " + QuoteIdent(space))) return 0;
+    // Naming the default tablespace would ask for a right on it that logins
+    // with CREATEDB lack; it is where the database goes anyway.
+    std::string sql = "CREATE DATABASE " + QuoteIdent(name);
+    if (space != kDefaultTablespace) sql += " TABLESPACE " + QuoteIdent(space);
+    if (lib.main.Exec(sql)) return 0;
     return lib.main.sqlState() == kStateDuplicateDatabase ? kCreateExists : kDbaFailed;
 }
 
