@@ -164,6 +164,8 @@ public:
     void OnLogOn();
     void OnSetLogFile();
     void OnShowSql();
+    // Command 32770: the Change Database Path dialog (admin_dialogs.cpp).
+    void OnChangeDatabasePath();
 
     CMainFrame* MainFrame() const;
     bool IsConnected() const { return m_appObject.database.IsAttached(); }
