@@ -10,6 +10,7 @@
 
 #include "admin_dialogs.h"
 #include "kvtest/dialog_player.h"
+#include "kvtest/golden.h"
 #include "narvel_app_fixture.h"
 #include "resources.h"
 #include "win/controls.h"
@@ -324,6 +325,22 @@ TEST_F(AdminDialogsTest, ChangePasswordFromTheModifyForm) {
     EXPECT_EQ(Calls().find("DbaPassword"), std::string::npos);
 }
 
+// The modify form as a user other than System sees it: the privilege read
+// back, its buttons disabled, the name greyed.
+TEST_F(AdminDialogsTest, ModifyUserLooksAsItShould) {
+    app_->m_info.user = "bob";
+    Call<void (*)(const char*, const char*, int16_t)>("FakeDbaUserInfo")("sales", "s1", kDbaPrivAll);
+    const std::string png = (tmp() / "modify_user.png").string();
+    kvtest::DialogPlayer player;
+    player.SavePng(png).Key(VK_ESCAPE);
+    player.Start();
+    RunModifyUser("bob");
+    ASSERT_TRUE(player.Finish());
+    win::Surface picture;
+    ASSERT_TRUE(win::ReadPng(png, &picture));
+    EXPECT_TRUE(kvtest::MatchesGolden(picture, std::string(KV_ADMIN_GOLDEN) + "/modify_user.png"));
+}
+
 // ---------------------------------------------------------------- Change Database Path
 
 class DatabasePathTest : public AdminDialogsTest {
@@ -369,6 +386,18 @@ TEST_F(DatabasePathTest, ListFollowsTheCatalogAndOkMovesTheDatabase) {
               "OrvaGetCatalog(4)\nOrvaSetupCatalogs(null,\"alpha\",\"" +
                   good + "\")\n");
     EXPECT_EQ(Uses(), 1) << "OK frees the library once";
+}
+
+TEST_F(DatabasePathTest, LooksAsItShould) {
+    const std::string png = (tmp() / "database_path.png").string();
+    kvtest::DialogPlayer player;
+    player.Type(kIdPathNew, "/srv/new").SavePng(png).Key(VK_ESCAPE);
+    player.Start();
+    RunChangeDatabasePath();
+    ASSERT_TRUE(player.Finish());
+    win::Surface picture;
+    ASSERT_TRUE(win::ReadPng(png, &picture));
+    EXPECT_TRUE(kvtest::MatchesGolden(picture, std::string(KV_ADMIN_GOLDEN) + "/database_path.png"));
 }
 
 TEST_F(DatabasePathTest, CancelFreesTheLibraryOnce) {
