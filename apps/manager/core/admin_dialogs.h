@@ -22,6 +22,9 @@ inline constexpr UINT kCreateDatabaseTemplate = 116, kUserTemplate = 104, kPassw
 inline constexpr const char kAdminLibraryName[] = "dbaprov.dll";
 inline constexpr const char kAdminLoadError[] = "Error While Loading dbaprov.dll ";
 inline constexpr int kMaxDatabaseNameLength = 18;
+// The text of kDbaNotSupported where a command's own failure text is left open
+// (a database the data source cannot delete).
+inline constexpr const char kAdminNotSupported[] = "Not supported by this data source";
 
 // Control ids.
 inline constexpr int kIdDbName = 101, kIdDbDirectory = 127;
