@@ -8,6 +8,7 @@
 #include <string>
 
 #include "designer.h"
+#include "kvlib/app.h"
 #include "kvtest/env.h"
 #include "kvtest/xvfb.h"
 #include "resources.h"
@@ -97,6 +98,32 @@ int Child(const std::string& dir) {
         win::Surface shot;
         if (kvtest::Screenshot(&shot)) win::SavePng(shot, std::string(KV_SHOT_DIR) + "/kvdesign-about.png");
         about.DestroyWindow();
+    }
+    // A project with two folders in its view.
+    {
+        std::string path = dir + "/shop.vtp";
+        HPRS h = 0;
+        PrsObPtr project = nullptr, folder = nullptr, made = nullptr;
+        PRSALLOCHANDLE(KVGETAPPHAND(), "Maker", &h);
+        PRSBUILD(h, nullptr, 0, 0, 0x21, 0, 0, &project);
+        PRSCREATEOBJECT(project, "Orders", kvdesign::kClassFolder, nullptr, 0, nullptr, &folder);
+        PRSCREATEOBJECT(folder, "Invoice", kvdesign::kClassForm, nullptr, 0, nullptr, &made);
+        PRSCREATEOBJECT(folder, "Customer", kvdesign::kClassForm, nullptr, 0, nullptr, &made);
+        PRSCREATEOBJECT(project, "Prints", kvdesign::kClassFolder, nullptr, 0, nullptr, &folder);
+        PRSCLOSE(h, 8824, reinterpret_cast<intptr_t>(path.c_str()));
+        PRSCLOSE(h, 8822, 0);
+        PRSFREEHANDLE(h);
+        auto* doc = dynamic_cast<kvdesign::CProjectDoc*>(app.OpenDocumentFile(path.c_str()));
+        check(doc && !doc->Views().empty(), "project view made");
+        settle();
+        win::Surface shot;
+        if (kvtest::Screenshot(&shot)) win::SavePng(shot, std::string(KV_SHOT_DIR) + "/kvdesign-project.png");
+        if (doc && !doc->Views().empty()) {
+            auto* view = static_cast<kvdesign::CProjectView*>(doc->Views()[0]);
+            check(view->IsWindowVisible(), "project view visible");
+            check(SendMessage(view->Item(kvdesign::kIdFolders), CB_GETCOUNT, 0, 0) == 2, "two folders listed");
+            check(SendMessage(view->Item(kvdesign::kIdObjects), LB_GETCOUNT, 0, 0) == 2, "two forms listed");
+        }
     }
     frame->DestroyWindow();
     win::test::PumpUntilIdle();
