@@ -63,9 +63,9 @@ TEST_F(ProjectDocTest, NewProjectIsTitledByItsRootAndUnchanged) {
 
 TEST_F(ProjectDocTest, OpensBinaryAndTextProjectsAndKeepsTildeFilesOffTheRecentList) {
     Start();
-    std::string binary = (std::filesystem::current_path() / "orders.vtp").string();
+    std::string binary = (home() / "orders.vtp").string();
     MakeProject(binary);
-    std::string text = (std::filesystem::current_path() / "~orders.txt").string();
+    std::string text = (home() / "~orders.txt").string();
     {
         HPRS h = 0;
         PrsObPtr project = nullptr;
@@ -117,7 +117,7 @@ TEST_F(ProjectDocTest, SaveAsTextAndFailedSave) {
     app_->m_projectTemplate->AddDocument(doc);
     ASSERT_TRUE(doc->OnNewDocument());
     AddFolder(doc, "Folder1");
-    std::string dir = std::filesystem::current_path().string();
+    std::string dir = home().string();
     // A save into a folder that does not exist fails, keeps the changes and
     // leaves no file.
     doc->answer = dir + "/missing/app.vtp";
@@ -153,7 +153,7 @@ TEST_F(ProjectDocTest, UndoRestoresTheCheckpointAndOffersTheKindsText) {
     Start();
     CProjectDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr);
-    std::string dir = std::filesystem::current_path().string();
+    std::string dir = home().string();
     AddFolder(doc, "Folder1");
     doc->SetUndo(kUndoCut, nullptr);
     std::string before = TextDump(doc, dir + "/before.txt");
@@ -180,7 +180,7 @@ TEST_F(ProjectDocTest, UndoRestoresTheCheckpointAndOffersTheKindsText) {
 }
 
 TEST_F(ProjectDocTest, ClosingInFixedProjectModeEndsTheDesigner) {
-    std::string binary = (std::filesystem::current_path() / "fixed.vtp").string();
+    std::string binary = (home() / "fixed.vtp").string();
     Start("-f", [&](CDesignerApp&) { MakeProject(binary); });
     auto* doc = dynamic_cast<CProjectDoc*>(app_->OpenDocumentFile(binary.c_str()));
     ASSERT_NE(doc, nullptr);
@@ -201,7 +201,7 @@ TEST_F(ProjectDocTest, SaveAsAsksWithTheDesignersDialog) {
     Start();
     CProjectDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr);
-    std::string path = (std::filesystem::current_path() / "saved.vtp").string();
+    std::string path = (home() / "saved.vtp").string();
     win::QueueAnswer(IDOK, path);
     doc->OnCmdMsg(kCmdSaveAs, CN_COMMAND, nullptr);
     ASSERT_FALSE(win::ShownBoxes().empty());

@@ -42,7 +42,7 @@ void MakeTwoFolderProject(const std::string& path) {
 class ProjectViewTest : public DesignerFixture {
 protected:
     CProjectView* Open(const std::string& commandLine = "") {
-        path_ = (std::filesystem::current_path() / "orders.vtp").string();
+        path_ = (home() / "orders.vtp").string();
         Start(commandLine, [&](CDesignerApp&) { MakeTwoFolderProject(path_); });
         doc_ = dynamic_cast<CProjectDoc*>(app_->OpenDocumentFile(path_.c_str()));
         win::test::PumpUntilIdle();
@@ -77,7 +77,7 @@ protected:
             if (names[i] == name) SendMessage(list, LB_SETSEL, 1, static_cast<LPARAM>(i));
     }
     std::string Dump(const std::string& file) {
-        std::string p = (std::filesystem::current_path() / file).string();
+        std::string p = (home() / file).string();
         EXPECT_GE(PRSCLOSE(doc_->m_handle, 8825, reinterpret_cast<intptr_t>(p.c_str())), 0);
         std::ifstream in(p);
         std::stringstream s;
