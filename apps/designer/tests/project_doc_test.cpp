@@ -147,6 +147,7 @@ TEST_F(ProjectDocTest, SaveAsTextAndFailedSave) {
     doc->OnFileSave();
     EXPECT_EQ(doc->prompts, prompts);
     EXPECT_FALSE(Changed(doc));
+    doc->OnCloseDocument();
 }
 
 TEST_F(ProjectDocTest, UndoRestoresTheCheckpointAndOffersTheKindsText) {
