@@ -56,6 +56,8 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapCommand(kCmdSetLogFile, &CNarvelApp::OnSetLogFile);
     MapCommand(kCmdShowSql, &CNarvelApp::OnShowSql);
     MapUpdate(kCmdShowSql, &CNarvelApp::OnUpdateShowSql);
+    MapCommand(kCmdClearWorkspace, &CNarvelApp::OnClearWorkspace);
+    MapUpdate(kCmdClearWorkspace, &CNarvelApp::OnUpdateClearWorkspace);
     MapCommand(ID_APP_EXIT, &CWinApp::OnAppExit);
     MapCommand(ID_HELP_INDEX, &CWinApp::OnHelpIndex);
     MapCommand(ID_HELP_USING, &CWinApp::OnHelpUsing);
@@ -344,7 +346,7 @@ void CNarvelApp::Connect(const char* connect) {
     LoadPrivateMruList();
 
     m_pendingResultName = "ResultWindow";
-    m_resultDoc = dynamic_cast<CSplitDoc*>(m_resultTemplate->OpenDocumentFile(nullptr, true));
+    m_resultDoc = dynamic_cast<CSplitDoc*>(m_resultTemplate->OpenDocumentFile("ResultWindow", true));
     m_pendingResultName.clear();
     if (m_resultDoc) m_resultDoc->SetTitle("Result Window");
     m_sqlDoc = dynamic_cast<CNarvelDoc*>(m_sqlTemplate->OpenDocumentFile(nullptr, true));
@@ -468,6 +470,35 @@ void CNarvelApp::LogStatement(const std::string& statement) {
     if (m_logFile.empty() || !AppendLogEntry(m_logFile, statement, m_startTimeExec, m_endTimeExec))
         AfxMessageBox("Error Opening Log file", MB_OK | MB_ICONSTOP);
 }
+
+// ---------------------------------------------------------------- result windows
+
+CSplitDoc* CNarvelApp::OpenBrowseWindow(const std::string& name, const std::string& title, const std::string& statement,
+                                        bool readOnly) {
+    std::string cut = name.substr(0, kResultNameLength);
+    for (CDocument* d : m_resultTemplate->Documents()) {
+        auto* doc = dynamic_cast<CSplitDoc*>(d);
+        if (!doc || !SameText(doc->GetFormName().size() > 3 ? doc->GetFormName().substr(3) : "", cut.c_str())) continue;
+        if (!doc->Views().empty())
+            if (CFrameWnd* frame = doc->Views().front()->GetParentFrame(); frame && MainFrame())
+                MainFrame()->MDIActivate(frame);
+        return doc;
+    }
+    uint32_t flags = readOnly ? 0x001D4818u : 0x001D5818u;
+    m_pendingResultName = cut;
+    auto* doc = dynamic_cast<CSplitDoc*>(m_resultTemplate->OpenDocumentFile(cut.c_str(), true));
+    m_pendingResultName.clear();
+    if (!doc) return nullptr;
+    doc->SetTitle(title);
+    doc->RunStatement(cut.c_str(), statement, 3, flags, "1-*", nullptr);
+    return doc;
+}
+
+void CNarvelApp::OnClearWorkspace() {
+    if (m_resultDoc) m_resultDoc->ClearWorkspace();
+}
+
+void CNarvelApp::OnUpdateClearWorkspace(CCmdUI* ui) { ui->Enable(m_resultDoc && m_resultDoc->HasResult()); }
 
 void CNarvelApp::OnLogOn() { m_logOn = !m_logOn; }
 void CNarvelApp::OnUpdateLogOn(CCmdUI* ui) { ui->SetCheck(m_logOn ? 1 : 0); }

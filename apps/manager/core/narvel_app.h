@@ -11,6 +11,7 @@
 #include "connection_info.h"
 #include "data_objects.h"
 #include "history_file.h"
+#include "result_window.h"
 #include "script.h"
 #include "transfer.h"
 #include "type_map.h"
@@ -86,34 +87,6 @@ protected:
     void OnClose() override;
 };
 
-// The Result Window's document: the statements Execute hands on.
-class CSplitDoc : public CDocument {
-    DECLARE_DYNCREATE(CSplitDoc)
-public:
-    // Runs the statement on the connection; the outcome is kept as lines for
-    // the view. Returns 0, or -1 when the statement failed.
-    int16_t RunStatement(const std::string& statement);
-    // A statement of Execute or of a script for the window `windowName`:
-    // its kind, build flags, binding columns and source connection.
-    int16_t RunStatement(const char* windowName, const std::string& statement, int16_t kind, uint32_t flags,
-                         const char* binding, const char* source);
-    std::vector<std::string> m_lines;
-};
-
-class CSplitFrame : public CMDIChildWnd {
-    DECLARE_DYNCREATE(CSplitFrame)
-protected:
-    void OnClose() override;
-};
-
-class CCursFrmView : public CView {
-    DECLARE_DYNCREATE(CCursFrmView)
-public:
-    void OnDraw(CDC* dc) override;
-    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
-    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
-};
-
 // The modeless start-up logo: a dialog holding one bitmap button.
 class CLogoDlg : public CDialog {
 public:
@@ -183,6 +156,11 @@ public:
                                           const std::string& targetDatabase, int16_t format, int32_t* records,
                                           int32_t* errors, int16_t import);
     void LogStatement(const std::string& statement);
+    // A result window of its own for a table or view (the window name is cut
+    // to 18 characters; an open one of that name is only activated).
+    CSplitDoc* OpenBrowseWindow(const std::string& name, const std::string& title, const std::string& statement,
+                                bool readOnly);
+    void OnClearWorkspace();
     void OnLogOn();
     void OnSetLogFile();
     void OnShowSql();
@@ -224,6 +202,7 @@ protected:
     void OnUpdateFileOpen(CCmdUI* ui);
     void OnUpdateLogOn(CCmdUI* ui);
     void OnUpdateShowSql(CCmdUI* ui);
+    void OnUpdateClearWorkspace(CCmdUI* ui);
 };
 
 CNarvelApp* NarvelApp();

@@ -35,15 +35,16 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 };
 
 // The File menu of a connection's windows.
-#define NARVEL_FILE_MENU                                                                                       \
-    {MF_POPUP, 0, "&File"}, {0, kCmdConnect, "&Connect..."}, {0, kCmdDisconnect, "&Disconnect"},               \
-        {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, ID_FILE_SAVE, "&Save\tCtrl+S"}, \
-        {0, ID_FILE_SAVE_AS, "Save &As..."}, {0, ID_FILE_CLOSE, "&Close"}, {MF_SEPARATOR, 0, nullptr},         \
-        {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr}, {MF_END, ID_APP_EXIT, "E&xit"},     \
-        {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"}, {MF_SEPARATOR, 0, nullptr},                \
-        {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},                                  \
-        {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, {MF_POPUP, 0, "&View"}, {0, ID_VIEW_TOOLBAR, "&Toolbar"}, { \
-        MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"                                                              \
+#define NARVEL_FILE_MENU                                                                                            \
+    {MF_POPUP, 0, "&File"}, {0, kCmdConnect, "&Connect..."}, {0, kCmdDisconnect, "&Disconnect"},                    \
+        {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, ID_FILE_SAVE, "&Save\tCtrl+S"},      \
+        {0, ID_FILE_SAVE_AS, "Save &As..."}, {0, ID_FILE_CLOSE, "&Close"}, {MF_SEPARATOR, 0, nullptr},              \
+        {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr}, {MF_END, ID_APP_EXIT, "E&xit"},          \
+        {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"}, {MF_SEPARATOR, 0, nullptr},                     \
+        {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"}, {0, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, \
+        {MF_SEPARATOR, 0, nullptr}, {MF_END, kCmdClearWorkspace, "Clear Work&Space"}, {MF_POPUP, 0, "&View"},       \
+        {0, ID_VIEW_TOOLBAR, "&Toolbar"}, {                                                                         \
+        MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"                                                                   \
     }
 
 #define NARVEL_OPTIONS_MENU                                                                                       \
@@ -85,14 +86,27 @@ const MENUITEMTEMPLATE kResultMenu[] = {
     {0, kCmdFirstRecord, "&First"},
     {0, kCmdPrevRecord, "&Previous"},
     {0, kCmdNextRecord, "Ne&xt"},
-    {MF_END, kCmdLastRecord, "&Last"},
+    {0, kCmdLastRecord, "&Last"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, kCmdDeleteRecord, "&Delete Record\tCtrl+D"},
+    {0, kCmdClearForm, "&Clear Form"},
+    {MF_END, kCmdFind, "F&ind...\tAlt+F3"},
     NARVEL_WINDOW_HELP_MENUS,
 };
 
 const ACCEL kMainAccel[] = {
-    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN}, {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
-    {FVIRTKEY, VK_F5, kCmdExecute},           {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY}, {FVIRTKEY | FCONTROL | kAccelLast, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY, VK_F5, kCmdExecute},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FCONTROL, 'J', kCmdNextRecord},
+    {FVIRTKEY | FCONTROL, 'K', kCmdPrevRecord},
+    {FVIRTKEY | FCONTROL, 'T', kCmdFirstRecord},
+    {FVIRTKEY | FCONTROL, 'B', kCmdLastRecord},
+    {FVIRTKEY | FCONTROL, 'D', kCmdDeleteRecord},
+    {FVIRTKEY | FALT | kAccelLast, VK_F3, kCmdFind},
 };
 
 const StringEntry kStrings[] = {
@@ -129,6 +143,10 @@ const StringEntry kStrings[] = {
     {kCmdPrevRecord, "Previous record\nPrevious"},
     {kCmdNextRecord, "Next record\nNext"},
     {kCmdLastRecord, "Last record\nLast"},
+    {kCmdDeleteRecord, "Delete the record\nDelete Record"},
+    {kCmdClearForm, "Clear the record form\nClear Form"},
+    {kCmdFind, "Find a value in the result\nFind"},
+    {kCmdClearWorkspace, "Clear the result window\nClear WorkSpace"},
 };
 
 using Glyph = std::array<const char*, 15>;

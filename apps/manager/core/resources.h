@@ -20,9 +20,10 @@ inline constexpr UINT kMainResource = 2, kSqlTemplate = 3, kResultTemplate = 4, 
 inline constexpr UINT kCmdConnect = 32768, kCmdDisconnect = 32769, kCmdChangeDbPath = 32770, kCmdAutoCommit = 32772,
                       kCmdConfirmUpdate = 32774, kCmdConfirmDelete = 32775, kCmdExecute = 32784,
                       kCmdContinueScript = 32787, kCmdNextCommand = 32789, kCmdPause = 32794, kCmdPrevCommand = 32795,
-                      kCmdShowSql = 32796, kCmdNextRecord = 32797, kCmdSetLogFile = 32803, kCmdLogOn = 32804,
-                      kCmdPrevRecord = 32806, kCmdFirstRecord = 32815, kCmdLastRecord = 32816, kCmdNewRecord = 32824,
-                      kCmdSaveRecord = 32825, kCmdMapDatatypes = 32828, kCmdQueryByForm = 32829, kCmdHelpSearch = 32832,
+                      kCmdShowSql = 32796, kCmdNextRecord = 32797, kCmdClearWorkspace = 32807, kCmdFind = 32821,
+                      kCmdSetLogFile = 32803, kCmdLogOn = 32804, kCmdPrevRecord = 32806, kCmdFirstRecord = 32815,
+                      kCmdLastRecord = 32816, kCmdNewRecord = 32824, kCmdSaveRecord = 32825, kCmdDeleteRecord = 32826,
+                      kCmdClearForm = 32827, kCmdMapDatatypes = 32828, kCmdQueryByForm = 32829, kCmdHelpSearch = 32832,
                       kCmdAbout = 57664;
 
 // The buttons of a toolbar set (0: separator); any unknown set gives set 3.

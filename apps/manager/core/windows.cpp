@@ -1,7 +1,5 @@
 // The main frame with its toolbar sets, and the documents, frames and views
-// of the SQL, Data Objects and Result windows.
-#include "odbc_headers.h"
-
+// of the SQL and Data Objects windows.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +17,6 @@ IMPLEMENT_DYNCREATE(CNarvelDoc, CDocument)
 IMPLEMENT_DYNCREATE(CSqlView, CEditView)
 IMPLEMENT_DYNCREATE(CDataView, CView)
 IMPLEMENT_DYNCREATE(CNarvelFrame, CMDIChildWnd)
-IMPLEMENT_DYNCREATE(CSplitDoc, CDocument)
-IMPLEMENT_DYNCREATE(CSplitFrame, CMDIChildWnd)
-IMPLEMENT_DYNCREATE(CCursFrmView, CView)
 
 namespace {
 
@@ -230,91 +225,5 @@ LRESULT CDataView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CNarvelFrame::OnClose() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
-
-// ---------------------------------------------------------------- Result window
-
-int16_t CSplitDoc::RunStatement(const std::string& statement) {
-    m_lines.clear();
-    CNarvelApp* app = NarvelApp();
-    intptr_t handle = 0;
-    if (app) app->m_appObject.database.GetHandle(&handle);
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    int16_t result = -1;
-    if (handle && SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, reinterpret_cast<SQLHDBC>(handle), &stmt))) {
-        std::string text = statement;
-        SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-        if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) {
-            result = 0;
-            SQLSMALLINT columns = 0;
-            SQLNumResultCols(stmt, &columns);
-            long rows = 0;
-            if (columns > 0) {
-                std::string header;
-                for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-                    SQLCHAR name[128] = {};
-                    SQLSMALLINT length = 0;
-                    SQLDescribeCol(stmt, c, name, sizeof name, &length, nullptr, nullptr, nullptr, nullptr);
-                    header += (c > 1 ? " | " : "") + std::string(reinterpret_cast<char*>(name));
-                }
-                m_lines.push_back(header);
-                while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-                    ++rows;
-                    if (m_lines.size() > 200) continue;
-                    std::string line;
-                    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-                        char value[256] = {};
-                        SQLLEN indicator = 0;
-                        SQLGetData(stmt, c, SQL_C_CHAR, value, sizeof value, &indicator);
-                        line += (c > 1 ? " | " : "") + std::string(indicator == SQL_NULL_DATA ? "(null)" : value);
-                    }
-                    m_lines.push_back(line);
-                }
-                if (app) app->SetStatusText(std::to_string(rows) + " row(s) fetched");
-            } else {
-                SQLLEN count = 0;
-                SQLRowCount(stmt, &count);
-                m_lines.push_back("Statement executed.");
-                if (app) app->SetStatusText("Statement executed; " + std::to_string(count) + " row(s) affected");
-            }
-        } else {
-            SQLCHAR state[6] = {}, message[512] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, message, sizeof message, &length);
-            m_lines.push_back(std::string("Error ") + reinterpret_cast<char*>(state) + ": " +
-                              reinterpret_cast<char*>(message));
-            if (app) app->SetStatusText(m_lines.back());
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    }
-    UpdateAllViews(nullptr, kHintRowsReady);
-    return result;
-}
-
-int16_t CSplitDoc::RunStatement(const char*, const std::string& statement, int16_t, uint32_t, const char*,
-                                const char*) {
-    // The result stream and its grid take these over; until then the
-    // statement runs on the lent connection as before.
-    return RunStatement(statement);
-}
-
-void CSplitFrame::OnClose() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
-
-void CCursFrmView::OnDraw(CDC* dc) {
-    auto* doc = dynamic_cast<CSplitDoc*>(GetDocument());
-    if (!doc) return;
-    int y = 2;
-    for (const std::string& line : doc->m_lines) {
-        dc->TextOut(4, y, line);
-        y += 16;
-    }
-}
-
-void CCursFrmView::OnActivateView(bool activate, CView* activated, CView* deactivated) {
-    CView::OnActivateView(activate, activated, deactivated);
-    if (activate && Main()) Main()->SwitchToolbar(4);
-}
-
-void CCursFrmView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(); }
 
 }  // namespace narvel

@@ -313,7 +313,7 @@ TEST_F(NarvelAppTest, ExecuteKeepsTheHistoryAndTheLog) {
         app.m_sqlDoc->SetStatementText(s);
         app.OnExecute();
     }
-    EXPECT_EQ(app.m_resultDoc->m_lines, (std::vector<std::string>{"a", "7"}));
+    EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"a", "7"}));
     EXPECT_EQ(app.m_history.GetCount(), 3u);
     app.OnPrevCommand();
     EXPECT_EQ(app.m_sqlDoc->GetStatementText(), "INSERT INTO t VALUES (7)");

@@ -12,6 +12,7 @@
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
 #include "win/dialogs.h"
+#include "workspace_grid.h"
 
 namespace narvel::test {
 
@@ -46,6 +47,32 @@ protected:
         win::QueueAnswer(IDOK, connect);
         app_->OnConnect();
         win::test::PumpUntilIdle();
+    }
+    // The workspace's contents as text: the column names, then each row,
+    // the values joined by " | ".
+    std::vector<std::string> WorkspaceLines() {
+        std::vector<std::string> lines;
+        CSplitDoc* doc = app_ ? app_->m_resultDoc : nullptr;
+        if (!doc || !doc->HasResult()) return lines;
+        KVCURSORINFO info{};
+        if (doc->m_stream.GetCursorInfo(&info) < 0 || info.s_ncols <= 0) return lines;
+        std::string header;
+        for (int16_t c = 1; c <= info.s_ncols; ++c) {
+            KVCOLINFO column{};
+            doc->m_stream.GetColumnInfo(c, &column);
+            header += (c > 1 ? " | " : "") + std::string(column.name);
+        }
+        lines.push_back(header);
+        for (int32_t row = 1;; ++row) {
+            std::string line;
+            for (int16_t c = 1; c <= info.s_ncols; ++c) {
+                char value[256] = {};
+                int32_t indicator = 0;
+                if (doc->m_stream.ReadColumn(row, c, 1, value, sizeof value, &indicator) < 0) return lines;
+                line += (c > 1 ? " | " : "") + std::string(indicator < 0 ? "(null)" : value);
+            }
+            lines.push_back(line);
+        }
     }
     std::string StatusText() { return app_->MainFrame()->m_wndStatusBar.GetPaneText(0); }
     std::unique_ptr<CNarvelApp> app_;

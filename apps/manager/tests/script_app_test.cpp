@@ -62,7 +62,7 @@ protected:
         Open(script);
         EXPECT_EQ(StatusText(), "End of script file.");
         EXPECT_FALSE(app.m_script.IsOpen());
-        EXPECT_EQ(app.m_resultDoc->m_lines, (std::vector<std::string>{"id | name", "1 | bolt", "2 | nut; small"}));
+        EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"id | name", "1 | bolt", "2 | nut; small"}));
         std::vector<std::string> history = History();
         ASSERT_EQ(history.size(), 4u);
         EXPECT_EQ(history[0], "\nCREATE TABLE parts (id Integer, name Varchar(40))");
@@ -118,6 +118,59 @@ TEST_F(ScriptAppTest, PauseRunsOneStatementAtATimeAndSaveAppends) {
     EXPECT_EQ(check.Query("SELECT a FROM s ORDER BY a").size(), 2u);
 }
 
+TEST_F(ScriptAppTest, CancelInTheRunTimesErrorBoxStopsTheScript) {
+    kvtest::SqliteDb db;
+    {
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE TABLE s (a INTEGER)");
+    }
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    fs::path script = home() / "stops.sql";
+    kvtest::WriteFile(script, "INSERT INTO s VALUES (1);\nSELECT * FROM no_such_table;\nINSERT INTO s VALUES (2);\n");
+    kvtest::OdbcConnection check(db.ConnectString());
+    // OK in the error box: the script goes on past the failing statement.
+    auto run = [&](int answer) {
+        win::ClearShownBoxes();
+        win::QueueAnswer(IDOK, script.string());  // File Open
+        win::QueueAnswer(answer);                 // the error box
+        app.OnFileOpen();
+        win::test::PumpUntilIdle();
+    };
+    run(IDOK);
+    EXPECT_FALSE(app.m_script.IsOpen());
+    EXPECT_EQ(StatusText(), "End of script file.");
+    EXPECT_EQ(check.Query("SELECT a FROM s").size(), 2u);
+    // Cancel: the run-time answers -500 and the script stops there.
+    check.Exec("DELETE FROM s");
+    run(IDCANCEL);
+    ASSERT_FALSE(win::ShownBoxes().empty());
+    EXPECT_NE(win::ShownBoxes().back().text.find("no_such_table"), std::string::npos) << win::ShownBoxes().back().text;
+    EXPECT_FALSE(app.m_script.IsOpen());
+    std::vector<kvtest::Row> rows = check.Query("SELECT a FROM s");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "1");
+}
+
+// The connection's ODBC trace shows what reached the driver: a statement of
+// the manager's own sends nothing.
+TEST_F(ScriptAppTest, SubstitutionOffSendsNothingToTheDriver) {
+    kvtest::SqliteDb db;
+    fs::path trace = home() / "odbc.trace";
+    WriteSettingsFile("narvel.INI", "[DEBUG]\nTRACE=ON\nTRACEFILE=" + trace.string() + "\n");
+    CNarvelApp& app = StartConnected(db.ConnectString());
+    app.m_sqlDoc->SetStatementText("SELECT 42 AS traced_answer");
+    app.OnExecute();
+    ASSERT_TRUE(fs::exists(trace));
+    std::string before = kvtest::ReadFile(trace);
+    EXPECT_NE(before.find("traced_answer"), std::string::npos);
+    app.m_sqlDoc->SetStatementText("SUBSTITUTION OFF");
+    app.OnExecute();
+    EXPECT_EQ(app.m_mapDatatypes, 0);
+    std::string after = kvtest::ReadFile(trace);
+    EXPECT_EQ(after.find("SUBSTITUTION"), std::string::npos);
+    EXPECT_EQ(after.size(), before.size());
+}
+
 TEST_F(ScriptAppTest, TheManagersOwnStatements) {
     kvtest::SqliteDb db;
     CNarvelApp& app = StartConnected(db.ConnectString());
@@ -145,9 +198,9 @@ TEST_F(ScriptAppTest, TheManagersOwnStatements) {
     // Execute with the substitution statement sends nothing to the source
     // and still keeps it in the history.
     app.m_sqlDoc->SetStatementText("SUBSTITUTION OFF");
-    app.m_resultDoc->m_lines = {"before"};
+    ASSERT_GE(app.m_resultDoc->RunStatement("ResultWindow", "SELECT 'before' AS b", 4, 0x00911808, "1-*", nullptr), 0);
     app.OnExecute();
-    EXPECT_EQ(app.m_resultDoc->m_lines, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(WorkspaceLines(), (std::vector<std::string>{"b", "before"}));
     EXPECT_EQ(app.m_history.GetCount(), 1u);
     // An empty SQL window still goes through the result window and the history.
     app.m_sqlDoc->SetStatementText("");
