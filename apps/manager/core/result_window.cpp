@@ -331,7 +331,9 @@ void CSplitDoc::OnQueryByForm() {
 }
 
 // Find belongs to the grid view, which opens the search.
-void CSplitDoc::OnFind() {}
+void CSplitDoc::OnFind() {
+    if (m_gridView) m_gridView->OnFind();
+}
 
 void CSplitDoc::OnCloseWindow() {
     if (IsMainWindow()) return;
@@ -387,6 +389,8 @@ CTableView::CTableView() {
     MapUpdate(ID_EDIT_CUT, &CTableView::OnUpdateNever);
     MapCommand(ID_EDIT_PASTE, &CTableView::OnNothing);
     MapUpdate(ID_EDIT_PASTE, &CTableView::OnUpdateNever);
+    MapCommand(ID_EDIT_COPY, &CTableView::OnEditCopy);
+    MapUpdate(ID_EDIT_COPY, &CTableView::OnUpdateCopy);
 }
 
 CTableView::~CTableView() {

@@ -100,6 +100,8 @@ public:
     int32_t m_lastRecord = -1;
     uint32_t m_buildMode = 0;
     KVCURSORINFO m_cursorInfo{};
+    // Set while the grid has a selected block; Copy follows it.
+    int16_t m_selected = 0;
 
 protected:
     void OnFetchNext() { m_stream.Fetch(0, 0); }
@@ -129,6 +131,11 @@ protected:
 // command; 0 for a command the mask does not govern.
 uint32_t BrowseCommandBit(UINT command);
 
+// The search condition of Find on a column: "like" with "%" appended for
+// text columns unless the whole word must match, quoted values with their
+// apostrophes doubled.
+std::string FindCondition(const char* column, int16_t sqlType, const std::string& text, bool wholeWord);
+
 // The binding text of hint 3: N - 1 "_NULL," items before the form's grid.
 std::string GridBindingText(const std::string& formName, int32_t firstColumn);
 
@@ -152,6 +159,7 @@ public:
     class CGridObject : public CGridControlObject {
     public:
         void SetDocument(CSplitDoc* doc) { document = doc; }
+        void OnGridSelection() override;
         CSplitDoc* document = nullptr;
     };
 
@@ -162,14 +170,24 @@ public:
     void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
     void OnDraw(CDC*) override {}
     CSplitDoc* GetSplitDoc() const;
+    // Opens the Find dialog with the current cell's text.
+    void OnFind();
+    // Find Next of the open dialog: the row found, 0 when none.
+    int32_t FindNext(const std::string& text, bool down, bool wholeWord);
+    void OnEditCopy();
 
     CFormObject m_form;
     std::string m_formName;
     PrsObPtr m_gridObject = nullptr;
     CGridObject m_gridData;
+    HWND m_findDialog = 0;
+    int32_t m_lastFoundRow = 0;
+    int16_t m_findColumn = 0;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnUpdateCopy(CCmdUI* ui);
     void OnSaveRecord();
     void OnNewRecord();
     void OnUpdateStatusBit(CCmdUI* ui);
