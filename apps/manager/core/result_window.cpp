@@ -514,7 +514,16 @@ void CTableView::OnUpdateStatusBit(CCmdUI* ui) {
 
 // ---------------------------------------------------------------- record form view
 
-CCursFrmView::CCursFrmView() = default;
+CCursFrmView::CCursFrmView() {
+    std::strcpy(m_fontDesc.faceName, "Times New Roman");
+    m_fontDesc.pointSize = 10;
+    MapCommand(kCmdSaveRecord, &CCursFrmView::OnSaveRecord);
+    MapCommand(kCmdNewRecord, &CCursFrmView::OnNewRecord);
+    MapUpdate(kCmdNewRecord, &CCursFrmView::OnUpdateNewRecord);
+    MapUpdate(kCmdSaveRecord, &CCursFrmView::OnUpdateSaveRecord);
+    for (UINT id : {kCmdFirstRecord, kCmdLastRecord, kCmdNextRecord, kCmdPrevRecord, kCmdDeleteRecord})
+        MapUpdate(id, &CCursFrmView::OnUpdateDocumentBit);
+}
 
 CCursFrmView::~CCursFrmView() {
     if (CSplitDoc* doc = GetSplitDoc(); doc && doc->GetFormView() == this) doc->SetFormView(nullptr);
