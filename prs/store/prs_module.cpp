@@ -26,8 +26,7 @@ FARPROC Proc(F* f) {
 }
 
 // Ordinals are part of the interface: programs and the stand-alone programs
-// import by number. Each export joins this table when its worker is built
-// (34 is still to come).
+// import by number. Each export joins this table when its worker is built.
 // Ordinal 1 (the Windows exit entry) carries nothing of the system.
 const KvOrdinal kOrdinals[] = {
     {2, "PRSCLOSE", Proc(&PRSCLOSE)},
@@ -62,6 +61,7 @@ const KvOrdinal kOrdinals[] = {
     {31, "PRSSENDCONTROLMESSAGE", Proc(&PRSSENDCONTROLMESSAGE)},
     {32, "PRSMAKEEXE", Proc(&PRSMAKEEXE)},
     {33, "PRSANIMATEFOLDER", Proc(&PRSANIMATEFOLDER)},
+    {34, "PRSDOSORTGRPDIALOG", Proc(&PRSDOSORTGRPDIALOG)},
     {35, "PRSENUMPROPERTYDEF", Proc(&PRSENUMPROPERTYDEF)},
     {36, "PRSEXLOCATEOBJECT", Proc(&PRSEXLOCATEOBJECT)},
     {37, "PRSGETMASTERQRYHAND", Proc(&PRSGETMASTERQRYHAND)},

@@ -349,8 +349,11 @@ int16_t MasterQuery(PrsOb* form, uint16_t window, RtHandle* cursor, PrsOb** quer
     if (rc >= 0) {
         std::string name = NameValue(form, "MasterQuery");
         PrsOb* found = name.empty() ? nullptr : FindInSubtree(form, name);
+        const auto* extra = found ? static_cast<const PrsQueryExtra*>(found->runBlock.extra) : nullptr;
         if (!found || found->BaseClass() != kPrsClassQuery) {
             rc = kPrsEndOfData;
+        } else if (!extra || !extra->Statement || !*extra->Statement) {
+            rc = kPrsEndOfData;  // the master query has no statement
         } else {
             *cursor = static_cast<RtHandle>(found->runBlock.ObjectHandle);
             if (query) *query = found;

@@ -85,7 +85,8 @@ protected:
     void TearDown() override {
         if (formHandle_) KVDETACHFORM(formHandle_);
         if (IsWindow(window_)) DestroyWindow(window_);
-        grid_->runBlock.window = 0;
+        // A set-up that stopped early (a skip or a failed step) made no grid.
+        if (grid_) grid_->runBlock.window = 0;
         if (IsWindow(form_)) DestroyWindow(form_);
         KVDETACHDATABASE(app_, "main");
         db_->CloseTree();

@@ -184,6 +184,10 @@ KV_EXPORT int16_t PRSGETFIRSTREPORT(PrsObPtr object, PrsObPtr* result, char* nam
 // the form's MasterQuery (and the Query). 0, -300 when there is no such Query,
 // KVGO's failure, -16640 bad object.
 KV_EXPORT int16_t PRSGETMASTERQRYHAND(PrsObPtr form, uint16_t window, RtHandle* cursor, PrsObPtr* query);
+// Edits the groups of a report over its master query ("Sorting And
+// Grouping"); 0, -1 when no master query was chosen, -300 for an empty
+// statement, the master query's other failures.
+KV_EXPORT int16_t PRSDOSORTGRPDIALOG(uint16_t parent, PrsObPtr report);
 
 // ---------------------------------------------------------------- resources
 // The bitmap of a Resource (ResourceType 1 BMP file, 2 stock bitmap), made on

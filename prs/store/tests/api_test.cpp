@@ -84,6 +84,7 @@ TEST_F(ApiTest, TheOrdinalTableListsEachExportUnderItsNumber) {
         {31, "PRSSENDCONTROLMESSAGE"},
         {32, "PRSMAKEEXE"},
         {33, "PRSANIMATEFOLDER"},
+        {34, "PRSDOSORTGRPDIALOG"},
         {35, "PRSENUMPROPERTYDEF"},
         {36, "PRSEXLOCATEOBJECT"},
         {37, "PRSGETMASTERQRYHAND"},

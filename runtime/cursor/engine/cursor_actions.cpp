@@ -152,8 +152,10 @@ int32_t FireCursorEvent(CSqlCursor& c, int16_t event, int32_t first, int32_t* au
     RtHandle handle = c.handle;
     KVGENEVENT record{};
     record.result = &answer;
-    record.argument1 = reinterpret_cast<void*>(static_cast<intptr_t>(first));
-    record.argument2 = reinterpret_cast<void*>(static_cast<intptr_t>(second));
+    // The record's argument slots point at the values: action lists and
+    // event handlers read them through the pointers.
+    record.argument1 = &first;
+    record.argument2 = &second;
     record.auxiliary = auxiliary ? auxiliary : &c.currentRecord;
     record.handle = &handle;
     record.hostRecord = c.hostObject;

@@ -27,7 +27,7 @@ CSqlCursor* gReenter = nullptr;
 int16_t gReenterStatus = 0;
 
 void Handler(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
-    if (gFired) gFired->push_back({event, reinterpret_cast<intptr_t>(record->argument1)});
+    if (gFired) gFired->push_back({event, static_cast<intptr_t>(*static_cast<int32_t*>(record->argument1))});
     if (event == kEvPreUpdate) *record->result = gAnswer7048;
     if (gReenter && event == kEvAfterAction) {
         gReenterStatus = CursorAct(*gReenter, KVACT_FETCH, nullptr, nullptr, 0, kFetchNext);

@@ -55,7 +55,7 @@ std::vector<Seen>* gSeen = nullptr;
 
 void Recorder(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
     if (gSeen && event == kEvFetch) {
-        gSeen->push_back({event, reinterpret_cast<intptr_t>(record->argument1), *record->auxiliary});
+        gSeen->push_back({event, static_cast<intptr_t>(*static_cast<int32_t*>(record->argument1)), *record->auxiliary});
     }
 }
 

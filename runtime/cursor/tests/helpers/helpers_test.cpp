@@ -32,7 +32,7 @@ std::vector<Event>* gEvents = nullptr;
 void RecordEvent(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
     if (!gEvents) return;
     int32_t at = record->auxiliary ? *record->auxiliary : 0;
-    gEvents->push_back({event, reinterpret_cast<intptr_t>(record->argument1), at});
+    gEvents->push_back({event, static_cast<intptr_t>(*static_cast<int32_t*>(record->argument1)), at});
 }
 
 struct HostMessage {

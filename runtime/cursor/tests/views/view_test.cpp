@@ -363,7 +363,7 @@ TEST_F(ViewTest, ASortedViewWhoseParentReopensEmptyCloses) {
 std::vector<std::pair<int16_t, intptr_t>>* gEvents = nullptr;
 
 void RecordEvent(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
-    if (gEvents) gEvents->push_back({event, reinterpret_cast<intptr_t>(record->argument1)});
+    if (gEvents) gEvents->push_back({event, static_cast<intptr_t>(*static_cast<int32_t*>(record->argument1))});
 }
 
 TEST_F(ViewTest, QueryEventsOfOpenLastRecordAndClose) {
