@@ -236,7 +236,10 @@ int16_t PasteInsertRows(RtHandle stream, HANDLE data, const char* text) {
     while (*text) {
         const char* field = text;
         for (const Slot& s : slots) field = FillSlot(field, buffer + s.offset, s.size);
-        uint16_t counter = 0;
+        // The run-time clears the first 32 bits of the record it is given
+        // (the values come from the bound slots): a 16-bit counter would
+        // have its neighbour overwritten.
+        int32_t counter = 0;
         result = KVINSERTRECORD(stream, &counter);
         if (result < 0) break;
         text = NextLine(text);
