@@ -4,6 +4,8 @@
 // fixture of its catalog tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +49,8 @@ protected:
     }
 
 public:
+    std::filesystem::path Home() { return home(); }
+    std::string Status() { return StatusText(); }
     void ChooseTypeOf(CDataView& view, const char* word) { ChooseType(view, word); }
     void ChooseObjectOf(CDataView& view, const std::string& entry) { ChooseObject(view, entry); }
 
@@ -145,6 +149,180 @@ TEST_F(DataViewTest, PostgreSqlListsWithOwnersAndBrowses) {
     EXPECT_EQ(Entries(view.m_objects), (std::vector<std::string>{"public.t.t_ab", "public.t.t_pkey"}));
     ChooseType(view, "Tables");
     BrowsesTablesAndViews(*this, *app_, view, "public.t", "public.v", "\"public\".\"t\"");
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Delete: Cancel keeps the object; OK logs the statement and drops it; the
+// selection moves to the new last entry; the only entry gone leaves Open,
+// Alter and Delete disabled.
+void DropsObjects(DataViewTest& t, CNarvelApp& app, CDataView& view, const std::string& connect,
+                  const std::string& owner, const std::string& catalogQuery) {
+    kvtest::OdbcConnection check(connect);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const kvtest::Row& r : check.Query(catalogQuery)) out.push_back(r[0].value_or(""));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    app.m_logOn = 1;
+    app.m_logFile = (t.Home() / "narvel.log").string();
+    std::string q = app.m_info.quote;
+    std::string o = owner.empty() ? "" : owner + ".";
+    std::string qo = owner.empty() ? "" : q + owner + q + ".";
+
+    t.ChooseObjectOf(view, o + "b");
+    win::ClearShownBoxes();
+    win::QueueAnswer(IDCANCEL);
+    view.OnDelete();
+    ASSERT_EQ(win::ShownBoxes().size(), 1u);
+    EXPECT_EQ(win::ShownBoxes()[0].text, " Deleteing Table " + qo + q + "b" + q);
+    EXPECT_EQ(win::ShownBoxes()[0].caption, "Delete Confirmation");
+    EXPECT_EQ(win::ShownBoxes()[0].style, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c", "v"}));
+
+    // The last entry goes: the new last one is selected.
+    t.ChooseObjectOf(view, o + "c");
+    win::QueueAnswer(IDOK);
+    view.OnDelete();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "v"}));
+    EXPECT_EQ(Entries(view.m_objects), (std::vector<std::string>{o + "a", o + "b"}));
+    EXPECT_EQ(view.m_objects.GetCurSel(), 1);
+    EXPECT_EQ(view.m_objectIndex, 1);
+    EXPECT_EQ(t.Status(), "Table " + qo + q + "c" + q + " Deleted");
+    std::string log = FileText(app.m_logFile);
+    EXPECT_NE(log.find("Drop Table " + qo + q + "c" + q), std::string::npos) << log;
+
+    t.ChooseTypeOf(view, "Indexes");
+    ASSERT_GE(view.m_objects.FindStringExact(-1, (o + "a.a_x").c_str()), 0)
+        << ::testing::PrintToString(Entries(view.m_objects));
+    t.ChooseObjectOf(view, o + "a.a_x");
+    win::ClearShownBoxes();
+    win::QueueAnswer(IDOK);
+    view.OnDelete();
+    EXPECT_EQ(win::ShownBoxes().at(0).text, " Deleteing Index " + q + "a_x" + q);
+    EXPECT_EQ(t.Status(), "Index " + o + "a.a_x Deleted");
+    EXPECT_EQ(view.m_objects.FindStringExact(-1, (o + "a.a_x").c_str()), -1);
+
+    t.ChooseTypeOf(view, "Views");
+    ASSERT_EQ(Entries(view.m_objects), (std::vector<std::string>{o + "v"}));
+    win::QueueAnswer(IDOK);
+    view.OnDelete();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(t.Status(), "View " + o + "v Deleted");
+    EXPECT_TRUE(Entries(view.m_objects).empty());
+    EXPECT_EQ(view.m_objectIndex, -1);
+    EXPECT_FALSE(IsWindowEnabled(view.m_open.m_hWnd));
+    EXPECT_FALSE(IsWindowEnabled(view.m_alter.m_hWnd));
+    EXPECT_FALSE(IsWindowEnabled(view.m_delete.m_hWnd));
+    EXPECT_TRUE(IsWindowEnabled(view.m_new.m_hWnd));
+    log = FileText(app.m_logFile);
+    EXPECT_NE(log.find("Drop View " + qo + q + "v" + q), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "Drop "), 3u) << log;
+}
+
+void MakeDropFixture(const std::string& connect) {
+    kvtest::OdbcConnection direct(connect);
+    direct.Exec("CREATE TABLE a (id INTEGER, x INTEGER)");
+    direct.Exec("CREATE INDEX a_x ON a (x)");
+    direct.Exec("CREATE TABLE b (id INTEGER)");
+    direct.Exec("CREATE TABLE c (id INTEGER)");
+    direct.Exec("CREATE VIEW v AS SELECT id FROM a");
+}
+
+TEST_F(DataViewTest, DeleteDropsTablesIndexesAndViewsOnSqlite) {
+    kvtest::SqliteDb db;
+    MakeDropFixture(db.ConnectString());
+    CDataView& view = StartConnected(db.ConnectString());
+    DropsObjects(*this, *app_, view, db.ConnectString(), "",
+                 "SELECT name FROM sqlite_master WHERE type IN ('table', 'view')");
+}
+
+TEST_F(DataViewTest, DeleteDropsTablesIndexesAndViewsOnPostgreSql) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    MakeDropFixture(db.ConnectString());
+    CDataView& view = StartConnected(db.ConnectString());
+    DropsObjects(*this, *app_, view, db.ConnectString(), "public",
+                 "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'");
+}
+
+// A name that is no plain identifier stays one name when the manager's quote
+// is emptied: it is opened and dropped as itself, and nothing else is.
+TEST_F(DataViewTest, ANameWithPunctuationIsOpenedAndDroppedAsItself) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    {
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE TABLE keep (id INTEGER)");
+        direct.Exec("CREATE TABLE \"x; drop table keep\" (id INTEGER)");
+        direct.Exec("INSERT INTO \"x; drop table keep\" VALUES (7)");
+    }
+    CDataView& view = StartConnected(db.ConnectString());
+    app_->m_info.quote.clear();
+    EXPECT_EQ(QuoteCatalogName("public.x; drop table keep", "", "\""), "public.\"x; drop table keep\"");
+    ChooseObject(view, "public.x; drop table keep");
+    view.OnOpen();
+    win::test::PumpUntilIdle();
+    auto* doc = dynamic_cast<CSplitDoc*>(app_->m_resultTemplate->Documents().back());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetWindowName(), "x__drop_table_keep");
+    EXPECT_TRUE(doc->HasResult());
+    doc->OnCloseDocument();
+    win::test::PumpUntilIdle();
+    win::QueueAnswer(IDOK);
+    view.OnDelete();
+    kvtest::OdbcConnection check(db.ConnectString());
+    auto rows = check.Query("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].value_or(""), "keep");
+    EXPECT_EQ(Status(), "Table public.\"x; drop table keep\" Deleted");
+}
+
+TEST_F(DataViewTest, QuotingOfCatalogNames) {
+    const struct {
+        const char* name;
+        const char* quote;
+        const char* driverQuote;
+        const char* quoted;
+    } cases[] = {
+        {"public.orders", "\"", "\"", "\"public\".\"orders\""},
+        {"orders", "", "\"", "orders"},
+        {"Order_2", "", "\"", "Order_2"},
+        {"2nd", "", "\"", "\"2nd\""},
+        {"public.order lines", "", "\"", "public.\"order lines\""},
+        {"a\"b", "\"", "\"", "\"a\"\"b\""},
+        {"a\"b", "", "\"", "\"a\"\"b\""},
+        {"odd name", "", "", "odd name"},
+        {"s.t", "`", "\"", "`s`.`t`"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuoteCatalogName(c.name, c.quote, c.driverQuote), c.quoted) << c.name;
+}
+
+// A fill that finds another running does nothing.
+TEST_F(DataViewTest, TheBusyFlagPreventsANestedFill) {
+    kvtest::SqliteDb db;
+    MakeDropFixture(db.ConnectString());
+    CDataView& view = StartConnected(db.ConnectString());
+    ASSERT_EQ(view.m_objects.GetCount(), 3);
+    view.m_busy = true;
+    view.m_objects.ResetContent();
+    view.FillObjects();
+    EXPECT_EQ(view.m_objects.GetCount(), 0);
+    view.m_busy = false;
+    view.FillObjects();
+    EXPECT_EQ(view.m_objects.GetCount(), 3);
 }
 
 }  // namespace
