@@ -19,6 +19,8 @@
 
 namespace narvel {
 
+struct CatalogArgs;
+
 // Update hints of the documents.
 inline constexpr LPARAM kHintPullText = 1, kHintShowText = 1000, kHintSavePlacement = 11, kHintRestorePlacement = 12,
                         kHintConnected = 13, kHintRowsReady = 2;
@@ -155,6 +157,34 @@ public:
     void OnSetLogFile();
     void OnShowSql();
 
+    // Options and modes (options.cpp).
+    void MapOptionCommands();
+    void OnAutoCommit();
+    void OnConfirmUpdate();
+    void OnConfirmDelete();
+    void OnMapDatatypes();
+    void OnSetDatabaseMode();
+    void OnSetDateFormat();
+    void OnCommit();
+    void OnRollback();
+    void OnMoreResults();
+
+    // Catalog listings (catalog.cpp).
+    void MapCatalogCommands();
+    bool IsMakerDbms() const;
+    int16_t ListCatalog(UINT command, const CatalogArgs& args);
+    void OnListTables();
+    void OnListColumns();
+    void OnListIndexes();
+    void OnListDataTypes();
+    void OnListSpecialColumns();
+    void OnListProcedures();
+    void OnListProcedureColumns();
+
+    // Query windows (query_frame.cpp).
+    bool OpenQueryWindow(const char* file);
+    void OnBuildQuery();
+
     CMainFrame* MainFrame() const;
     bool IsConnected() const { return m_appObject.database.IsAttached(); }
 
@@ -174,6 +204,7 @@ public:
     std::string m_logFile;
     std::time_t m_startTimeExec = 0, m_endTimeExec = 0;
     std::string m_tablesFilter, m_dateDriverFormat, m_dateDisplayFormat;
+    CMultiDocTemplate* m_queryTemplate = nullptr;
     CMultiDocTemplate* m_sqlTemplate = nullptr;
     CMultiDocTemplate* m_dataTemplate = nullptr;
     CMultiDocTemplate* m_resultTemplate = nullptr;
@@ -192,6 +223,18 @@ protected:
     void OnUpdateFileOpen(CCmdUI* ui);
     void OnUpdateLogOn(CCmdUI* ui);
     void OnUpdateShowSql(CCmdUI* ui);
+    void OnUpdateAutoCommit(CCmdUI* ui);
+    void OnUpdateConfirmUpdate(CCmdUI* ui);
+    void OnUpdateConfirmDelete(CCmdUI* ui);
+    void OnUpdateMapDatatypes(CCmdUI* ui);
+    void OnUpdateSetDatabaseMode(CCmdUI* ui);
+    void OnUpdateTransactions(CCmdUI* ui);
+    void OnUpdateMoreResults(CCmdUI* ui);
+    void OnUpdateProcedures(CCmdUI* ui);
+    template <typename Dialog>
+    void PrepareCatalogDialog(Dialog& dlg);
+    bool AskTableQualifiers(const char* caption, CatalogArgs* args);
+    void OnUpdateBuildQuery(CCmdUI* ui);
     void OnUpdateClearWorkspace(CCmdUI* ui);
 };
 

@@ -528,6 +528,42 @@ TEST_F(PushButtonTest, QueryByFormReadsADateInTheFoldersFormat) {
     }
 }
 
+// The other side of DateDisplayFmt: a date column read into a program's own
+// buffer arrives in the folder's format.
+TEST_F(PushButtonTest, ADateColumnReadsInTheFoldersFormat) {
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table shipped (sent date, id integer)");
+        setup.Exec("insert into shipped values ('2026-12-24', 1), ('2026-12-25', 2)");
+    }
+    SetText(query_, "Statement", "select sent, id from shipped order by id");
+    const struct {
+        int16_t format;
+        const char* shown;  // row 2's date
+    } cases[] = {{4, "25/12/2026"}, {13, "25-Dec-2026"}, {9, "12-25-2026"}, {14, "2026-12-25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        SetShort(folder_, "DateDisplayFmt", c.format);
+        StartForm(3);
+        char sent[32] = "";
+        int32_t indicator = 0;
+        ASSERT_EQ(KVBINDCOLUMN(Stream(), 1, kBindChar, sent, sizeof sent, &indicator), 0);
+        EXPECT_EQ(KVREADRECORD(Stream(), 0, 2), 0);
+        EXPECT_STREQ(sent, c.shown);
+        // A buffer shorter than the date gets its start, and nothing past it.
+        char shortBuffer[8];
+        std::memset(shortBuffer, '#', sizeof shortBuffer);
+        ASSERT_EQ(KVBINDCOLUMN(Stream(), 1, kBindChar, shortBuffer, 6, &indicator), 0);
+        EXPECT_EQ(KVREADRECORD(Stream(), 0, 2), 0);
+        EXPECT_EQ(std::string(shortBuffer), std::string(c.shown, 5));
+        EXPECT_EQ(shortBuffer[6], '#');
+        PRSUNLOADFORM(form1_);
+        Send(folder_, KVHOSTMSG_DETACH, 0, 0);
+        ASSERT_EQ(KVDELETEOBJECTS(app_, 1), 0);
+        DestroyWindow(host_);
+    }
+}
+
 TEST_F(PushButtonTest, DeleteAndCloseReachTheDatabaseAndTheCursor) {
     StartForm(4);
     EXPECT_EQ(Click(), 1);

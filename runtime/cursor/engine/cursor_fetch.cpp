@@ -13,6 +13,7 @@
 #include "db_global.h"
 #include "expr_column.h"
 #include "kvcommon/farstr.h"
+#include "kvutl/dates.h"
 #include "kvutl/impexp.h"
 #include "signals.h"
 
@@ -707,9 +708,20 @@ int16_t CSqlCursor::CopyToHost() {
             out->second = static_cast<SQLUSMALLINT>(g);
             break;
         }
-        default:
-            StrCopyN(static_cast<char*>(h.buffer), value.c_str(), h.length);
+        default: {
+            // Dates, times and timestamps reach the program in the display
+            // format. The conversion works on a copy of the column's size, so
+            // a short buffer of the program's is cut, never overrun.
+            std::vector<char> shown(
+                std::max<size_t>(value.size(), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) +
+                1);
+            StrCopyN(shown.data(), value.c_str(), static_cast<int32_t>(shown.size()));
+            if (c->ToDisplayFormat(kDateIsoToDisplay, shown.data(), 0) != 0) {
+                StrCopyN(shown.data(), value.c_str(), static_cast<int32_t>(shown.size()));
+            }
+            StrCopyN(static_cast<char*>(h.buffer), shown.data(), h.length);
             break;
+        }
         }
         if (h.indicator) {
             *h.indicator = 0;
