@@ -10,6 +10,7 @@
 #include <string>
 
 #include "afx/afx.h"
+#include "catalog.h"
 #include "data_stream.h"
 
 namespace narvel {
@@ -25,8 +26,8 @@ inline constexpr LPARAM kHintRefreshObjects = 9;
 inline constexpr int16_t kTypeNone = -1, kTypeDatabases = 0, kTypeIndexes = 1, kTypeSchemas = 2, kTypeTables = 3,
                          kTypeUsers = 4, kTypeViews = 5;
 
-// The maker's own engine: only there are databases, schemas and users listed.
-inline constexpr const char kMakerDbms[] = "ORVANTA";
+// The maker's own engine (kMakerDbms): only there are databases, schemas and
+// users listed.
 bool IsMakerDbms(const std::string& dbmsName);
 
 // A name of letters, digits and '_' that does not start with a digit.
