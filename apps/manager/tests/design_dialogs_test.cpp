@@ -186,6 +186,37 @@ TEST_F(DesignDialogsTest, BuildQueryTakesTheBuildersTextAndName) {
     }
 }
 
+// Through the run-time and the builder library: the scripted query comes back
+// as the query text, its path as the view name, and OK creates that view.
+TEST_F(DesignDialogsTest, BuildQueryRunsTheQueryBuilder) {
+    kvtest::SqliteDb db;
+    {
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE TABLE parts (id INTEGER, qty INTEGER)");
+    }
+    StartConnected(db.ConnectString());
+    HINSTANCE builder = LoadLibrary("KVBLD30.DLL");
+    ASSERT_GE(builder, 32);
+    auto setQuery = reinterpret_cast<void (*)(const char*, const char*)>(GetProcAddress(builder, "KVBLD_SETQUERY"));
+    auto lastCall = reinterpret_cast<const char* (*)()>(GetProcAddress(builder, "KVBLD_LASTCALL"));
+    ASSERT_TRUE(setQuery && lastCall);
+    setQuery("SELECT id FROM parts WHERE qty > 1", "C:\\QUERIES\\ORDERS.QRY");
+    ChooseType("Views");
+    NewPlayed([](kvtest::DialogPlayer& p) {
+        p.Click(kIdBuildQuery)
+            .Do([](HWND d) {
+                EXPECT_EQ(ItemText(d, kIdViewName), "Orders");
+                EXPECT_EQ(ItemText(d, kIdViewQuery), "SELECT id FROM parts WHERE qty > 1");
+            })
+            .Click(IDOK);
+    });
+    EXPECT_EQ(std::string(lastCall()).rfind("QBE_Run", 0), 0u) << lastCall();
+    setQuery(nullptr, nullptr);
+    FreeLibrary(builder);
+    EXPECT_NE(Log().find("Create View Orders AS SELECT id FROM parts WHERE qty > 1"), std::string::npos) << Log();
+    EXPECT_GE(View()->m_objects.FindStringExact(-1, "Orders"), 0);
+}
+
 TEST_F(DesignDialogsTest, ViewDesignCreatesAViewOnPostgreSql) {
     KVTEST_REQUIRE_POSTGRES();
     kvtest::PgDatabase db;
