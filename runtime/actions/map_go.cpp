@@ -4,6 +4,7 @@
 #include "map_go.h"
 
 #include "application.h"
+#include "binding_dialogs.h"
 #include "builder_procs.h"
 #include "kv/rt_errors.h"
 #include "kvlib/hostctl.h"
@@ -25,6 +26,9 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
     char formScratch[kDefaultFormScratchSize] = "";
     auto* nameBuffer = reinterpret_cast<char*>(text);
     switch (code) {
+    case kMapGoBinding:
+        RunBindObjectsDialog(window, app);
+        break;
     case kMapGoVcDefaultForm:
         if (procs->generateVcDefaultForm) procs->generateVcDefaultForm(window, formScratch, sizeof formScratch, *data);
         break;
@@ -45,7 +49,7 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
         if (procs->generateZubRpt) procs->generateZubRpt(window, app.handle, nameBuffer, kMapGoNameBufferSize, data);
         break;
     default:
-        // 1007 and codes outside the table do nothing; the binding, trigger,
+        // 1007 and codes outside the table do nothing; the trigger,
         // column-attribute, action-list and crosstab editors are not built
         // yet and answer as their requests do: 0.
         break;

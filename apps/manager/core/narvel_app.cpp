@@ -55,6 +55,7 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapCommand(kCmdLogOn, &CNarvelApp::OnLogOn);
     MapUpdate(kCmdLogOn, &CNarvelApp::OnUpdateLogOn);
     MapCommand(kCmdSetLogFile, &CNarvelApp::OnSetLogFile);
+    MapCommand(kCmdChangeDbPath, &CNarvelApp::OnChangeDatabasePath);
     MapCommand(kCmdShowSql, &CNarvelApp::OnShowSql);
     MapUpdate(kCmdShowSql, &CNarvelApp::OnUpdateShowSql);
     MapCommand(kCmdClearWorkspace, &CNarvelApp::OnClearWorkspace);
@@ -123,6 +124,7 @@ int CNarvelApp::ExitInstance() {
     m_history.Close();
     m_history.CloseAndDelete();
     m_typeMap.RemoveAll();
+    m_bubble.reset();
     CQueryFrame::FreeShared();
     return CWinApp::ExitInstance();
 }
@@ -176,6 +178,10 @@ bool CNarvelApp::OnIdle(long count) {
 }
 
 bool CNarvelApp::PreTranslateMessage(MSG* msg) {
+    // The manager's bubble help also finds buttons while the main window is
+    // minimised.
+    if (!m_bubble) m_bubble = std::make_unique<CBubbleHelpWnd>(true);
+    m_bubble->RelayEvent(m_pMainWnd, msg);
     bool taken = CWinApp::PreTranslateMessage(msg);
     if (m_logo.m_hWnd) {
         switch (msg->message) {

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "afx/afx.h"
+#include "bubble_help.h"
 #include "connection_info.h"
 #include "data_objects.h"
 #include "data_view.h"
@@ -156,6 +158,8 @@ public:
     void OnLogOn();
     void OnSetLogFile();
     void OnShowSql();
+    // Command 32770: the Change Database Path dialog (admin_dialogs.cpp).
+    void OnChangeDatabasePath();
 
     // Options and modes (options.cpp).
     void MapOptionCommands();
@@ -212,6 +216,7 @@ public:
     CNarvelDoc* m_sqlDoc = nullptr;
     CNarvelDoc* m_dataDoc = nullptr;
     std::string m_helpPath;
+    std::unique_ptr<CBubbleHelpWnd> m_bubble;
 
 protected:
     void OnUpdateDisconnect(CCmdUI* ui);

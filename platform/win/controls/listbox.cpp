@@ -516,7 +516,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_LBUTTONDBLCLK: {
+        // The second press of a double click selects as a press does (the
+        // item under it may be another one when the list scrolled between).
         int i = IndexAt(hwnd, *s, static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
+        if (i >= 0 && !s->combo && i != s->cur) UserSelect(hwnd, *s, i, wParam);
+        if (!(s = StateOf<ListState>(hwnd))) return 0;
         if (i >= 0) NotifyParent(hwnd, *s, LBN_DBLCLK);
         return 0;
     }
