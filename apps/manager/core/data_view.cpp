@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "admin_dialogs.h"
 #include "design_dialogs.h"
 #include "kvlib/app.h"
 #include "kvlib/database.h"
@@ -156,7 +157,14 @@ std::string QuoteCatalogName(const std::string& name, const std::string& quote, 
 }
 
 DataObjectDialogs& DataObjectHooks() {
-    static DataObjectDialogs hooks;
+    static DataObjectDialogs hooks = [] {
+        DataObjectDialogs h;
+        h.createDatabase = [](CWnd* parent) { return RunCreateDatabase(parent); };
+        h.userDefinition = [](CWnd* parent, const std::string& user) {
+            return user.empty() ? RunCreateUser(parent) : RunModifyUser(user, parent);
+        };
+        return h;
+    }();
     return hooks;
 }
 
