@@ -154,7 +154,22 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
         .Type(kExpression, "this = 2")
         .Type(kCheckedValue, "2")
         .Click(kOk)
-        .Do([](HWND d) { EXPECT_EQ(SendDlgItemMessage(d, kBindList, LB_GETCOUNT, 0, 0), 4); })
+        .Do([](HWND d) { ChooseByPrefix(d, kFields, "CODECOMBO"); })
+        .Do([](HWND d) { ChooseByPrefix(d, kCursors, "ORDERS", true); })
+        .Choose(kColumns, "code")
+        .Click(kBind)
+        .Choose(kQueries, "ORDERS")
+        .Choose(kColumns, "code")
+        .Click(kBind)
+        .Click(kDisplayPort)
+        .Choose(kQueries, "CODES")
+        .Choose(kColumns, "label")
+        .Click(kBind)
+        .Click(kDataPort)
+        .Choose(kColumns, "code")
+        .Click(kBind)
+        .Click(kOk)
+        .Do([](HWND d) { EXPECT_EQ(SendDlgItemMessage(d, kBindList, LB_GETCOUNT, 0, 0), 5); })
         .Click(kOk);
     player.Start();
     EXPECT_EQ(KVMAPGO(app_, 0, 0, nullptr, kMapGoBinding), 0);
@@ -181,6 +196,7 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
     EXPECT_NE(saved.find("BindList='bind=\"ORDERS.5\"'"), std::string::npos);
     EXPECT_NE(saved.find("BindList='inexp=\"this = 1\",outexp=\"1\"'"), std::string::npos);
     EXPECT_NE(saved.find("BindList='inexp=\"this = 2\",outexp=\"2\"'"), std::string::npos);
+    EXPECT_NE(saved.find("BindList='ShowCodeCol=FALSE,bind=\"ORDERS.6,CODES.1,CODES.2\"'"), std::string::npos);
     // The grid's widths in characters, which its layout writes back in pixels.
     EXPECT_NE(saved.find("ColAttr='{Customer,"), std::string::npos);
     EXPECT_NE(saved.find("},{Qty,"), std::string::npos);
@@ -202,6 +218,7 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
     PrsRunBlock* shipped = Block(running, "StatusFrame/ShippedOption");
     ASSERT_TRUE(shipped && shipped->window);
     EXPECT_EQ(SendMessage(shipped->window, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(Shown(running, "CodeCombo"), "Rail");
     for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 }
 
