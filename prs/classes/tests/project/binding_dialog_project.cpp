@@ -1,17 +1,20 @@
 // The binding dialog of request 1000 over a form of a text project opened for
 // design under the engine stand-in on SQLite: a text box, a check box, a frame
-// of two option buttons and a grid bound by scripted input, OK writing their
-// texts into the property set;
+// of two option buttons, a grid and a KV combo bound by scripted input, OK
+// writing their texts into the property set;
 // the project saved and run again with PRSGO binds each control to the same
 // columns.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "binding_dialogs.h"
 #include "class_procs.h"
 #include "class_services.h"
+#include "kv/grid.h"
 #include "kvlib/app.h"
 #include "kvlib/hostctl.h"
 #include "kvprs/prs.h"
@@ -219,6 +222,20 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
     ASSERT_TRUE(shipped && shipped->window);
     EXPECT_EQ(SendMessage(shipped->window, BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(Shown(running, "CodeCombo"), "Rail");
+    // The grid window holds the chosen columns in their order, the first as
+    // wide as entered (90 characters).
+    PrsRunBlock* grid = Block(running, "LineGrid");
+    ASSERT_TRUE(grid && grid->window);
+    std::vector<std::pair<std::string, int>> columns;
+    for (int32_t n = 1; n < 10; ++n) {
+        KVGRIDCOLUMN c = KvGridColumnInitial();
+        c.number = n;
+        if (SendMessage(grid->window, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&c)) <= 0) break;
+        columns.emplace_back(c.title ? c.title : "", c.width);
+    }
+    // 90 characters of the grid's 8-pixel cell font; Qty keeps its default.
+    std::vector<std::pair<std::string, int>> chosen{{"Customer", 720}, {"Qty", 80}};
+    EXPECT_EQ(columns, chosen);
     for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 }
 
