@@ -236,6 +236,16 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
     // 90 characters of the grid's 8-pixel cell font; Qty keeps its default.
     std::vector<std::pair<std::string, int>> chosen{{"Customer", 720}, {"Qty", 80}};
     EXPECT_EQ(columns, chosen);
+    // Opened for editing again, the combo attaches with its saved binding.
+    PRSFREEHANDLE(runSet_);
+    runSet_ = 0;
+    HPRS again = 0;
+    ASSERT_EQ(PRSALLOCHANDLE(app_, "Again", &again), 0);
+    PrsObPtr design = Go(again, "saved.txt", 0x01);
+    EXPECT_NE(design, nullptr);
+    KVGO(app_, 0);
+    win::test::PumpUntilIdle();
+    PRSFREEHANDLE(again);
     for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 }
 
