@@ -55,6 +55,7 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapCommand(kCmdLogOn, &CNarvelApp::OnLogOn);
     MapUpdate(kCmdLogOn, &CNarvelApp::OnUpdateLogOn);
     MapCommand(kCmdSetLogFile, &CNarvelApp::OnSetLogFile);
+    MapCommand(kCmdChangeDbPath, &CNarvelApp::OnChangeDatabasePath);
     MapCommand(kCmdShowSql, &CNarvelApp::OnShowSql);
     MapUpdate(kCmdShowSql, &CNarvelApp::OnUpdateShowSql);
     MapCommand(kCmdClearWorkspace, &CNarvelApp::OnClearWorkspace);

@@ -168,6 +168,8 @@ public:
     void OnLogOn();
     void OnSetLogFile();
     void OnShowSql();
+    // Command 32770: the Change Database Path dialog (admin_dialogs.cpp).
+    void OnChangeDatabasePath();
 
     // Options and modes (options.cpp).
     void MapOptionCommands();

@@ -182,6 +182,7 @@ const StringEntry kStrings[] = {
     {kCmdNextCommand, "Show the next statement of the history\nNext Command"},
     {kCmdPrevCommand, "Show the previous statement of the history\nPrev Command"},
     {kCmdLogOn, "Log executed statements to the log file\nLog On"},
+    {kCmdChangeDbPath, "Change database path"},
     {kCmdSetLogFile, "Choose the log file\nSet Log File"},
     {kCmdShowSql, "Show each statement before it runs\nShow SQL"},
     {kCmdNewRecord, "New record\nNew Record"},
