@@ -1,0 +1,147 @@
+// The CrossTabSpec text written and read back over a list of source columns.
+#include <gtest/gtest.h>
+
+#include "crosstab_spec.h"
+
+namespace {
+
+const std::vector<CrosstabSourceColumn> kColumns = {{"Region", 1}, {"OrderDate", 9}, {"Amount", 8}, {"Code", 12},
+                                                    {"Qty", 4},    {"Stamp", 11},    {"At", 10},    {"Ratio", 7}};
+
+CrosstabSpecModel Example() {
+    CrosstabSpecModel m;
+    m.groups = {{1, 1, "", 0}, {2, 3, "Quarter", 3}};
+    m.rowGroupCount = 1;
+    m.cellColumn = 3;
+    m.cellSummation = 1;
+    m.totals[1] = 1;
+    return m;
+}
+
+std::string Written(const CrosstabSpecModel& m) {
+    std::string text;
+    EXPECT_TRUE(WriteCrosstabSpec(m, kColumns, &text));
+    return text;
+}
+
+CrosstabSpecModel Read(const std::string& text, int16_t expected = 0) {
+    CrosstabSpecModel m;
+    EXPECT_EQ(ReadCrosstabSpec(text, kColumns, &m), expected) << text;
+    return m;
+}
+
+TEST(CrosstabSpecText, TheExampleIsWrittenAndReadBackToTheSameModel) {
+    std::string text = Written(Example());
+    EXPECT_EQ(text,
+              "{{Region,,}},{{OrderDate,Interval(Month(OrderDate), 3) ,{Quarter}}},{Sum(2,Amount)},"
+              "{{None},{Sum},{None}}");
+    EXPECT_EQ(Read(text), Example());
+}
+
+TEST(CrosstabSpecText, TheEmptySpecificationOpensEmptyAndWritesTheFirstColumn) {
+    CrosstabSpecModel m = Read("");
+    EXPECT_TRUE(m.groups.empty());
+    EXPECT_EQ(m.cellColumn, 1);
+    EXPECT_EQ(m.cellSummation, 0);
+    EXPECT_EQ(Written(m), "{},{},{Region},{{None},{None},{None}}");
+}
+
+TEST(CrosstabSpecText, GroupExpressionsByColumnType) {
+    const struct {
+        int16_t column, type;
+        int32_t interval;
+        const char* expression;
+        int16_t readType;  // the type read back
+    } cases[] = {
+        {2, 3, 0, "Month(OrderDate)", 3},
+        {2, 3, 3, "Interval(Month(OrderDate), 3) ", 3},
+        {2, 1, 0, "", 1},
+        {2, 8, 2, "Interval(QtrStr(OrderDate), 2) ", 8},
+        {1, 2, 0, "", 1},  // prefix of no characters: read back as Each Value
+        {1, 2, 4, "Left(Region, 4) ", 2},
+        {4, 2, 1, "Left(Code, 1) ", 2},
+        {3, 2, 50, "Interval(Amount, 50) ", 2},
+        {5, 2, 0, "", 1},
+        {6, 11, 0, "Second(Stamp)", 11},
+        {6, 9, 6, "Interval(Hour(Stamp), 6) ", 9},
+        {7, 3, 15, "Interval(Minute(At), 15) ", 3},
+        {8, 2, 5, "", 1},  // REAL has no group expression
+        {2, 9, 0, "", 1},  // a type beyond the column's list
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        CrosstabSpecGroup g{c.column, c.type, "", c.interval};
+        const CrosstabSourceColumn& column = kColumns[c.column - 1];
+        EXPECT_EQ(FormatCrosstabGroup(column, g), c.expression);
+        CrosstabSpecModel m;
+        m.groups = {g};
+        m.rowGroupCount = 1;
+        CrosstabSpecModel back = Read(Written(m));
+        ASSERT_EQ(back.groups.size(), 1u);
+        EXPECT_EQ(back.groups[0].type, c.readType);
+        if (*c.expression) {
+            EXPECT_EQ(back.groups[0].interval, c.interval);
+        }
+    }
+}
+
+TEST(CrosstabSpecText, ReadingDropsUnknownColumnsAndStopsAtMalformedCells) {
+    CrosstabSpecModel m =
+        Read("{{Nowhere,,},{Region,,}},{{Qty,Interval(Qty, 10) ,}},{Count(2,Amount)},{{Maximum},{Minimum},{Bad}}");
+    ASSERT_EQ(m.groups.size(), 2u);
+    EXPECT_EQ(m.rowGroupCount, 1);
+    EXPECT_EQ(m.groups[0].column, 1);
+    EXPECT_EQ(m.groups[1], (CrosstabSpecGroup{5, 2, "", 10}));
+    EXPECT_EQ(m.cellColumn, 3);
+    EXPECT_EQ(m.cellSummation, 3);
+    EXPECT_EQ(m.totals[0], 5);
+    EXPECT_EQ(m.totals[1], 4);
+    EXPECT_EQ(m.totals[2], 0);
+
+    const struct {
+        const char* cell;
+        int16_t rc, column, summation;
+    } cells[] = {
+        {"Qty", 0, 5, 0},          {"Nowhere", 0, 1, 0},        {"Average(1,Qty)", 0, 5, 2},
+        {"Total(1,Qty)", 0, 5, 0}, {"Sum(1,Nowhere)", 0, 1, 1}, {"Sum(1,Qty", 1, 1, 0},
+        {"Sum(1 Qty)", 1, 1, 0},   {"Sum(1,Qty)x", 1, 1, 0},    {"Sum(1,2,Qty)", 1, 1, 0},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.cell);
+        CrosstabSpecModel cm = Read(std::string("{{Region,,}},{{Qty,,}},{") + c.cell + "},{{Sum},{Sum},{Sum}}", c.rc);
+        EXPECT_EQ(cm.cellColumn, c.column);
+        EXPECT_EQ(cm.cellSummation, c.summation);
+        // Malformed parentheses leave the totals unread.
+        EXPECT_EQ(cm.totals[2], c.rc ? 0 : 1);
+    }
+}
+
+TEST(CrosstabSpecText, HeadingsHoldingSeparatorsBracesAndQuotesRoundTrip) {
+    for (const char* heading :
+         {"Quarter", "North, South", "{x}", "a \"b\" c", "it's", "(1)", "a(b", "c)", " padded", "{{a},b}"}) {
+        SCOPED_TRACE(heading);
+        CrosstabSpecModel m = Example();
+        m.groups[1].heading = heading;
+        m.groups[0].heading = heading;
+        EXPECT_EQ(Read(Written(m)), m);
+    }
+}
+
+TEST(CrosstabSpecText, AGroupOrCellWithoutAColumnOrAHeadingWithUnpairedBracesIsNotWritten) {
+    CrosstabSpecModel m = Example();
+    m.groups[0].column = 9;
+    std::string text = "unchanged";
+    EXPECT_FALSE(WriteCrosstabSpec(m, kColumns, &text));
+    m = Example();
+    m.cellColumn = 0;
+    EXPECT_FALSE(WriteCrosstabSpec(m, kColumns, &text));
+    // Braces that do not pair up cannot be read back whole.
+    for (const char* heading : {"}", "a{b", "}{"}) {
+        m = Example();
+        m.groups[1].heading = heading;
+        EXPECT_FALSE(WriteCrosstabSpec(m, kColumns, &text)) << heading;
+    }
+    EXPECT_EQ(text, "unchanged");
+}
+
+}  // namespace
