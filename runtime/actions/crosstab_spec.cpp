@@ -1,6 +1,8 @@
 #include "crosstab_spec.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "kv/ascii.h"
 #include "kvcommon/scanners.h"
@@ -268,4 +270,129 @@ bool WriteCrosstabSpec(const CrosstabSpecModel& model, const std::vector<Crossta
     for (int i = 0; i < 3; ++i) totals += std::string(i ? "," : "") + "{" + name(model.totals[i]) + "}";
     *text = "{" + lists[0] + "},{" + lists[1] + "},{" + cell + "},{" + totals + "}";
     return true;
+}
+
+// ---------------------------------------------------------------- the upper grid's rows
+
+void CrosstabGroupRows::ShowRows(bool rows) {
+    rows_ = rows;
+    edit = CrosstabGroupEdit();
+}
+
+int32_t CrosstabGroupRows::RowCount() const { return rows_ ? model_->rowGroupCount : model_->ColumnGroupCount(); }
+
+size_t CrosstabGroupRows::Index(int32_t row) const {
+    return static_cast<size_t>(row - 1) + (rows_ ? 0 : static_cast<size_t>(model_->rowGroupCount));
+}
+
+const std::vector<const char*>& CrosstabGroupRows::EditTypes() const {
+    bool known = edit.column >= 1 && static_cast<size_t>(edit.column) <= columns_->size();
+    return CrosstabGroupTypes(known ? (*columns_)[edit.column - 1].sqlType : 0);
+}
+
+std::string CrosstabGroupRows::CellText(int32_t row, int32_t col) const {
+    CrosstabGroupEdit shown;
+    if (row == edit.row) {
+        shown = edit;
+    } else if (row >= 1 && row <= RowCount()) {
+        const CrosstabSpecGroup& g = Group(row);
+        shown = {g.column, g.type, g.interval, g.heading, false, row};
+    } else {
+        return {};
+    }
+    bool known = shown.column >= 1 && static_cast<size_t>(shown.column) <= columns_->size();
+    switch (col) {
+    case 1:
+        return known ? (*columns_)[shown.column - 1].name : std::string();
+    case 2: {
+        const std::vector<const char*>& types = CrosstabGroupTypes(known ? (*columns_)[shown.column - 1].sqlType : 0);
+        return known && shown.type >= 1 && static_cast<size_t>(shown.type) <= types.size() ? types[shown.type - 1]
+                                                                                           : std::string();
+    }
+    case 3:
+        return shown.interval ? std::to_string(shown.interval) : std::string();
+    case 4:
+        return shown.heading;
+    default:
+        return {};
+    }
+}
+
+void CrosstabGroupRows::Select(int32_t row) {
+    edit = CrosstabGroupEdit();
+    edit.row = row;
+    if (row >= 1 && row <= RowCount()) {
+        const CrosstabSpecGroup& g = Group(row);
+        edit.column = g.column;
+        edit.type = g.type;
+        edit.interval = g.interval;
+        edit.heading = g.heading;
+    }
+}
+
+void CrosstabGroupRows::ChooseColumn(int16_t column) {
+    if (column < 1 || static_cast<size_t>(column) > columns_->size()) return;
+    edit.column = column;
+    // A type the new column's list does not hold means nothing for it.
+    if (static_cast<size_t>(edit.type) > EditTypes().size()) edit.type = 1;
+}
+
+void CrosstabGroupRows::ChooseType(int16_t type) {
+    if (type >= 1 && static_cast<size_t>(type) <= EditTypes().size()) edit.type = type;
+}
+
+void CrosstabGroupRows::EndEdit(int32_t col, const char* typed) {
+    switch (col) {
+    case 1:
+    case 2:
+        if (edit.column >= 1) edit.changed = true;
+        break;
+    case 3:
+        if (typed && *typed) {
+            edit.interval = std::atoi(typed);
+            edit.changed = true;
+        }
+        break;
+    case 4:
+        if (typed && *typed) {
+            edit.heading = typed;
+            edit.changed = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool CrosstabGroupRows::Commit() {
+    if (!edit.changed || edit.column < 1) return false;
+    CrosstabSpecGroup g{edit.column, edit.type, edit.heading, edit.interval};
+    if (edit.row >= 1 && edit.row <= RowCount()) {
+        model_->groups[Index(edit.row)] = g;
+    } else if (rows_) {
+        model_->groups.insert(model_->groups.begin() + model_->rowGroupCount, g);
+        ++model_->rowGroupCount;
+        edit.row = model_->rowGroupCount;
+    } else {
+        model_->groups.push_back(g);
+        edit.row = RowCount();
+    }
+    edit.changed = false;
+    return true;
+}
+
+void CrosstabGroupRows::Swap(int32_t a, int32_t b) {
+    if (a < 1 || b < 1 || a > RowCount() || b > RowCount() || a == b) return;
+    std::swap(model_->groups[Index(a)], model_->groups[Index(b)]);
+}
+
+void CrosstabGroupRows::Delete(std::vector<int32_t> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int32_t row : rows) {
+        if (row < 1 || row > RowCount()) continue;
+        model_->groups.erase(model_->groups.begin() + static_cast<std::ptrdiff_t>(Index(row)));
+        if (rows_) --model_->rowGroupCount;
+    }
+    edit = CrosstabGroupEdit();
 }

@@ -62,3 +62,58 @@ bool WriteCrosstabSpec(const CrosstabSpecModel& model, const std::vector<Crossta
                        std::string* text);
 // The 1-based number of the source column named `name` (letter case ignored), 0 when none.
 int16_t CrosstabColumnNumber(const std::vector<CrosstabSourceColumn>& columns, const std::string& name);
+
+// The record of the upper grid's row being edited, kept apart from the groups
+// until the row is left.
+struct CrosstabGroupEdit {
+    int16_t column = 0;
+    int16_t type = 1;
+    int32_t interval = 0;
+    std::string heading;
+    bool changed = false;
+    int32_t row = 0;
+};
+
+// The groups of one specification (rows or columns) as the upper grid shows
+// them: row n is the n-th group of the shown specification; the row after
+// the last is the grid's new row.
+class CrosstabGroupRows {
+public:
+    CrosstabGroupRows(CrosstabSpecModel* model, const std::vector<CrosstabSourceColumn>* columns)
+        : model_(model), columns_(columns) {}
+
+    // Which specification is shown; the edit record starts afresh.
+    void ShowRows(bool rows);
+    bool ShowingRows() const { return rows_; }
+    int32_t RowCount() const;
+    const CrosstabSpecGroup& Group(int32_t row) const { return model_->groups[Index(row)]; }
+    // What a cell shows: the edit record for the edit row, else the group.
+    std::string CellText(int32_t row, int32_t col) const;
+    // The grid's current row became `row`: the record is reset and loaded
+    // from the row's group when there is one.
+    void Select(int32_t row);
+    // A row chosen in the in-cell list of column 1 (a source column) or 2 (a group type).
+    void ChooseColumn(int16_t column);
+    void ChooseType(int16_t type);
+    // The end of an edit in column `col`; `typed` is the text typed into
+    // columns 3 and 4 (null when nothing was typed).
+    void EndEdit(int32_t col, const char* typed);
+    // Leaving the row: a changed record goes into its group, or becomes a new
+    // group when it was the new row. False when nothing was stored.
+    bool Commit();
+    // The groups of rows `a` and `b` exchange places.
+    void Swap(int32_t a, int32_t b);
+    // Removes the groups of the given rows (any order, repeats allowed),
+    // highest row first so each removal leaves the others' rows in place.
+    void Delete(std::vector<int32_t> rows);
+
+    CrosstabGroupEdit edit;
+
+private:
+    size_t Index(int32_t row) const;
+    const std::vector<const char*>& EditTypes() const;
+
+    CrosstabSpecModel* model_;
+    const std::vector<CrosstabSourceColumn>* columns_;
+    bool rows_ = true;
+};

@@ -144,4 +144,85 @@ TEST(CrosstabSpecText, AGroupOrCellWithoutAColumnOrAHeadingWithUnpairedBracesIsN
     EXPECT_EQ(text, "unchanged");
 }
 
+// Three row groups and two column groups.
+CrosstabSpecModel FiveGroups() {
+    CrosstabSpecModel m;
+    m.groups = {{1, 1, "", 0}, {4, 2, "", 2}, {5, 2, "", 10}, {2, 3, "Q", 3}, {6, 4, "", 0}};
+    m.rowGroupCount = 3;
+    return m;
+}
+
+TEST(CrosstabGroupRows, EditsStayInTheRecordUntilTheRowIsLeft) {
+    CrosstabSpecModel m = FiveGroups();
+    CrosstabGroupRows rows(&m, &kColumns);
+    EXPECT_EQ(rows.RowCount(), 3);
+    EXPECT_EQ(rows.CellText(2, 1), "Code");
+    EXPECT_EQ(rows.CellText(2, 2), "Prefix Characters");
+    EXPECT_EQ(rows.CellText(2, 3), "2");
+    EXPECT_EQ(rows.CellText(1, 3), "");
+    rows.Select(2);
+    rows.EndEdit(3, "5");
+    rows.EndEdit(4, "Start");
+    EXPECT_EQ(rows.CellText(2, 3), "5");
+    EXPECT_EQ(m.groups[1].interval, 2);
+    EXPECT_TRUE(rows.Commit());
+    EXPECT_EQ(m.groups[1], (CrosstabSpecGroup{4, 2, "Start", 5}));
+    // Nothing typed changes nothing.
+    rows.Select(1);
+    rows.EndEdit(3, nullptr);
+    rows.EndEdit(4, "");
+    EXPECT_FALSE(rows.Commit());
+
+    // A new row without a column is never stored; with one it is appended
+    // after the row groups, before the column groups.
+    rows.Select(4);
+    rows.EndEdit(3, "7");
+    rows.edit.changed = true;
+    EXPECT_FALSE(rows.Commit());
+    rows.Select(4);
+    rows.ChooseColumn(2);
+    rows.ChooseType(3);
+    rows.EndEdit(1, nullptr);
+    EXPECT_TRUE(rows.Commit());
+    EXPECT_EQ(m.rowGroupCount, 4);
+    EXPECT_EQ(m.groups[3], (CrosstabSpecGroup{2, 3, "", 0}));
+    EXPECT_EQ(m.groups[4].heading, "Q");
+
+    // Column groups: appended at the end of the whole list.
+    rows.ShowRows(false);
+    EXPECT_EQ(rows.RowCount(), 2);
+    EXPECT_EQ(rows.CellText(1, 2), "Month");
+    rows.Select(3);
+    rows.ChooseColumn(7);
+    rows.ChooseType(4);
+    rows.ChooseType(5);  // not a TIME group type
+    rows.EndEdit(2, nullptr);
+    EXPECT_TRUE(rows.Commit());
+    EXPECT_EQ(m.groups.back(), (CrosstabSpecGroup{7, 4, "", 0}));
+    // A new column whose list is shorter resets the type.
+    rows.Select(1);
+    rows.ChooseColumn(3);
+    EXPECT_EQ(rows.edit.type, 1);
+}
+
+TEST(CrosstabGroupRows, MovingExchangesAndDeletingRemovesTheSelectedRows) {
+    CrosstabSpecModel m = FiveGroups();
+    CrosstabGroupRows rows(&m, &kColumns);
+    rows.Swap(1, 3);
+    EXPECT_EQ(m.groups[0].column, 5);
+    EXPECT_EQ(m.groups[2].column, 1);
+    // Ranges selected in any order: rows 1 and 3 go, row 2 stays.
+    rows.Delete({1, 3, 3});
+    ASSERT_EQ(m.rowGroupCount, 1);
+    EXPECT_EQ(m.groups[0].column, 4);
+    EXPECT_EQ(m.groups.size(), 3u);
+    rows.ShowRows(false);
+    rows.Swap(1, 2);
+    EXPECT_EQ(m.groups[1].column, 6);
+    rows.Delete({2, 9});
+    EXPECT_EQ(m.groups.size(), 2u);
+    EXPECT_EQ(m.groups[1].column, 6);
+    EXPECT_EQ(m.rowGroupCount, 1);
+}
+
 }  // namespace
