@@ -6,6 +6,8 @@
 
 #include "kv/ascii.h"
 #include "kvcommon/scanners.h"
+#include "kvlib/cursor_info.h"
+#include "kvlib/streams.h"
 
 namespace {
 
@@ -190,6 +192,18 @@ void ParseGroupExpression(const std::string& expression, const CrosstabSourceCol
         return;
     }
     if (int16_t index = IndexIn(types, word); index >= 0) group->type = static_cast<int16_t>(index + 1);
+}
+
+std::vector<CrosstabSourceColumn> CrosstabSourceColumns(RtHandle source) {
+    std::vector<CrosstabSourceColumn> columns;
+    KVCURSORINFO info{};
+    if (KVGETCURSORINFO(source, &info) < 0) return columns;
+    for (int16_t n = 1; n <= info.s_ncols; ++n) {
+        KVCOLINFO column{};
+        if (KVGETCOLINFO(source, &column, n) < 0) break;
+        columns.push_back({column.name, column.sqlType});
+    }
+    return columns;
 }
 
 int16_t CrosstabColumnNumber(const std::vector<CrosstabSourceColumn>& columns, const std::string& name) {

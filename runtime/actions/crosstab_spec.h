@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kv/handles.h"
+
 // One column of the crosstab's source stream.
 struct CrosstabSourceColumn {
     std::string name;
@@ -60,6 +62,8 @@ int16_t ReadCrosstabSpec(const std::string& text, const std::vector<CrosstabSour
 // cell names no source column.
 bool WriteCrosstabSpec(const CrosstabSpecModel& model, const std::vector<CrosstabSourceColumn>& columns,
                        std::string* text);
+// The columns a source stream shows, read through its exported information.
+std::vector<CrosstabSourceColumn> CrosstabSourceColumns(RtHandle source);
 // The 1-based number of the source column named `name` (letter case ignored), 0 when none.
 int16_t CrosstabColumnNumber(const std::vector<CrosstabSourceColumn>& columns, const std::string& name);
 

@@ -1,7 +1,18 @@
 // The CrossTabSpec text written and read back over a list of source columns.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "application.h"
 #include "crosstab_spec.h"
+#include "cursor.h"
+#include "data_stream.h"
+#include "entry_layer.h"
+#include "kvlib/app.h"
+#include "kvlib/database.h"
+#include "kvlib/streams.h"
+#include "kvtest/odbc.h"
+#include "rt_registry.h"
 
 namespace {
 
@@ -223,6 +234,85 @@ TEST(CrosstabGroupRows, MovingExchangesAndDeletingRemovesTheSelectedRows) {
     EXPECT_EQ(m.groups.size(), 2u);
     EXPECT_EQ(m.groups[1].column, 6);
     EXPECT_EQ(m.rowGroupCount, 1);
+}
+
+class CrosstabSpecBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
+        ASSERT_TRUE(direct_->Exec("CREATE TABLE sales (region VARCHAR(10), month INTEGER, amount INTEGER)"));
+        ASSERT_TRUE(
+            direct_->Exec("INSERT INTO sales VALUES ('East', 1, 10), ('East', 1, 30), ('East', 2, 5), "
+                          "('West', 1, 7), ('West', 2, 20), ('West', 2, 40)"));
+        int32_t version = 0;
+        ASSERT_EQ(KVCONNECT(&app_, &version), 0);
+        ASSERT_EQ(KVSETAPPMODE(app_, nullptr, 0), 0);
+        char completed[400] = "";
+        DbOdbcHandle hdbc = nullptr;
+        ASSERT_EQ(KVATTACHDATABASE(app_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
+                                   sizeof completed, &hdbc, 0),
+                  0);
+    }
+    void TearDown() override {
+        if (app_) KVDISCONNECT(app_);
+        direct_.reset();
+    }
+    RtHandle NewStream(const char* name, int16_t type) {
+        RtHandle stream = 0;
+        EXPECT_EQ(DataStreamCreate(*RtAppFromHandle(app_), name, type, 0, &stream), 0);
+        return stream;
+    }
+
+    kvtest::OdbcSetup setup_;
+    kvtest::SqliteDb db_;
+    std::unique_ptr<kvtest::OdbcConnection> direct_;
+    RtHandle app_ = 0;
+};
+
+// The totals the dialog offers, Minimum and Maximum among them, build and run.
+TEST_F(CrosstabSpecBuild, AWrittenSpecificationBuildsACrosstabWithItsCellsAndTotals) {
+    const char* kSelect = "select region, month, amount from sales";
+    RtHandle source = NewStream("src", 0);
+    ASSERT_EQ(KVBUILD(source, kSelect, kCursorSelect, "main", 0, nullptr, nullptr), 0);
+    std::vector<CrosstabSourceColumn> columns = CrosstabSourceColumns(source);
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[1].name, "month");
+    CrosstabSpecModel m;
+    m.groups = {{1, 1, "", 0}, {2, 1, "", 0}};
+    m.rowGroupCount = 1;
+    m.cellColumn = 3;
+    m.cellSummation = 4;  // Minimum
+    m.totals[0] = 5;      // Maximum
+    m.totals[1] = 4;
+    m.totals[2] = 5;
+    std::string text;
+    ASSERT_TRUE(WriteCrosstabSpec(m, columns, &text));
+    EXPECT_EQ(text, "{{region,,}},{{month,,}},{Minimum(2,amount)},{{Maximum},{Minimum},{Maximum}}");
+    RtHandle crosstab = NewStream("xt", kStreamCrosstabQuery);
+    ASSERT_EQ(KVBUILD(crosstab, kSelect, kCursorSelect, "main", 0, nullptr, text.c_str()), 0);
+    auto* x = dynamic_cast<CDataStream*>(RtHandleLookup(crosstab, kKindStream));
+    ASSERT_NE(x, nullptr);
+    int32_t result = 0;
+    ASSERT_EQ(x->Act(KVACT_OPEN, "", &result, 0, 0), 0);
+    std::vector<std::string> headers;
+    for (int16_t i = 1; i <= x->GetColumnCount(); ++i) headers.emplace_back(x->GetColumn(i)->header.c_str());
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t n = 1;; ++n) {
+        int32_t record = 0;
+        if (x->Act(KVACT_FETCH, nullptr, &record, n, kFetchAbsolute) != 0) break;
+        std::vector<std::string> row;
+        for (int16_t i = 1; i <= x->GetColumnCount(); ++i) {
+            const char* v = x->GetColumn(i)->GetValue(false);
+            row.emplace_back(v ? v : "");
+        }
+        rows.push_back(row);
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"Region", "1", "2", "RowTotal"}));
+    // Cells: the least amount of each region and month. The row totals take
+    // the greatest of the row's cells; the totals row the least of each column.
+    const std::vector<std::vector<std::string>> expected = {
+        {"East", "10", "5", "10"}, {"West", "7", "20", "20"}, {"", "7", "5", "10"}};
+    EXPECT_EQ(rows, expected);
 }
 
 }  // namespace
