@@ -10,10 +10,13 @@
 #include "binding_texts.h"
 #include "cursor.h"
 #include "kvlib/bindings.h"
+#include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
+#include "kvlib/streams.h"
 #include "kvrttest/cursor_fixture.h"
 #include "kvrttest/test_host.h"
+#include "kvtest/odbc.h"
 #include "trigger_builder.h"
 #include "vbhost/vbhost.h"
 #include "win/kernel.h"
@@ -162,6 +165,55 @@ TEST_F(TriggerBuilderTest, TheBuildersAnswerIsStoredAsTheTriggerList) {
     ASSERT_EQ(KVBINDTRIGGER(source_->handle, stored.c_str(), 0, 0, 0), 0) << stored;
     EXPECT_EQ(source_->triggerCount, 2);
     EXPECT_TRUE(win::ShownBoxes().empty());
+}
+
+// Over SQLite: the list the builder hands back binds, and a fetch on the
+// master reopens the detail with the rows matching the master's row.
+TEST_F(TriggerBuilderTest, TheStoredListMakesAFetchReopenTheDetail) {
+    kvtest::OdbcSetup setup;
+    kvtest::SqliteDb db;
+    kvtest::OdbcConnection direct(db.ConnectString());
+    ASSERT_TRUE(direct.Exec("CREATE TABLE orders (orderno INTEGER, branch VARCHAR(4))"));
+    ASSERT_TRUE(direct.Exec("INSERT INTO orders VALUES (1, 'N'), (2, 'S')"));
+    ASSERT_TRUE(direct.Exec("CREATE TABLE lines (orderno INTEGER, item VARCHAR(8))"));
+    ASSERT_TRUE(direct.Exec("INSERT INTO lines VALUES (1, 'nail'), (2, 'bolt'), (2, 'nut'), (3, 'gear')"));
+    char completed[400] = "";
+    DbOdbcHandle hdbc = nullptr;
+    ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", db.ConnectString().c_str(), nullptr, nullptr, 0, completed,
+                               sizeof completed, &hdbc, 0),
+              0);
+    CSqlCursor* orders = FormStream("Orders", {});
+    CSqlCursor* lines = FormStream("Lines", {});
+    ASSERT_TRUE(orders && lines);
+    ASSERT_EQ(KVBUILD(orders->handle, "select orderno, branch from orders order by orderno", kCursorSelect, "main", 0,
+                      nullptr, nullptr),
+              0);
+    ASSERT_EQ(KVBUILD(lines->handle, "select orderno, item from lines order by item", kCursorSelect, "main", 0, nullptr,
+                      nullptr),
+              0);
+    host_.AddText("TriggerList");
+    orders->hostObject = host_.Block();
+    orders->hostType = kHosted;
+    ASSERT_EQ(KVMAPGO(appHandle_, 0, 0, nullptr, kMapGoNothing), 0);
+    Entry<void (*)()>("KVBLD_RESET")();
+    std::vector<TriggerRecord> edited = {{lines->handle, 1, 1, 8, 0}, {0, 0, 0, 0, 0}};
+    Entry<void (*)(const TriggerRecord*, int16_t)>("KVBLD_SETTRIGGERS")(edited.data(),
+                                                                        static_cast<int16_t>(edited.size()));
+    const char* name = "Orders";
+    ASSERT_EQ(KVMAPGO(appHandle_, 0, reinterpret_cast<intptr_t>(name), nullptr, kMapGoTriggerList), 0);
+    std::string stored = host_.Text("TriggerList");
+    ASSERT_FALSE(stored.empty());
+    ASSERT_EQ(KVBINDTRIGGER(orders->handle, stored.c_str(), 0, 0, 0), 0) << stored;
+    int32_t result = 0;
+    ASSERT_GE(orders->Act(KVACT_OPEN, "", &result, 0, 0), 0);
+    ASSERT_GE(orders->Act(KVACT_FETCH, nullptr, &result, 2, kFetchAbsolute), 0);
+    std::vector<std::string> items;
+    for (int32_t n = 1; n < 10; ++n) {
+        int32_t record = 0;
+        if (lines->Act(KVACT_FETCH, nullptr, &record, n, kFetchAbsolute) != 0) break;
+        items.emplace_back(lines->GetColumn(2)->GetValue(false));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"bolt", "nut"})) << stored;
 }
 
 }  // namespace
