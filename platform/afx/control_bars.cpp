@@ -288,6 +288,14 @@ void CToolBar::ShowTip(int index) {
     ::SetWindowPos(m_hWndTip, HWND_TOP, at.x, at.y, cx, cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
+bool CToolBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (msg != WM_HELPHITTEST) return CControlBar::OnWndMsg(msg, wParam, lParam, result);
+    POINT pt{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+    int i = HitTest(pt);
+    *result = i < 0 ? 0 : static_cast<LRESULT>(0x10000 + m_buttons[static_cast<size_t>(i)].id);
+    return true;
+}
+
 void CToolBar::OnDestroy() {
     if (m_hWndTip) ::DestroyWindow(m_hWndTip);
     m_hWndTip = 0;

@@ -337,6 +337,13 @@ HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU bar) const {
 }
 
 bool CMDIFrameWnd::OnCreateClient(CREATESTRUCT*, CCreateContext*) {
+    // Scroll bars asked of the frame belong to its client, which has them
+    // already: the frame keeps none of its own.
+    if (DWORD style = GetStyle(); style & (WS_HSCROLL | WS_VSCROLL)) {
+        ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(style & ~(WS_HSCROLL | WS_VSCROLL)));
+        ::SetWindowPos(m_hWnd, 0, 0, 0, 0, 0,
+                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     CLIENTCREATESTRUCT ccs{GetWindowMenuPopup(m_hMenuDefault), AFX_IDM_FIRST_MDICHILD};
     m_hWndMDIClient =
         ::CreateWindowEx(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0,
@@ -439,7 +446,7 @@ bool CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
         m_hAccelTable = LoadAccelerators(inst, MAKEINTRESOURCE(static_cast<WORD>(resourceId)));
     }
     RegisterFrameworkClasses();
-    MDICREATESTRUCT mcs{FrameClass(resourceId),
+    MDICREATESTRUCT mcs{PreCreateWindowClass(resourceId),
                         m_strTitle.c_str(),
                         inst,
                         CW_USEDEFAULT,
@@ -457,6 +464,8 @@ bool CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
     if (style & FWS_ADDTOTITLE) ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | FWS_ADDTOTITLE);
     return true;
 }
+
+LPCSTR CMDIChildWnd::PreCreateWindowClass(UINT resourceId) { return FrameClass(resourceId); }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
     HWND client = ::GetParent(m_hWnd);

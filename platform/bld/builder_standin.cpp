@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvbld/builder.h"
+#include "query_editor.h"
 #include "win/kernel.h"
 
 namespace {
@@ -110,9 +111,19 @@ KV_EXPORT int16_t QBE_Run(HWND window, RtHandle stream, char* path, uint16_t pat
     int16_t rc = Record("QBE_Run", path, database, window, stream, pathSize, editWindow, word9, word12, word13);
     const Recorder& r = State();
     if (query) *query = 0;
-    if (r.queryText && query) {
-        *query = BlockOf(r.queryText->c_str(), r.queryText->size() + 1);
-        CopyCut(path, pathSize, r.queryPath);
+    if (r.queryText) {
+        if (query) {
+            *query = BlockOf(r.queryText->c_str(), r.queryText->size() + 1);
+            CopyCut(path, pathSize, r.queryPath);
+        }
+        return rc;
+    }
+    // A caller with an edit control for the SQL hosts the editor in its
+    // window; a caller without one gets the editor as a dialog and the text.
+    if (editWindow) {
+        if (IsWindow(window) && IsWindow(editWindow)) kvbld::RunInHost(window, path, pathSize, editWindow);
+    } else if (query) {
+        kvbld::RunModal(window, path, pathSize, query);
     }
     return rc;
 }
@@ -183,4 +194,9 @@ KV_EXPORT void KVBLD_SETTRIGGERS(const TriggerRecord* records, int16_t count) {
     r.triggers.emplace(records, records + std::max<int16_t>(count, 0));
 }
 
-KV_EXPORT void KVBLD_RESET() { State() = Recorder{}; }
+KV_EXPORT const char* KVBLD_COMMANDS() { return kvbld::ReceivedCommands().c_str(); }
+
+KV_EXPORT void KVBLD_RESET() {
+    State() = Recorder{};
+    kvbld::ReceivedCommands().clear();
+}

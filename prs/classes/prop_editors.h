@@ -107,6 +107,8 @@ extern "C" {
 // window, transaction flag); 1 when the dialog ended with OK, else 0.
 KV_EXPORT int16_t PrsEditThreeDProperty(const char* property, PrsOb* object, CWnd* parent, CPrsPropertiesDlg* window,
                                         int16_t transaction);
+KV_EXPORT int16_t PrsEditCaptionAttributes(const char* property, PrsOb* object, CWnd* parent, CPrsPropertiesDlg* window,
+                                           int16_t transaction);
 KV_EXPORT int16_t PrsEditColorProperty(const char* property, PrsOb* object, CWnd* parent, CPrsPropertiesDlg* window,
                                        int16_t transaction);
 }

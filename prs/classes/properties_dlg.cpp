@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bitmap_editor.h"
 #include "class_procs.h"
 #include "kv/ascii.h"
 #include "kv/grid.h"
@@ -176,7 +177,18 @@ public:
             owner_->OnGridKey(key);
             return -1;
         }
+        // Any other key that types something means the developer wants to
+        // write a value: it goes to the value's control. Letters stay in the
+        // grid for the jump to a row.
+        if (TypesAValue(key)) {
+            owner_->OnGridKey(VK_F2);
+            return -1;
+        }
         return 0;
+    }
+    static bool TypesAValue(uint16_t key) {
+        return (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || (key >= 0xBA && key <= 0xC0) ||
+               (key >= 0xDB && key <= 0xDF);
     }
     void OnGridLButtonDblClk(uint16_t, POINT pt) override {
         KVGRIDCELL cell{};
@@ -571,8 +583,16 @@ void CPrsPropertiesDlg::OnBuilder(bool fromDoubleClick) {
             PrsEditThreeDProperty(name.c_str(), object_, ownerWnd, this, 1);
             edited = true;
             break;
+        case kPrsTypeBitMap:
+            PrsEditBitmapProperty(name.c_str(), object_, ownerWnd, this, 1);
+            edited = true;
+            break;
+        case kPrsTypeCaption:
+            PrsEditCaptionAttributes(name.c_str(), object_, ownerWnd, this, 1);
+            edited = true;
+            break;
         default:
-            // The caption, font and bitmap editors are not part of this library yet.
+            // The font editor is not part of this library yet.
             break;
         }
     }

@@ -7,12 +7,15 @@
 #include <map>
 #include <string>
 
+#include "bitmap_editor.h"
 #include "class_procs.h"
 #include "kv/class_messages.h"
+#include "kv/events.h"
 #include "kv/handles.h"
 #include "kv/host_messages.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
+#include "kvlib/trace.h"
 #include "prs_db.h"
 #include "prs_ob.h"
 #include "value_formats.h"
@@ -174,9 +177,41 @@ KV_EXPORT int32_t KVSDVISOBJ(PrsRunBlock* rtb, uint16_t window, uint16_t message
     return PrsDefaultClassProc(rtb, window, message, wParam, lParam);
 }
 
+namespace {
+
+constexpr int16_t kLoadResource = 1, kLoadBitmapFile = 2;
+
+// A double click loads a picture as the box's LoadMode says.
+void LoadPicture(PrsRunBlock* rtb) {
+    auto* extra = static_cast<PrsPictureBoxExtra*>(rtb->extra);
+    PrsOb* ob = rtb->object;
+    if (!extra || !ob) return;
+    HWND over = rtb->form ? rtb->form->runBlock.window : 0;
+    int16_t fileName = PropertyId(ob, "FileName");
+    if (extra->LoadMode == kLoadResource) {
+        std::string name;
+        if (PrsRunSelectResourceDlg(over, ob, &name) != IDOK) return;
+        if (fileName >= 0) ob->SetProperty(fileName, 0, name.c_str(), kPrsFormatText);
+        PRSSETPROPERTY(ob, 0, 0, "WallPaper.BitmapName", kPrsFormatText, name.c_str());
+    } else if (extra->LoadMode == kLoadBitmapFile) {
+        std::string name;
+        if (PrsChooseBitmapFile(CWnd::FromHandle(over), &name) != 1) return;
+        HBITMAP bitmap = name.empty() ? 0 : KVMAKEBITMAPHANDLE(-1, name.c_str(), nullptr);
+        if (fileName >= 0) ob->SetProperty(fileName, 0, name.c_str(), kPrsFormatText);
+        int32_t handle = bitmap;
+        PRSSETPROPERTY(ob, 0, 0, "WallPaper.Handle", kPrsFormatRaw, &handle);
+        PrsKeepPictureBitmap(rtb, bitmap);
+    }
+}
+
+}  // namespace
+
 KV_EXPORT int32_t KVSDPICTUREOBJ(PrsRunBlock* rtb, uint16_t window, uint16_t message, uint16_t wParam,
                                  intptr_t lParam) {
     if (rtb && rtb->object && (message == KVHOSTMSG_DETACH || message == KVHOSTMSG_RELEASEPICTURE))
         FreeLoadedBitmap(rtb);
+    if (rtb && rtb->object && message == KVHOSTMSG_EVENTWITHACTION &&
+        wParam == static_cast<uint16_t>(KVEVENT_DBLCLICKED))
+        LoadPicture(rtb);
     return KVSDVISOBJ(rtb, window, message, wParam, lParam);
 }

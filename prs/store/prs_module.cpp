@@ -96,6 +96,7 @@ public:
         win::RegisterStringTable(instance_, PrsErrorTexts());
         win::RegisterOrdinals(instance_, kOrdinals);
         PrsRegisterStockBitmaps(instance_);
+        PrsRegisterClassPictures(instance_);
         win::SetModuleEntry(instance_, &StartUp, &Exit);
     }
     ~CPrsModule() { win::UnregisterModule(instance_); }

@@ -12,3 +12,6 @@ std::span<const KvOrdinal> PrsOrdinals();
 // The stock bitmaps "YESBitMap", "NoBitMap" and "BlankBitMap" as bitmap
 // resources of the library.
 void PrsRegisterStockBitmaps(HINSTANCE instance);
+// The palette pictures and drop cursors of the placeable classes, under the
+// bitmap and cursor ids of the class table.
+void PrsRegisterClassPictures(HINSTANCE instance);

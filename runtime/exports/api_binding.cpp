@@ -31,7 +31,10 @@ constexpr int16_t kErrNullName = -1;
 constexpr int16_t kErrBadForm = kRtErrBadHandleSetCurrentForm;
 constexpr int16_t kSqlLongChar = -1, kSqlLongBinary = -4;
 
-CDataStream* StreamOf(RtHandle handle) { return dynamic_cast<CDataStream*>(RtStreamFromHandle(handle)); }
+CDataStream* StreamOf(RtHandle handle) {
+    CRtObject* object = RtStreamFromHandle(handle);
+    return object ? object->AsDataStream() : nullptr;
+}
 
 int16_t High(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) >> 16); }
 int16_t Low(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }

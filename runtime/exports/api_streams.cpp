@@ -38,7 +38,10 @@ constexpr uint16_t kHostMsgExecute = 3898;
 constexpr int16_t kPriorityPlain = 20, kPriorityShared = 30;
 constexpr int16_t kSharedBindCount = 2;
 
-CDataStream* StreamOf(RtHandle handle) { return dynamic_cast<CDataStream*>(RtStreamFromHandle(handle)); }
+CDataStream* StreamOf(RtHandle handle) {
+    CRtObject* object = RtStreamFromHandle(handle);
+    return object ? object->AsDataStream() : nullptr;
+}
 
 int32_t Join(int16_t high, int16_t low) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16 | static_cast<uint16_t>(low));

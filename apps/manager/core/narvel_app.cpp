@@ -3,6 +3,7 @@
 #include "narvel_app.h"
 
 #include "odbc_headers.h"
+#include "query_frame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +55,7 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapCommand(kCmdLogOn, &CNarvelApp::OnLogOn);
     MapUpdate(kCmdLogOn, &CNarvelApp::OnUpdateLogOn);
     MapCommand(kCmdSetLogFile, &CNarvelApp::OnSetLogFile);
+    MapCommand(kCmdChangeDbPath, &CNarvelApp::OnChangeDatabasePath);
     MapCommand(kCmdShowSql, &CNarvelApp::OnShowSql);
     MapUpdate(kCmdShowSql, &CNarvelApp::OnUpdateShowSql);
     MapCommand(kCmdClearWorkspace, &CNarvelApp::OnClearWorkspace);
@@ -62,6 +64,10 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapCommand(ID_HELP_INDEX, &CWinApp::OnHelpIndex);
     MapCommand(ID_HELP_USING, &CWinApp::OnHelpUsing);
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, &CNarvelApp::OnOpenRecentCommand);
+    MapOptionCommands();
+    MapCatalogCommands();
+    MapCommand(kCmdBuildQuery, &CNarvelApp::OnBuildQuery);
+    MapUpdate(kCmdBuildQuery, &CNarvelApp::OnUpdateBuildQuery);
 }
 
 CNarvelApp::~CNarvelApp() = default;
@@ -73,6 +79,8 @@ bool CNarvelApp::InitInstance() {
     SetDialogBkColor(RGB(192, 192, 192));
     LoadStdProfileSettings();
     m_pszHelpFilePath = m_helpPath;
+    AddDocTemplate(m_queryTemplate = new CMultiDocTemplate(kQueryTemplate, RUNTIME_CLASS(CVqbDoc),
+                                                           RUNTIME_CLASS(CVqbFrame), RUNTIME_CLASS(CVqbView)));
     AddDocTemplate(m_sqlTemplate = new CMultiDocTemplate(kSqlTemplate, RUNTIME_CLASS(CNarvelDoc),
                                                          RUNTIME_CLASS(CNarvelFrame), RUNTIME_CLASS(CSqlView)));
     AddDocTemplate(m_dataTemplate = new CMultiDocTemplate(kDataTemplate, RUNTIME_CLASS(CNarvelDoc),
@@ -116,6 +124,8 @@ int CNarvelApp::ExitInstance() {
     m_history.Close();
     m_history.CloseAndDelete();
     m_typeMap.RemoveAll();
+    m_bubble.reset();
+    CQueryFrame::FreeShared();
     return CWinApp::ExitInstance();
 }
 
@@ -168,6 +178,10 @@ bool CNarvelApp::OnIdle(long count) {
 }
 
 bool CNarvelApp::PreTranslateMessage(MSG* msg) {
+    // The manager's bubble help also finds buttons while the main window is
+    // minimised.
+    if (!m_bubble) m_bubble = std::make_unique<CBubbleHelpWnd>(true);
+    m_bubble->RelayEvent(m_pMainWnd, msg);
     bool taken = CWinApp::PreTranslateMessage(msg);
     if (m_logo.m_hWnd) {
         switch (msg->message) {
@@ -412,9 +426,10 @@ bool CNarvelApp::OnOpenRecent(UINT id) {
     size_t blank = entry.find(' ');
     std::string name = blank == std::string::npos ? "" : entry.substr(blank + 1);
     if (IsConnected()) {
-        // Query files open in the query builder, which is not part of the
-        // manager yet; anything else runs as a script.
-        if (name.find(".QRY") == std::string::npos && OpenScript(name)) RunScript();
+        if (name.find(".QRY") != std::string::npos)
+            OpenQueryWindow(name.c_str());
+        else if (OpenScript(name))
+            RunScript();
     } else if (!name.empty()) {
         std::string connect = "DSN=" + name + ";";
         Connect(connect.c_str());

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "afx/afx.h"
+#include "bubble_help.h"
 #include "connection_info.h"
 #include "data_objects.h"
 #include "history_file.h"
@@ -17,6 +19,8 @@
 #include "type_map.h"
 
 namespace narvel {
+
+struct CatalogArgs;
 
 // Update hints of the documents.
 inline constexpr LPARAM kHintPullText = 1, kHintShowText = 1000, kHintSavePlacement = 11, kHintRestorePlacement = 12,
@@ -164,6 +168,36 @@ public:
     void OnLogOn();
     void OnSetLogFile();
     void OnShowSql();
+    // Command 32770: the Change Database Path dialog (admin_dialogs.cpp).
+    void OnChangeDatabasePath();
+
+    // Options and modes (options.cpp).
+    void MapOptionCommands();
+    void OnAutoCommit();
+    void OnConfirmUpdate();
+    void OnConfirmDelete();
+    void OnMapDatatypes();
+    void OnSetDatabaseMode();
+    void OnSetDateFormat();
+    void OnCommit();
+    void OnRollback();
+    void OnMoreResults();
+
+    // Catalog listings (catalog.cpp).
+    void MapCatalogCommands();
+    bool IsMakerDbms() const;
+    int16_t ListCatalog(UINT command, const CatalogArgs& args);
+    void OnListTables();
+    void OnListColumns();
+    void OnListIndexes();
+    void OnListDataTypes();
+    void OnListSpecialColumns();
+    void OnListProcedures();
+    void OnListProcedureColumns();
+
+    // Query windows (query_frame.cpp).
+    bool OpenQueryWindow(const char* file);
+    void OnBuildQuery();
 
     CMainFrame* MainFrame() const;
     bool IsConnected() const { return m_appObject.database.IsAttached(); }
@@ -184,6 +218,7 @@ public:
     std::string m_logFile;
     std::time_t m_startTimeExec = 0, m_endTimeExec = 0;
     std::string m_tablesFilter, m_dateDriverFormat, m_dateDisplayFormat;
+    CMultiDocTemplate* m_queryTemplate = nullptr;
     CMultiDocTemplate* m_sqlTemplate = nullptr;
     CMultiDocTemplate* m_dataTemplate = nullptr;
     CMultiDocTemplate* m_resultTemplate = nullptr;
@@ -191,6 +226,7 @@ public:
     CNarvelDoc* m_sqlDoc = nullptr;
     CNarvelDoc* m_dataDoc = nullptr;
     std::string m_helpPath;
+    std::unique_ptr<CBubbleHelpWnd> m_bubble;
 
 protected:
     void OnUpdateDisconnect(CCmdUI* ui);
@@ -202,6 +238,18 @@ protected:
     void OnUpdateFileOpen(CCmdUI* ui);
     void OnUpdateLogOn(CCmdUI* ui);
     void OnUpdateShowSql(CCmdUI* ui);
+    void OnUpdateAutoCommit(CCmdUI* ui);
+    void OnUpdateConfirmUpdate(CCmdUI* ui);
+    void OnUpdateConfirmDelete(CCmdUI* ui);
+    void OnUpdateMapDatatypes(CCmdUI* ui);
+    void OnUpdateSetDatabaseMode(CCmdUI* ui);
+    void OnUpdateTransactions(CCmdUI* ui);
+    void OnUpdateMoreResults(CCmdUI* ui);
+    void OnUpdateProcedures(CCmdUI* ui);
+    template <typename Dialog>
+    void PrepareCatalogDialog(Dialog& dlg);
+    bool AskTableQualifiers(const char* caption, CatalogArgs* args);
+    void OnUpdateBuildQuery(CCmdUI* ui);
     void OnUpdateClearWorkspace(CCmdUI* ui);
 };
 

@@ -43,16 +43,21 @@ const MENUITEMTEMPLATE kMainMenu[] = {
         {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"}, {MF_SEPARATOR, 0, nullptr},                     \
         {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"}, {0, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, \
         {MF_SEPARATOR, 0, nullptr}, {MF_END, kCmdClearWorkspace, "Clear Work&Space"}, {MF_POPUP, 0, "&View"},       \
-        {0, ID_VIEW_TOOLBAR, "&Toolbar"}, {                                                                         \
-        MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"                                                                   \
+        {0, ID_VIEW_TOOLBAR, "&Toolbar"}, {0, ID_VIEW_STATUS_BAR, "&Status Bar"}, {MF_SEPARATOR, 0, nullptr},       \
+        {0, kCmdListTables, "&Tables...\tCtrl+F4"}, {0, kCmdListColumns, "C&olumns...\tCtrl+F3"},                   \
+        {0, kCmdListIndexes, "&Indexes...\tCtrl+F2"}, {0, kCmdListDataTypes, "&Data Types"},                        \
+        {0, kCmdListSpecialColumns, "&Special Columns..."}, {0, kCmdListProcedures, "&Procedures..."}, {            \
+        MF_END, kCmdListProcedureColumns, "Procedure&Columns..."                                                    \
     }
 
 #define NARVEL_OPTIONS_MENU                                                                                       \
     {MF_POPUP, 0, "&Options"}, {0, kCmdAutoCommit, "&Auto Commit"}, {0, kCmdConfirmUpdate, "Confirm On &Update"}, \
         {0, kCmdConfirmDelete, "Confirm On &Delete"}, {0, kCmdMapDatatypes, "&Map Datatypes"},                    \
         {0, kCmdShowSql, "Show &SQL Statements"}, {0, kCmdPause, "&Pause"}, {MF_SEPARATOR, 0, nullptr},           \
-        {0, kCmdLogOn, "&Log On"}, {                                                                              \
-        MF_END, kCmdSetLogFile, "Set Log &File..."                                                                \
+        {0, kCmdLogOn, "&Log On"}, {0, kCmdSetLogFile, "Set Log &File..."}, {MF_SEPARATOR, 0, nullptr},           \
+        {0, kCmdSetDatabaseMode, "Set Database &Mode..."}, {0, kCmdSetDateFormat, "Set Date &Format..."},         \
+        {MF_SEPARATOR, 0, nullptr}, {0, kCmdCommit, "C&ommit"}, {                                                 \
+        MF_END, kCmdRollback, "&Rollback"                                                                         \
     }
 
 #define NARVEL_WINDOW_HELP_MENUS                                                                                      \
@@ -65,8 +70,9 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 
 #define NARVEL_COMMANDS_MENU                                                                                   \
     {MF_POPUP, 0, "&Commands"}, {0, kCmdExecute, "&Execute\tF5"}, {0, kCmdContinueScript, "&Continue Script"}, \
-        {0, kCmdNextCommand, "&Next Command"}, {                                                               \
-        MF_END, kCmdPrevCommand, "&Prev Command"                                                               \
+        {0, kCmdNextCommand, "&Next Command"}, {0, kCmdPrevCommand, "&Prev Command"},                          \
+        {0, kCmdMoreResults, "&More Results\tF6"}, {MF_SEPARATOR, 0, nullptr}, {                               \
+        MF_END, kCmdBuildQuery, "&Build Query\tF2"                                                             \
     }
 
 // Menus 3 and 5: the SQL and Data Objects windows.
@@ -94,6 +100,35 @@ const MENUITEMTEMPLATE kResultMenu[] = {
     NARVEL_WINDOW_HELP_MENUS,
 };
 
+// Menu 2000: the query window.
+const MENUITEMTEMPLATE kQueryMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_FILE_NEW, "&New\tCtrl+N"},
+    {0, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    {0, ID_FILE_CLOSE, "&Close"},
+    {0, ID_FILE_SAVE, "&Save\tCtrl+S"},
+    {0, ID_FILE_SAVE_AS, "Save &As..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_FILE_MRU_FILE1, "Recent File"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_APP_EXIT, "E&xit"},
+    {MF_POPUP, 0, "&Query"},
+    {0, kCmdQueryAddTable, "Add &Table..."},
+    {0, kCmdQueryExpression, "&Expression..."},
+    {0, kCmdQueryShowSql, "&SQL"},
+    {0, kCmdQueryOptions, "&Options..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, kCmdExecute, "&Run\tF5"},
+    NARVEL_WINDOW_HELP_MENUS,
+};
+
+const ACCEL kQueryAccel[] = {
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY | kAccelLast, VK_F5, kCmdExecute},
+};
+
 const ACCEL kMainAccel[] = {
     {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
     {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
@@ -109,11 +144,24 @@ const ACCEL kMainAccel[] = {
     {FVIRTKEY | FALT | kAccelLast, VK_F3, kCmdFind},
 };
 
+// The windows of a connection add the catalog listings and Build Query; the
+// main window's keys stay theirs too.
+const ACCEL kConnectedAccel[] = {
+    {FVIRTKEY | FCONTROL, VK_F4, kCmdListTables},   {FVIRTKEY | FCONTROL, VK_F3, kCmdListColumns},
+    {FVIRTKEY | FCONTROL, VK_F2, kCmdListIndexes},  {FVIRTKEY | FCONTROL, VK_F1, kCmdListDataTypes},
+    {FVIRTKEY | kAccelLast, VK_F2, kCmdBuildQuery},
+};
+
 const StringEntry kStrings[] = {
     {kMainResource, "Narvel"},
     {kSqlTemplate, "SQL Window\nNarvel\nNARVEL Document"},
     {kResultTemplate, "Result Window\n\n\n"},
     {kDataTemplate, "Data Objects\n\n\n"},
+    {kQueryTemplate, "Query\nQuery\n\n"},
+    {ID_FILE_NEW, "Open a new query window\nNew Query"},
+    {kCmdQueryAddTable, "Add a table to the query\nAdd Table"},
+    {kCmdQueryExpression, "Add an expression to the query\nExpression"},
+    {kCmdBuildQuery, "Build a query in a new query window\nBuild Query"},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {ID_INDICATOR_CAPS, "CAP"},
     {ID_INDICATOR_NUM, "NUM"},
@@ -134,6 +182,7 @@ const StringEntry kStrings[] = {
     {kCmdNextCommand, "Show the next statement of the history\nNext Command"},
     {kCmdPrevCommand, "Show the previous statement of the history\nPrev Command"},
     {kCmdLogOn, "Log executed statements to the log file\nLog On"},
+    {kCmdChangeDbPath, "Change database path"},
     {kCmdSetLogFile, "Choose the log file\nSet Log File"},
     {kCmdShowSql, "Show each statement before it runs\nShow SQL"},
     {kCmdNewRecord, "New record\nNew Record"},
@@ -308,6 +357,10 @@ void RegisterResources() {
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDataTemplate), kSqlMenu, sizeof kSqlMenu);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kResultTemplate), kResultMenu, sizeof kResultMenu);
     win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kMainResource), kMainAccel, sizeof kMainAccel);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kQueryTemplate), kQueryMenu, sizeof kQueryMenu);
+    win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kQueryTemplate), kQueryAccel, sizeof kQueryAccel);
+    for (UINT id : {kSqlTemplate, kResultTemplate, kDataTemplate})
+        win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(id), kConnectedAccel, sizeof kConnectedAccel);
     for (UINT set : {2u, 3u, 4u, 2000u}) RegisterStrip(set);
     // Made once: a program started again in the same process registers the
     // same pictures.

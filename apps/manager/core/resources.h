@@ -25,6 +25,12 @@ inline constexpr UINT kCmdConnect = 32768, kCmdDisconnect = 32769, kCmdChangeDbP
                       kCmdLastRecord = 32816, kCmdNewRecord = 32824, kCmdSaveRecord = 32825, kCmdDeleteRecord = 32826,
                       kCmdClearForm = 32827, kCmdMapDatatypes = 32828, kCmdQueryByForm = 32829, kCmdHelpSearch = 32832,
                       kCmdAbout = 57664;
+// Options and modes, the catalog listings and the query windows.
+inline constexpr UINT kCmdSetDateFormat = 32773, kCmdSetDatabaseMode = 32809, kCmdCommit = 32810, kCmdRollback = 32811,
+                      kCmdMoreResults = 32814, kCmdListTables = 32788, kCmdListColumns = 32790, kCmdListIndexes = 32791,
+                      kCmdListSpecialColumns = 32792, kCmdListDataTypes = 32793, kCmdListProcedures = 32812,
+                      kCmdListProcedureColumns = 32813, kCmdBuildQuery = 32785, kCmdQueryAddTable = 32776,
+                      kCmdQueryExpression = 32777, kCmdQueryOptions = 32778, kCmdQueryShowSql = 32774;
 
 // The buttons of a toolbar set (0: separator); any unknown set gives set 3.
 const std::vector<UINT>& ToolbarButtons(UINT set);

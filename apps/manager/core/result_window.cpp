@@ -266,7 +266,10 @@ int16_t CSplitDoc::RunStatement(const char*, const std::string& statement, int16
         rebind.firstColumn = rebind.columns.empty() ? 0 : rebind.columns[0] - '0';
         if (m_stream.GetNamePtr() == kWorkspaceStream) {
             UpdateAllViews(m_gridView, kHintRunBegins);
-            rc = m_stream.BuildBindExec(kWorkspaceBinding, statement.c_str(), kind,
+            // A listing shows its result from the first bound column on.
+            std::string grid =
+                rebind.firstColumn > 1 ? GridBindingText(m_formName, rebind.firstColumn) : kWorkspaceBinding;
+            rc = m_stream.BuildBindExec(grid.c_str(), statement.c_str(), kind,
                                         static_cast<int32_t>(flags | kWorkspaceBuildBit), database.c_str());
             if (rc >= 0) {
                 m_hasResult = 1;

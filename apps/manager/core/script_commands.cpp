@@ -93,10 +93,10 @@ void CNarvelApp::OnFileOpen() {
     AddToRecentFileList(path.c_str());
     size_t dot = path.rfind('.');
     bool query = dot != std::string::npos && strcasecmp(path.c_str() + dot + 1, "QRY") == 0;
-    // Query files belong to the query builder, which is not part of the
-    // manager yet.
-    if (query) return;
-    if (OpenScript(path)) RunScript();
+    if (query)
+        OpenQueryWindow(path.c_str());
+    else if (OpenScript(path))
+        RunScript();
 }
 
 void CNarvelApp::OnContinueScript() {

@@ -48,7 +48,9 @@ CMainFrame::CMainFrame() { MapCommand(kCmdHelpSearch, &CMainFrame::OnHelpSearch)
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
     const std::vector<UINT>& buttons = ToolbarButtons(2);
-    if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadBitmap(MAKEINTRESOURCE(ToolbarBitmap(2))) ||
+    // The bubble help shows the tips and prompts of the buttons.
+    if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP) ||
+        !m_wndToolBar.LoadBitmap(MAKEINTRESOURCE(ToolbarBitmap(2))) ||
         !m_wndToolBar.SetButtons(buttons.data(), static_cast<int>(buttons.size())))
         return -1;
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 4)) return -1;

@@ -455,3 +455,46 @@ TEST_F(NarvelAppTest, PostgreSqlConnectionInformation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bubble help the manager shares with the designer: every message passes
+// it first; a tip follows 800 ms of rest on a button, and buttons are found
+// also while the main window is minimised.
+TEST_F(NarvelAppTest, BubbleHelpShowsTheButtonsTipAndLooksWhileMinimised) {
+    win::TestClock clock(1000);
+    CNarvelApp& app = Start();
+    app.CloseLogo();
+    CMainFrame* frame = app.MainFrame();
+    SetActiveWindow(frame->m_hWnd);
+    auto moveOver = [&](int index) {
+        RECT rc;
+        frame->m_wndToolBar.GetItemRect(index, &rc);
+        POINT pt{static_cast<int16_t>((rc.left + rc.right) / 2), static_cast<int16_t>((rc.top + rc.bottom) / 2)};
+        POINT screen = pt;
+        ClientToScreen(frame->m_wndToolBar.m_hWnd, &screen);
+        SetCursorPos(screen.x, screen.y);
+        MSG msg{};
+        msg.hwnd = frame->m_wndToolBar.m_hWnd;
+        msg.message = WM_MOUSEMOVE;
+        msg.lParam = static_cast<LPARAM>(MAKELONG(pt.x, pt.y));
+        app.PreTranslateMessage(&msg);
+    };
+    moveOver(0);
+    EXPECT_EQ(StatusText(), "Connect to a data source");
+    clock.Advance(800);
+    win::test::PumpUntilIdle();
+    ASSERT_NE(app.m_bubble, nullptr);
+    ASSERT_NE(app.m_bubble->m_hWnd, 0);
+    EXPECT_TRUE(app.m_bubble->IsWindowVisible());
+    EXPECT_EQ(app.m_bubble->GetWindowText(), "Connect");
+    // The framework's own tip window of the bar stays away.
+    EXPECT_EQ(frame->m_wndToolBar.TipWindow(), 0);
+    app.m_bubble->Hide(true);
+    ShowWindow(frame->m_hWnd, SW_MINIMIZE);
+    SetActiveWindow(frame->m_hWnd);
+    moveOver(1);
+    EXPECT_EQ(app.m_bubble->m_command, static_cast<UINT>(ID_FILE_OPEN));
+}
+
+}  // namespace

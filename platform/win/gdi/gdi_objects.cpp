@@ -194,6 +194,14 @@ int GdiObjectCount() {
     return n;
 }
 
+int LiveBitmapCount() {
+    int n = 0;
+    GdiTable().ForEach([&](uint16_t, GdiObject* obj) {
+        if (!obj->stock && obj->kind == GdiKind::Bitmap) ++n;
+    });
+    return n;
+}
+
 }  // namespace win
 
 extern "C" {

@@ -9,19 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_editor.h"
 #include "class_procs.h"
 #include "class_services.h"
 #include "kv/class_messages.h"
 #include "kv/combo.h"
+#include "kv/events.h"
 #include "kv/grid.h"
 #include "kv/host_messages.h"
 #include "kvlib/app.h"
 #include "kvlib/hostctl.h"
+#include "kvlib/memory.h"
 #include "kvlib/streams.h"
 #include "kvprs/prs.h"
 #include "kvryx/standin.h"
+#include "kvtest/dialog_player.h"
 #include "kvtest/odbc.h"
 #include "tree_fixture.h"
+#include "win/commdlg.h"
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -307,6 +312,120 @@ TEST_F(VisualObjectTest, GridsAndCombosAreWindowsOfTheGridLibraryWhileTheyLive) 
     EXPECT_EQ(SendMessage(Window(grid), KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&grid50)), 1);
     ASSERT_EQ(PRSUNLOADFORM(form1_), 0);
     EXPECT_EQ(GetModuleHandle("kvgrd30"), 0) << "freed with the last of its windows";
+}
+
+// A small 24-bit BMP file of one colour.
+void WritePictureFile(const std::string& path, COLORREF colour) {
+    constexpr int kW = 8, kH = 4, kStride = 24;
+    BITMAPFILEHEADER file{0x4D42, 54 + kStride * kH, 0, 0, 54};
+    BITMAPINFOHEADER info{40, kW, kH, 1, 24, 0, kStride * kH, 0, 0, 0, 0};
+    std::vector<uint8_t> bytes(54 + kStride * kH, 0);
+    std::memcpy(bytes.data(), &file, sizeof file);
+    std::memcpy(bytes.data() + 14, &info, sizeof info);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = bytes.data() + 54 + y * kStride + x * 3;
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    WriteFileBytes(path, bytes);
+}
+
+class PictureLoadTest : public VisualObjectTest {
+protected:
+    void DoubleClick() {
+        KVGENEVENT event{};
+        Send(picture_, KVHOSTMSG_EVENTWITHACTION, static_cast<uint16_t>(KVEVENT_DBLCLICKED),
+             reinterpret_cast<intptr_t>(&event));
+    }
+    void SetLoadMode(int16_t mode) { ASSERT_GE(PRSSETPROPERTY(picture_, 0, 0, "LoadMode", 0, &mode), 0); }
+    static std::string Read(PrsOb* ob, const char* name) {
+        void* block = nullptr;
+        if (PRSGETPROPERTY(ob, 0, 0, name, 2 | 0x400, &block, sizeof block) < 0) return "<error>";
+        std::string text = block ? static_cast<const char*>(block) : "";
+        if (block) KVFREEMEMORY(&block, 2410);
+        return text;
+    }
+    static std::string Caption(HWND window) {
+        char text[128] = {};
+        GetWindowText(window, text, sizeof text);
+        return text;
+    }
+    int32_t Handle() {
+        int32_t handle = 0;
+        EXPECT_GE(PRSGETPROPERTY(picture_, 0, 0, "WallPaper.Handle", 0, &handle, sizeof handle), 0);
+        return handle & 0xFFFF;
+    }
+};
+
+TEST_F(PictureLoadTest, AFileLoadsOnADoubleClickCancelKeepsItAndClearRemovesIt) {
+    Run();
+    WritePictureFile(Path("red.bmp"), RGB(255, 0, 0));
+    SetLoadMode(2);
+    {
+        kvtest::DialogPlayer player;
+        player.Type(edt1, Path("red.bmp")).Click(IDOK);
+        player.Start();
+        DoubleClick();
+        EXPECT_TRUE(player.Finish());
+    }
+    HBITMAP loaded = PrsPictureBitmap(&picture_->runBlock);
+    ASSERT_NE(loaded, 0);
+    EXPECT_EQ(Handle(), loaded);
+    EXPECT_EQ(Read(picture_, "FileName"), Path("red.bmp"));
+    {
+        kvtest::DialogPlayer player;
+        player.Click(IDCANCEL);
+        player.Start();
+        DoubleClick();
+        EXPECT_TRUE(player.Finish());
+    }
+    EXPECT_EQ(PrsPictureBitmap(&picture_->runBlock), loaded) << "a cancelled dialog keeps the picture";
+    {
+        kvtest::DialogPlayer player;
+        player.Click(3).Click(IDOK);
+        player.Start();
+        DoubleClick();
+        EXPECT_TRUE(player.Finish());
+    }
+    EXPECT_EQ(PrsPictureBitmap(&picture_->runBlock), 0);
+    EXPECT_EQ(Handle(), 0);
+    EXPECT_EQ(Read(picture_, "FileName"), "");
+    BITMAP info{};
+    EXPECT_EQ(GetObject(loaded, sizeof info, &info), 0) << "the picture's bitmap was freed";
+}
+
+TEST_F(PictureLoadTest, AResourceIsChosenInSelectResourceWhosePreviewShowsItsBitmap) {
+    WritePictureFile(Path("blue.bmp"), RGB(0, 0, 255));
+    int16_t type = 1;
+    ASSERT_EQ(PRSSETPROPERTY(resource_, -1, 0, "ResourceType", 0, &type), 0);
+    ASSERT_EQ(PRSSETPROPERTY(resource_, -1, 0, "StrVal", 2, Path("blue.bmp").c_str()), 0);
+    ASSERT_EQ(PrsLoadResourceFile(resource_), 0);
+    SetLoadMode(1);
+    Run();
+    kvtest::DialogPlayer player;
+    player
+        .Do([&](HWND d) {
+            EXPECT_EQ(Caption(d), "Select Resource");
+            char text[64] = {};
+            GetDlgItemText(d, 1019, text, sizeof text);
+            EXPECT_STREQ(text, "Res1");
+            HWND preview = GetDlgItem(GetDlgItem(d, 1010), 5000);
+            ASSERT_TRUE(IsWindow(preview));
+            UpdateWindow(preview);
+            RECT r{};
+            GetClientRect(preview, &r);
+            HDC dc = GetDC(preview);
+            EXPECT_EQ(GetPixel(dc, r.right / 2, r.bottom / 2), RGB(0, 0, 255));
+            ReleaseDC(preview, dc);
+        })
+        .Click(IDOK);
+    player.Start();
+    DoubleClick();
+    EXPECT_TRUE(player.Finish());
+    EXPECT_EQ(Read(picture_, "WallPaper.BitmapName"), "Res1");
+    EXPECT_EQ(Read(picture_, "FileName"), "Res1");
 }
 
 }  // namespace

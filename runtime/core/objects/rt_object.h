@@ -17,6 +17,7 @@
 
 class CRtApplication;
 class CRtFormBase;
+class CDataStream;
 
 inline constexpr int kMaxObjectName = 32;
 inline constexpr int kObjectKeySize = kMaxObjectName + 1;
@@ -63,6 +64,9 @@ public:
     // trace level and a non-null `text` (trimmed already) as its trace text;
     // other objects keep no trace of their own.
     virtual void SetTrace(int16_t level, const char* text) { (void)level, (void)text; }
+    // The object as a data stream, null when it is none: the exports ask
+    // for it on every call, where a dynamic_cast compares type names.
+    virtual CDataStream* AsDataStream() { return nullptr; }
 
     bool IsKind(const char* kind) const { return typeText[0] == kind[0] && typeText[1] == kind[1]; }
     void SetTypeText(const char* text);

@@ -21,7 +21,7 @@ constexpr SQLLEN kPutChunk = 4096;
 // Values up to this length are bound in place rather than sent at execution.
 constexpr SQLLEN kBoundValueLimit = 32768;
 
-CResultColumn* Result(CColumn* c) { return dynamic_cast<CResultColumn*>(c); }
+CResultColumn* Result(CColumn* c) { return c ? c->AsResult() : nullptr; }
 
 uint16_t RowFlags(const CSqlCursor& c) { return c.recordBuffer ? LoadU16(c.recordBuffer + kHdrRowFlags) : 0; }
 void SetRowFlags(CSqlCursor& c, uint16_t flags) {

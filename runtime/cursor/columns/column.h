@@ -17,6 +17,7 @@
 
 class CRecordObject;
 class CDataStream;
+class CResultColumn;
 
 // Attribute word.
 inline constexpr int16_t kAttrNullable = 0x01;
@@ -143,6 +144,9 @@ public:
     virtual char* GetValue(bool old);
     virtual int16_t SetValue(const char* text, int16_t append) = 0;
     virtual bool HasValue();
+    // The column as a result column, null when it is none: asked per column
+    // of every row fetched or inserted, where a dynamic_cast compares type names.
+    virtual CResultColumn* AsResult() { return nullptr; }
 
     char* ValuePtr(uint32_t flags, int16_t flag);
     int16_t SetValueExpr(const char* text);
@@ -219,6 +223,7 @@ public:
     ~CResultColumn() override;
     void Dump(std::ostream* stream, int16_t mode) override;
     int16_t SetValue(const char* text, int16_t append) override;
+    CResultColumn* AsResult() override { return this; }
 
     int16_t Describe(SQLHSTMT hstmt, int16_t number);
     int16_t Bind(SQLHSTMT hstmt);

@@ -331,6 +331,8 @@ int16_t CSqlCursor::BuildCursor(const char* statementText, int16_t kind, const c
     case kCursorProcedureCall:
         if (designMode == 1) return 0;
         rc = BuildProcedureCall();
+        // Its result sets are open to the record operations like a select's.
+        if (rc >= 0) preparedFlag = 1;
         break;
     case kCursorTables:
     case kCursorColumns:

@@ -19,7 +19,7 @@
 
 namespace {
 
-CResultColumn* Result(CColumn* c) { return dynamic_cast<CResultColumn*>(c); }
+CResultColumn* Result(CColumn* c) { return c ? c->AsResult() : nullptr; }
 
 // A long value read as bytes for the picture column it is shown in.
 bool IsPictureValue(CResultColumn* r) {

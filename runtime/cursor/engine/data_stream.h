@@ -86,6 +86,7 @@ public:
     // The form the stream belongs to (null for an application-level stream).
     CRtFormBase* Form() const override { return ownerForm; }
     void SetForm(CRtFormBase* form) override { ownerForm = form; }
+    CDataStream* AsDataStream() override { return this; }
 
     // KVBUILD: the statement, its cursor kind, the connection name, the
     // access-mode word and the expression-column and group texts.

@@ -220,10 +220,10 @@ int32_t TextToLong(const char* text) {
 }
 
 int16_t OpenTemp(const char* prefix, char* name) {
-    if (MakeTempFileName(prefix, name) == 0) return -1;
-    HFILE file = _lopen(name, OF_READWRITE);
+    // Made and opened in one step: a cursor makes two of these at every open.
+    HFILE file = win::OpenNewTempFile(prefix, name);
     if (file == HFILE_ERROR) {
-        DeleteFileNamed(name);
+        name[0] = '\0';
         return -1;
     }
     // A new file: nothing known of an earlier file that had the same handle.

@@ -75,6 +75,9 @@ protected:
     void OnLButtonUp(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
     void OnDestroy() override;
+    // WM_HELPHITTEST (a point in client coordinates): 0x10000 plus the
+    // command of the button under it, else 0.
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     int HitTest(POINT pt) const;
     void ShowTip(int index);
     std::vector<Button> m_buttons;
@@ -254,4 +257,7 @@ protected:
     bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
     virtual void OnMDIActivate(bool activate, CWnd* activated, CWnd* deactivated);
+    // The window class LoadFrame creates the child with: the frame's class
+    // for `resourceId` (one with the resource's icon, else "AfxFrameOrView").
+    virtual LPCSTR PreCreateWindowClass(UINT resourceId);
 };

@@ -18,9 +18,21 @@
 // The query builder on `stream` and `database`, hosted by `window`. When a
 // query was scripted (KVBLD_SETQUERY), *query receives a movable global block
 // with its text (zero-terminated; the caller frees it) and `path` (of
-// `pathSize` bytes) the query's path, cut to fit; otherwise *query is 0 and
-// `path` is left alone. `editWindow` is the edit control of the caller's SQL,
-// the other words are the callers' own. Returns the scripted result (0).
+// `pathSize` bytes) the query's path, cut to fit, and nothing else happens.
+// Otherwise the builder is an editor of the query's SQL text, read from the
+// query file `path` names when it names one (a ".QRY" file holds the text):
+// - with `editWindow` (the edit control of the caller's SQL) the editor fills
+//   `window` and answers the builder commands sent or posted to it
+//   (WM_COMMAND, lParam 0): 2026 saves to the query file, asking for a name
+//   ("Save Query As", extension "QRY") when it has none, 2027 always asks;
+//   both write the saved path into `path` when it fits there; 2029 and 2030
+//   ask for a table name or an expression and insert it at the caret; 2028
+//   does nothing; 2031 copies the text into `editWindow`; 2033 closes the
+//   window. WM_QUERYENDSESSION with unsaved changes asks "Save changes to the
+//   query?" and answers 0 on Cancel. *query is 0.
+// - without it the editor is a modal dialog: on OK *query receives a movable
+//   block with the text and `path` the saved path; on Cancel *query is 0.
+// The other words are the callers' own. Returns the scripted result (0).
 KV_EXPORT int16_t QBE_Run(HWND window, RtHandle stream, char* path, uint16_t pathSize, const char* database,
                           uint16_t editWindow, uint16_t word9, HGLOBAL* query, uint16_t word12, uint16_t word13);
 // The trigger builder for `source`: *result receives a new movable block of
@@ -61,5 +73,8 @@ KV_EXPORT void KVBLD_SETQUERY(const char* text, const char* path);
 // The records the trigger builder hands back, `count` of them as given (a
 // null array: the input records).
 KV_EXPORT void KVBLD_SETTRIGGERS(const TriggerRecord* records, int16_t count);
+// The builder commands the editors' windows received: their ids and "Q" for
+// each WM_QUERYENDSESSION, comma-separated, in order.
+KV_EXPORT const char* KVBLD_COMMANDS();
 // Forgets every call and script.
 KV_EXPORT void KVBLD_RESET();

@@ -410,4 +410,6 @@ WINAPI_EXPORT void ClearWindowRecording(HWND hwnd);
 WINAPI_EXPORT std::string FontFileFor(const LOGFONT& lf);
 // The number of live GDI objects (pens, brushes, fonts, bitmaps, regions, DCs).
 WINAPI_EXPORT int GdiObjectCount();
+// The number of live bitmaps (stock ones left out).
+WINAPI_EXPORT int LiveBitmapCount();
 }  // namespace win

@@ -231,6 +231,10 @@ WINAPI_EXPORT UINT DosErrorFromErrno(int err);
 WINAPI_EXPORT UINT LastFileError();
 // The directory of temporary files: $TMPDIR, else /tmp.
 WINAPI_EXPORT std::string TempDirectory();
+// GetTempFileName(drive, prefix, 0, out) and _lopen(out, OF_READWRITE) in one
+// step: the new file stays open for reading and writing (HFILE_ERROR when no
+// file could be made).
+WINAPI_EXPORT HFILE OpenNewTempFile(LPCSTR prefix, LPSTR out);
 }  // namespace win
 
 // ---------------------------------------------------------------- memory

@@ -74,6 +74,33 @@ TEST_F(FilesTest, TempFileNamePrefixAndUniqueNumber) {
     EXPECT_EQ(fs::path(name).filename(), "ab0007.TMP");
 }
 
+TEST_F(FilesTest, NewTempFileIsMadeAndLeftOpenForReadingAndWriting) {
+    char first[win::kMaxPathName], second[win::kMaxPathName];
+    HFILE a = win::OpenNewTempFile("dat", first);
+    HFILE b = win::OpenNewTempFile("dat", second);
+    ASSERT_NE(a, HFILE_ERROR);
+    ASSERT_NE(b, HFILE_ERROR);
+    EXPECT_NE(std::string(first), std::string(second));
+    EXPECT_TRUE(std::regex_match(first, std::regex(tmp().string() + "/dat[0-9A-F]{4}\\.TMP")));
+    EXPECT_EQ(fs::file_size(first), 0u);
+    EXPECT_EQ(_lwrite(a, "row", 3), 3u);
+    EXPECT_EQ(_llseek(a, 0, 0), 0);
+    char back[4] = {};
+    EXPECT_EQ(_lread(a, back, 3), 3u);
+    EXPECT_STREQ(back, "row");
+    _lclose(a);
+    _lclose(b);
+    EXPECT_EQ(kvtest::ReadFile(first), "row");
+    // GetTempFileName goes on from the numbers taken.
+    char name[win::kMaxPathName];
+    UINT number = GetTempFileName('C', "dat", 0, name);
+    ASSERT_NE(number, 0);
+    EXPECT_EQ(TempFiles("dat").size(), 3u);
+    kvtest::ScopedEnv gone("TMPDIR", (tmp() / "missing").string());
+    EXPECT_EQ(win::OpenNewTempFile("dat", name), HFILE_ERROR);
+    EXPECT_EQ(win::LastFileError(), win::kDosFileNotFound);
+}
+
 TEST_F(FilesTest, TempFileNameFailsWhenTheFolderIsMissing) {
     kvtest::ScopedEnv gone("TMPDIR", (tmp() / "missing").string());
     char name[win::kMaxPathName];

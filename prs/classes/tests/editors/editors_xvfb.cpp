@@ -3,12 +3,17 @@
 // each window as its surface holds it, the grid and the editors have their
 // texts, every swatch cell's centre has its table colour and the selected
 // cell its hollow frame. The pictures are left as prs_properties.screen.png,
-// prs_threed.screen.png and prs_color.screen.png to look at. Without
+// prs_threed.screen.png, prs_color.screen.png, prs_caption.screen.png and
+// prs_bitmap.screen.png to look at. Without
 // xvfb-run or xwd it says so and succeeds.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "bitmap_editor.h"
+#include "class_procs.h"
 #include "kvlib/app.h"
 #include "kvprs/prs.h"
 #include "kvtest/dialog_player.h"
@@ -16,6 +21,7 @@
 #include "kvtest/xvfb.h"
 #include "prop_editors.h"
 #include "properties_dlg.h"
+#include "value_formats.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -117,6 +123,25 @@ void CheckSwatch(const win::Surface& screen, HWND swatch, COLORREF last) {
     if (checked != 48 || !framed) Fail("not every swatch cell was checked");
 }
 
+// A 24-bit BMP file of 16 x 12 pixels of one colour.
+void WriteBmp(const std::string& path, COLORREF colour) {
+    constexpr int kW = 16, kH = 12, kStride = kW * 3;
+    BITMAPFILEHEADER file{0x4D42, 54 + kStride * kH, 0, 0, 54};
+    BITMAPINFOHEADER info{40, kW, kH, 1, 24, 0, kStride * kH, 0, 0, 0, 0};
+    std::vector<uint8_t> bytes(54 + kStride * kH, 0);
+    std::memcpy(bytes.data(), &file, sizeof file);
+    std::memcpy(bytes.data() + 14, &info, sizeof info);
+    for (int i = 0; i < kW * kH; ++i) {
+        bytes[54 + i * 3] = GetBValue(colour);
+        bytes[55 + i * 3] = GetGValue(colour);
+        bytes[56 + i * 3] = GetRValue(colour);
+    }
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
     if (!kvtest::UseXDisplay()) return 1;
@@ -134,6 +159,9 @@ int Child(const std::string& dir) {
         std::fprintf(stderr, "FAIL: no property set\n");
         return 1;
     }
+    // The class procedures, as the shared library installs them when it
+    // loads (this program links the store itself): a Resource loads its file.
+    PrsInstallClassProcedures();
     PrsObPtr folder = Make(project, "Sales", kPrsClassFolder, 0, 0, 0, 0);
     PrsObPtr form = Make(folder, "Customers", kPrsClassForm, 0, 0, 6000, 4000);
     PrsObPtr label = Make(form, "NameLabel", kPrsClassStaticText, 300, 600, 1500, 400);
@@ -194,6 +222,59 @@ int Child(const std::string& dir) {
     colour.Start();
     PrsEditColorProperty("BackColor", text, CWnd::FromHandle(frame), properties, 1);
     if (!colour.Finish()) Fail("the colour editor's script did not play");
+
+    // The caption editor with the engine's preview of the label's caption.
+    int16_t self = 0;
+    PRSSETPROPERTY(label, 0, 0, "CaptionAttr.Flags.From", kPrsFormatRaw, &self);
+    PRSCOMMIT(project, 1);
+    kvtest::DialogPlayer caption;
+    caption.Click(1010)
+        .Do([&](HWND dialog) {
+            win::Surface shot = Capture(dialog, "prs_caption.screen.png");
+            HWND area = GetDlgItem(dialog, 1139);
+            if (!shot.pixels.empty() && Ink(shot, area) < 20) Fail("the caption preview shows no caption");
+            if (!GetWindow(area, GW_CHILD)) Fail("the engine drew no preview form inside the preview area");
+        })
+        .Click(IDCANCEL);
+    caption.Start();
+    PrsEditCaptionAttributes("CaptionAttr", label, CWnd::FromHandle(frame), properties, 1);
+    if (!caption.Finish()) Fail("the caption editor's script did not play");
+
+    // The bitmap editor showing a resource's bitmap in its preview.
+    constexpr COLORREF kPicture = RGB(0xE0, 0x70, 0x20);
+    std::string bmp = dir + "/sunset.bmp";
+    WriteBmp(bmp, kPicture);
+    PrsObPtr projectOb = nullptr;
+    PRSLOCATEOBJECT(folder, "/Project", &projectOb);
+    PrsObPtr resource = Make(projectOb ? projectOb : project, "Sunset", 0x5000, 0, 0, 0, 0);
+    int16_t type = 1, action = 100;
+    PRSSETPROPERTY(resource, 0, 0, "ResourceType", kPrsFormatRaw, &type);
+    PRSSETPROPERTY(resource, 0, 0, "StrVal", kPrsFormatText, bmp.c_str());
+    PRSSETPROPERTY(resource, 0, 0, "ActionCode", kPrsFormatRaw, &action);
+    PRSSETPROPERTY(form, 0, 0, "WallPaper.BitmapName", kPrsFormatText, "Sunset");
+    PRSCOMMIT(project, 1);
+    kvtest::DialogPlayer bitmap;
+    bitmap
+        .Do([&](HWND dialog) {
+            win::Surface shot = Capture(dialog, "prs_bitmap.screen.png");
+            HWND preview = GetDlgItem(GetDlgItem(dialog, kPrsBmpPreviewFrame), kPrsBmpPreview);
+            RECT r{};
+            GetWindowRect(preview, &r);
+            if (!preview) {
+                Fail("the bitmap editor has no preview");
+            } else if (!shot.pixels.empty()) {
+                COLORREF centre = win::ColorFromPixel(shot.At((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+                if (centre != kPicture) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "the bitmap preview's centre shows %06X", centre);
+                    Fail(text);
+                }
+            }
+        })
+        .Click(IDCANCEL);
+    bitmap.Start();
+    PrsEditBitmapProperty("WallPaper", form, CWnd::FromHandle(frame), properties, 1);
+    if (!bitmap.Finish()) Fail("the bitmap editor's script did not play");
 
     PRSDESTROYPROPERTIESDLG(properties);
     PRSUNLOADFORM(form);

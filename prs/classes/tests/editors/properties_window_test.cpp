@@ -240,6 +240,15 @@ TEST_F(PropertiesWindow, ADoubleClickOnANameExpandsWithTheStoresIdsAndLettersPre
     win::test::PressKey(VK_F2);
     win::test::PumpUntilIdle();
     EXPECT_EQ(GetFocus(), GetDlgItem(win_, kPrsPropList));
+    // A key that types a value (not a letter) goes there too; arrows stay in the grid.
+    for (UINT key : {UINT{'5'}, UINT{VK_DIVIDE}, UINT{VK_DOWN}}) {
+        SCOPED_TRACE(key);
+        dialog_->SelectRow(dialog_->Rows().Find("Caption"));
+        SetFocus(GetDlgItem(win_, kPrsPropGrid));
+        win::test::PressKey(key);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(GetFocus(), GetDlgItem(win_, key == VK_DOWN ? kPrsPropGrid : kPrsPropEdit));
+    }
 }
 
 using FolderProperties = EditorTest;

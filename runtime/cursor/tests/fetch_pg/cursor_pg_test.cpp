@@ -6,6 +6,7 @@
 #include "cursor.h"
 #include "db_global.h"
 #include "kvlib/database.h"
+#include "kvlib/streams.h"
 #include "kvrttest/cursor_db.h"
 #include "kvrttest/import_batch_cases.h"
 #include "kvtest/odbc.h"
@@ -162,6 +163,20 @@ TEST_F(CursorPgTest, AProcedureWithParametersGivesItsResultThenNoMore) {
     EXPECT_EQ(Value(c, 1), "3");
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
     EXPECT_EQ(c->Open(nullptr, nullptr), kErrNoMoreResults);
+}
+
+// Through the exports: a built procedure call is open to the record
+// operations (before, KVOPEN answered that the stream was not built).
+TEST_F(CursorPgTest, ABuiltProcedureCallOpensThroughTheExports) {
+    ASSERT_TRUE(
+        direct_->Exec("CREATE FUNCTION upto(n INTEGER) RETURNS TABLE (k INTEGER) "
+                      "LANGUAGE sql AS $$ SELECT g FROM generate_series(1, n) g $$"));
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(KVBUILD(c->handle, "{ call upto(2) }", kCursorProcedureCall, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(KVOPEN(c->handle, nullptr), 0);
+    EXPECT_EQ(Value(c, 1), "1");
+    EXPECT_EQ(KVOPEN(c->handle, ""), kErrNoMoreResults);
 }
 
 // Two calls in one procedure text: the second call's result, with columns

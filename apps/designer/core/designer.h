@@ -1,0 +1,341 @@
+// The application designer's shell: the application object with its
+// settings, command line and default properties; the main frame with its
+// bars, tool palette and design metrics; the documents and frames without
+// views; the properties window; the About box and the splash window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/afx.h"
+#include "bubble_help.h"
+#include "kv/design_metrics.h"
+#include "kvprs/prs.h"
+
+class CPrsPropertiesDlg;
+
+// The property set's properties window (its modeless control).
+extern "C" {
+KV_EXPORT CPrsPropertiesDlg* PRSCREATEPROPERTIESDLG(uint16_t parent, uint16_t* window);
+KV_EXPORT int16_t PRSDESTROYPROPERTIESDLG(CPrsPropertiesDlg* dialog);
+KV_EXPORT int16_t PRSDOPROPERTIESDLG(CPrsPropertiesDlg* dialog, PrsOb* object);
+}
+
+namespace kvdesign {
+
+// Private messages of the main frame.
+inline constexpr UINT kMsgStartUp = WM_USER + 100, kMsgDeferredUpdate = WM_USER + 101,
+                      kMsgRecordDragDropUndo = WM_USER + 103;
+// The main frame's own: give the activation back to the properties window.
+inline constexpr UINT kMsgActivateProperties = WM_USER + 110;
+// To the calling program of the switch "h", with the main window.
+inline constexpr UINT kMsgOwnerHello = 3892;
+// Design window messages to MDI child frames.
+inline constexpr UINT kDwmRulers = 3940, kDwmGrid = 3941, kDwmToolChanged = 3952, kDwmCurrentObject = 3955,
+                      kDwmTabOrder = 3957, kDwmPrintSetup = 4041, kDwmHelpObject = 4044;
+inline constexpr UINT WM_COMMANDHELP = 0x0365;
+inline constexpr int kToolImageSize = 16;
+inline constexpr int kMaxCommandLineFiles = 9;
+inline constexpr DWORD kMainFrameStyle = 0x00FF8000;  // overlapped, both scroll bars, add-to-title
+inline constexpr uint16_t kCreateFlagsDrag = 0x200, kCreateFlagsClick = 0x600;
+inline constexpr const char kDefaultsFile[] = "Defaults.vtp";
+inline constexpr const char kDefaultFolderName[] = "Default_Folder";
+inline constexpr const char kDefaultFormName[] = "Default_Form";
+inline constexpr const char kHelpFileName[] = "kvdsn30.hlp";
+
+struct PaletteTool {
+    uint16_t classId = 0;
+    HCURSOR cursor = 0;
+};
+
+// The designer's settings record (one per program).
+struct DesignerSettings {
+    int16_t fixedProject = 0;
+    int16_t ppiX = 0, ppiY = 0;
+    HBRUSH dialogBrush = 0;
+    HPRS defaults = 0;
+    std::vector<PrsObPtr> defaultObjects;  // same index as the tools; entry 0 none
+    int16_t toolCount = 0;
+    std::vector<PaletteTool> tools;
+    HBITMAP toolStrip = 0;
+    int16_t ShowToolPalette = 1, ShowProperties = 1, ShowRuler = 1, ShowGrid = 1, SnapToGrid = 1, Maximize = 0,
+            MaximizeChild = 0;
+    RECT mainWindow{}, propertiesWindow{};
+    std::string startSelection;
+    std::string currentFolder;
+    PrsObPtr defaultFolder = nullptr;
+    std::string defaultFormName = kDefaultFormName, defaultFolderName = kDefaultFolderName;
+    int16_t toolImageWidth = kToolImageSize, toolImageHeight = kToolImageSize;
+};
+
+// "l,t,r,b" and back; a missing field reads 0.
+std::string RectToProfileText(const RECT& rc);
+RECT RectFromProfileText(const std::string& text);
+// Fills the metrics' geometry from the screen's pixels per inch.
+void FillDesignGeometry(DesignMetrics* metrics, int ppiX, int ppiY);
+// "Version  3.00" from the run-time's version word.
+std::string AboutVersionText(int32_t version);
+// Whether a path is a working copy of the property set ("...PrsTmp.NNN").
+bool IsPropertySetWorkFile(const std::string& path);
+
+// ---------------------------------------------------------------- documents and frames without views
+class CViewlessFrame;
+
+class KVDocument : public CDocument {
+    DECLARE_DYNCREATE(KVDocument)
+public:
+    void OnChangedViewList() override;
+    void OnCloseDocument() override;
+    CViewlessFrame* m_pFrame = nullptr;
+};
+
+// An MDI child frame with a private window class (double clicks, no redraw
+// on resize) and a hook for its first activation.
+class KVFrame : public CMDIChildWnd {
+    DECLARE_DYNCREATE(KVFrame)
+public:
+    virtual void OnFirstActivate() {}
+    // The class every KVFrame is created with.
+    static const char* PrivateClassName();
+    int16_t m_firstActivateDone = 0;
+
+protected:
+    void OnMDIActivate(bool activate, CWnd* activated, CWnd* deactivated) override;
+    LPCSTR PreCreateWindowClass(UINT resourceId) override;
+};
+
+// A frame whose client area is the form window: it attaches its document
+// instead of making a view.
+class CViewlessFrame : public KVFrame {
+    DECLARE_DYNCREATE(CViewlessFrame)
+public:
+    bool OnCreateClient(CREATESTRUCT* cs, CCreateContext* ctx) override;
+    CDocument* GetActiveDocument() override;
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe = false) override;
+    KVDocument* m_pDocument = nullptr;
+
+protected:
+    bool OnEraseBkgnd(HDC hdc) override;
+    void OnDestroy() override;
+};
+
+// The documents of the templates (their own work is in the project, design,
+// run and preview parts of the designer).
+class CProjectDoc : public CDocument {
+    DECLARE_DYNCREATE(CProjectDoc)
+public:
+    ~CProjectDoc() override;
+    bool OnOpenDocument(const char* path) override;
+    bool OnNewDocument() override;
+    void OnCloseDocument() override;
+    HPRS m_handle = 0;
+    PrsObPtr m_project = nullptr;
+};
+class CProjectView : public CView {
+    DECLARE_DYNCREATE(CProjectView)
+public:
+    void OnDraw(CDC* dc) override;
+};
+class CFrmDoc : public KVDocument {
+    DECLARE_DYNCREATE(CFrmDoc)
+};
+class CRptDoc : public CFrmDoc {
+    DECLARE_DYNCREATE(CRptDoc)
+};
+class CFrmRunDoc : public KVDocument {
+    DECLARE_DYNCREATE(CFrmRunDoc)
+};
+class CPreviewDoc : public CFrmRunDoc {
+    DECLARE_DYNCREATE(CPreviewDoc)
+};
+class CFrmDesign : public CViewlessFrame {
+    DECLARE_DYNCREATE(CFrmDesign)
+};
+class CRptDesign : public CFrmDesign {
+    DECLARE_DYNCREATE(CRptDesign)
+};
+class CFrmRun : public CViewlessFrame {
+    DECLARE_DYNCREATE(CFrmRun)
+};
+class CFrmPreview : public CFrmRun {
+    DECLARE_DYNCREATE(CFrmPreview)
+};
+
+// ---------------------------------------------------------------- properties window
+class CPropertiesDlg : public CDialog {
+public:
+    CPropertiesDlg();
+    // Dialog 102 owned by the main frame with the property set's control in
+    // it, at `saved` unless that is empty. False when either fails.
+    bool CreatePropertiesWindow(const RECT& saved, CWnd* main);
+    bool PreTranslateMessage(MSG* msg) override;
+    HWND m_hWndControl = 0;
+    CPrsPropertiesDlg* m_control = nullptr;
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnClose() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
+// ---------------------------------------------------------------- main frame
+class CToolPaletteBar : public CToolBar {
+public:
+    // Makes button `index` the current tool (a checked check box), the old
+    // one a plain button again.
+    void SetCurrentTool(int index);
+    int CurrentTool() const { return m_current; }
+    int m_lastHit = -1;
+
+protected:
+    void OnLButtonDown(UINT flags, POINT pt) override;
+    void OnLButtonUp(UINT flags, POINT pt) override;
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    int m_current = 0;
+};
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    bool StartUp(int showCommand);
+    bool CreatePalette();
+    void InitDesignMetrics();
+    void RecalcLayout() override;
+    bool PreTranslateMessage(MSG* msg) override;
+
+    void SetRunMode(bool on);
+    void QueueDesignBars(bool wanted);
+    void QueueUpdate(bool wanted);
+    void SetPropertiesObject(PrsRunBlock* block);
+    void ShowProperties();
+    void UpdatePropertiesWindow();
+    void EndTabOrder();
+    void GetLineSlant(int32_t* result);
+    int16_t CreateFromPalette(CWnd* designFrame, const PrsLayoutValue* request, PrsObPtr target);
+    // The status text and tip of the palette's buttons.
+    std::string PaletteStatusText(int button) const;
+    std::string PaletteTipText() const;
+
+    void OnPaletteTool();
+    void OnRulers();
+    void OnGrid();
+    void OnSnapToGrid();
+    void OnToolPalette();
+    void OnProperties();
+    void OnTabOrder();
+    void OnHelpSearch();
+    void OnHelp();
+    void OnDeferredUpdate();
+    void OnCommandHelp();
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CToolBar m_wndDesignBar;
+    CToolPaletteBar m_wndPalette;
+    CWnd* m_pRunChild = nullptr;
+    HACCEL m_hSavedAccel = 0;
+    CPropertiesDlg m_wndProperties;
+    CDocument* m_pOpeningProject = nullptr;
+    DesignMetrics m_metrics{};
+    int16_t m_updatePosted = 0, m_designBarsWanted = 0, m_propertiesWanted = 0, m_tabOrder = 0,
+            m_propertiesWasVisible = 0, m_formRunning = 0;
+
+protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnClose() override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnInitMenuPopup(HMENU popup, UINT index, bool sysMenu) override;
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnSetMessageString(UINT id) override;
+    void OnUpdateRulers(CCmdUI* ui);
+    void OnUpdateGrid(CCmdUI* ui);
+    void OnUpdateSnapToGrid(CCmdUI* ui);
+    void OnUpdateToolPalette(CCmdUI* ui);
+    void OnUpdateProperties(CCmdUI* ui);
+    void OnUpdateTabOrder(CCmdUI* ui);
+    void ShowDesignBars(bool show);
+    void SendToChildren(UINT msg, WPARAM wParam);
+    HWND ActiveChildWindow() const;
+    bool m_propertiesActivated = false;
+};
+
+// ---------------------------------------------------------------- About box and splash
+class CDesignerAboutDlg : public CDialog {
+public:
+    CDesignerAboutDlg(CWnd* parent = nullptr);
+    bool OnInitDialog() override;
+    RECT m_pictureRect{};
+
+protected:
+    bool OnEraseBkgnd(HDC hdc) override;
+};
+
+class CDesignerSplashWnd : public CDialog {
+public:
+    CDesignerSplashWnd();
+    bool Create(CWnd* main);
+    CBitmapButton m_button;
+};
+
+// ---------------------------------------------------------------- application
+class CDesignerApp : public CWinApp {
+public:
+    CDesignerApp();
+    ~CDesignerApp() override;
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool OnIdle(long count) override;
+    bool PreTranslateMessage(MSG* msg) override;
+    bool ProcessMessageFilter(int code, MSG* msg) override;
+    void AddToRecentFileList(const char* path) override;
+
+    bool CreateDocTemplates();
+    bool LoadToolsAndDefaults();
+    int16_t LoadDefaultProperties(std::string* path);
+    bool CreateDefaultProperties(const std::string& path);
+    void LoadSettings();
+    void SaveSettings();
+    void ProcessCommandLine();
+    bool HasOwnerWindowOption();
+    std::string DefaultsPath() const;
+    void DestroySplash();
+    bool SplashShown() const { return m_splash.m_hWnd != 0; }
+
+    void OnAppAbout();
+    void OnHelpSearch();
+    void OnFilePrintSetup();
+    CMainFrame* MainFrame() const;
+
+    DesignerSettings m_settings;
+    CDesignerSplashWnd m_splash;
+    DWORD m_splashTime = 0;
+    HWND m_ownerWindow = 0;
+    int16_t m_builderRunning = 0;
+    std::string m_helpFilePath;
+    int16_t m_debugLevel = 0;
+    CMultiDocTemplate* m_projectTemplate = nullptr;
+    CMultiDocTemplate* m_runTemplate = nullptr;
+    CMultiDocTemplate* m_previewTemplate = nullptr;
+    CMultiDocTemplate* m_formTemplate = nullptr;
+    CMultiDocTemplate* m_reportTemplate = nullptr;
+    std::unique_ptr<CBubbleHelpWnd> m_bubble;
+    RtHandle m_app = 0;
+    int32_t m_version = 0;
+    // Files the command line opened.
+    int m_openedFiles = 0;
+
+protected:
+    void OnUpdateFixedProject(CCmdUI* ui);
+    void OnUpdateRecentFixed(CCmdUI* ui);
+    bool m_filterGuard = false;
+};
+
+CDesignerApp* DesignerApp();
+
+}  // namespace kvdesign
