@@ -9,6 +9,7 @@
 #include "kv/rt_errors.h"
 #include "kvlib/hostctl.h"
 #include "mode_dialogs.h"
+#include "trigger_builder.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
     switch (code) {
     case kMapGoBinding:
         RunBindObjectsDialog(window, app);
+        break;
+    case kMapGoTriggerList:
+        BuildTriggerList(app, nameBuffer, window);
         break;
     case kMapGoVcDefaultForm:
         if (procs->generateVcDefaultForm) procs->generateVcDefaultForm(window, formScratch, sizeof formScratch, *data);
@@ -49,7 +53,7 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
         if (procs->generateZubRpt) procs->generateZubRpt(window, app.handle, nameBuffer, kMapGoNameBufferSize, data);
         break;
     default:
-        // 1007 and codes outside the table do nothing; the trigger,
+        // 1007 and codes outside the table do nothing; the
         // column-attribute, action-list and crosstab editors are not built
         // yet and answer as their requests do: 0.
         break;

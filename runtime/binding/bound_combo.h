@@ -118,4 +118,7 @@ public:
     CBoundComboWnd* windowObject = nullptr;
     int16_t firstListColumn = 2;  // 1 "Code", 2 "List"
     int16_t sorting = 0;
+    // Set when the list opened after the row's value was shown: its first
+    // "shown" signal looks the value up instead of following the list's row.
+    int16_t showValueOnce = 0;
 };

@@ -246,10 +246,19 @@ int16_t CKvComboControl::Notify(CRtObject* source, int16_t list, void*, int32_t 
     w->listCursor = cursor;
     switch (code) {
     case KVSIG_RESET_OR_SHOWN:
-        w->FollowRow(value);
+        if (showValueOnce) {
+            showValueOnce = 0;
+            ShowColumn(EditColumn());
+        } else {
+            w->FollowRow(value);
+        }
         break;
     case KVSIG_OPENED:
         DefineCombo();
+        // The row's value may have come before the list it is looked up in
+        // (the form's cursor opened first): the list's first row shown must
+        // not replace it.
+        showValueOnce = Bound(EditColumn()) && StreamOf(EditColumn()) != listPartner ? 1 : 0;
         break;
     default:
         break;

@@ -20,6 +20,7 @@ struct ConnectionInfo {
     int16_t procedures = 0;
     std::string database;
     std::string user;
+    std::string schema;  // the current schema: empty until one is set
 };
 
 // The SQLGetInfo calls of a connect, in their order, each failure handled on

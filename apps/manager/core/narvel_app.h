@@ -12,6 +12,7 @@
 #include "bubble_help.h"
 #include "connection_info.h"
 #include "data_objects.h"
+#include "data_view.h"
 #include "history_file.h"
 #include "result_window.h"
 #include "script.h"
@@ -67,17 +68,6 @@ class CSqlView : public CEditView {
 public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
-    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
-
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-};
-
-// The Data Objects window: its lists come with the catalog commands.
-class CDataView : public CView {
-    DECLARE_DYNCREATE(CDataView)
-public:
-    void OnDraw(CDC* dc) override;
     void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
 
 protected:

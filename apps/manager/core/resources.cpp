@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "data_view.h"
+#include "design_dialogs.h"
 #include "transfer.h"
 #include "win/pictures.h"
 
@@ -350,6 +352,8 @@ const DLGTEMPLATE kLogoDialog{WS_POPUP | WS_BORDER, 0, 0, 10, 10, ""};
 
 void RegisterResources() {
     RegisterImportDialogs();
+    RegisterDataViewTemplate();
+    RegisterDesignDialogs();
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kLogoTemplate), &kLogoDialog, sizeof kLogoDialog);
     win::RegisterStringTable(kInstance, kStrings);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);

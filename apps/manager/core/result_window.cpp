@@ -334,7 +334,9 @@ void CSplitDoc::OnQueryByForm() {
 }
 
 // Find belongs to the grid view, which opens the search.
-void CSplitDoc::OnFind() {}
+void CSplitDoc::OnFind() {
+    if (m_gridView) m_gridView->OnFind();
+}
 
 void CSplitDoc::OnCloseWindow() {
     if (IsMainWindow()) return;
@@ -390,6 +392,8 @@ CTableView::CTableView() {
     MapUpdate(ID_EDIT_CUT, &CTableView::OnUpdateNever);
     MapCommand(ID_EDIT_PASTE, &CTableView::OnNothing);
     MapUpdate(ID_EDIT_PASTE, &CTableView::OnUpdateNever);
+    MapCommand(ID_EDIT_COPY, &CTableView::OnEditCopy);
+    MapUpdate(ID_EDIT_COPY, &CTableView::OnUpdateCopy);
 }
 
 CTableView::~CTableView() {
@@ -513,7 +517,16 @@ void CTableView::OnUpdateStatusBit(CCmdUI* ui) {
 
 // ---------------------------------------------------------------- record form view
 
-CCursFrmView::CCursFrmView() = default;
+CCursFrmView::CCursFrmView() {
+    std::strcpy(m_fontDesc.faceName, "Times New Roman");
+    m_fontDesc.pointSize = 10;
+    MapCommand(kCmdSaveRecord, &CCursFrmView::OnSaveRecord);
+    MapCommand(kCmdNewRecord, &CCursFrmView::OnNewRecord);
+    MapUpdate(kCmdNewRecord, &CCursFrmView::OnUpdateNewRecord);
+    MapUpdate(kCmdSaveRecord, &CCursFrmView::OnUpdateSaveRecord);
+    for (UINT id : {kCmdFirstRecord, kCmdLastRecord, kCmdNextRecord, kCmdPrevRecord, kCmdDeleteRecord})
+        MapUpdate(id, &CCursFrmView::OnUpdateDocumentBit);
+}
 
 CCursFrmView::~CCursFrmView() {
     if (CSplitDoc* doc = GetSplitDoc(); doc && doc->GetFormView() == this) doc->SetFormView(nullptr);

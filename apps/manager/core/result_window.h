@@ -100,6 +100,8 @@ public:
     int32_t m_lastRecord = -1;
     uint32_t m_buildMode = 0;
     KVCURSORINFO m_cursorInfo{};
+    // Set while the grid has a selected block; Copy follows it.
+    int16_t m_selected = 0;
 
 protected:
     void OnFetchNext() { m_stream.Fetch(0, 0); }
@@ -129,6 +131,11 @@ protected:
 // command; 0 for a command the mask does not govern.
 uint32_t BrowseCommandBit(UINT command);
 
+// The search condition of Find on a column: "like" with "%" appended for
+// text columns unless the whole word must match, quoted values with their
+// apostrophes doubled.
+std::string FindCondition(const char* column, int16_t sqlType, const std::string& text, bool wholeWord);
+
 // The binding text of hint 3: N - 1 "_NULL," items before the form's grid.
 std::string GridBindingText(const std::string& formName, int32_t firstColumn);
 
@@ -152,6 +159,7 @@ public:
     class CGridObject : public CGridControlObject {
     public:
         void SetDocument(CSplitDoc* doc) { document = doc; }
+        void OnGridSelection() override;
         CSplitDoc* document = nullptr;
     };
 
@@ -162,20 +170,45 @@ public:
     void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
     void OnDraw(CDC*) override {}
     CSplitDoc* GetSplitDoc() const;
+    // Opens the Find dialog with the current cell's text.
+    void OnFind();
+    // Find Next of the open dialog: the row found, 0 when none.
+    int32_t FindNext(const std::string& text, bool down, bool wholeWord);
+    void OnEditCopy();
 
     CFormObject m_form;
     std::string m_formName;
     PrsObPtr m_gridObject = nullptr;
     CGridObject m_gridData;
+    HWND m_findDialog = 0;
+    int32_t m_lastFoundRow = 0;
+    int16_t m_findColumn = 0;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnUpdateCopy(CCmdUI* ui);
     void OnSaveRecord();
     void OnNewRecord();
     void OnUpdateStatusBit(CCmdUI* ui);
     void OnUpdateNever(CCmdUI* ui) { ui->Enable(false); }
     void OnNothing() {}
 };
+
+// A font as the record form measures it.
+struct FontDesc {
+    HFONT font = 0;
+    char faceName[32] = {};
+    int16_t pointSize = 0;
+    int16_t bold = 0, italic = 0, underline = 0, strikeOut = 0;
+};
+// The average width (the mean of the average and widest character) and the
+// width of "9" in twips; returns the average.
+int32_t MeasureFontWidths(FontDesc* desc, int32_t* average, int32_t* digit);
+void CreateFontFromDesc(FontDesc* desc);
+void ReleaseFontOfDesc(FontDesc* desc);
+// 1 for the numeric and date-time SQL types 2 to 11.
+int16_t IsDigitSqlType(int16_t sqlType);
 
 class CCursFrmView : public CView {
     DECLARE_DYNCREATE(CCursFrmView)
@@ -189,9 +222,14 @@ public:
     CSplitDoc* GetSplitDoc() const;
     const std::string& GetFormName() const { return m_formName; }
     void DeleteForm();
-    // Builds the record form of the new cursor; the form itself comes with
-    // the record form's generation.
-    virtual void GenerateForm() {}
+    // Builds the record form of the new cursor: a caption and a text box
+    // bound to the record stream for each column.
+    virtual void GenerateForm();
+    // The column name as words: "ORDER_DATE" gives "Order Date".
+    static int16_t MakeCaption(std::string* caption, const char* columnName);
+    int16_t AddFieldControls(const std::string& caption, const char* binding, int32_t fieldWidth, TwipsRect* position,
+                             int16_t labelCharacters);
+    int32_t GetFieldWidth(int16_t characters, int16_t* cut, int16_t digit);
     bool IsOpen() const { return m_open != 0; }
     // The record stream has a cursor once a form was generated for the
     // result; before that the run-time would refuse every operation on it
@@ -200,11 +238,22 @@ public:
 
     CDataStreamSubObject m_recordStream;
     int16_t m_open = 0;
+    FontDesc m_fontDesc;
+    int32_t m_averageWidth = -1;
+    int32_t m_digitWidth = -1;
     std::string m_formName;
     CFormObject m_form;
 
 protected:
     void OnClose() override;
+    void OnSaveRecord() { m_recordStream.SaveRecord(); }
+    void OnNewRecord() {
+        int32_t row = 0;
+        m_recordStream.NewRecord(1, &row);
+    }
+    void OnUpdateNewRecord(CCmdUI* ui);
+    void OnUpdateSaveRecord(CCmdUI* ui);
+    void OnUpdateDocumentBit(CCmdUI* ui);
 };
 
 }  // namespace narvel

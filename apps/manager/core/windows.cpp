@@ -1,5 +1,5 @@
 // The main frame with its toolbar sets, and the documents, frames and views
-// of the SQL and Data Objects windows.
+// of the SQL and Data Objects windows (the Data Objects view has a file of its own).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,6 @@ namespace narvel {
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 IMPLEMENT_DYNCREATE(CNarvelDoc, CDocument)
 IMPLEMENT_DYNCREATE(CSqlView, CEditView)
-IMPLEMENT_DYNCREATE(CDataView, CView)
 IMPLEMENT_DYNCREATE(CNarvelFrame, CMDIChildWnd)
 
 namespace {
@@ -207,23 +206,6 @@ LRESULT CSqlView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return CEditView::WindowProc(msg, wParam, lParam);
-}
-
-// ---------------------------------------------------------------- Data Objects view
-
-void CDataView::OnDraw(CDC*) {}
-
-void CDataView::OnActivateView(bool activate, CView* activated, CView* deactivated) {
-    CView::OnActivateView(activate, activated, deactivated);
-    if (activate && Main()) Main()->SwitchToolbar(3);
-}
-
-LRESULT CDataView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CLOSE) {
-        MinimiseFrameOf(this);
-        return 0;
-    }
-    return CView::WindowProc(msg, wParam, lParam);
 }
 
 void CNarvelFrame::OnClose() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }

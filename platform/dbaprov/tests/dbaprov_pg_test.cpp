@@ -191,9 +191,17 @@ TEST_F(DbaprovPg, PasswordsNeverReachTheServerLog) {
 
 TEST_F(DbaprovPg, FreeingTheLibraryClosesItsConnection) {
     lib.reset();
-    auto rows = admin->Query("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db->name() + "'");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0], std::optional<std::string>("0"));
+    // The server ends a backend after its client has gone, so the session
+    // may still be listed for a moment.
+    std::optional<std::string> sessions;
+    for (int i = 0; i < 200; ++i) {
+        auto rows = admin->Query("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db->name() + "'");
+        ASSERT_EQ(rows.size(), 1u);
+        sessions = rows[0][0];
+        if (sessions == std::optional<std::string>("0")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(sessions, std::optional<std::string>("0"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "../user/user_internal.h"
 #include "win/clipboard.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -18,11 +19,29 @@ struct Clip {
     std::map<UINT, HANDLE> data;
     std::map<UINT, std::string> names;
     UINT nextFormat = 0xC000;
+    // Text set while open goes to the X11 CLIPBOARD selection at close.
+    bool textSet = false;
 };
 
 Clip& C() {
     static auto* c = new Clip;
     return *c;
+}
+
+// The text of another X client's CLIPBOARD selection becomes the CF_TEXT
+// block, so that text copied in other programs pastes here.
+void TakeDisplayText(Clip& c) {
+    std::string text;
+    if (!win::detail::DisplayReadClipboardText(&text)) return;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(text.size() + 1));
+    if (!h) return;
+    auto* p = static_cast<char*>(GlobalLock(h));
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    auto it = c.data.find(CF_TEXT);
+    if (it != c.data.end()) GlobalFree(it->second);
+    c.data[CF_TEXT] = h;
 }
 
 void Release(UINT format, HANDLE h) {
@@ -51,6 +70,15 @@ BOOL CloseClipboard() {
     if (!c.open) return FALSE;
     c.open = false;
     c.openBy = 0;
+    if (c.textSet) {
+        c.textSet = false;
+        auto it = c.data.find(CF_TEXT);
+        if (it != c.data.end() && it->second) {
+            const char* p = static_cast<const char*>(GlobalLock(it->second));
+            if (p) win::detail::DisplayOwnClipboardText(std::string(p, strnlen(p, GlobalSize(it->second))));
+            GlobalUnlock(it->second);
+        }
+    }
     return TRUE;
 }
 
@@ -70,18 +98,23 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     auto it = c.data.find(format);
     if (it != c.data.end() && it->second != data) Release(format, it->second);
     c.data[format] = data;
+    if (format == CF_TEXT) c.textSet = true;
     return data;
 }
 
 HANDLE GetClipboardData(UINT format) {
     Clip& c = C();
     if (!c.open) return 0;
+    if (format == CF_TEXT && win::detail::DisplayClipboardOwnedElsewhere()) TakeDisplayText(c);
     auto it = c.data.find(format);
     if (it != c.data.end()) return it->second;
     return 0;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return C().data.count(format) ? TRUE : FALSE; }
+BOOL IsClipboardFormatAvailable(UINT format) {
+    if (format == CF_TEXT && win::detail::DisplayClipboardOwnedElsewhere()) return TRUE;
+    return C().data.count(format) ? TRUE : FALSE;
+}
 
 int CountClipboardFormats() { return static_cast<int>(C().data.size()); }
 

@@ -9,6 +9,7 @@
 
 #include "../user/user_internal.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -34,6 +35,12 @@ struct XState {
     Visual* visual = nullptr;
     int depth = 0;
     Atom wmDelete = 0, wmProtocols = 0;
+    // The CLIPBOARD selection: a window of our own that owns it and
+    // receives the text asked from other owners.
+    ::Window clipWin = 0;
+    Atom clipboard = 0, targets = 0, utf8 = 0, textAtom = 0, property = 0;
+    bool ownsClipboard = false;
+    std::string clipText;
     std::map<HWND, XWin> wins;
     std::map<::Window, HWND> back;
     // Cursors made so far (stock shapes by name, others by handle), the one
@@ -71,7 +78,44 @@ bool Open() {
     x.gc = DefaultGC(x.dpy, screen);
     x.wmDelete = XInternAtom(x.dpy, "WM_DELETE_WINDOW", False);
     x.wmProtocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
+    x.clipboard = XInternAtom(x.dpy, "CLIPBOARD", False);
+    x.targets = XInternAtom(x.dpy, "TARGETS", False);
+    x.utf8 = XInternAtom(x.dpy, "UTF8_STRING", False);
+    x.textAtom = XInternAtom(x.dpy, "TEXT", False);
+    x.property = XInternAtom(x.dpy, "KV_CLIPBOARD", False);
+    x.clipWin = XCreateSimpleWindow(x.dpy, DefaultRootWindow(x.dpy), 0, 0, 1, 1, 0, 0, 0);
     return true;
+}
+
+// Another client asks for the selection: the text as STRING, UTF8_STRING or
+// TEXT, or the list of those targets; anything else is refused.
+void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
+    XState& x = X();
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = req.display;
+    reply.requestor = req.requestor;
+    reply.selection = req.selection;
+    reply.target = req.target;
+    reply.time = req.time;
+    reply.property = None;
+    Atom property = req.property == None ? req.target : req.property;
+    if (x.ownsClipboard && req.selection == x.clipboard) {
+        if (req.target == x.targets) {
+            Atom list[] = {x.targets, x.utf8, XA_STRING, x.textAtom};
+            XChangeProperty(x.dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(list), 4);
+            reply.property = property;
+        } else if (req.target == x.utf8 || req.target == XA_STRING || req.target == x.textAtom) {
+            Atom type = req.target == x.textAtom ? XA_STRING : req.target;
+            XChangeProperty(x.dpy, req.requestor, property, type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(x.clipText.data()),
+                            static_cast<int>(x.clipText.size()));
+            reply.property = property;
+        }
+    }
+    XSendEvent(x.dpy, req.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XFlush(x.dpy);
 }
 
 void Close() {
@@ -85,6 +129,9 @@ void Close() {
     x.shownName.clear();
     for (auto& [h, xw] : x.wins) XDestroyWindow(x.dpy, xw.xid);
     x.wins.clear();
+    if (x.clipWin) XDestroyWindow(x.dpy, x.clipWin);
+    x.clipWin = 0;
+    x.ownsClipboard = false;
     x.back.clear();
     XCloseDisplay(x.dpy);
     x.dpy = nullptr;
@@ -297,6 +344,14 @@ UINT VkFromKeysym(KeySym k) {
 
 void Handle(XEvent& ev) {
     XState& x = X();
+    if (ev.type == SelectionRequest) {
+        AnswerSelectionRequest(ev.xselectionrequest);
+        return;
+    }
+    if (ev.type == SelectionClear) {
+        if (ev.xselectionclear.selection == x.clipboard) x.ownsClipboard = false;
+        return;
+    }
     auto it = x.back.find(ev.xany.window);
     if (it == x.back.end()) return;
     HWND hwnd = it->second;
@@ -498,6 +553,52 @@ bool DisplayPoll(bool wait, int timeoutMs) {
         any = true;
     }
     return any;
+}
+
+void DisplayOwnClipboardText(const std::string& text) {
+    XState& x = X();
+    if (!x.dpy) return;
+    x.clipText = text;
+    XSetSelectionOwner(x.dpy, x.clipboard, x.clipWin, CurrentTime);
+    x.ownsClipboard = XGetSelectionOwner(x.dpy, x.clipboard) == x.clipWin;
+    XFlush(x.dpy);
+}
+
+bool DisplayClipboardOwnedElsewhere() {
+    XState& x = X();
+    if (!x.dpy) return false;
+    ::Window owner = XGetSelectionOwner(x.dpy, x.clipboard);
+    return owner != None && owner != x.clipWin;
+}
+
+bool DisplayReadClipboardText(std::string* text) {
+    XState& x = X();
+    if (!DisplayClipboardOwnedElsewhere()) return false;
+    XDeleteProperty(x.dpy, x.clipWin, x.property);
+    XConvertSelection(x.dpy, x.clipboard, x.utf8, x.property, x.clipWin, CurrentTime);
+    XFlush(x.dpy);
+    // Wait for the owner's answer; other events meanwhile go their way.
+    for (int waited = 0; waited < 2000;) {
+        XEvent ev;
+        if (XCheckTypedWindowEvent(x.dpy, x.clipWin, SelectionNotify, &ev)) {
+            if (ev.xselection.property == None) return false;
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x.dpy, x.clipWin, x.property, 0, 0x1000000, True, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) != Success)
+                return false;
+            bool ok = format == 8 && data;
+            if (ok) text->assign(reinterpret_cast<const char*>(data), count);
+            if (data) XFree(data);
+            return ok;
+        }
+        pollfd fd{ConnectionNumber(x.dpy), POLLIN, 0};
+        poll(&fd, 1, 20);
+        waited += 20;
+    }
+    return false;
 }
 
 }  // namespace win::detail

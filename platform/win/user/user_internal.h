@@ -218,5 +218,12 @@ void DisplayWarpPointer(POINT screen);
 // Delivers pending display events as input; waits up to `timeoutMs` (-1:
 // for ever) when `wait` is set. True when something arrived.
 bool DisplayPoll(bool wait, int timeoutMs);
+// The X11 CLIPBOARD selection: owned with `text` to answer other clients'
+// requests; read back from another owner (false when there is no display,
+// no owner, the owner is this program, or no text came within the wait).
+void DisplayOwnClipboardText(const std::string& text);
+bool DisplayReadClipboardText(std::string* text);
+// Whether another X client owns the CLIPBOARD selection.
+bool DisplayClipboardOwnedElsewhere();
 
 }  // namespace win::detail

@@ -26,6 +26,7 @@
 #include "kvlib/streams.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/odbc.h"
+#include "port_links.h"
 #include "rt_form.h"
 #include "rt_registry.h"
 #include "vbhost/vbhost.h"
@@ -732,6 +733,37 @@ TEST_F(BindingDialogTest, AResizeMovesEachControlOnceAndKeepsTheLabelsBesideThei
     player.Start();
     OpenBinding();
     EXPECT_TRUE(player.Finish());
+}
+
+// A sub-dialog over a column takes its port links off both sides and, cancelled
+// or confirmed, leaves them as they were on both sides.
+TEST_F(BindingDialogTest, SuspendedPortLinksComeBackOnBothSides) {
+    MakeForm();
+    Bind("txtQty", "ORDERS.3");
+    CColumn* column = orders_->GetColumn(3);
+    CColumn* own = Control("txtQty")->GetColumn(1);
+    ASSERT_TRUE(column && own);
+    CColumn* before[kPortCount];
+    CColumn* partnerBefore[kPortCount];
+    for (int p = 0; p < kPortCount; ++p) before[p] = column->ports[p], partnerBefore[p] = own->ports[p];
+    ASSERT_TRUE(column->ports[kPortIn] == own || column->ports[kPortOut] == own);
+    for (bool rebound : {false, true}) {
+        SCOPED_TRACE(rebound);
+        {
+            PortLinksSuspension suspended(column);
+            EXPECT_EQ(column->ports[kPortIn], nullptr);
+            EXPECT_EQ(column->ports[kPortOut], nullptr);
+            for (int p = 0; p < kPortCount; ++p) EXPECT_NE(own->ports[p], column) << p;
+            // What a sub-dialog may bind meanwhile gives way.
+            if (rebound) Bind("txtQty", "ORDERS.4");
+        }
+        for (int p = 0; p < kPortCount; ++p) {
+            EXPECT_EQ(column->ports[p], before[p]) << p;
+            EXPECT_EQ(own->ports[p], partnerBefore[p]) << p;
+        }
+        EXPECT_EQ(PartnerName("txtQty"), "ORDERS.3");
+        for (int p = 0; p < kPortCount; ++p) EXPECT_EQ(orders_->GetColumn(4)->ports[p], nullptr) << p;
+    }
 }
 
 }  // namespace

@@ -104,8 +104,9 @@ int16_t CCrosstabView::SummationCode(const char* name) {
     static const struct {
         const char* name;
         int16_t kind;
-    } kNames[] = {{"Sum", kEvlAggSum},         {"Count", kEvlAggCount}, {"Avg", kEvlAggAverage},
-                  {"Average", kEvlAggAverage}, {"Min", kEvlAggMinimum}, {"Max", kEvlAggMaximum}};
+    } kNames[] = {{"Sum", kEvlAggSum},         {"Count", kEvlAggCount},    {"Avg", kEvlAggAverage},
+                  {"Average", kEvlAggAverage}, {"Min", kEvlAggMinimum},    {"Minimum", kEvlAggMinimum},
+                  {"Max", kEvlAggMaximum},     {"Maximum", kEvlAggMaximum}};
     for (const auto& n : kNames) {
         if (name && CompareText(name, n.name, true) == 0) return n.kind;
     }

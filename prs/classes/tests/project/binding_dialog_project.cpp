@@ -1,17 +1,20 @@
 // The binding dialog of request 1000 over a form of a text project opened for
 // design under the engine stand-in on SQLite: a text box, a check box, a frame
-// of two option buttons and a grid bound by scripted input, OK writing their
-// texts into the property set;
+// of two option buttons, a grid and a KV combo bound by scripted input, OK
+// writing their texts into the property set;
 // the project saved and run again with PRSGO binds each control to the same
 // columns.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "binding_dialogs.h"
 #include "class_procs.h"
 #include "class_services.h"
+#include "kv/grid.h"
 #include "kvlib/app.h"
 #include "kvlib/hostctl.h"
 #include "kvprs/prs.h"
@@ -154,7 +157,22 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
         .Type(kExpression, "this = 2")
         .Type(kCheckedValue, "2")
         .Click(kOk)
-        .Do([](HWND d) { EXPECT_EQ(SendDlgItemMessage(d, kBindList, LB_GETCOUNT, 0, 0), 4); })
+        .Do([](HWND d) { ChooseByPrefix(d, kFields, "CODECOMBO"); })
+        .Do([](HWND d) { ChooseByPrefix(d, kCursors, "ORDERS", true); })
+        .Choose(kColumns, "code")
+        .Click(kBind)
+        .Choose(kQueries, "ORDERS")
+        .Choose(kColumns, "code")
+        .Click(kBind)
+        .Click(kDisplayPort)
+        .Choose(kQueries, "CODES")
+        .Choose(kColumns, "label")
+        .Click(kBind)
+        .Click(kDataPort)
+        .Choose(kColumns, "code")
+        .Click(kBind)
+        .Click(kOk)
+        .Do([](HWND d) { EXPECT_EQ(SendDlgItemMessage(d, kBindList, LB_GETCOUNT, 0, 0), 5); })
         .Click(kOk);
     player.Start();
     EXPECT_EQ(KVMAPGO(app_, 0, 0, nullptr, kMapGoBinding), 0);
@@ -181,6 +199,7 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
     EXPECT_NE(saved.find("BindList='bind=\"ORDERS.5\"'"), std::string::npos);
     EXPECT_NE(saved.find("BindList='inexp=\"this = 1\",outexp=\"1\"'"), std::string::npos);
     EXPECT_NE(saved.find("BindList='inexp=\"this = 2\",outexp=\"2\"'"), std::string::npos);
+    EXPECT_NE(saved.find("BindList='ShowCodeCol=FALSE,bind=\"ORDERS.6,CODES.1,CODES.2\"'"), std::string::npos);
     // The grid's widths in characters, which its layout writes back in pixels.
     EXPECT_NE(saved.find("ColAttr='{Customer,"), std::string::npos);
     EXPECT_NE(saved.find("},{Qty,"), std::string::npos);
@@ -202,6 +221,31 @@ TEST_F(BindingProject, TheDialogsTextsAreSavedAndTheProjectRunsBoundToTheSameCol
     PrsRunBlock* shipped = Block(running, "StatusFrame/ShippedOption");
     ASSERT_TRUE(shipped && shipped->window);
     EXPECT_EQ(SendMessage(shipped->window, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(Shown(running, "CodeCombo"), "Rail");
+    // The grid window holds the chosen columns in their order, the first as
+    // wide as entered (90 characters).
+    PrsRunBlock* grid = Block(running, "LineGrid");
+    ASSERT_TRUE(grid && grid->window);
+    std::vector<std::pair<std::string, int>> columns;
+    for (int32_t n = 1; n < 10; ++n) {
+        KVGRIDCOLUMN c = KvGridColumnInitial();
+        c.number = n;
+        if (SendMessage(grid->window, KVGRIDMSG_GET, KVGRIDGET_COLUMN, reinterpret_cast<LPARAM>(&c)) <= 0) break;
+        columns.emplace_back(c.title ? c.title : "", c.width);
+    }
+    // 90 characters of the grid's 8-pixel cell font; Qty keeps its default.
+    std::vector<std::pair<std::string, int>> chosen{{"Customer", 720}, {"Qty", 80}};
+    EXPECT_EQ(columns, chosen);
+    // Opened for editing again, the combo attaches with its saved binding.
+    PRSFREEHANDLE(runSet_);
+    runSet_ = 0;
+    HPRS again = 0;
+    ASSERT_EQ(PRSALLOCHANDLE(app_, "Again", &again), 0);
+    PrsObPtr design = Go(again, "saved.txt", 0x01);
+    EXPECT_NE(design, nullptr);
+    KVGO(app_, 0);
+    win::test::PumpUntilIdle();
+    PRSFREEHANDLE(again);
     for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
 }
 

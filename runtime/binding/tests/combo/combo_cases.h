@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application.h"
@@ -139,8 +140,9 @@ protected:
     }
 
     // The combo on the form, its properties set before the binding (the
-    // stand-in's record), bound by its text and KVGO; both streams opened.
-    void Open(int16_t dropStyle, int16_t autoExpand = 0) {
+    // stand-in's record), bound by its text and KVGO; both streams opened,
+    // the list's first unless `rowsFirst`.
+    void Open(int16_t dropStyle, int16_t autoExpand = 0, bool rowsFirst = false) {
         combo_ = MakeHostedCombo(form_);
         ASSERT_NE(combo_, 0);
         process_ = std::make_unique<combotest::ComboCaller>(combo_, 0x00E0FFFF, 0x00400000);
@@ -161,8 +163,9 @@ protected:
         ASSERT_NE(control_, nullptr);
         control_->eventCallback = &EventCallback;
         int16_t result = 0;
-        ASSERT_EQ(look_->Open(nullptr, &result), 0);
-        ASSERT_EQ(q1_->Open(nullptr, &result), 0);
+        CSqlCursor* order[2] = {look_, q1_};
+        if (rowsFirst) std::swap(order[0], order[1]);
+        for (CSqlCursor* c : order) ASSERT_EQ(c->Open(nullptr, &result), 0);
         wt::PumpUntilIdle();
     }
 
@@ -235,6 +238,23 @@ TEST_P(BoundCombo, TheComboIsDefinedFromTheListCursorAndShowsTheRowsCode) {
     // The Text property read back (4099 of 57) through the host.
     EXPECT_EQ(process_->Send(4099, kComboPropertyText, 0), 0);
     EXPECT_EQ(process_->host.Text("Text"), "Beta");
+}
+
+// A form's cursor opened before the look-up list (a project's queries run in
+// their order): the list's first row must not replace the row's code.
+TEST_P(BoundCombo, AListOpenedAfterTheRowsCursorStillShowsTheRowsCode) {
+    Open(0, 0, true);
+    EXPECT_EQ(Selection(), 2);
+    EXPECT_EQ(Text(), "Beta");
+    // The list's own moves are followed again afterwards.
+    int32_t result = 0;
+    ASSERT_EQ(look_->Act(KVACT_FETCH, nullptr, &result, 3, kFetchAbsolute), 0);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(Selection(), 3);
+    // And the next row's code is looked up as before.
+    ASSERT_EQ(Fetch(2), 0);
+    wt::PumpUntilIdle();
+    EXPECT_EQ(Text(), "X");
 }
 
 TEST_P(BoundCombo, WithDropStyle0ARowChosenByKeysOrMouseIsWrittenAsItsCode) {

@@ -539,6 +539,9 @@ TEST_F(CrosstabTest, CellsOfTheFirstReadEqualTheWalkOverEverySourceRow) {
         {"{{region}},{{year}},{Min(amount)},{Min,Min,Min}", kAll, true},
         {"{{region}},{{year}},{Max(price)},{Max,Max,Max}", kAll, true},
         {"{{year}},{{region}},{Min(product)},{None,None,None}", kAll, true},
+        // The names the crosstab specification dialog writes.
+        {"{{region}},{{year}},{Minimum(2,amount)},{Minimum,Maximum,Minimum}", kAll, true},
+        {"{{region}},{{year}},{Maximum(2,price)},{Maximum,Minimum,Maximum}", kAll, true},
         {"{{year}},{{region}},{Max(product)},{None,None,None}", kAll, true},
         {"{{product}},{{region},{year}},{Sum(price)},{Sum,Sum,Sum}", kAll, true},
         {"{{product}},{{region,,{East,West,Nowhere}},{year,,{1995,1996}}},{Max(amount)},{Max,Max,Max}", kAll, true},
@@ -582,8 +585,8 @@ TEST_F(CrosstabTest, SummationNames) {
     const struct {
         const char* name;
         int16_t kind;
-    } cases[] = {{"Sum", 1}, {"sum", 1}, {"Count", 0}, {"Avg", 4},    {"AVERAGE", 4},
-                 {"Min", 2}, {"max", 3}, {"None", -1}, {"Total", -1}, {"", -1}};
+    } cases[] = {{"Sum", 1},     {"sum", 1},     {"Count", 0},   {"Avg", 4},   {"AVERAGE", 4}, {"Min", 2}, {"max", 3},
+                 {"Minimum", 2}, {"MAXIMUM", 3}, {"Minimu", -1}, {"None", -1}, {"Total", -1},  {"", -1}};
     for (const auto& c : cases) EXPECT_EQ(CCrosstabView::SummationCode(c.name), c.kind) << c.name;
 }
 
