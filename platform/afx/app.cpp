@@ -3,6 +3,7 @@
 // the profile settings and recent-file list, the templates and the
 // application's own commands.
 #include <algorithm>
+#include <map>
 
 #include "afx/afx_app.h"
 #include "win/commdlg.h"
@@ -19,15 +20,49 @@ std::vector<CWinApp*>& Apps() {
 // The dialog colours are the process's, as the class library kept them once.
 struct DialogColours {
     HBRUSH brush = 0;
+    COLORREF back = 0;
     COLORREF text = 0;
+    const CWinApp* owner = nullptr;  // the application object that set them
 };
 DialogColours& Colours() {
     static DialogColours colours;
     return colours;
 }
+// The colours in force before an application object first set its own: a
+// library's are taken back when it is unloaded, so the program's dialogs do
+// not keep the look of a library that has gone.
+struct EarlierColours {
+    bool set = false;
+    COLORREF back = 0;
+    COLORREF text = 0;
+};
+std::map<const CWinApp*, EarlierColours>& ColoursBefore() {
+    static std::map<const CWinApp*, EarlierColours> before;
+    return before;
+}
+void RestoreDialogColours(const CWinApp* app) {
+    auto& before = ColoursBefore();
+    auto found = before.find(app);
+    if (found == before.end()) return;
+    EarlierColours earlier = found->second;
+    before.erase(found);
+    DialogColours& c = Colours();
+    // Colours someone set after the library stay.
+    if (c.owner != app) return;
+    if (c.brush) DeleteObject(c.brush);
+    c = DialogColours{};
+    if (earlier.set) {
+        c.brush = CreateSolidBrush(earlier.back);
+        c.back = earlier.back;
+        c.text = earlier.text;
+    }
+}
 
 BOOL LibraryStartUp(HINSTANCE, void* app) { return static_cast<CWinApp*>(app)->InitInstance() ? TRUE : FALSE; }
-void LibraryExit(HINSTANCE, void* app) { static_cast<CWinApp*>(app)->ExitInstance(); }
+void LibraryExit(HINSTANCE, void* app) {
+    static_cast<CWinApp*>(app)->ExitInstance();
+    RestoreDialogColours(static_cast<CWinApp*>(app));
+}
 
 // "dir/libkvcmb30.so" -> "kvcmb30"
 std::string LibraryName(const std::string& image) {
@@ -96,9 +131,12 @@ COLORREF AfxDialogTextColor() { return Colours().text; }
 
 void CWinApp::SetDialogBkColor(COLORREF back, COLORREF text) {
     DialogColours& c = Colours();
+    ColoursBefore().try_emplace(this, EarlierColours{c.brush != 0, c.back, c.text});
     if (c.brush) DeleteObject(c.brush);
     c.brush = CreateSolidBrush(back);
+    c.back = back;
     c.text = text;
+    c.owner = this;
 }
 
 CWinApp::CWinApp(const char* appName) {

@@ -13,6 +13,7 @@
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 
 namespace actiontest {
 namespace {
@@ -126,8 +127,13 @@ TEST_F(ModeDialogTest, F1OpensTheDialogsHelpTopic) {
 }
 
 // "Set Database Mode" as it opens on Read Committed, AutoCommit Off and
-// Session, saved by the player and compared with its golden picture.
+// Session, saved by the player and compared with its golden picture. The
+// programs that show it have the grid library started, whose dialog colours
+// stay while the library does (this program links it, so for good): the
+// picture is taken with them, whichever test ran first.
 TEST_F(ModeDialogTest, DatabaseModeLooksAsItShould) {
+    HINSTANCE grid = LoadLibrary("kvgrd30.DLL");
+    ASSERT_GT(grid, static_cast<HINSTANCE>(32));
     const std::string png = (tmp() / "set_database_mode.png").string();
     kvtest::DialogPlayer player;
     player.SavePng(png).Click(IDCANCEL);
@@ -138,6 +144,7 @@ TEST_F(ModeDialogTest, DatabaseModeLooksAsItShould) {
     win::Surface picture;
     ASSERT_TRUE(win::ReadPng(png, &picture));
     EXPECT_TRUE(kvtest::MatchesGolden(picture, std::string(KV_ACTIONS_GOLDEN) + "/set_database_mode.png"));
+    FreeLibrary(grid);
 }
 
 // A null request data: the dialog edits the dispatcher's scratch word, which
