@@ -195,9 +195,9 @@ UINT ImportFileDialogHook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-int ImportFileDialog(HWND owner, std::string* spec, std::string* tableName) {
+int ImportFileDialog(HWND owner, std::string* source, std::string* tableName) {
     ImportFileSettings& s = ImportSettings();
-    spec->clear();
+    source->clear();
     s.createAllowed = tableName ? 1 : 0;
     char file[kFileBufferSize + 1] = {};
     OPENFILENAME ofn{};
@@ -228,7 +228,7 @@ int ImportFileDialog(HWND owner, std::string* spec, std::string* tableName) {
     } else {
         text += ",DBASE3";
     }
-    *spec = text.substr(0, kSpecSize - 1);
+    *source = text.substr(0, kSpecSize - 1);
     if (tableName && ofn.nFilterIndex != 1 && s.createTable) {
         size_t base = s.errorFile.find_last_of('/');
         *tableName = s.errorFile.substr(base == std::string::npos ? 0 : base + 1);

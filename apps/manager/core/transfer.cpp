@@ -185,12 +185,12 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
         }
         {
             p.targetTable.clear();
-            std::string spec, proposed;
-            if (!ImportFileDialog(main, &spec, mode == kModeImportFile ? &proposed : nullptr)) {
+            std::string source, proposed;
+            if (!ImportFileDialog(main, &source, mode == kModeImportFile ? &proposed : nullptr)) {
                 result = -1;
                 break;
             }
-            p.source = spec;
+            p.source = source;
             if (!proposed.empty()) {
                 p.createTable = 1;
                 p.targetTable = TitleBeforeDot(proposed);

@@ -124,9 +124,9 @@ ImportFileSettings& ImportSettings();
 // replaced by "ERR" (appended when the name has none).
 std::string ErrorFileName(const std::string& path);
 
-// Chooses an import file; spec gets its data-source specification and, when
+// Chooses an import file; source gets its data-source text and, when
 // given, tableName the proposed table's file title. 1 on OK, 0 on Cancel.
-int ImportFileDialog(HWND owner, std::string* spec, std::string* tableName);
+int ImportFileDialog(HWND owner, std::string* source, std::string* tableName);
 UINT ImportFileDialogHook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 class CTableImportDlg : public CDialog {

@@ -1,5 +1,5 @@
 // The import dialogs played as a user would: the import file dialog's
-// specifications and its corrections, Import from Table on SQLite and
+// source texts and its corrections, Import from Table on SQLite and
 // PostgreSQL, the Table Name dialog, and every cancel of an engine run.
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(ImportDialogsTest, TheImportFileDialogWritesTheSpecification) {
+TEST_F(ImportDialogsTest, TheImportFileDialogWritesTheSourceText) {
     StartProgram();
     const std::string txt = "ASCII Delimited (*.TXT)", dbf = "DBase-3 Files (*.DBF)";
     struct Case {
@@ -154,10 +154,10 @@ TEST_F(ImportDialogsTest, TheImportFileDialogWritesTheSpecification) {
         kvtest::DialogPlayer player;
         c.script(player, file);
         player.Start();
-        std::string spec, table = "left over";
-        EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &spec, c.askTable ? &table : nullptr), 1);
+        std::string source, table = "left over";
+        EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &source, c.askTable ? &table : nullptr), 1);
         EXPECT_TRUE(player.Finish());
-        EXPECT_EQ(spec, file + c.specAfterPath);
+        EXPECT_EQ(source, file + c.specAfterPath);
         EXPECT_EQ(table, c.table);
         EXPECT_EQ(ImportSettings().errorFile, (home() / c.errorFile).string());
         EXPECT_EQ(ImportSettings().nameOffset, file.rfind('/') + 1);
@@ -167,10 +167,10 @@ TEST_F(ImportDialogsTest, TheImportFileDialogWritesTheSpecification) {
     kvtest::DialogPlayer player;
     player.Do([](HWND d) { EXPECT_EQ(SendDlgItemMessage(d, kIdFileType, CB_GETCURSEL, 0, 0), 1); }).Click(IDCANCEL);
     player.Start();
-    std::string spec = "x";
-    EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &spec, nullptr), 0);
+    std::string source = "x";
+    EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &source, nullptr), 0);
     EXPECT_TRUE(player.Finish());
-    EXPECT_EQ(spec, "");
+    EXPECT_EQ(source, "");
 }
 
 TEST_F(ImportDialogsTest, TheHookSetsDefaultsAndCorrectsWhatIsTyped) {
@@ -211,8 +211,8 @@ TEST_F(ImportDialogsTest, TheHookSetsDefaultsAndCorrectsWhatIsTyped) {
         });
         player.Click(IDCANCEL);
         player.Start();
-        std::string spec, table;
-        EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &spec, askTable ? &table : nullptr), 0);
+        std::string source, table;
+        EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &source, askTable ? &table : nullptr), 0);
         EXPECT_TRUE(player.Finish());
         // The next dialog opens on the dBASE filter but with the defaults
         // in the delimited fields.
@@ -223,7 +223,7 @@ TEST_F(ImportDialogsTest, TheHookSetsDefaultsAndCorrectsWhatIsTyped) {
         });
         again.Click(IDCANCEL);
         again.Start();
-        EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &spec, askTable ? &table : nullptr), 0);
+        EXPECT_EQ(ImportFileDialog(app_->m_pMainWnd->m_hWnd, &source, askTable ? &table : nullptr), 0);
         EXPECT_TRUE(again.Finish());
         ImportSettings() = ImportFileSettings{};
     }

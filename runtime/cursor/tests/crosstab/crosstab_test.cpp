@@ -539,7 +539,7 @@ TEST_F(CrosstabTest, CellsOfTheFirstReadEqualTheWalkOverEverySourceRow) {
         {"{{region}},{{year}},{Min(amount)},{Min,Min,Min}", kAll, true},
         {"{{region}},{{year}},{Max(price)},{Max,Max,Max}", kAll, true},
         {"{{year}},{{region}},{Min(product)},{None,None,None}", kAll, true},
-        // The names the crosstab specification dialog writes.
+        // The names the crosstab dialog writes.
         {"{{region}},{{year}},{Minimum(2,amount)},{Minimum,Maximum,Minimum}", kAll, true},
         {"{{region}},{{year}},{Maximum(2,price)},{Maximum,Minimum,Maximum}", kAll, true},
         {"{{year}},{{region}},{Max(product)},{None,None,None}", kAll, true},

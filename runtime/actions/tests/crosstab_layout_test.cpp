@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "application.h"
-#include "crosstab_spec.h"
+#include "crosstab_layout.h"
 #include "cursor.h"
 #include "data_stream.h"
 #include "entry_layer.h"
@@ -49,7 +49,7 @@ TEST(CrosstabSpecText, TheExampleIsWrittenAndReadBackToTheSameModel) {
     EXPECT_EQ(Read(text), Example());
 }
 
-TEST(CrosstabSpecText, TheEmptySpecificationOpensEmptyAndWritesTheFirstColumn) {
+TEST(CrosstabSpecText, TheEmptyTextOpensEmptyAndWritesTheFirstColumn) {
     CrosstabSpecModel m = Read("");
     EXPECT_TRUE(m.groups.empty());
     EXPECT_EQ(m.cellColumn, 1);
@@ -270,7 +270,7 @@ protected:
 };
 
 // The totals the dialog offers, Minimum and Maximum among them, build and run.
-TEST_F(CrosstabSpecBuild, AWrittenSpecificationBuildsACrosstabWithItsCellsAndTotals) {
+TEST_F(CrosstabSpecBuild, AWrittenLayoutBuildsACrosstabWithItsCellsAndTotals) {
     const char* kSelect = "select region, month, amount from sales";
     RtHandle source = NewStream("src", 0);
     ASSERT_EQ(KVBUILD(source, kSelect, kCursorSelect, "main", 0, nullptr, nullptr), 0);

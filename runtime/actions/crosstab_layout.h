@@ -1,5 +1,5 @@
 // The "CrossTabSpec" text of a crosstab data stream, read into and written
-// from the model the crosstab specification dialog edits: the row groups,
+// from the model the crosstab dialog edits: the row groups,
 // the column groups, the cell and the three totals. Everything here works on
 // a list of the source stream's columns, so it runs without windows.
 #pragma once
@@ -54,11 +54,11 @@ void ParseGroupExpression(const std::string& expression, const CrosstabSourceCol
 // column are dropped.
 void ParseCrosstabGroups(const std::string& list, const std::vector<CrosstabSourceColumn>& columns,
                          std::vector<CrosstabSpecGroup>* groups);
-// Reads a whole specification (an empty text gives the empty model). 0, or 1
+// Reads a whole CrossTabSpec text (an empty one gives the empty model). 0, or 1
 // when malformed cell parentheses stopped the reading (the totals are not read).
 int16_t ReadCrosstabSpec(const std::string& text, const std::vector<CrosstabSourceColumn>& columns,
                          CrosstabSpecModel* model);
-// Writes the specification; false (and `text` untouched) when a group or the
+// Writes the CrossTabSpec text; false (and `text` untouched) when a group or the
 // cell names no source column.
 bool WriteCrosstabSpec(const CrosstabSpecModel& model, const std::vector<CrosstabSourceColumn>& columns,
                        std::string* text);
@@ -78,15 +78,15 @@ struct CrosstabGroupEdit {
     int32_t row = 0;
 };
 
-// The groups of one specification (rows or columns) as the upper grid shows
-// them: row n is the n-th group of the shown specification; the row after
+// The groups of one side (rows or columns) as the upper grid shows
+// them: row n is the n-th group of the side shown; the row after
 // the last is the grid's new row.
 class CrosstabGroupRows {
 public:
     CrosstabGroupRows(CrosstabSpecModel* model, const std::vector<CrosstabSourceColumn>* columns)
         : model_(model), columns_(columns) {}
 
-    // Which specification is shown; the edit record starts afresh.
+    // Which side is shown; the edit record starts afresh.
     void ShowRows(bool rows);
     bool ShowingRows() const { return rows_; }
     int32_t RowCount() const;

@@ -1,4 +1,4 @@
-#include "crosstab_spec.h"
+#include "crosstab_layout.h"
 
 #include <algorithm>
 #include <cstdlib>
