@@ -657,4 +657,181 @@ TEST_F(TransferRunTest, ASqliteTableIsCopiedIntoPostgreSqlWithCreateTable) {
     EXPECT_EQ(o.Query("SELECT * FROM parts_archive_of_the_last_year_a").size(), 0u);
 }
 
+// ---------------------------------------------------------------- Export Definition
+
+TEST(ExportNameTest, DbaseNamesAreTenLettersDigitsOrUnderscores) {
+    const std::vector<std::pair<std::string, int16_t>> cases = {
+        {"ORDNO", 0},     {"A_1", 0},     {"ABCDEFGHIJ", 0}, {"ABCDEFGHIJK", -1}, {"ORDER_NUMBER_2", -1},
+        {"ORDER NO", -1}, {"PRICE$", -1}, {"", 0},           {"x.y", -1},         {"_", 0},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(IsValidExportName(name), expected) << name;
+}
+
+TEST_F(TransferRunTest, DbaseNewNamesAreCheckedAndFloatsGoOutAsFifteenEight) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE orders (ORDER_NUMBER_2 INTEGER, city VARCHAR(12), town VARCHAR(12), rate DOUBLE)");
+        c.Exec("INSERT INTO orders VALUES (17, 'Leeds', 'Otley', 2.5), (18, 'York', 'Selby', 0.125)");
+    }
+    fs::path dbf = home() / "orders.dbf";
+    int beeps = win::BeepCount();
+    CTransferParams p;
+    auto newName = [](HWND d) { return Text(d, kIdExpNewName); };
+    EXPECT_EQ(Run(
+                  kModeExportDbase, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Choose(kIdTableList, "orders").Click(IDOK);
+                      pl.Type(kIdFileName, dbf.string()).Click(IDOK);
+                      pl.Do([&](HWND d) {
+                          EXPECT_EQ(Text(d, kIdExpSelectedLabel), "&Selected Column  (New Name)");
+                          EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, kIdExpNewName)));
+                          EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, kIdFieldDelimiter)));
+                          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+                      });
+                      // The first column's proposal is its name cut to ten.
+                      pl.Click(kIdExpAdd).Do([&](HWND d) {
+                          EXPECT_EQ(newName(d), "ORDER_NUMB");
+                          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+                      });
+                      // Without a new name the source name is refused.
+                      pl.Do([](HWND d) {
+                          HWND edit = GetDlgItem(d, kIdExpNewName);
+                          SetWindowText(edit, "");
+                          SendMessage(d, WM_COMMAND, kIdExpNewName, MAKELONG(edit, EN_KILLFOCUS));
+                      });
+                      pl.Click(IDOK);
+                      pl.Do([&](HWND d) {
+                          EXPECT_EQ(ListEntries(d, kIdExpSelected), (std::vector<std::string>{"ORDER_NUMBER"}));
+                          EXPECT_EQ(win::BeepCount(), beeps + 1);
+                      });
+                      // An invalid name typed is refused as the edit is left.
+                      pl.Type(kIdExpNewName, "ORDER NO").Do([&](HWND) { EXPECT_EQ(win::BeepCount(), beeps + 2); });
+                      pl.Type(kIdExpNewName, "ORDNO");
+                      pl.Choose(kIdExpInput, "city").Click(kIdExpAdd);
+                      pl.Choose(kIdExpInput, "town").Click(kIdExpAdd).Type(kIdExpNewName, "CITY");
+                      // Names differing only in case are refused.
+                      pl.Click(IDOK).Do([&](HWND d) {
+                          EXPECT_EQ(win::BeepCount(), beeps + 3);
+                          EXPECT_EQ(
+                              ListEntries(d, kIdExpSelected),
+                              (std::vector<std::string>{"ORDER_NUMBER\t (ORDNO)", "city\t (city)", "town\t (CITY)"}));
+                      });
+                      pl.Type(kIdExpNewName, "TOWN");
+                      pl.Choose(kIdExpInput, "rate").Click(kIdExpAdd);
+                      pl.Click(IDOK);
+                  },
+                  &p),
+              1);
+    EXPECT_EQ(p.records, 2);
+    std::string read = Output(
+        "/usr/bin/python3 -c \"import dbfread,sys\n"
+        "t = dbfread.DBF(sys.argv[1])\n"
+        "print(' '.join('%s:%s:%d:%d' % (f.name, f.type, f.length, f.decimal_count) for f in t.fields))\n"
+        "for r in t: print('|'.join(str(v) for v in r.values()))\" " +
+        dbf.string());
+    // The writer keeps names upper case and text columns as memos; a
+    // double has 15 digits, 8 of them decimals.
+    EXPECT_EQ(read, "ORDNO:N:10:0 CITY:M:10:0 TOWN:M:10:0 RATE:N:16:8\n17|Leeds|Otley|2.5\n18|York|Selby|0.125\n");
+}
+
+TEST_F(TransferRunTest, BindAllGoesByPlaceForADelimitedFileAndByNameOtherwise) {
+    kvtest::SqliteDb db, other("other.db");
+    StartConnected(db.ConnectString());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE a (p INTEGER)");
+        c.Exec("CREATE TABLE b (x INTEGER, y VARCHAR(10))");
+        c.Exec("CREATE TABLE src (id INTEGER, name VARCHAR(10), extra INTEGER)");
+        c.Exec("INSERT INTO src VALUES (1, 'one', 9)");
+        kvtest::OdbcConnection o(other.ConnectString());
+        o.Exec("CREATE TABLE dst (NAME VARCHAR(10), other INTEGER, id INTEGER)");
+    }
+    fs::path file = home() / "two.txt";
+    kvtest::WriteFile(file, "1,\"one\"\n");
+    CTransferParams p;
+    // By place; a change of table asks once, and Cancel keeps the table
+    // and its bindings.
+    EXPECT_EQ(Run(
+                  kModeImportFile, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Type(kIdFileName, file.string()).Click(IDOK);
+                      pl.Choose(kIdExpTableCombo, "b").Click(kIdExpAddAll);
+                      pl.Do([](HWND d) {
+                          EXPECT_EQ(ListEntries(d, kIdExpBound).size(), 2u);
+                          EXPECT_EQ(ListEntries(d, kIdExpBound)[1].substr(ListEntries(d, kIdExpBound)[1].find('\t')),
+                                    "\t - y");
+                      });
+                      pl.Choose(kIdExpTableCombo, "a").AnswerBox(IDCANCEL);
+                      pl.Do([](HWND d) {
+                          EXPECT_EQ(ComboSelection(d, kIdExpTableCombo), "b");
+                          EXPECT_EQ(ListEntries(d, kIdExpBound).size(), 2u);
+                      });
+                      pl.Click(IDCANCEL);
+                  },
+                  &p),
+              1);
+    ASSERT_FALSE(win::ShownBoxes().empty());
+    EXPECT_EQ(win::ShownBoxes().back().text, "All the Current Bindings will be lost");
+    EXPECT_EQ(win::ShownBoxes().back().caption, "Export");
+    EXPECT_EQ(kvtest::OdbcConnection(db.ConnectString()).Query("SELECT * FROM b").size(), 0u);
+    EXPECT_FALSE(StreamLeft(kExportTarget));
+    // By name, without regard to case; a column without its name stays unbound.
+    win::QueueAnswer(IDOK, other.ConnectString());
+    CTransferParams q;
+    EXPECT_EQ(
+        Run(
+            kModeExportTable, "Database", "Database",
+            [](kvtest::DialogPlayer& pl) {
+                pl.Choose(kIdTableList, "src").Click(IDOK);
+                pl.Choose(kIdTableList, "dst").Click(IDOK);
+                pl.Click(kIdExpAddAll).Do([](HWND d) {
+                    EXPECT_EQ(ListEntries(d, kIdExpBound), (std::vector<std::string>{"id\t - id", "name\t - NAME"}));
+                });
+                pl.Click(IDOK);
+            },
+            &q),
+        1);
+    EXPECT_EQ(q.records, 1);
+    std::vector<kvtest::Row> rows =
+        kvtest::OdbcConnection(other.ConnectString()).Query("SELECT NAME, other, id FROM dst");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "one");
+    EXPECT_FALSE(rows[0][1].has_value());
+    EXPECT_EQ(rows[0][2], "1");
+}
+
+TEST_F(TransferRunTest, ABitColumnWiderThanOneIsRefusedOutsideDelimitedFiles) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE flags (id INTEGER, mask BIT(8))");
+        c.Exec("INSERT INTO flags VALUES (1, 5)");
+    }
+    for (int16_t mode : {kModeExportSdf, kModeExportDbase, kModeExportWk1}) {
+        fs::path file = home() / ("flags" + std::to_string(mode));
+        win::ClearShownBoxes();
+        CTransferParams p;
+        EXPECT_EQ(
+            Run(
+                mode, "Database", "Database",
+                [&](kvtest::DialogPlayer& pl) {
+                    pl.Choose(kIdTableList, "flags").Click(IDOK);
+                    pl.Type(kIdFileName, file.string()).Click(IDOK);
+                    pl.Click(kIdExpAddAll).Click(IDOK).Do([](HWND d) { EXPECT_EQ(Caption(d), "Export Definition"); });
+                    pl.Click(IDCANCEL);
+                },
+                &p),
+            1);
+        ASSERT_FALSE(win::ShownBoxes().empty()) << mode;
+        EXPECT_EQ(win::ShownBoxes().back().text, "'Bit' DataType can't be exported");
+        EXPECT_EQ(win::ShownBoxes().back().caption, "Orvanta - ZUB Export");
+        EXPECT_EQ(p.records, 0);
+        EXPECT_FALSE(fs::exists(file));
+    }
+    EXPECT_FALSE(StreamLeft(kExportTarget));
+}
+
 }  // namespace
