@@ -182,6 +182,13 @@ bool StartsNoCase(const std::string& text, const std::string& prefix) {
 // to 12 characters.
 std::string ShortName(const std::string& name) { return name.substr(0, std::min(name.find('\t'), size_t{12})); }
 
+void RestoreAppMode() {
+    if (CNarvelApp* app = NarvelApp())
+        app->UpdateAppMode();
+    else
+        SetAppMode(5);
+}
+
 int16_t ReadRow(RtHandle stream, int32_t row) {
     return KVREADRECORD(stream, static_cast<int16_t>(static_cast<uint32_t>(row) >> 16),
                         static_cast<int16_t>(row & 0xFFFF));
@@ -306,6 +313,8 @@ void CExportDefDlg::FillTableList() {
     ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
     RtHandle stream = 0;
     if (KVCREATEDATASTREAM(GetRuntimeAppHandle(), "QXExportNew", 0, 0, &stream) < 0) return;
+    // The catalog's reads are no statements of the user's: error boxes only.
+    SetAppMode(1);
     std::vector<std::pair<std::string, std::string>> rows;
     // Owner and table names as long as the catalog gives them: a name cut
     // short would name another table or none.
@@ -328,6 +337,7 @@ void CExportDefDlg::FillTableList() {
         KVUNBINDCOLUMNS(stream);
     }
     KVDELETEDATASTREAM(stream);
+    RestoreAppMode();
     bool oneOwner = !rows.empty() && !rows.front().first.empty();
     for (const auto& r : rows) oneOwner = oneOwner && SameNoCase(r.first, rows.front().first);
     for (const auto& [o, n] : rows) {
