@@ -373,9 +373,11 @@ void CExportDefDlg::FillTargetColumns() {
     std::string table = ComboText(combo, selected).substr(0, 99);
     WaitCursor wait;
     std::string statement = "SELECT * FROM " + QuoteQualifiedName(table, m_quote);
-    if (KVBUILD(m_target, statement.c_str(), kKindSelect, m_targetDatabase.c_str(), kAccessBrowse, nullptr, nullptr) <
-        0)
-        return;
+    SetAppMode(1);
+    int16_t built =
+        KVBUILD(m_target, statement.c_str(), kKindSelect, m_targetDatabase.c_str(), kAccessBrowse, nullptr, nullptr);
+    RestoreAppMode();
+    if (built < 0) return;
     HWND columns = Item(kIdExpInput);
     ::SendMessage(columns, LB_RESETCONTENT, 0, 0);
     KVCURSORINFO info{};
@@ -684,6 +686,12 @@ void CExportDefDlg::OnOK() {
             columnList += QuoteQualifiedName(name, m_quote);
         }
     }
+    // The target's build and open are the dialog's own work, not statements
+    // of the user's to show in the status window: error boxes only.
+    SetAppMode(1);
+    struct ModeBack {
+        ~ModeBack() { RestoreAppMode(); }
+    } modeBack;
     int16_t rc = -1;
     if (!IsTableTarget()) {
         static const char* const kFormatWords[] = {"", "CDF", "SDF", "DBASE3", "WK1"};

@@ -307,7 +307,11 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
     UpdateAppMode();
 
     if (result >= 0) {
+        // The open is the engine's own step, not a statement of the user's
+        // for the status window: error boxes only.
+        SetAppMode(1);
         int16_t transferred = KVOPEN(static_cast<RtHandle>(p.stream), nullptr);
+        UpdateAppMode();
         std::string into = attached ? std::string(kExportSource) : targetDatabase;
         bool import = mode == kModeImportFile || mode == kModeImportTable;
         if (!quiet) {

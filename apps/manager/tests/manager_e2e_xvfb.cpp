@@ -6,9 +6,10 @@
 // Import Definition and status windows, exports that table to dBASE, and
 // shows the table in the workspace. Tables are read through a connection of
 // this program, the dBASE file by python3-dbfread. Screenshots:
-// e2e_<run>_main.png (the three windows), e2e_<run>_definition.png (Export
-// Definition), e2e_<run>_status.png (the status window asking to abort),
-// e2e_<run>_export.png (Export Definition of the dBASE export).
+// e2e_<run>_main.png (the three windows), e2e_<run>_definition.png (Import
+// Definition), e2e_<run>_status.png (the status window), e2e_<run>_abort.png
+// (its question before it aborts), e2e_<run>_export.png (Export Definition
+// of the dBASE export).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,8 @@ void FileCommand(int down, int subDown) {
     Sleep(800);
 }
 
+constexpr int kRows = 6000;
+
 struct Run {
     std::string name;     // "sqlite" or "pg"
     std::string connect;  // for this program's own checks
@@ -113,7 +116,7 @@ int Drive(const Run& run, const fs::path& shots) {
     fs::path data = run.home / "parts.txt";
     {
         std::ofstream f(data, std::ios::binary);
-        for (int i = 1; i <= 2000; ++i) f << i << ",\"part " << i << "\"," << (i % 7) << "\n";
+        for (int i = 1; i <= kRows; ++i) f << i << ",\"part " << i << "\"," << (i % 7) << "\n";
     }
     pid_t pid = fork();
     if (pid == 0) {
@@ -145,7 +148,18 @@ int Drive(const Run& run, const fs::path& shots) {
     if (!WaitFor("^Narvel - SQL Window$")) return Fail(run.name + ": not connected");
     Sleep(800);
 
-    Execute("CREATE TABLE parts (id INTEGER, name VARCHAR(20), bin INTEGER)");
+    // File Open runs a script: it creates the table.
+    fs::path script = run.home / "make.sql";
+    std::ofstream(script, std::ios::binary) << "CREATE TABLE parts (id INTEGER, name VARCHAR(20), bin INTEGER) ;\r\n";
+    X("key ctrl+o");
+    Sleep(800);
+    TypeOver(script.string());
+    X("key Return");
+    Sleep(1500);
+    {
+        kvtest::OdbcConnection check(run.connect);
+        if (check.Query("SELECT COUNT(*) FROM parts").empty()) return Fail(run.name + ": the script made no table");
+    }
     // Import to Table, External Files: the file, then Import Definition.
     FileCommand(7, 1);
     TypeOver(data.string());
@@ -158,11 +172,14 @@ int Drive(const Run& run, const fs::path& shots) {
     // OK of the dialog, centred on the screen-wide main window (Return
     // would press Bind All, which has the focus now).
     X("mousemove 737 285 click 1");
+    if (!WaitFor("^Import Status$", 10)) return Fail(run.name + ": no status window");
+    Sleep(200);
+    Shot(shots / ("e2e_" + run.name + "_status.png"));
     // The status window asks before it aborts: No goes on.
     X("key Escape");
     if (WaitFor("^Export$", 5)) {
         Sleep(300);
-        Shot(shots / ("e2e_" + run.name + "_status.png"));
+        Shot(shots / ("e2e_" + run.name + "_abort.png"));
         X("key Tab Return");
     }
     for (int i = 0; i < 100 && std::system("xdotool search --name '^Import Status$' >/dev/null 2>&1") == 0; ++i)
@@ -171,7 +188,8 @@ int Drive(const Run& run, const fs::path& shots) {
     {
         kvtest::OdbcConnection check(run.connect);
         std::vector<kvtest::Row> rows = check.Query("SELECT COUNT(*), SUM(bin) FROM parts");
-        if (rows.empty() || rows[0][0] != "2000") return Fail(run.name + ": the table holds not the 2000 rows");
+        if (rows.empty() || rows[0][0] != std::to_string(kRows))
+            return Fail(run.name + ": the table holds not the rows of the file");
         rows = check.Query("SELECT name FROM parts WHERE id = 1234");
         if (rows.empty() || rows[0][0] != "part 1234") return Fail(run.name + ": row 1234 is not as in the file");
     }
@@ -199,9 +217,9 @@ int Drive(const Run& run, const fs::path& shots) {
         "rows = list(t)\n"
         "print(len(rows), sum(int(r['BIN']) for r in rows), rows[1233]['NAME'].strip())\" " +
         dbf.string() + " 2>&1");
-    if (read != "2000 " + std::to_string([] {
+    if (read != std::to_string(kRows) + " " + std::to_string([] {
                     int s = 0;
-                    for (int i = 1; i <= 2000; ++i) s += i % 7;
+                    for (int i = 1; i <= kRows; ++i) s += i % 7;
                     return s;
                 }()) +
                     " part 1234\n")
@@ -214,7 +232,8 @@ int Drive(const Run& run, const fs::path& shots) {
     Shot(shots / ("e2e_" + run.name + "_main.png"));
     X("key alt+F4");
     Sleep(500);
-    std::printf("%s: connected, imported 2000 rows, exported them to dBASE and read them back\n", run.name.c_str());
+    std::printf("%s: connected, imported %d rows, exported them to dBASE and read them back\n", run.name.c_str(),
+                kRows);
     return 0;
 }
 
@@ -243,6 +262,10 @@ int Child(const std::string& dir) {
             if (eq == std::string::npos) continue;
             std::string key = part.substr(0, eq), value = part.substr(eq + 1);
             if (key == "DRIVER" || key == "Driver") continue;
+            // A data source entry names them as the driver reads its file.
+            if (key == "Server") key = "Servername";
+            if (key == "UID") key = "Username";
+            if (key == "PWD") key = "Password";
             keys.emplace_back(key, value);
         }
         odbc.AddDataSource("PgTest", driver, keys);
