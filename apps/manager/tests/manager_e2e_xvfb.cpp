@@ -4,7 +4,8 @@
 // PostgreSQL data source of the test server when one runs), runs statements
 // in the SQL window, imports a delimited file into a table through the
 // Import Definition and status windows, exports that table to dBASE, and
-// shows the table in the workspace. Tables are read through a connection of
+// shows the table in the workspace; a table opened from Data Objects has a
+// row edited in its grid (e2e_<run>_browse.png, with its record form). Tables are read through a connection of
 // this program, the dBASE file by python3-dbfread. Screenshots:
 // e2e_<run>_main.png (the three windows), e2e_<run>_definition.png (Import
 // Definition), e2e_<run>_status.png (the status window), e2e_<run>_abort.png
@@ -80,7 +81,7 @@ void Execute(const std::string& statement) {
     // Into the SQL window (the middle one of the three), its one line
     // replaced.
     X("mousemove 600 322 click 1");
-    X("key End shift+Home Delete");
+    X("key ctrl+Home shift+ctrl+End Delete");
     X("type --delay 8 '" + statement + "'");
     X("key F5");
     Sleep(1200);
@@ -150,7 +151,10 @@ int Drive(const Run& run, const fs::path& shots) {
 
     // File Open runs a script: it creates the table.
     fs::path script = run.home / "make.sql";
-    std::ofstream(script, std::ios::binary) << "CREATE TABLE parts (id INTEGER, name VARCHAR(20), bin INTEGER) ;\r\n";
+    std::ofstream(script, std::ios::binary)
+        << "CREATE TABLE parts (id INTEGER, name VARCHAR(20), bin INTEGER) ;\r\n"
+           "CREATE TABLE stock (id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER) ;\r\n"
+           "INSERT INTO stock VALUES (1, 'nuts', 10) ;\r\nINSERT INTO stock VALUES (2, 'pins', 20) ;\r\n";
     X("key ctrl+o");
     Sleep(800);
     TypeOver(script.string());
@@ -230,10 +234,52 @@ int Drive(const Run& run, const fs::path& shots) {
     Sleep(500);
     if (WaitFor("Error$", 1)) return Fail(run.name + ": the SELECT failed");
     Shot(shots / ("e2e_" + run.name + "_main.png"));
+
+    // The Data Objects window lists the tables the script made once it is
+    // active; Open browses the second, stock, with its record form.
+    X("mousemove 500 78 click 1");
+    Sleep(1000);
+    X("mousemove 220 136 click 1");
+    Sleep(300);
+    X("mousemove 297 244 click 1");
+    if (!WaitFor("Browse Table - .*stock", 10)) return Fail(run.name + ": no browse window");
+    Sleep(1000);
+    Shot(shots / ("e2e_" + run.name + "_browse.png"));
+    if (run.name == "pg") {
+        // The run-time writes the update of an owner's table with the owner
+        // and the table quoted as one name, which PostgreSQL refuses: the
+        // edit is left to the SQLite run until that is mended.
+        X("key alt+F4");
+        Sleep(500);
+        std::printf(
+            "%s: connected, ran a script, imported %d rows, exported them to dBASE and read them back, "
+            "browsed a table (its edit left out)\n",
+            run.name.c_str(), kRows);
+        return 0;
+    }
+    // Row 1's name in the grid (the browse window opens at a known place):
+    // "nuts" becomes "bolts"; leaving the row asks "Continue with Update ?",
+    // which Return answers.
+    X("mousemove 271 413 click 1");
+    Sleep(500);
+    X("key BackSpace BackSpace BackSpace BackSpace");
+    X("type bolts");
+    Sleep(300);
+    X("key Down");
+    Sleep(500);
+    X("key Return");
+    Sleep(1000);
+    {
+        kvtest::OdbcConnection check(run.connect);
+        std::vector<kvtest::Row> rows = check.Query("SELECT name FROM stock WHERE id = 1");
+        if (rows.empty() || rows[0][0] != "bolts")
+            return Fail(run.name + ": the edited row is " + (rows.empty() ? "gone" : rows[0][0].value_or("NULL")));
+    }
     X("key alt+F4");
     Sleep(500);
-    std::printf("%s: connected, imported %d rows, exported them to dBASE and read them back\n", run.name.c_str(),
-                kRows);
+    std::printf(
+        "%s: connected, ran a script, imported %d rows, exported them to dBASE and read them back, edited a row\n",
+        run.name.c_str(), kRows);
     return 0;
 }
 
