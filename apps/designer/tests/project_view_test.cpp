@@ -152,6 +152,8 @@ TEST_F(ProjectViewTest, DeleteAsksByNameAndKeepsTheStartupFormValid) {
     EXPECT_EQ(Entries(view->Item(kIdObjects)), (std::vector<std::string>{"Customer"}));
     EXPECT_EQ(Text(doc_->m_currentFolder, "StartUpForm"), "Customer");
     EXPECT_EQ(doc_->m_undoKind, kUndoDelete);
+    // A text dump between the change and Undo leaves the checkpoint.
+    EXPECT_EQ(Dump("deleted.txt").find("Invoice"), std::string::npos);
     doc_->OnUndo();
     win::test::PumpUntilIdle();
     EXPECT_EQ(Dump("after.txt"), before);
