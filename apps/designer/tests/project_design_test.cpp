@@ -2,6 +2,10 @@
 // without changing the project; Cut, Delete, Delete Folder and closing the
 // project close them; the form and report builders; binding, the properties
 // commands and the project view's part of the design events.
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
+
 #include "kv/host_messages.h"
 #include "kvbld/builder.h"
 #include "kvlib/streams.h"
@@ -63,6 +67,41 @@ TEST_F(ProjectDesignTest, OpenOpensEachSelectedObjectOnceAtTheTopLeftAndLeavesTh
     SelectObject(view, "Invoice");
     view->SendMessage(kMsgOpenObjects, 0, 0);
     EXPECT_FALSE(Unchanged(doc_));
+}
+
+// The creation times in the text are local times: the test keeps to UTC.
+struct UtcZone {
+    std::string old = std::getenv("TZ") ? std::getenv("TZ") : "";
+    bool had = std::getenv("TZ") != nullptr;
+    UtcZone() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~UtcZone() {
+        if (had)
+            setenv("TZ", old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+};
+
+TEST_F(ProjectDesignTest, SaveAsTextWritesTheGoldenTextForm) {
+    UtcZone utc;
+    win::TestClock clock(0, 1767225600);  // 2026-01-01 00:00:00 UTC
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    SelectFolder(view, 1);
+    view->OnNewObject();
+    std::string path = (home() / "orders.txt").string();
+    doc_->m_saveAsText = 1;
+    ASSERT_TRUE(doc_->OnSaveDocument(path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string golden = std::string(KV_DESIGN_GOLDEN_DIR) + "/orders.txt";
+    if (std::getenv("KV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << written;
+    std::ifstream expected(golden, std::ios::binary);
+    EXPECT_EQ(written, std::string((std::istreambuf_iterator<char>(expected)), std::istreambuf_iterator<char>()));
 }
 
 TEST_F(ProjectDesignTest, NewOpensTheNewObjectsDesignWindow) {
