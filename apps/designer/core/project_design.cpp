@@ -201,15 +201,14 @@ void CProjectView::OnOpenObjects() {
         if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
         char text[256] = {};
         ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        chosen.emplace_back(
-            reinterpret_cast<PrsObPtr>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)), text);
+        chosen.emplace_back(reinterpret_cast<PrsObPtr>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)),
+                            text);
     }
     for (const auto& [object, text] : chosen) {
         WaitCursor wait;
         doc->SetUndo(kUndoNone, nullptr);
         if (CDocument* open = doc->FindDesignDocument(tmpl, object)) {
-            if (auto* kvdoc = dynamic_cast<KVDocument*>(open); kvdoc && kvdoc->m_pFrame)
-                kvdoc->m_pFrame->MDIActivate();
+            if (auto* kvdoc = dynamic_cast<KVDocument*>(open); kvdoc && kvdoc->m_pFrame) kvdoc->m_pFrame->MDIActivate();
             continue;
         }
         PlaceDesignFrame(OpenDesignDocument(tmpl, object, text));

@@ -8,8 +8,8 @@
 
 #include "kv/host_messages.h"
 #include "kvbld/builder.h"
-#include "kvlib/streams.h"
 #include "kvlib/hostctl.h"
+#include "kvlib/streams.h"
 #include "kvtest/dialog_player.h"
 #include "project_fixture.h"
 #include "vbhost/vbhost.h"
