@@ -252,8 +252,7 @@ TEST_F(CommDlgTest, FontDialogsSampleFollowsTheStyleSizeAndEffects) {
     int small = 0;
     kvtest::DialogPlayer player;
     player.Do([&](HWND d) {
-        for (int id : {grp1, grp2, chx1, chx2, stc4, cmb4, stc5})
-            EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, id))) << id;
+        for (int id : {grp1, grp2, chx1, chx2, stc4, cmb4, stc5}) EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, id))) << id;
         EXPECT_EQ(DlgText(d, cmb4), "Navy");
         // The sample in black: its ink counts its letters.
         SendDlgItemMessage(d, cmb4, CB_SETCURSEL, 0, 0);
