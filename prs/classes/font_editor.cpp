@@ -42,14 +42,14 @@ const std::vector<DLGITEMTEMPLATE>& Items() {
         AddFrameItems(&v);
         v.push_back({"STATIC", "&Font:", stc1, kLabel, 7, 68, 40, 9});
         v.push_back({"COMBOBOX", "", cmb1, kChild | WS_TABSTOP | CBS_SIMPLE | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL,
-                     7, 78, 94, 54});
-        v.push_back({"STATIC", "Font St&yle:", stc2, kLabel, 108, 68, 44, 9});
-        v.push_back({"COMBOBOX", "", cmb2, kChild | WS_TABSTOP | CBS_SIMPLE | WS_VSCROLL, 108, 78, 64, 54});
-        v.push_back({"STATIC", "&Size:", stc3, kLabel, 179, 68, 30, 9});
-        v.push_back({"COMBOBOX", "", cmb3, kChild | WS_TABSTOP | CBS_SIMPLE | WS_VSCROLL, 179, 78, 32, 54});
-        v.push_back({"BUTTON", "OK", IDOK, kDefPush, 218, 78, 40, 14});
-        v.push_back({"BUTTON", "Cancel", IDCANCEL, kPush, 218, 95, 40, 14});
-        v.push_back({"BUTTON", "&Apply", kPrsEdApply, kPush, 218, 112, 40, 14});
+                     7, 78, 88, 54});
+        v.push_back({"STATIC", "Font St&yle:", stc2, kLabel, 101, 68, 56, 9});
+        v.push_back({"COMBOBOX", "", cmb2, kChild | WS_TABSTOP | CBS_SIMPLE | WS_VSCROLL, 101, 78, 60, 54});
+        v.push_back({"STATIC", "&Size:", stc3, kLabel, 167, 68, 30, 9});
+        v.push_back({"COMBOBOX", "", cmb3, kChild | WS_TABSTOP | CBS_SIMPLE | WS_VSCROLL, 167, 78, 30, 54});
+        v.push_back({"BUTTON", "OK", IDOK, kDefPush, 203, 78, 40, 14});
+        v.push_back({"BUTTON", "Cancel", IDCANCEL, kPush, 203, 95, 40, 14});
+        v.push_back({"BUTTON", "&Apply", kPrsEdApply, kPush, 203, 112, 40, 14});
         v.push_back({"BUTTON", "&Effects", grp1, kGroupBox | WS_GROUP, 7, 136, 84, 40});
         v.push_back({"BUTTON", "Stri&keout", chx1, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 13, 147, 60, 10});
         v.push_back({"BUTTON", "&Underline", chx2, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 13, 160, 60, 10});
@@ -58,15 +58,16 @@ const std::vector<DLGITEMTEMPLATE>& Items() {
         v.push_back({"COMBOBOX", "", cmb4,
                      kChild | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL, 13, 157,
                      70, 100});
-        v.push_back({"BUTTON", "Preview", grp2, kGroupBox | WS_GROUP, 98, 136, 160, 40});
-        v.push_back({"STATIC", "AaBbYyZz", stc5, kChild | SS_CENTER | SS_NOPREFIX, 104, 145, 148, 27});
+        v.push_back({"BUTTON", "Preview", grp2, kGroupBox | WS_GROUP, 97, 136, 146, 40});
+        v.push_back({"STATIC", "AaBbYyZz", stc5, kChild | SS_CENTER | SS_NOPREFIX, 103, 145, 134, 27});
         return v;
     }();
     return items;
 }
 
 const DLGTEMPLATE& Template() {
-    static const DLGTEMPLATE t{kModalStyle, 0, 0, 264, 182, "Edit Font Properties", kFontFace, kFontPoints, Items()};
+    static const DLGTEMPLATE t{kModalStyle, 0,           0,      kFrameWidth, 182, "Edit Font Properties",
+                               kFontFace,   kFontPoints, Items()};
     return t;
 }
 

@@ -147,6 +147,29 @@ TEST_F(PropertiesWindow, TheDotsOfAnEventPropertySendTheBuilderMessageAndTheRequ
     PRSUNLOADFORM(form1_);
 }
 
+TEST_F(PropertiesWindow, TheDotsOfAFontOpenTheFontEditorOnThatProperty) {
+    ShowRow(text1_, "TextFont");
+    EXPECT_EQ(dialog_->Rows().ValueCell(dialog_->CurrentRow()), kPrsInvokeDialogText);
+    kvtest::DialogPlayer font;
+    std::string caption, property;
+    font.Do([&](HWND d) {
+            caption = Caption(d);
+            char text[64] = {};
+            GetDlgItemText(d, kPrsEdProperty, text, sizeof text);
+            property = text;
+        })
+        .Click(kPrsEdSelf)
+        .Type(1138, "11")
+        .Click(IDOK);
+    font.Start();
+    Command(kPrsPropDots, BN_CLICKED);
+    EXPECT_TRUE(font.Finish());
+    EXPECT_EQ(caption, "Edit Font Properties");
+    EXPECT_EQ(property, "TextFont");
+    EXPECT_EQ(Text(text1_, "TextFont.Flags.FontSize"), "11");
+    EXPECT_TRUE(IsWindowEnabled(win_));
+}
+
 TEST_F(PropertiesWindow, TheDotsOfAColourOpenTheColourEditorAndElsewhereEditProperty) {
     ShowRow(text1_, "BackColor");
     EXPECT_EQ(dialog_->Rows().ValueCell(dialog_->CurrentRow()), kPrsInvokeDialogText);
