@@ -131,10 +131,12 @@ TEST_F(FontEditor, StoredValuesShowWithTheFaceFoundWhateverItsCaseAndASizeTheLis
                                      reinterpret_cast<LPARAM>("CaptionFont")),
                   0);
     });
-    player.Click(IDOK);
+    player.Key(VK_F1).Click(IDOK);
     player.Start();
     EXPECT_EQ(Edit(form1_), 1);
     EXPECT_TRUE(player.Finish());
+    ASSERT_EQ(win::HelpCalls().size(), 1u);
+    EXPECT_EQ(win::HelpCalls()[0].key, "Font Dialog");
     EXPECT_EQ(Text(form1_, "CaptionFont.FontName"), "Times New Roman");
     EXPECT_EQ(Text(form1_, "CaptionFont.Flags.FontSize"), "13");
     EXPECT_EQ(Raw(form1_, "CaptionFont.Flags.FontBold"), 1);
