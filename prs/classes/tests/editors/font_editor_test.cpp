@@ -188,6 +188,25 @@ TEST_F(FontEditor, CancelRollsBackWhatTheEditorWrote) {
         << "Apply's write was committed, the one on changing the object not";
 }
 
+TEST_F(FontEditor, AFailedCheckOnChangingTheObjectShowsItsMessageAndTheChangeGoesOnWithoutWriting) {
+    SetText(text1_, "CaptionFont.FontName", "Courier New");
+    ASSERT_EQ(PRSCOMMIT(project_, 1), 0);
+    kvtest::DialogPlayer player;
+    player.Type(kFontName, "Arial").Type(kFontSize, "3").Choose(kPrsEdObject, "Text1 (TextBox)").AnswerBox(IDOK);
+    player.Do([&](HWND d) {
+        EXPECT_EQ(DlgText(d, kPrsEdObject), "Text1 (TextBox)") << "the change went on";
+        EXPECT_EQ(DlgText(d, kPrsEdProperty), "CaptionFont");
+        EXPECT_EQ(DlgText(d, kFontName), "Courier New");
+    });
+    player.Click(IDOK);
+    player.Start();
+    EXPECT_EQ(Edit(form1_), 1);
+    EXPECT_TRUE(player.Finish());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Font size must be between 4 and 127."});
+    EXPECT_EQ(Text(form1_, "CaptionFont.Flags.FontSize"), "10") << "nothing written to the object left";
+    EXPECT_EQ(Text(text1_, "CaptionFont.FontName"), "Courier New");
+}
+
 TEST_F(FontEditor, TheCaptionEditorsFontButtonWritesTheCaptionFontAtOnce) {
     PrsOb* check = Locate(form1_, "Check1");
     ASSERT_NE(check, nullptr);
