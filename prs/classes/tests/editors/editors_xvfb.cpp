@@ -4,8 +4,9 @@
 // texts, every swatch cell's centre has its table colour and the selected
 // cell its hollow frame. The pictures are left as prs_properties.screen.png,
 // prs_threed.screen.png, prs_color.screen.png, prs_caption.screen.png,
-// prs_bitmap.screen.png and prs_font.screen.png to look at. Without
-// xvfb-run or xwd it says so and succeeds.
+// prs_bitmap.screen.png, prs_font.screen.png and prs_font_folder.screen.png
+// (the font editor with "Folder": its font controls and sample greyed) to
+// look at. Without xvfb-run or xwd it says so and succeeds.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -290,6 +291,17 @@ int Child(const std::string& dir) {
             if (Ink(shot, GetDlgItem(dialog, 1092)) < 80) Fail("the font sample shows no text");
             if (Ink(shot, GetDlgItem(dialog, 1136)) < 80) Fail("the face list shows no faces");
             if (IsWindowVisible(GetDlgItem(dialog, 1139))) Fail("the font editor shows the colour box");
+        })
+        .Click(kPrsEdFolder)
+        .Do([&](HWND dialog) {
+            kvtest::Settle();
+            win::Surface shot;
+            if (!kvtest::Screenshot(&shot)) return;
+            RECT r;
+            GetWindowRect(dialog, &r);
+            win::SavePng(kvtest::Crop(shot, r.left, r.top, r.right - r.left, r.bottom - r.top),
+                         "prs_font_folder.screen.png");
+            if (Ink(shot, GetDlgItem(dialog, 1092)) > 5) Fail("the disabled font sample is not greyed");
         })
         .Click(IDCANCEL);
     font.Start();
