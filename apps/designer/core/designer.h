@@ -240,6 +240,8 @@ public:
     HWND Item(UINT id) const { return ::GetDlgItem(m_hWnd, static_cast<int>(id)); }
     int16_t m_initialized = 0;
     int16_t m_builderHidProperties = 0;
+    // The root whose design events come to this view.
+    PrsObPtr m_eventRoot = nullptr;
     int m_topMargin = 0, m_bottomMargin = 0;
     std::string m_startObject;
 
@@ -249,6 +251,7 @@ public:
 
 protected:
     bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnDestroy() override;
     void OnUpdateEdit(CCmdUI* ui);
     void OnUpdatePaste(CCmdUI* ui);
     // A design frame the project view opened goes to the MDI client's top

@@ -184,12 +184,22 @@ void CProjectView::OnInitialUpdate() {
         else if (app->m_settings.MaximizeChild && own && own->m_hWnd)
             ::SendMessage(main->m_hWndMDIClient, WM_MDIMAXIMIZE, own->m_hWnd, 0);
     }
-    if (doc && doc->m_project)
-        PRSSETEVENTHANDLER(doc->m_project, reinterpret_cast<void*>(DesignerEventHandler()), this, 0);
+    if (doc && doc->m_project) {
+        m_eventRoot = doc->m_project;
+        PRSSETEVENTHANDLER(m_eventRoot, reinterpret_cast<void*>(DesignerEventHandler()), this, 0);
+    }
     if (!app->m_settings.startSelection.empty() && Send(Item(kIdObjects), LB_GETCARETINDEX) >= 0 &&
         Send(Item(kIdObjects), LB_GETCOUNT) > 0)
         PostMessage(kMsgOpenObjects, 0, 0);
     app->m_settings.startSelection.clear();
+}
+
+void CProjectView::OnDestroy() {
+    // The root outlives the view until the project is closed: its events
+    // must not reach the view after it is gone.
+    if (m_eventRoot) PRSSETEVENTHANDLER(m_eventRoot, nullptr, nullptr, 0);
+    m_eventRoot = nullptr;
+    CFormView::OnDestroy();
 }
 
 void CProjectView::SizeFrame() {
