@@ -77,6 +77,18 @@ void RecordDesignLink(CDocument* doc, const DesignDocumentLink& link) {
     if (doc) links[doc] = link;
 }
 
+void CDesignDocTemplate::AddDocument(CDocument* doc) {
+    CMultiDocTemplate::AddDocument(doc);
+    CMainFrame* main = DesignerApp() ? DesignerApp()->MainFrame() : nullptr;
+    auto* project = main ? dynamic_cast<CProjectDoc*>(main->m_pOpeningProject) : nullptr;
+    if (project) RecordDesignLink(doc, DesignDocumentLink{project, project->m_pendingObject, project->m_currentFolder});
+}
+
+void CDesignDocTemplate::RemoveDocument(CDocument* doc) {
+    RecordedLinks().erase(doc);
+    CMultiDocTemplate::RemoveDocument(doc);
+}
+
 void SetDesignerEventProc(PrsEventHandler handler) { gDesignerEventProc = handler; }
 
 PrsEventHandler DesignerEventHandler() { return gDesignerEventProc ? gDesignerEventProc : &ProjectViewDesignEvent; }
@@ -164,7 +176,6 @@ CDocument* CProjectView::OpenDesignDocument(CDocTemplate* tmpl, PrsObPtr object,
     char work[win::kMaxPathName] = {};
     bool changed = PRSCLOSE(doc->m_handle, 8823, reinterpret_cast<intptr_t>(work)) < 0;
     CDocument* design = tmpl->OpenDocumentFile(name.c_str());
-    if (design) RecordDesignLink(design, DesignDocumentLink{doc, object, doc->m_currentFolder});
     // The new frame's first activation loads the form.
     MSG msg{};
     while (::PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {

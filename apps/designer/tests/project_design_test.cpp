@@ -173,6 +173,27 @@ TEST_F(ProjectDesignTest, CutDeleteDeleteFolderAndClosingTheProjectCloseTheirDes
     EXPECT_TRUE(app_->m_formTemplate->Documents().empty());
 }
 
+TEST_F(ProjectDesignTest, ADesignDocumentOpenedByAnyPathBelongsToTheProjectOpeningIt) {
+    CProjectView* view = Open();
+    ASSERT_NE(view, nullptr);
+    PrsObPtr invoice = nullptr;
+    ASSERT_GE(PRSLOCATEOBJECT(doc_->m_currentFolder, "Invoice", &invoice), 0);
+    // As the design part opens one itself: the opening project and its
+    // pending object set around the template's open.
+    Frame().m_pOpeningProject = doc_;
+    doc_->m_pendingObject = invoice;
+    CDocument* design = app_->m_formTemplate->OpenDocumentFile("Invoice");
+    Frame().m_pOpeningProject = nullptr;
+    ASSERT_NE(design, nullptr);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(doc_->FindDesignDocument(app_->m_formTemplate, invoice), design);
+    EXPECT_EQ(DesignLinkOf(design).folder, doc_->m_currentFolder);
+    win::QueueAnswer(IDNO);
+    doc_->OnCloseDocument();
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(app_->m_formTemplate->Documents().empty());
+}
+
 // The builder as a test scripts it: what it saw, and what it generates.
 struct BuilderRun {
     PrsObPtr folder = nullptr, defaultFolder = nullptr;
