@@ -487,13 +487,17 @@ void CDataView::FillIndexesByStatistics() {
             TrimTrailingBlanks(&t);
             std::string statistics = "," + (info.maxOwnerName > 0 ? o : std::string()) + "," + t;
             if (indexes.BuildForDatabase(statistics.c_str(), kKindStatistics, app.m_appObject.database,
-                                         kCatalogOptions) < 0 ||
-                indexes.Open("") < 0)
+                                         kCatalogOptions) < 0)
                 break;
-            indexes.BindColumn(6, index, kNameBuffer, &indexInd, kCharTarget);
-            indexes.BindColumn(7, type, kNameBuffer, &typeInd, kCharTarget);
-            indexes.BindColumn(8, position, sizeof position, &positionInd, kCharTarget);
-            for (int32_t stat = 1;; ++stat) {
+            // A table without an index has no statistics to open: the
+            // tables after it are listed all the same.
+            bool opened = indexes.Open("") >= 0;
+            if (opened) {
+                indexes.BindColumn(6, index, kNameBuffer, &indexInd, kCharTarget);
+                indexes.BindColumn(7, type, kNameBuffer, &typeInd, kCharTarget);
+                indexes.BindColumn(8, position, sizeof position, &positionInd, kCharTarget);
+            }
+            for (int32_t stat = 1; opened; ++stat) {
                 index[0] = type[0] = position[0] = '\0';
                 if (indexes.ReadRecord(stat) < 0) break;
                 // A table statistic, or a later column of an index.

@@ -29,6 +29,8 @@ constexpr int32_t kCatalogOptions = 8, kStatementOptions = 0x1000;
 constexpr int16_t kFetchLast = 2;
 constexpr size_t kLineWidth = 256;
 constexpr size_t kTypeWidth = 30, kLengthWidth = 6, kScaleWidth = 2;
+// The catalog text of every table and view: the run-time takes no empty text.
+constexpr const char kAllTables[] = " ";
 
 const DLGITEMTEMPLATE kTableDesignItems[] = {
     {"STATIC", "&Table:", static_cast<WORD>(kIdTdTableLabel), WS_VISIBLE | SS_LEFT, 8, 9, 30, 9},
@@ -172,7 +174,7 @@ bool TableExists(const std::string& database, const std::string& name, const std
     RtHandle stream = CreateStream("ListTables");
     if (!stream) return false;
     bool found = false;
-    if (KVBUILD(stream, "", kKindTables, database.c_str(), kCatalogOptions, nullptr, nullptr) >= 0 &&
+    if (KVBUILD(stream, kAllTables, kKindTables, database.c_str(), kCatalogOptions, nullptr, nullptr) >= 0 &&
         KVOPEN(stream, "") >= 0) {
         char table[256] = {};
         int32_t indicator = 0;
@@ -339,10 +341,13 @@ CTableDesignDlg::CTableDesignDlg(bool alterMode, CWnd* parent)
     OnControlNotify(kIdTdType, CBN_SELCHANGE, [this] { OnSelchangeType(); });
     OnControlNotify(kIdTdName, EN_KILLFOCUS, [this] { OnKillfocusFieldName(); });
     OnControlNotify(kIdTdTable, EN_KILLFOCUS, [this] { OnKillfocusTableName(); });
-    OnControlNotify(kIdTdLength, EN_KILLFOCUS, [this] { UpdateData(true); });
-    OnControlNotify(kIdTdScale, EN_KILLFOCUS, [this] { UpdateData(true); });
+    for (int id : {kIdTdLength, kIdTdScale})
+        OnControlNotify(static_cast<UINT>(id), EN_KILLFOCUS, [this] {
+            if (!m_writing) UpdateData(true);
+        });
     for (int id : {kIdTdName, kIdTdTable})
         OnControlNotify(static_cast<UINT>(id), EN_CHANGE, [this] {
+            if (m_writing) return;
             UpdateData(true);
             UpdateButtonStates();
         });
@@ -385,7 +390,9 @@ void CTableDesignDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 bool CTableDesignDlg::OnInitDialog() {
+    m_writing = true;
     CDialog::OnInitDialog();
+    m_writing = false;
     CenterWindowOnParent(m_hWnd);
     SetAppMode(1);
     m_fields.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), TRUE);
@@ -405,6 +412,7 @@ bool CTableDesignDlg::OnInitDialog() {
     m_editIndex = -1;
     m_editRecord = nullptr;
     m_notNull = m_unique = 0;
+    WriteControls();
     if (m_alterMode) {
         LoadColumns();
         if (m_fields.GetCount() > 0) {
@@ -413,7 +421,7 @@ bool CTableDesignDlg::OnInitDialog() {
         }
     }
     m_altered = m_lastCreated;
-    UpdateData(false);
+    WriteControls();
     UpdateButtonStates();
     App().UpdateAppMode();
     return true;
@@ -667,7 +675,7 @@ void CTableDesignDlg::OnSelchangeFields() {
         return;
     }
     LoadField(m_fields.GetCurSel());
-    UpdateData(false);
+    WriteControls();
     m_fields.SendMessage(WM_SETREDRAW, TRUE);
     m_types.SendMessage(WM_SETREDRAW, TRUE);
     m_fields.Invalidate();
@@ -679,7 +687,7 @@ void CTableDesignDlg::OnSelchangeType() {
     UpdateData(true);
     m_changed = true;
     UpdateButtonStates();
-    UpdateData(false);
+    WriteControls();
 }
 
 void CTableDesignDlg::OnUnique() {
@@ -693,6 +701,7 @@ void CTableDesignDlg::OnNotNull() {
 }
 
 void CTableDesignDlg::OnKillfocusFieldName() {
+    if (m_writing) return;
     UpdateData(true);
     if (m_fieldName.empty() && m_editIndex >= 0)
         ::PostMessage(m_hWnd, WM_NEXTDLGCTL, static_cast<WPARAM>(::GetDlgItem(m_hWnd, kIdTdName)), TRUE);
@@ -700,6 +709,7 @@ void CTableDesignDlg::OnKillfocusFieldName() {
 }
 
 void CTableDesignDlg::OnKillfocusTableName() {
+    if (m_writing) return;
     UpdateData(true);
     if (!SameNoCase(m_table, m_altered)) m_changed = true;
     UpdateButtonStates();
@@ -762,7 +772,7 @@ void CTableDesignDlg::OnAppend() {
     int top = static_cast<int>(m_fields.SendMessage(LB_GETTOPINDEX));
     if (at < top) m_fields.SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(at));
     ClearFieldEdits();
-    UpdateData(false);
+    WriteControls();
     UpdateButtonStates();
     ::SetFocus(::GetDlgItem(m_hWnd, kIdTdName));
 }
@@ -775,7 +785,7 @@ void CTableDesignDlg::OnInsert() {
     } else {
         ClearFieldEdits();
         FillTypeList(0);
-        UpdateData(false);
+        WriteControls();
         UpdateButtonStates();
         ::SetFocus(::GetDlgItem(m_hWnd, kIdTdName));
     }
@@ -889,7 +899,7 @@ void CTableDesignDlg::CreateTable() {
         app.SetStatusText("Table creation failed");
     }
     UpdateButtonStates();
-    UpdateData(false);
+    WriteControls();
 }
 
 void CTableDesignDlg::Alter() {
@@ -999,6 +1009,7 @@ CCreateIndexDlg::CCreateIndexDlg(CWnd* parent) : CDialog(kIndexDesignTemplate, p
     OnControlNotify(kIdIxTable, CBN_SELCHANGE, [this] { OnSelchangeTable(); });
     for (WORD code : {EN_KILLFOCUS, EN_CHANGE})
         OnControlNotify(kIdIxIndex, code, [this] {
+            if (m_writing) return;
             UpdateData(true);
             UpdateButtonStates();
         });
@@ -1020,7 +1031,9 @@ void CCreateIndexDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 bool CCreateIndexDlg::OnInitDialog() {
+    m_writing = true;
     CDialog::OnInitDialog();
+    m_writing = false;
     CenterWindowOnParent(m_hWnd);
     if (m_table.empty()) {
         FillTables();
@@ -1029,7 +1042,7 @@ bool CCreateIndexDlg::OnInitDialog() {
             m_table = m_tables.GetLBText(0);
         }
     }
-    UpdateData(false);
+    WriteControls();
     FillColumns();
     UpdateButtonStates();
     return true;
@@ -1040,7 +1053,7 @@ void CCreateIndexDlg::FillTables() {
     const ConnectionInfo& info = app.m_info;
     bool maker = IsMakerDbms(info.dbmsName);
     bool owners = maker && info.schema.empty();
-    std::string request;
+    std::string request = kAllTables;
     if (maker) request = info.database + "," + info.schema + ",,\"'TABLE'\"";
     RtHandle stream = CreateStream("IdxDesign");
     if (!stream) return;
@@ -1217,7 +1230,7 @@ bool CCreateIndexDlg::OnCreateIndex() {
     app.SetStatusText("Index " + m_index + " Created ");
     m_index.clear();
     m_indexColumns.ResetContent();
-    UpdateData(false);
+    WriteControls();
     UpdateButtonStates();
     return true;
 }
@@ -1240,6 +1253,20 @@ void CCreateIndexDlg::OnClose() {
     if (!OnCreateIndex()) return;
     m_index = index;
     EndDialog(IDOK);
+}
+
+// Writing a text raises its change notice, whose handler would read the
+// other controls back before they were written.
+void CTableDesignDlg::WriteControls() {
+    m_writing = true;
+    UpdateData(false);
+    m_writing = false;
+}
+
+void CCreateIndexDlg::WriteControls() {
+    m_writing = true;
+    UpdateData(false);
+    m_writing = false;
 }
 
 void RegisterTableDesignDialogs() {

@@ -88,6 +88,7 @@ public:
     void OnRetain();
     void UpdateButtonStates();
     void FillTypeList(int16_t sourceType);
+    void WriteControls();
 
     // The fields in list order (the records behind the lines).
     std::vector<const ColumnDefinition*> Fields() const;
@@ -102,6 +103,7 @@ public:
     RtHandle m_stream = 0;  // "CreateTable"
     CListBox m_fields;
     CComboBox m_types, m_schemas;
+    bool m_writing = false;
 
 protected:
     void OnDestroy() override;
@@ -144,8 +146,10 @@ public:
     void FillTables();
     void FillColumns();
     void UpdateButtonStates();
+    void WriteControls();
 
     std::string m_index, m_table;
+    bool m_writing = false;
     int m_allowDuplicates = 1;
     CListBox m_tableColumns, m_indexColumns;
     CComboBox m_tables;
