@@ -510,7 +510,9 @@ void CTableDesignDlg::LoadColumns() {
         std::string t = typeName;
         TrimTrailingBlanks(&t);
         CTypeInfo info;
+        // The catalog may spell a type otherwise than the type list does.
         bool found = types.FindByName(t, &info);
+        if (found) t = info.typeName;
         // A declared type such as "varchar(20)" is listed under its name.
         if (!found && t.find('(') != std::string::npos) {
             std::string bare = t.substr(0, t.find('('));
