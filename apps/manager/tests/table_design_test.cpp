@@ -634,6 +634,102 @@ TEST_F(TableDesignTest, ALongColumnNameKeepsItsNameOnPostgreSql) {
     EXPECT_EQ(check.Query("SELECT \"" + name + "\", extra FROM t"), (std::vector<kvtest::Row>{{"7", std::nullopt}}));
 }
 
+// Editing in the list: a rename onto another field's name is refused and
+// the selection stays; Insert puts the field before the selected one; the
+// moves carry the line with its record.
+TEST_F(TableDesignTest, TheFieldListKeepsItsOrderAndNames) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    win::ClearShownBoxes();
+    Played(false, "", [](kvtest::DialogPlayer& p) {
+        Field(p, "a", "integer").Click(kIdTdAppend);
+        Field(p, "b", "integer").Click(kIdTdAppend);
+        Field(p, "c", "integer").Click(kIdTdAppend);
+        p.Do([](HWND d) { ClickField(d, "b"); })
+            .Type(kIdTdName, "A")
+            .Do([](HWND d) { ClickField(d, "c"); })
+            .AnswerBox(IDOK)
+            .Do([](HWND d) {
+                EXPECT_EQ(FieldNames(d), (std::vector<std::string>{"a", "b", "c"}));
+                EXPECT_EQ(SendDlgItemMessage(d, kIdTdFields, LB_GETCURSEL, 0, 0), 1);
+            })
+            .Type(kIdTdName, "bee")
+            .Do([](HWND d) { ClickField(d, "a"); })
+            .Do([](HWND d) {
+                EXPECT_EQ(FieldNames(d), (std::vector<std::string>{"a", "bee", "c"}));
+                EXPECT_EQ(ItemText(d, kIdTdName), "a");
+                EXPECT_FALSE(Enabled(d, kIdTdMoveUp));
+            })
+            .Click(kIdTdMoveDown)
+            .Do([](HWND d) {
+                EXPECT_EQ(FieldNames(d), (std::vector<std::string>{"bee", "a", "c"}));
+                ClickField(d, "c");
+            });
+        Field(p, "d", "integer").Click(kIdTdInsert).Do([](HWND d) {
+            EXPECT_EQ(FieldNames(d), (std::vector<std::string>{"bee", "a", "d", "c"}));
+            EXPECT_EQ(SendDlgItemMessage(d, kIdTdFields, LB_GETCURSEL, 0, 0), 3);
+        });
+        p.Click(kIdTdDelete).Do([](HWND d) { EXPECT_EQ(FieldNames(d), (std::vector<std::string>{"bee", "a", "d"})); });
+        p.Click(kIdTdExit).AnswerBox(IDNO);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Duplicate FieldName", "Create table "}));
+}
+
+// The Index button's table: the name as last created, qualified on the
+// maker's engine by the current schema or else the chosen one.
+class IndexRecordingDesign : public CTableDesignDlg {
+public:
+    using CTableDesignDlg::CTableDesignDlg;
+    std::vector<std::string> tables;
+
+protected:
+    int RunIndexDesign(const std::string& table) override {
+        tables.push_back(table);
+        return IDCANCEL;
+    }
+};
+
+TEST_F(TableDesignTest, TheMakersSchemaQualifiesTheTableAndItsIndex) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE SCHEMA hr");
+    check.Exec("CREATE TABLE hr.staff (id INTEGER)");
+    check.Exec("CREATE SCHEMA sales");
+    check.Exec("CREATE TABLE sales.orders (id INTEGER)");
+    StartConnected(db.ConnectString());
+    app_->m_info.dbmsName = kMakerDbms;
+    app_->m_info.quote.clear();
+    auto create = [&](const std::string& table, const std::function<void(kvtest::DialogPlayer&)> extra) {
+        IndexRecordingDesign dialog(false, app_->MainFrame());
+        kvtest::DialogPlayer player;
+        player.Do([](HWND d) {
+            EXPECT_TRUE(Enabled(d, kIdTdSchema));
+            EXPECT_GE(SendDlgItemMessage(d, kIdTdSchema, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>("sales")),
+                      0);
+        });
+        extra(player);
+        player.Type(kIdTdTable, table);
+        Field(player, "id", "int4").Click(kIdTdAppend).Click(kIdTdCreate).Click(kIdTdIndex).Click(kIdTdExit);
+        player.Start();
+        dialog.DoModal();
+        EXPECT_TRUE(player.Finish());
+        return dialog.tables;
+    };
+    app_->m_info.schema = "hr";
+    EXPECT_EQ(
+        create("t", [](kvtest::DialogPlayer& p) { p.Do([](HWND d) { EXPECT_EQ(ItemText(d, kIdTdSchema), "hr"); }); }),
+        (std::vector<std::string>{"hr.t"}));
+    EXPECT_NE(Log().find("Create Table hr.t  (  id        int4 ) "), std::string::npos) << Log();
+    app_->m_info.schema.clear();
+    EXPECT_EQ(create("u", [](kvtest::DialogPlayer& p) { p.Choose(kIdTdSchema, "sales"); }),
+              (std::vector<std::string>{"sales.u"}));
+    EXPECT_EQ(check.Query("SELECT table_schema, table_name FROM information_schema.tables WHERE table_name IN "
+                          "('t', 'u') ORDER BY 2"),
+              (std::vector<kvtest::Row>{{"hr", "t"}, {"sales", "u"}}));
+}
+
 // ---------------------------------------------------------------- Index Design
 
 void MakeIndexFixture(const std::string& connect) {
