@@ -844,6 +844,51 @@ TEST_F(TableDesignTest, IndexDesignTakesItsTableFromTheList) {
     EXPECT_NE(Log().find("Create Index m on main.t (  a ) "), std::string::npos) << Log();
 }
 
+// The statement of each choice: unique or not, the columns in the order
+// given, and the table text split on the maker's engine only.
+TEST_F(TableDesignTest, IndexStatementsFollowTheChoices) {
+    kvtest::SqliteDb db;
+    MakeIndexFixture(db.ConnectString());
+    StartConnected(db.ConnectString());
+    const struct {
+        bool maker;
+        const char* table;
+        bool duplicates;
+        std::vector<std::string> columns;
+        const char* statement;
+        bool runs;
+    } cases[] = {
+        {false, "t", true, {"b", "a"}, "Create Index \"i1\" on \"t\" (  \"b\" ,  \"a\" ) ", true},
+        {false, "t", false, {"a"}, "Create Unique Index \"i2\" on \"t\" (  \"a\" ) ", true},
+        {false, "main.t", true, {"a", "b"}, "Create Index \"i3\" on \"main.t\" (  \"a\" ,  \"b\" ) ", false},
+        {true, "main.t", false, {"a"}, "Create Unique Index i4 on main.t (  a ) ", false},
+        {true, "t", true, {"ident", "id"}, "Create Index i5 on t (  ident ,  id ) ", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = "i" + std::to_string(++n);
+        app_->m_info.dbmsName = c.maker ? kMakerDbms : "SQLite";
+        app_->m_info.quote = c.maker ? "" : "\"";
+        PlayedIndex(c.table, [&](kvtest::DialogPlayer& p) {
+            // A table text the catalog does not know leaves the column list empty.
+            p.Do([](HWND d) {
+                if (SendDlgItemMessage(d, kIdIxTableColumns, LB_GETCOUNT, 0, 0) == 0)
+                    for (const char* column : {"a", "b"})
+                        SendDlgItemMessage(d, kIdIxTableColumns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(column));
+            });
+            p.Type(kIdIxIndex, name);
+            if (!c.duplicates) p.Click(kIdIxDuplicates);
+            for (const std::string& column : c.columns) p.Choose(kIdIxTableColumns, column).Click(kIdIxAdd);
+            p.Click(kIdIxCreate);
+            if (!c.runs) p.AnswerBox(IDOK);
+            p.Do([&](HWND d) { EXPECT_EQ(ItemText(d, kIdIxIndex), c.runs ? "" : name) << c.statement; });
+        });
+        EXPECT_NE(Log().find(c.statement), std::string::npos) << c.statement << "\n" << Log();
+    }
+    std::vector<std::string> indexes = Statistics(db.ConnectString(), "t");
+    EXPECT_EQ(indexes, (std::vector<std::string>{"i1: b,a", "i2: a", "i5: ident,id"}));
+}
+
 // The two refusals change nothing; Close asks only when an index is pending.
 TEST_F(TableDesignTest, IndexDesignRefusesAndAsksOnClose) {
     kvtest::SqliteDb db;
