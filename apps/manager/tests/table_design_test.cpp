@@ -611,6 +611,29 @@ TEST_F(TableDesignTest, AFailedCopyKeepsTheRowsOnPostgreSql) {
     EXPECT_EQ(check.Query("SELECT count(*) FROM \"QX_ALTER\"")[0][0], std::optional<std::string>("2"));
 }
 
+// Without Retain existing data the table is made again empty, renamed where
+// asked, and no temporary table stays.
+TEST_F(TableDesignTest, WithoutRetainTheAlteredTableStartsEmpty) {
+    kvtest::SqliteDb db;
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE old (id INTEGER, name TEXT)");
+    check.Exec("INSERT INTO old VALUES (1, 'a')");
+    StartConnected(db.ConnectString());
+    Played(true, "old", [](kvtest::DialogPlayer& p) {
+        p.Click(kIdTdRetain)
+            .Do([](HWND d) { EXPECT_EQ(IsDlgButtonChecked(d, kIdTdRetain), 0u); })
+            .Type(kIdTdTable, "fresh")
+            .Click(kIdTdCreate)
+            .AnswerBox(IDYES)
+            .Click(kIdTdExit);
+    });
+    EXPECT_EQ(StatusText(), "Table old Altered ");
+    EXPECT_EQ(check.Query("SELECT name FROM sqlite_master WHERE type = 'table'"),
+              (std::vector<kvtest::Row>{{"fresh"}}));
+    EXPECT_TRUE(check.Query("SELECT * FROM fresh").empty());
+    EXPECT_EQ(Log().find("INSERT INTO"), std::string::npos);
+}
+
 // A column name of PostgreSQL's full 63 characters survives an alter.
 TEST_F(TableDesignTest, ALongColumnNameKeepsItsNameOnPostgreSql) {
     KVTEST_REQUIRE_POSTGRES();
