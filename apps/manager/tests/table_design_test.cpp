@@ -634,6 +634,30 @@ TEST_F(TableDesignTest, WithoutRetainTheAlteredTableStartsEmpty) {
     EXPECT_EQ(Log().find("INSERT INTO"), std::string::npos);
 }
 
+// On the maker's engine the drops go with what depends on the table (here
+// PostgreSQL under the maker's name, whose plain DROP would refuse a table
+// that a view reads).
+TEST_F(TableDesignTest, TheMakersAlterDropsWithCascade) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE stock (id INTEGER)");
+    check.Exec("INSERT INTO stock VALUES (4)");
+    check.Exec("CREATE VIEW stock_view AS SELECT id FROM stock");
+    StartConnected(db.ConnectString());
+    app_->m_info.dbmsName = kMakerDbms;
+    app_->m_info.quote.clear();
+    std::vector<AlterColumn> columns(1);
+    columns[0].name = columns[0].previousName = "id";
+    columns[0].typeName = "int8";
+    EXPECT_EQ(AlterTable(app_->m_appObject.database.GetName(), "stock", "stock", columns, true), 0);
+    EXPECT_NE(Log().find("DROP TABLE stock CASCADE "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("DROP TABLE QX_ALTER CASCADE "), std::string::npos) << Log();
+    EXPECT_EQ(check.Query("SELECT id FROM stock"), (std::vector<kvtest::Row>{{"4"}}));
+    EXPECT_EQ(check.Query("SELECT data_type FROM information_schema.columns WHERE table_name = 'stock'"),
+              (std::vector<kvtest::Row>{{"bigint"}}));
+}
+
 // A column name of PostgreSQL's full 63 characters survives an alter.
 TEST_F(TableDesignTest, ALongColumnNameKeepsItsNameOnPostgreSql) {
     KVTEST_REQUIRE_POSTGRES();
