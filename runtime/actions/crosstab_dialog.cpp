@@ -355,10 +355,10 @@ void CCrosstabColumnsGrid::Define() {
                            KVGS_NOCOLSEL | KVGS_NOBLOCKSEL | KVGS_NOROWRESIZE | KVGS_NONEWROW);
     def.rowHeaderWidth = static_cast<int16_t>(ave * 4);
     ::SendMessage(m_hWnd, KVGRIDMSG_DEFINE, 0, reinterpret_cast<LPARAM>(&def));
-    AddColumn(m_hWnd, "Query Columns", static_cast<int16_t>(ave * 12), kGridCellComboList);
-    AddColumn(m_hWnd, "Group Type", static_cast<int16_t>(ave * 11), kGridCellComboList);
-    AddColumn(m_hWnd, "Group Interval", static_cast<int16_t>(ave * 9), kGridCellKindDefault);
-    AddColumn(m_hWnd, "Fixed Column Heading", static_cast<int16_t>(ave * 16), kGridCellKindDefault);
+    AddColumn(m_hWnd, "Query Columns", static_cast<int16_t>(ave * 10), kGridCellComboList);
+    AddColumn(m_hWnd, "Group Type", static_cast<int16_t>(ave * 9), kGridCellComboList);
+    AddColumn(m_hWnd, "Group Interval", static_cast<int16_t>(ave * 11), kGridCellKindDefault);
+    AddColumn(m_hWnd, "Fixed Column Heading", static_cast<int16_t>(ave * 14), kGridCellKindDefault);
     ::SendMessage(m_hWnd, KVGRIDMSG_ENDDEFINE, 0, 0);
 }
 
