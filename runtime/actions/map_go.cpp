@@ -3,6 +3,7 @@
 // that ran answers 0. A builder entry the library lacks is not called.
 #include "map_go.h"
 
+#include "action_list_dialog.h"
 #include "application.h"
 #include "binding_dialogs.h"
 #include "builder_procs.h"
@@ -55,13 +56,15 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
     case kMapGoZubReport:
         if (procs->generateZubRpt) procs->generateZubRpt(window, app.handle, nameBuffer, kMapGoNameBufferSize, data);
         break;
+    case kMapGoActionList:
+        if (host) RunActionListEditor(window, nameBuffer, host, app);
+        break;
     case kMapGoCrossTab:
         if (host) RunCrosstabSpecEditor(window, nameBuffer, host, app);
         break;
     default:
         // 1007 and codes outside the table do nothing; the column-attribute
-        // and action-list editors are not built yet and answer as their
-        // requests do: 0.
+        // editor is not built yet and answers as its request does: 0.
         break;
     }
     return kRtOk;

@@ -54,8 +54,8 @@ int Child(const std::string& dir) {
     int32_t version = 0;
     char completed[400] = "";
     DbOdbcHandle hdbc = nullptr;
-    if (KVCONNECT(&app, &version) != 0 || KVATTACHDATABASE(app, "main", db.ConnectString().c_str(), nullptr, nullptr,
-                                                           0, completed, sizeof completed, &hdbc, 0) != 0) {
+    if (KVCONNECT(&app, &version) != 0 || KVATTACHDATABASE(app, "main", db.ConnectString().c_str(), nullptr, nullptr, 0,
+                                                           completed, sizeof completed, &hdbc, 0) != 0) {
         std::fprintf(stderr, "FAIL: no run-time application\n");
         return 1;
     }
