@@ -269,7 +269,7 @@ void CActionGrid::Define() {
     ::SendMessage(m_hWnd, KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&def));
     // The row after the last action is this host's own entry row (the
     // grid's new row is not used), so the in-cell list works there too.
-    def.style = (def.style | 0xD8 | KVGS_NONEWROW) & ~(KVGS_EXTENDSEL | KVGS_NOROWMOVE);
+    def.style = (def.style | 0xD8 | KVGS_NONEWROW) & ~(KVGS_EXTENDSEL | KVGS_NOROWMOVE | KVGS_COLCOUNTGIVEN);
     def.rowHeight = static_cast<int16_t>(unit * 0.208375);
     def.rowHeaderWidth = static_cast<int16_t>(unit * 0.4);
     def.userData = this;
