@@ -22,7 +22,7 @@
 #include "kvlib/memory.h"
 #include "kvwrap/wrappers.h"
 #include "lib_module.h"
-#include "object_reference.h"
+#include "stream_lookup.h"
 #include "win/gdi.h"
 #include "win/user.h"
 
@@ -74,20 +74,6 @@ std::string HostText(void* host, const char* name) {
     void* block = reinterpret_cast<void*>(value);
     KVFREEMEMORY(&block, 0);
     return text;
-}
-
-// The stream named "form!stream" or "stream". A reference through the name
-// resolution would need a column, which a crosstab without a layout lacks.
-CRtObject* FindStream(CRtApplication& app, const std::string& name) {
-    std::string own = name;
-    CRtFormBase* form = nullptr;
-    if (size_t bang = name.find('!'); bang != std::string::npos) {
-        form = app.FindForm(name.substr(0, bang).c_str());
-        if (!form) return nullptr;
-        own = name.substr(bang + 1);
-    }
-    if (CRtObject* found = app.FindDataStream(own.c_str(), form)) return found;
-    return ObjRefResolveName(app, name.c_str(), kRefKindStream);
 }
 
 // The screen's horizontal logical pixels per inch times `inches`, rounded down.
@@ -252,7 +238,7 @@ bool CCrosstabSpecDlg::Read() {
         ::MessageBox(m_hWnd, kInvalidQueryType, kCrosstabQueryCaption, MB_OK);
         return false;
     }
-    auto* crosstab = dynamic_cast<CCrosstabView*>(FindStream(app_, streamName_));
+    auto* crosstab = dynamic_cast<CCrosstabView*>(FindRequestStream(app_, streamName_));
     if (!crosstab || !crosstab->Source()) return false;
     columns_ = CrosstabSourceColumns(crosstab->Source()->handle);
     ReadCrosstabSpec(HostText(host_, "CrossTabSpec"), columns_, &model_);

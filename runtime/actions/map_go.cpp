@@ -7,6 +7,7 @@
 #include "application.h"
 #include "binding_dialogs.h"
 #include "builder_procs.h"
+#include "column_attr_dialog.h"
 #include "crosstab_dialog.h"
 #include "kv/rt_errors.h"
 #include "kvlib/hostctl.h"
@@ -56,6 +57,9 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
     case kMapGoZubReport:
         if (procs->generateZubRpt) procs->generateZubRpt(window, app.handle, nameBuffer, kMapGoNameBufferSize, data);
         break;
+    case kMapGoColumnAttributes:
+        RunColumnAttributesDialog(app, nameBuffer, window);
+        break;
     case kMapGoActionList:
         if (host) RunActionListEditor(window, nameBuffer, host, app);
         break;
@@ -63,8 +67,7 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
         if (host) RunCrosstabSpecEditor(window, nameBuffer, host, app);
         break;
     default:
-        // 1007 and codes outside the table do nothing; the column-attribute
-        // editor is not built yet and answers as its request does: 0.
+        // 1007 and codes outside the table do nothing.
         break;
     }
     return kRtOk;
