@@ -2,8 +2,8 @@
 // driven with real input, its modal variant and the dialogs it opens played
 // by scripted input.
 #include <gtest/gtest.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
