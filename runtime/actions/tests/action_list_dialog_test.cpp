@@ -197,4 +197,19 @@ TEST_F(ActionListDialogTest, APropertyThatCannotBeReadOpensNothing) {
     EXPECT_TRUE(player.Finish());
 }
 
+// A row dragged onto another: the two actions exchange places.
+TEST_F(ActionListDialogTest, MovingARowExchangesTheTwoActions) {
+    kvtest::DialogPlayer player;
+    player
+        .Do([](HWND d) {
+            KVGRIDINFO move{};
+            move.row1 = move.row2 = 2;
+            move.value2 = 1;
+            SendDlgItemMessage(d, kGrid, KVGRIDMSG_MOVEROWS, 0, reinterpret_cast<LPARAM>(&move));
+        })
+        .Click(IDOK);
+    Run(player);
+    EXPECT_EQ(host_.Text("OnClicked"), "{LoadForm(frmA,frmB)},{FetchNext(Orders)}");
+}
+
 }  // namespace

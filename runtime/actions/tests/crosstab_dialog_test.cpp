@@ -324,4 +324,25 @@ TEST_F(CrosstabDialogTest, DeleteRemovesTheGroupOfTheSelectedRow) {
               "{{region,,},{month,,},{region,,{R}}},{{month,,}},{amount},{{None},{None},{None}}");
 }
 
+// A row dragged onto another: the two groups exchange places.
+TEST_F(CrosstabDialogTest, MovingARowExchangesTheTwoGroups) {
+    const char* kStored = "{{region,,},{month,,},{amount,,}},{{month,,}},{amount},{{None},{None},{None}}";
+    Crosstab("xt", kStreamCrosstabQuery, kStored);
+    ASSERT_EQ(HostSetPropertyByName(host_.Block(), "CrossTabSpec", reinterpret_cast<intptr_t>(kStored), kHostTypeHosted,
+                                    true),
+              0);
+    kvtest::DialogPlayer player;
+    player
+        .Do([](HWND d) {
+            KVGRIDINFO move{};
+            move.row1 = move.row2 = 1;
+            move.value2 = 3;
+            SendDlgItemMessage(d, kGroups, KVGRIDMSG_MOVEROWS, 0, reinterpret_cast<LPARAM>(&move));
+        })
+        .Click(IDOK);
+    EXPECT_EQ(Run(player), 0);
+    EXPECT_EQ(host_.Text("CrossTabSpec"),
+              "{{amount,,},{month,,},{region,,}},{{month,,}},{amount},{{None},{None},{None}}");
+}
+
 }  // namespace
