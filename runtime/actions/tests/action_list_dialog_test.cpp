@@ -162,6 +162,15 @@ TEST_F(ActionListDialogTest, ShiftF2EditsTheArgumentsAndARowChangeKeepsThem) {
     EXPECT_EQ(host_.Text("OnClicked"), "{FetchNext(Customers)},{LoadForm(frmA,frmB)}");
 }
 
+// OK takes the focus from the cell being typed into: the row keeps the text
+// (the click opened the cell's editor on its text, which the typing follows).
+TEST_F(ActionListDialogTest, OkStoresTheRowBeingEdited) {
+    kvtest::DialogPlayer player;
+    player.ClickCell(kGrid, 2, 2).Do([](HWND) { win::test::Type(",frmC"); }).Click(IDOK);
+    Run(player);
+    EXPECT_EQ(host_.Text("OnClicked"), "{FetchNext(Orders)},{LoadForm(frmA,frmB,frmC)}");
+}
+
 TEST_F(ActionListDialogTest, DeleteRemovesTheSelectedRowAndCancelWritesNothing) {
     kvtest::DialogPlayer cancel;
     cancel.ClickCell(kGrid, 1, 0).Key(VK_DELETE).Do([](HWND d) { EXPECT_EQ(Cell(d, 1, 1), "LoadForm"); });
