@@ -53,7 +53,7 @@ int CPrsEditorDlg::DoModal() {
     CPrsEditorDlg* outer = current_;
     current_ = this;
     HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &HelpFilter, 0, GetCurrentTask());
-    int result = CDialog::DoModal();
+    int result = RunModal();
     if (hook) UnhookWindowsHookEx(hook);
     current_ = outer;
     return result;
