@@ -242,7 +242,9 @@ int Drive(const Run& run, const fs::path& shots) {
     X("mousemove 220 136 click 1");
     Sleep(300);
     X("mousemove 297 244 click 1");
-    if (!WaitFor("Browse Table - .*stock", 10)) return Fail(run.name + ": no browse window");
+    // The main frame's caption names the window or (as the run-time's
+    // status window) the browse form's fetch: either tells of stock.
+    if (!WaitFor("(Browse Table - .*stock|STOCK_FVW)", 10)) return Fail(run.name + ": no browse window");
     Sleep(1000);
     Shot(shots / ("e2e_" + run.name + "_browse.png"));
     if (run.name == "pg") {
