@@ -49,9 +49,7 @@ Column ColumnOf(CSplitDoc& doc, int16_t number) {
 }
 
 // The room a column needs when the columns of a part are fitted.
-int64_t FittedWidth(const CPrintLayout& p, const Column& column) {
-    return (column.length + p.columnGap) * p.charWidth;
-}
+int64_t FittedWidth(const CPrintLayout& p, const Column& column) { return (column.length + p.columnGap) * p.charWidth; }
 
 // The page's drawing rectangle; before the first page the print loop has
 // not set it yet, and it is the whole page of the printer.
@@ -105,8 +103,8 @@ void CTableView::OnBeginPrinting(CDC* dc, CPrintInfo* info) {
     if (p.rowsPerPage != -1) return;
     p.rowsPerPage = PrintedRowsPerPage(p, DrawingRect(dc, *info).bottom);
     if (info->GetFromPage() > 1)
-        p.nextRow = static_cast<int32_t>(
-            std::min<int64_t>(int64_t{info->GetFromPage() - 1} * p.rowsPerPage + 1, INT32_MAX));
+        p.nextRow =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{info->GetFromPage() - 1} * p.rowsPerPage + 1, INT32_MAX));
 }
 
 void CTableView::OnPrint(CDC* dc, CPrintInfo* info) {

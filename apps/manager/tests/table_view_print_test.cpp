@@ -119,8 +119,8 @@ protected:
     }
     CTableView* Workspace() {
         CNarvelApp& app = Start();
-        auto* printing = new CMultiDocTemplate(kResultTemplate, RUNTIME_CLASS(CSplitDoc),
-                                               RUNTIME_CLASS(PrintingFrame), RUNTIME_CLASS(CCursFrmView));
+        auto* printing = new CMultiDocTemplate(kResultTemplate, RUNTIME_CLASS(CSplitDoc), RUNTIME_CLASS(PrintingFrame),
+                                               RUNTIME_CLASS(CCursFrmView));
         app.AddDocTemplate(printing);
         app.m_resultTemplate = printing;
         ConnectWith(db_.ConnectString());
@@ -176,8 +176,8 @@ TEST_F(TableViewPrintTest, AWideResultPrintsEachPageOfRowsInPartsWithTheirHeader
         int firstRow, lastRow;
         bool contd;
     } parts[] = {
-        {1, {1, 2}, 1, 69, true},     {1, {3, 4, 5}, 1, 69, true},    {1, {6, 7, 8}, 1, 69, false},
-        {2, {1, 2}, 70, 100, true},   {2, {3, 4, 5}, 70, 100, true},  {2, {6, 7, 8}, 70, 100, false},
+        {1, {1, 2}, 1, 69, true},   {1, {3, 4, 5}, 1, 69, true},   {1, {6, 7, 8}, 1, 69, false},
+        {2, {1, 2}, 70, 100, true}, {2, {3, 4, 5}, 70, 100, true}, {2, {6, 7, 8}, 70, 100, false},
     };
     for (size_t i = 0; i < std::size(parts); ++i) {
         const Part& part = parts[i];
