@@ -3,9 +3,11 @@
 // moving to another row, and a value typed into a record-form field and
 // saved with Save Record, both reach the table (read through a second
 // connection). The window with its record form open is the picture
-// "narvel_browse_form_xvfb.png".
+// "narvel_browse_form_xvfb.png". The record form's font is measured the same
+// with the display as without it.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,22 @@ std::string Value(const std::string& sql) {
     return rows.empty() ? "" : rows[0][0].value_or("");
 }
 
+// The record form's measure of its font: Times New Roman 10 points as
+// fontconfig matches it.
+struct Widths {
+    int32_t average = -1, digit = -1;
+    bool operator==(const Widths&) const = default;
+};
+Widths Measured() {
+    FontDesc desc{};
+    std::strcpy(desc.faceName, "Times New Roman");
+    desc.pointSize = 10;
+    Widths w;
+    MeasureFontWidths(&desc, &w.average, &w.digit);
+    return w;
+}
+Widths g_headless;
+
 int Run(CNarvelApp& app) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (!app.InitInstance()) return Fail("the program did not start");
@@ -72,6 +90,10 @@ int Run(CNarvelApp& app) {
     CSplitDoc* doc = app.OpenBrowseWindow("stock", "Browse Table - stock", "Select * from stock", false);
     kvtest::Settle(20);
     if (!doc || doc == app.m_resultDoc || !doc->GetGridView() || !doc->GetFormView()) return Fail("no browse window");
+    // The record form measured its font as it is measured headless.
+    CCursFrmView* form = doc->GetFormView();
+    if (form->m_averageWidth != g_headless.average || form->m_digitWidth != g_headless.digit)
+        return Fail("the record form's widths differ from the headless measure");
     CFrameWnd* frame = doc->GetGridView()->GetParentFrame();
     SendMessage(frame->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     kvtest::Settle(20);
@@ -127,7 +149,13 @@ int Run(CNarvelApp& app) {
 }
 
 int Child(const std::string& dir) {
+    // Measured before the window system takes the display, and again after.
+    g_headless = Measured();
     if (!kvtest::UseXDisplay()) return 1;
+    Widths shown = Measured();
+    std::printf("font widths headless %d/%d, with the display %d/%d\n", g_headless.average, g_headless.digit,
+                shown.average, shown.digit);
+    if (!(shown == g_headless) || g_headless.average <= 0) return Fail("the font is measured otherwise on the display");
     setenv("KV_HOME", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
     kvtest::OdbcSetup setup;
