@@ -216,6 +216,17 @@ TEST_F(RecordFormAppTest, ASavedFieldOfTheRecordFormReachesTheTable) {
         win::test::ClientPoint(bar.m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2));
     win::test::PumpUntilIdle();
     for (const win::ShownBox& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+    // The grid shows the saved value too: the result stream's row took it.
+    HWND grid = narvel::test::FindGridWindow(doc->GetGridView()->m_hWnd);
+    win::RecordWindow(grid, true);
+    win::ClearWindowRecording(grid);
+    InvalidateRect(grid, nullptr, true);
+    UpdateWindow(grid);
+    bool shows99 = false;
+    for (const std::string& line : win::WindowRecording(grid))
+        if (line.find("\"99\"") != std::string::npos) shows99 = true;
+    win::RecordWindow(grid, false);
+    EXPECT_TRUE(shows99);
     kvtest::OdbcConnection check(db.ConnectString());
     auto rows = check.Query("SELECT qty FROM stock WHERE id = 2");
     ASSERT_EQ(rows.size(), 1u);
