@@ -6,6 +6,8 @@
 // Every call is logged so that tests can follow the calling order.
 #include "kvryx/standin.h"
 
+#include "standin_state.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -25,7 +27,7 @@
 #include "win/kernel.h"
 #include "win/user.h"
 
-namespace {
+namespace ryx::detail {
 
 constexpr int32_t kTwipsPerInch = 1440;
 constexpr COLORREF kDefaultBackColor = 0xC0C0C0;
@@ -37,41 +39,6 @@ constexpr HINSTANCE kLoadFailureLimit = 32;
 // the same numbers reach the object through them).
 constexpr uint16_t kMsgPropertyId = 3901;
 constexpr uint16_t kMsgStoreQuiet = 3854;
-
-// What a control's window is made over: the engine's own drawing, or a
-// standard control or the grid library's windows, which it then operates.
-enum class Base { kOwn, kEdit, kCheck, kRadio, kFrame, kPush, kGrid, kCombo };
-
-struct WindowObject {
-    HWND hwnd = 0;
-    PrsRunBlock* block = nullptr;
-    bool form = false;
-    Base base = Base::kOwn;
-    WNDPROC baseProc = nullptr;
-    HINSTANCE library = 0;
-    // The cell of a window of the engine's own drawing.
-    std::string cell;
-    // Calls into the base procedure under way: what it sends its own window
-    // meanwhile is its own business.
-    int inBase = 0;
-    HBRUSH brush = 0;
-    COLORREF brushColor = 0;
-    HFONT font = 0;
-};
-
-struct Engine {
-    std::vector<std::string> log;
-    std::map<std::string, int32_t> nextResults;
-    std::set<uint32_t> live;
-    // Fonts made live: their Resolved is the font's handle.
-    std::set<HFONT> liveFonts;
-    uint32_t nextId = 1;
-    std::set<WindowObject*> objects;
-    std::map<HWND, WindowObject*> windows;
-    WindowObject* creating = nullptr;
-    int32_t refreshes = 0;
-    std::map<std::string, std::pair<bool, bool>> alignable;
-};
 
 // An object of the library, not of the heap: FreeLibrary takes it along.
 Engine& State() {
@@ -162,9 +129,7 @@ std::string ShownText(const WindowObject* object) {
 
 HFONT FontOf(WindowObject* object);
 
-void Paint(HWND hwnd, WindowObject* object) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+void PaintOwn(HWND hwnd, WindowObject* object, HDC dc) {
     if (object && object->block) {
         RECT rc;
         GetClientRect(hwnd, &rc);
@@ -182,6 +147,12 @@ void Paint(HWND hwnd, WindowObject* object) {
         DrawText(dc, text.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (old) SelectObject(dc, old);
     }
+}
+
+void Paint(HWND hwnd, WindowObject* object) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintOwn(hwnd, object, dc);
     EndPaint(hwnd, &ps);
 }
 
@@ -347,9 +318,14 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowObject* object = ObjectOfWindow(hwnd);
     if (!object) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (object->design) {
+        LRESULT answer = 0;
+        if (DesignWindowProc(object, hwnd, msg, wParam, lParam, &answer)) return answer;
+    }
     const bool own = object->base == Base::kOwn;
     switch (msg) {
     case WM_NCDESTROY: {
+        if (object->design) DesignForget(object);
         LRESULT result = CallBase(object, msg, wParam, lParam);
         State().windows.erase(hwnd);
         object->hwnd = 0;
@@ -543,10 +519,11 @@ const char* InitialText(const PrsRunBlock* block, Base base) {
     }
 }
 
-int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool form) {
+int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool form, bool design = false) {
     auto object = std::make_unique<WindowObject>();
     object->block = block;
     object->form = form;
+    if (!form) object->design = DesignOfParent(parent);
     object->base = form ? Base::kOwn : BaseOf(static_cast<uint16_t>(block->baseClassId));
     const char* baseName = nullptr;
     switch (object->base) {
@@ -576,6 +553,11 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
         EnsureClass(cls);
     }
     RECT rc = PixelRect(block->Layout);
+    if (design) {
+        GetClientRect(parent, &rc);
+    } else if (object->design) {
+        rc = DesignRect(object.get(), parent);
+    }
     DWORD style = (parent ? WS_CHILD : WS_POPUP) | (block->Visible ? WS_VISIBLE : 0) |
                   (block->Enabled ? 0 : WS_DISABLED) | BaseStyle(block, object->base);
     const char* text = form ? WindowText(block) : InitialText(block, object->base);
@@ -601,10 +583,13 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
     ApplyFont(made);
     if (made->base == Base::kCheck || made->base == Base::kRadio)
         if (block->Value) CallBase(made, BM_SETCHECK, 1, 0);
+    if (design) BeginDesign(made, parent);
+    if (made->design) DesignPlaced(made);
     return 0;
 }
 
 void DestroyObject(WindowObject* object) {
+    if (object->design) DesignForget(object);
     if (object->hwnd && IsWindow(object->hwnd)) DestroyWindow(object->hwnd);
     State().windows.erase(object->hwnd);
     State().objects.erase(object);
@@ -625,8 +610,10 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
     PrsRunBlock* block = object->block;
     switch (code) {
     case kPrsRefreshLayout: {
-        RECT rc = PixelRect(block->Layout);
+        if (object->design && object->form) break;
+        RECT rc = object->design ? DesignRect(object, GetParent(object->hwnd)) : PixelRect(block->Layout);
         MoveWindow(object->hwnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+        if (object->design) DesignPlaced(object);
         break;
     }
     case kPrsRefreshCaption:
@@ -708,7 +695,9 @@ void RenumberGroups(const PrsRunBlock* block, Map map) {
     }
 }
 
-}  // namespace
+}  // namespace ryx::detail
+
+using namespace ryx::detail;
 
 namespace ryx {
 
@@ -755,7 +744,8 @@ KV_EXPORT int16_t RyxCreateForm(PrsRunBlock* form, uint16_t hostWindow, intptr_t
     int32_t forced = Result("RyxCreateForm", 1);
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!form) return -1;
-    return MakeWindow(form, kRyxFormClass, hostWindow, true);
+    bool design = (loadFlags & kLoadDesignMode) && hostWindow && IsWindow(hostWindow);
+    return MakeWindow(form, kRyxFormClass, hostWindow, true, design);
 }
 
 KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) {
@@ -774,6 +764,7 @@ KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     if (WindowObject* object = ObjectOf(block)) {
         // The window no longer speaks for the object while it goes (its base
         // control still hears its own destruction).
+        if (object->design) DesignForget(object);
         object->block = nullptr;
         DestroyObject(object);
         block->engineObject = nullptr;

@@ -457,6 +457,7 @@ int16_t PrsOb::Rollback() {
             if (int16_t r = c->Rollback(); r < 0) rc = r;
         return rc;
     }
+    bool restored = false;
     if (PrsUndoCopy* copy = set->TakeUndoCopy(this, true)) {
         if (copy->parent && copy->parent != parentOb && PrsObIsLive(copy->parent)) {
             PrsOb* from = parentOb;
@@ -466,8 +467,14 @@ int16_t PrsOb::Rollback() {
         header = copy->header;
         data.Assign(copy->data.data(), static_cast<int32_t>(copy->data.size()), copy->header.ValueCount);
         delete copy;
+        restored = true;
     }
     if (IsPrepared()) ReloadRunValues();
+    // A window shows the values rolled back: its place and its caption.
+    if (restored && IsPrepared() && set->engine && runBlock.engineObject) {
+        set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, 0, kPrsRefreshLayout);
+        set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, 0, kPrsRefreshCaption);
+    }
     // The engine gives the window back when the parent still has one.
     if (IsPrepared() && set->engine && !runBlock.engineObject && parentOb && parentOb->runBlock.engineObject)
         set->engine->RyxCreateChildWindow(&runBlock, &parentOb->runBlock);
