@@ -458,9 +458,15 @@ int16_t PrsOb::Rollback() {
         return rc;
     }
     bool restored = false;
+    // An object moved back under its old parent gets its windows there again.
+    PrsOb* windowsIn = nullptr;
     if (PrsUndoCopy* copy = set->TakeUndoCopy(this, true)) {
         if (copy->parent && copy->parent != parentOb && PrsObIsLive(copy->parent)) {
             PrsOb* from = parentOb;
+            if (runBlock.form && runBlock.engineObject) {
+                windowsIn = runBlock.form;
+                DestroyWindows(true);
+            }
             Link(copy->parent);
             if (from) from->header.ChildCount = static_cast<uint16_t>(from->children.size());
         }
@@ -469,6 +475,7 @@ int16_t PrsOb::Rollback() {
         delete copy;
         restored = true;
     }
+    if (windowsIn && PrsObIsLive(windowsIn)) CreateWindows(windowsIn, windowsIn->loadFlags);
     if (IsPrepared()) ReloadRunValues();
     // A window shows the values rolled back: its place and its caption.
     if (restored && IsPrepared() && set->engine && runBlock.engineObject) {
