@@ -77,6 +77,10 @@ struct DesignForm {
     PrsRunBlock* current = nullptr;
     bool keepSelection = false;
     bool closing = false;
+    // The ruler and grid words as the last 3940 and 3941 gave them (the
+    // designer flips its metrics after telling the windows); -1: the metrics'.
+    int16_t rulers = -1;
+    int16_t grid = -1;
     bool tabOrder = false;
     int16_t nextTab = 0;
     std::set<PrsRunBlock*> numbered;
@@ -151,13 +155,20 @@ int ToPixels(const DesignForm* d, int32_t twips, bool vertical) {
 
 bool RulersShown(const DesignForm* d) {
     const DesignMetrics* m = Metrics(d);
-    return m && m->RulersShown;
+    if (!m) return false;
+    return d->rulers >= 0 ? d->rulers != 0 : m->RulersShown != 0;
+}
+
+bool GridShown(const DesignForm* d) {
+    const DesignMetrics* m = Metrics(d);
+    if (!m) return false;
+    return d->grid >= 0 ? d->grid != 0 : m->GridShown != 0;
 }
 
 // Where the form's content begins in its window: inside the rulers.
 POINT ContentOrigin(const DesignForm* d) {
     const DesignMetrics* m = Metrics(d);
-    if (!m || !m->RulersShown) return Pt(0, 0);
+    if (!RulersShown(d)) return Pt(0, 0);
     return Pt(m->RulerDepthX, m->RulerDepthY);
 }
 
@@ -799,8 +810,7 @@ void PaintRuler(const DesignForm* d, HDC dc, bool vertical, int zero, int from, 
 }
 
 void PaintGrid(const DesignForm* d, HDC dc, const RECT& area, POINT origin) {
-    const DesignMetrics* m = Metrics(d);
-    if (!m || !m->GridShown) return;
+    if (!GridShown(d)) return;
     std::vector<int> xs = GridSteps(d, false), ys = GridSteps(d, true);
     int ppiX = PixelsPerInch(d, false), ppiY = PixelsPerInch(d, true);
     for (int iy = 0; origin.y + iy * ppiY < area.bottom; ++iy)
@@ -1065,12 +1075,14 @@ bool HostMessage(DesignForm* d, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     auto** out = reinterpret_cast<PrsRunBlock**>(lParam);
     switch (msg) {
     case kRyxDwmRulers:
+        d->rulers = wParam ? 1 : 0;
         for (WindowObject* o : ObjectsOf(d))
             if (GetParent(o->hwnd) == d->form->hwnd) PlaceWindow(o, DesignRect(o, d->form->hwnd));
         UpdateMarks(d);
         InvalidateRect(d->form->hwnd, nullptr, TRUE);
         return true;
     case kRyxDwmGrid:
+        d->grid = wParam ? 1 : 0;
         InvalidateRect(d->form->hwnd, nullptr, TRUE);
         for (WindowObject* s : Sections(d)) InvalidateRect(s->hwnd, nullptr, TRUE);
         return true;
@@ -1119,6 +1131,10 @@ bool HostMessage(DesignForm* d, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
             d->numbered.clear();
             d->selection.clear();
             UpdateMarks(d);
+            // Nothing to number: the mode ends at once.
+            bool any = false;
+            for (WindowObject* o : ObjectsOf(d)) any |= TakesTab(o->block);
+            if (!any) EndTabOrder(d, true);
         }
         return true;
     case kRyxDwmFindSection:

@@ -239,8 +239,9 @@ TEST_F(DesignModeTest, TheFormFillsItsHostWithRulersAndStackedSections) {
     EXPECT_EQ(text1.top, 48);
 
     // Without rulers the sections move to the window's edge.
+    // (The designer tells the windows first and then flips its word.)
+    Send(kRyxDwmRulers, 0);
     metrics_.RulersShown = 0;
-    Send(kRyxDwmRulers);
     header = RectInParent(Window(header_));
     EXPECT_EQ(header.left, 0);
     EXPECT_EQ(header.top, kBand);
@@ -339,6 +340,7 @@ TEST_F(DesignModeTest, ADragMovesTheSelectionOnTheGridAfterTellingTheDesigner) {
 }
 
 TEST_F(DesignModeTest, ADragIntoAnotherSectionReparentsTheWholeSelection) {
+    ASSERT_EQ(PRSCOMMIT(form_, 1), 0);
     Click(At(text1_, 5, 5));
     Click(At(text2_, 5, 5), true);
     events_.clear();
@@ -360,6 +362,14 @@ TEST_F(DesignModeTest, ADragIntoAnotherSectionReparentsTheWholeSelection) {
     EXPECT_EQ(text1_->runBlock.Layout.Top - text2_->runBlock.Layout.Top, (48 - 16) * 15);
     EXPECT_EQ(GetParent(Window(text2_)), Window(header_));
     EXPECT_EQ(Send(kRyxDwmSelectedCount), 2) << "the selection survives the windows made anew";
+
+    // Rolled back, both are in Detail again with their windows.
+    ASSERT_EQ(PRSROLLBACK(form_), 0);
+    PRSGETOBJECT(text2_, 4, &parent);
+    EXPECT_EQ(parent, detail_);
+    EXPECT_EQ(GetParent(Window(text2_)), Window(detail_));
+    EXPECT_EQ(GetParent(Window(text1_)), Window(detail_));
+    EXPECT_EQ(RectInParent(Window(text2_)).top, 16);
 }
 
 TEST_F(DesignModeTest, AHandleSizesAfterTellingTheDesigner) {
