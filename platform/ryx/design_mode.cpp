@@ -225,9 +225,10 @@ std::vector<WindowObject*> Sections(const DesignForm* d) {
     return out;
 }
 
+// Every section is as wide as the form (its own width when the form has none).
 int SectionWidth(const DesignForm* d, const PrsRunBlock* block) {
-    int width = ToPixels(d, block->Layout.Width, false);
-    if (width <= 0) width = ToPixels(d, d->form->block->Layout.Width, false);
+    int width = ToPixels(d, d->form->block->Layout.Width, false);
+    if (width <= 0) width = ToPixels(d, block->Layout.Width, false);
     return width > 0 ? width : kDefaultSectionWidth;
 }
 
@@ -364,6 +365,12 @@ void StoreProperty(PrsRunBlock* block, const char* name, const void* value) {
     block->classProc(block, block->window, kMsgSetProperty, static_cast<uint16_t>(id),
                      reinterpret_cast<intptr_t>(value));
 }
+
+}  // namespace
+
+void StoreThroughClass(PrsRunBlock* block, const char* name, const void* value) { StoreProperty(block, name, value); }
+
+namespace {
 
 void StoreLayout(PrsRunBlock* block, PrsLayoutValue layout) {
     if (layout.Left == block->Layout.Left && layout.Top == block->Layout.Top && layout.Width == block->Layout.Width &&
@@ -800,10 +807,11 @@ void PaintRuler(const DesignForm* d, HDC dc, bool vertical, int zero, int from, 
                 Line(dc, at, tick, at, depth);
             if (i == divisions) {
                 std::string n = std::to_string(inch + 1);
+                // The inch's number just past its tick.
                 if (vertical)
-                    TextOut(dc, 2, at - ppi / 2, n.c_str(), static_cast<int>(n.size()));
+                    TextOut(dc, 2, at + 1, n.c_str(), static_cast<int>(n.size()));
                 else
-                    TextOut(dc, at - ppi / 2, 2, n.c_str(), static_cast<int>(n.size()));
+                    TextOut(dc, at + 2, 1, n.c_str(), static_cast<int>(n.size()));
             }
         }
     }
@@ -1273,7 +1281,25 @@ bool DesignWindowProc(WindowObject* object, HWND hwnd, UINT msg, WPARAM wParam, 
             EndPaint(hwnd, &ps);
             return true;
         }
-        return false;
+        {
+            // An object that shows no text (a Query, an empty label) shows
+            // its name, so that it can be found and picked.
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            PaintOwn(hwnd, object, dc);
+            const PrsRunBlock* b = object->block;
+            bool empty = !(b->Caption && *b->Caption) && object->cell.empty();
+            if (empty) {
+                RECT rc;
+                GetClientRect(hwnd, &rc);
+                std::string name = NameOf(b);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, kOtherHandleColor);
+                DrawText(dc, name.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
+            EndPaint(hwnd, &ps);
+        }
+        return true;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         // No focus events in design: the run-time's events are not raised.

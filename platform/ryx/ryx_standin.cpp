@@ -30,6 +30,7 @@
 namespace ryx::detail {
 
 constexpr int32_t kTwipsPerInch = 1440;
+constexpr int32_t kNewSectionHeight = kTwipsPerInch / 2;
 constexpr COLORREF kDefaultBackColor = 0xC0C0C0;
 constexpr COLORREF kFrameColor = 0x000000;
 constexpr const char kGridLibrary[] = "kvgrd30.DLL";
@@ -558,8 +559,10 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
     } else if (object->design) {
         rc = DesignRect(object.get(), parent);
     }
-    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (block->Visible ? WS_VISIBLE : 0) |
-                  (block->Enabled ? 0 : WS_DISABLED) | BaseStyle(block, object->base);
+    // A design window shows every object, the invisible ones too.
+    bool visible = block->Visible || object->design || design;
+    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0) | (block->Enabled ? 0 : WS_DISABLED) |
+                  BaseStyle(block, object->base);
     const char* text = form ? WindowText(block) : InitialText(block, object->base);
     if (object->base == Base::kOwn) object->cell = block->Text ? block->Text : "";
     State().creating = object.get();
@@ -638,7 +641,7 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
         Repaint(object);
         break;
     case kPrsRefreshVisible:
-        ShowWindow(object->hwnd, block->Visible ? SW_SHOW : SW_HIDE);
+        if (!object->design) ShowWindow(object->hwnd, block->Visible ? SW_SHOW : SW_HIDE);
         break;
     case kPrsRefreshEnabled:
         EnableWindow(object->hwnd, block->Enabled ? TRUE : FALSE);
@@ -754,8 +757,16 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!block || !parent || !parent->window) return -1;
     if (PrsBaseClassId(block->baseClassId) == kPrsClassSection)
-        if (DesignMetrics* metrics = MetricsOf(block); metrics && metrics->SectionCreating)
-            block->ChildId = metrics->SectionCreating;
+        if (DesignMetrics* metrics = MetricsOf(block); metrics && metrics->SectionCreating) {
+            // A section the designer makes: its code is kept by the store, and
+            // it starts as wide as its form and half an inch high.
+            int16_t code = metrics->SectionCreating;
+            block->ChildId = code;
+            StoreThroughClass(block, "ChildId", &code);
+            PrsLayoutValue layout{0, 0, parent->Layout.Width > 0 ? parent->Layout.Width : block->Layout.Width,
+                                  kNewSectionHeight};
+            StoreThroughClass(block, "Layout", &layout);
+        }
     return MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window, false);
 }
 

@@ -69,6 +69,10 @@ DesignMetrics* MetricsOf(const PrsRunBlock* block);
 // Paints a window of the engine's own drawing as run mode shows it.
 void PaintOwn(HWND hwnd, WindowObject* object, HDC dc);
 
+// Stores a property of the object through its class procedure (the store
+// keeps it, and tells the engine again where the property asks for it).
+void StoreThroughClass(PrsRunBlock* block, const char* name, const void* value);
+
 // ---------------------------------------------------------------- design mode
 // The load flag of a form window made for the designer.
 inline constexpr uint32_t kLoadDesignMode = 0x0001;

@@ -123,24 +123,29 @@ protected:
         frame->OnCmdMsg(id, CN_COMMAND, nullptr);
         win::test::PumpUntilIdle();
     }
-    // The project as text; each object's name with its layout.
-    std::map<std::string, std::string> Layouts() {
+    // The project as text, its lines joined.
+    std::string Text() {
         std::string p = (home() / "dump.txt").string();
         EXPECT_GE(PRSCLOSE(doc_->m_handle, 8825, reinterpret_cast<intptr_t>(p.c_str())), 0);
         std::ifstream in(p);
         std::stringstream s;
         s << in.rdbuf();
-        std::string text = std::regex_replace(s.str(), std::regex("\r?\n *"), "");
+        return std::regex_replace(s.str(), std::regex("\r?\n *"), "");
+    }
+    // Each object's name with its layout.
+    std::map<std::string, std::string> Layouts() {
+        std::string text = Text();
         std::map<std::string, std::string> out;
         std::regex object(R"(BEGIN OBJECT = \{(\w+),\w+,[^}]*\},Layout=\{([^}]*)\})");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it)
             out[(*it)[1]] = (*it)[2];
         return out;
     }
+    // The palette button of a class's tool (a separator follows the pointer).
     int ToolOf(uint16_t cls) {
         const auto& tools = app_->m_settings.tools;
-        for (size_t i = 0; i < tools.size(); ++i)
-            if (tools[i].classId == cls) return static_cast<int>(i);
+        for (size_t i = 1; i < tools.size(); ++i)
+            if (tools[i].classId == cls) return static_cast<int>(i) + 1;
         return -1;
     }
 
@@ -265,6 +270,14 @@ TEST_F(DesignTest, HeaderAndFooterPairsComeAndGoAskingOnlyWhenASectionHasChildre
     EXPECT_EQ(Frame().m_metrics.SectionCreating, 0);
     EXPECT_EQ(Checked(frame, kCmdFormHeader), 1);
     EXPECT_EQ(Checked(frame, kCmdPageHeader), 0);
+    // The codes are kept in the project; new sections are half an inch high.
+    std::string text = Text();
+    EXPECT_TRUE(std::regex_search(
+        text,
+        std::regex(
+            R"(\{FormHeader,Section[^}]*\},Layout=\{Left=0,Top=0,Width=7200,Height=720\},dwStyle=\d+,ChildId=1,)")));
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex(R"(\{FormFooter,Section[^}]*\},Layout=\{[^}]*\},dwStyle=\d+,ChildId=1000,)")));
     // Empty sections go without a question.
     Command(frame, kCmdFormHeader);
     EXPECT_TRUE(win::ShownBoxes().empty());
@@ -303,15 +316,12 @@ TEST_F(DesignTest, DragsAndDropsRecordTheirUndoKindsAndAMoveReparentsTheSelectio
     CFrmDesign* frame = Design("Orders/Invoice");
     ASSERT_NE(frame, nullptr);
     Command(frame, kCmdFormHeader);
-    // A header half an inch high, so that Detail shows below it.
-    PrsLayoutValue half{0, 0, 7200, 720};
-    PRSSETPROPERTY(Find("Orders/Invoice/FormHeader"), 1, 0, nullptr, 0, &half);
-    win::test::PumpUntilIdle();
     // A TextBox dropped by a click from the palette.
     int tool = ToolOf(kPrsClassTextBox);
     ASSERT_GT(tool, 0);
     Frame().m_wndPalette.SetCurrentTool(tool);
     Frame().OnPaletteTool();
+    ASSERT_EQ(Frame().m_metrics.ToolClassId, kPrsClassTextBox);
     Click("Orders/Invoice/Detail", false, 300, 150);
     EXPECT_EQ(doc_->m_undoKind, kUndoDragDrop);
     EXPECT_EQ(Frame().m_wndPalette.CurrentTool(), 0);
@@ -319,7 +329,11 @@ TEST_F(DesignTest, DragsAndDropsRecordTheirUndoKindsAndAMoveReparentsTheSelectio
     PRSGETOBJECT(Find("Orders/Invoice/Detail/Text3"), 1, &dropped);
     ASSERT_NE(dropped, nullptr);
     std::string name = ObjectName(dropped);
+    EXPECT_EQ(name, "TextBox1");
     EXPECT_STREQ(Block(dropped)->Caption, name.c_str());
+    // Where it was clicked, on the grid: 300 is 105 past the second inch.
+    EXPECT_EQ(Block(dropped)->Layout.Left, 297 * kTwips);
+    EXPECT_EQ(Block(dropped)->Layout.Top, 152 * kTwips);
     EXPECT_NE(Block(dropped)->window, 0);
 
     // A move within the section.
