@@ -2,6 +2,7 @@
 // first placement of a new form, the layout commands' enabling, the
 // clipboard, sections, re-parenting moves, the undo kinds of each change,
 // tab order, and a design window whose form does not load.
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -445,6 +446,65 @@ TEST_F(DesignTest, AFormThatDoesNotLoadClosesItsFrameAndDocument) {
     // Opened again it works.
     ASSERT_NE(Design("Orders/Invoice"), nullptr);
     EXPECT_NE(FindDesignDocument(doc_, invoice), nullptr);
+}
+
+// Design events raised on demand, as the engine and the store raise them.
+TEST_F(DesignTest, DesignEventsOfTheTableAndThoseIgnored) {
+    OpenProject();
+    CFrmDesign* frame = Design("Orders/Invoice");
+    ASSERT_NE(frame, nullptr);
+    CProjectView* view = dynamic_cast<CProjectView*>(doc_->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    auto raise = [](int16_t event, void* user, PrsRunBlock* block, intptr_t first, intptr_t second) {
+        int32_t result = 0, auxiliary = 0;
+        KVGENEVENT record{&result, &first, &second, &auxiliary, nullptr, block, nullptr, nullptr};
+        return DesignerEventProc(event, user, 0, &record);
+    };
+    // 7200: the Line tool's slant into the address given.
+    int line = ToolOf(kPrsClassLine);
+    ASSERT_GT(line, 0);
+    Frame().m_wndPalette.SetCurrentTool(line);
+    Frame().OnPaletteTool();
+    int16_t stored = 2;
+    ASSERT_GE(PRSSETPROPERTY(Frame().m_metrics.ToolDefaultObject, -1, 0, "LineSlant", 0, &stored), 0);
+    int32_t slant = -1;
+    raise(kRyxEventLineSlant, frame, Block(Find("Orders/Invoice/Detail")), reinterpret_cast<intptr_t>(&slant), 0);
+    EXPECT_EQ(slant, 2);
+    Frame().m_wndPalette.SetCurrentTool(0);
+    Frame().OnPaletteTool();
+    // 7204: the project view hears of the object (a rename) by WM_USER+102.
+    PrsObPtr invoice = Find("Orders/Invoice");
+    ASSERT_GE(PRSSETPROPERTY(invoice, 0, 0, nullptr, 2, "Bill"), 0);
+    raise(kRyxEventRenamed, frame, Block(invoice), 0, 0);
+    win::test::PumpUntilIdle();
+    HWND objects = view->Item(kIdObjects);
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(SendMessage(objects, LB_GETCOUNT, 0, 0)); ++i) {
+        char text[64] = {};
+        SendMessage(objects, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.emplace_back(text);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "Bill"), names.end());
+    // 7205 with the rename code on a Folder, to the project view: the folders again.
+    PrsObPtr orders = Find("Orders");
+    ASSERT_GE(PRSSETPROPERTY(orders, 0, 0, nullptr, 2, "Shop"), 0);
+    PrsRunBlock folder{};
+    folder.object = orders;
+    raise(kPrsEventPropChanged, view, &folder, 0, 8001);
+    char shown[64] = {};
+    SendMessage(view->Item(kIdFolders), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, "Orders") << "another refresh code changes nothing";
+    raise(kPrsEventPropChanged, view, &folder, 0, 8000);
+    SendMessage(view->Item(kIdFolders), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, "Shop");
+    // Outside the design events, or for a window without a design document: nothing.
+    doc_->m_undoKind = kUndoNone;
+    raise(7199, frame, Block(invoice), 0, 0);
+    raise(7209, frame, Block(invoice), 0, 0);
+    raise(kRyxEventSized, view, Block(invoice), 0, 0);
+    EXPECT_EQ(doc_->m_undoKind, kUndoNone);
+    raise(kRyxEventSized, frame, Block(invoice), 0, 0);
+    EXPECT_EQ(doc_->m_undoKind, kUndoResize);
 }
 
 TEST_F(DesignTest, ClosingDesignDocumentsUnloadsTheirForms) {
