@@ -56,7 +56,9 @@ constexpr COLORREF kTabNumberedColor = 0x00FFFF;
 constexpr const char kHandleClass[] = "ZUBCTRLDesignHandle";
 constexpr const char kTabLabelClass[] = "ZUBCTRLTabLabel";
 
-enum class Drag { kNone, kPending, kMove, kSize, kDrop };
+enum class Drag { kNone, kPending, kMove, kSize, kDrop, kSelect };
+// The mark kind of the four edges of a rubber band.
+constexpr int kBandEdge = -2;
 
 // A small window of the design: a sizing handle (0 to 7 from the top left,
 // clockwise) or the tab number of a control.
@@ -91,6 +93,8 @@ struct DesignForm {
     PrsRunBlock* target = nullptr;
     std::vector<std::pair<PrsRunBlock*, RECT>> startRects;
     std::vector<HWND> marks;
+    // The rubber band of a palette drag or of a selecting drag: four edges.
+    std::vector<HWND> band;
 };
 
 namespace {
@@ -338,6 +342,32 @@ void UpdateMarks(DesignForm* d) {
     }
 }
 
+void HideBand(DesignForm* d) {
+    std::vector<HWND> band;
+    band.swap(d->band);
+    for (HWND h : band) {
+        Marks().erase(h);
+        if (IsWindow(h)) DestroyWindow(h);
+    }
+}
+
+// The band from `a` to `b` (screen points) inside the container's window.
+void ShowBand(DesignForm* d, WindowObject* container, POINT a, POINT b) {
+    HideBand(d);
+    if (!container || !container->hwnd) return;
+    ScreenToClient(container->hwnd, &a);
+    ScreenToClient(container->hwnd, &b);
+    int l = std::min(a.x, b.x), t = std::min(a.y, b.y), r = std::max(a.x, b.x) + 1, btm = std::max(a.y, b.y) + 1;
+    const RECT edges[4] = {Rc(l, t, r, t + 1), Rc(l, btm - 1, r, btm), Rc(l, t, l + 1, btm), Rc(r - 1, t, r, btm)};
+    for (const RECT& e : edges) {
+        size_t before = d->marks.size();
+        if (HWND h = MakeMark(d, kHandleClass, container->block, kBandEdge, e, container->hwnd)) {
+            d->marks.resize(before);
+            d->band.push_back(h);
+        }
+    }
+}
+
 // Raises a design event of the object through its class procedure, which
 // hands it to the event handler of its form (the designer's).
 int32_t Raise(PrsRunBlock* block, int16_t event, intptr_t first, intptr_t second) {
@@ -516,6 +546,9 @@ void MouseDown(DesignForm* d, WindowObject* hit, int handle, POINT screen, WPARA
         if (!shift) d->selection.clear();
         SetCurrent(d, hit->block);
         UpdateMarks(d);
+        // A drag from here selects the controls its band touches.
+        d->target = hit->block;
+        Capture(d, screen, Drag::kSelect);
         return;
     }
     if (shift) {
@@ -595,9 +628,35 @@ void MouseMove(DesignForm* d, POINT screen) {
             UpdateMarks(d);
         }
         return;
+    case Drag::kDrop:
+    case Drag::kSelect:
+        ShowBand(d, d->target == d->form->block ? d->form : ObjectOf(d->target), d->start, screen);
+        return;
     default:
         return;
     }
+}
+
+// The controls of the container that the band from the press to `screen`
+// touches join the selection; the last of them becomes current.
+void EndSelect(DesignForm* d, POINT screen) {
+    WindowObject* container = d->target == d->form->block ? d->form : ObjectOf(d->target);
+    if (!container ||
+        (std::abs(screen.x - d->start.x) < kDragThreshold && std::abs(screen.y - d->start.y) < kDragThreshold))
+        return;
+    RECT band = Rc(std::min(d->start.x, screen.x), std::min(d->start.y, screen.y), std::max(d->start.x, screen.x) + 1,
+                   std::max(d->start.y, screen.y) + 1);
+    PrsRunBlock* last = nullptr;
+    for (WindowObject* o : ObjectsOf(d)) {
+        if (GetParent(o->hwnd) != container->hwnd || IsSection(o->block)) continue;
+        RECT rc, common;
+        GetWindowRect(o->hwnd, &rc);
+        if (!IntersectRect(&common, &rc, &band)) continue;
+        if (!Selected(d, o->block)) d->selection.push_back(o->block);
+        last = o->block;
+    }
+    UpdateMarks(d);
+    if (last) SetCurrent(d, last);
 }
 
 PrsLayoutValue LayoutAt(DesignForm* d, HWND parent, const RECT& rc, const PrsLayoutValue& old, bool size) {
@@ -703,7 +762,12 @@ void MouseUp(DesignForm* d, POINT screen) {
         EndSize(d, screen);
         break;
     case Drag::kDrop:
+        HideBand(d);
         EndDrop(d, screen);
+        break;
+    case Drag::kSelect:
+        HideBand(d);
+        EndSelect(d, screen);
         break;
     default:
         break;
@@ -899,7 +963,9 @@ void PaintMark(HWND hwnd, const Mark& mark) {
     HDC dc = BeginPaint(hwnd, &ps);
     RECT rc;
     GetClientRect(hwnd, &rc);
-    if (mark.handle >= 0) {
+    if (mark.handle == kBandEdge) {
+        FillColor(dc, rc, kInkColor);
+    } else if (mark.handle >= 0) {
         FillColor(dc, rc, mark.block == mark.design->current ? kHandleColor : kOtherHandleColor);
     } else {
         bool numbered = mark.design->numbered.count(mark.block) != 0;
@@ -926,8 +992,8 @@ LRESULT MarkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCDESTROY: {
         Marks().erase(hwnd);
-        auto& list = mark.design->marks;
-        list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        for (auto* list : {&mark.design->marks, &mark.design->band})
+            list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     case WM_PAINT:
@@ -1243,6 +1309,7 @@ void DesignForget(WindowObject* object) {
         d->closing = true;
         if (GetCapture() == object->hwnd) ReleaseCapture();
         DestroyMarks(d);
+        HideBand(d);
         for (WindowObject* o : State().objects)
             if (o->design == d) o->design = nullptr;
         auto host = Hosts().find(d->host);

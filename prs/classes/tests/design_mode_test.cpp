@@ -424,6 +424,38 @@ TEST_F(DesignModeTest, APaletteToolDropsByClickOrDrag) {
     EXPECT_NE(std::find(log.begin(), log.end(), "DesignLineSlant(45)"), log.end());
 }
 
+TEST_F(DesignModeTest, ADragOnASectionSelectsWhatItsBandTouchesAndDropsShowTheirBand) {
+    // From (100, 10) to (120, 50) in Detail: Text2 (y 16..36) and Text1 (y 48..68), not Text3.
+    clock_->Advance(1000);
+    win::test::MouseDown(At(detail_, 100, 10));
+    win::test::PumpUntilIdle();
+    win::test::MouseMove(At(detail_, 110, 30));
+    win::test::MouseMove(At(detail_, 120, 50));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Handles(Window(detail_)).size(), 4u) << "the band's four edges";
+    win::test::MouseUp(At(detail_, 120, 50));
+    win::test::PumpUntilIdle();
+    std::vector<std::string> names = SelectedNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Text1", "Text2"}));
+    EXPECT_EQ(Handles(Window(detail_)).size(), 16u) << "the band went, the handles came";
+    EXPECT_TRUE(Current() == "Text1" || Current() == "Text2");
+
+    // A palette drag shows its band until the drop.
+    Click(At(detail_, 400, 180));
+    metrics_.ToolClassId = kPrsClassTextBox;
+    clock_->Advance(1000);
+    win::test::MouseDown(At(detail_, 300, 100));
+    win::test::PumpUntilIdle();
+    win::test::MouseMove(At(detail_, 360, 140));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Handles(Window(detail_)).size(), 4u);
+    win::test::MouseUp(At(detail_, 360, 140));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(Handles(Window(detail_)).empty());
+    EXPECT_EQ(events_.back().event, kRyxEventDrop);
+}
+
 struct ArrangeCase {
     uint16_t message;
     // Layouts of Text1, Text2, Text3 after it (Text3 current).
