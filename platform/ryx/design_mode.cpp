@@ -56,7 +56,7 @@ constexpr COLORREF kTabNumberedColor = 0x00FFFF;
 constexpr const char kHandleClass[] = "ZUBCTRLDesignHandle";
 constexpr const char kTabLabelClass[] = "ZUBCTRLTabLabel";
 
-enum class Drag { kNone, kPending, kMove, kSize, kDrop, kSelect };
+enum class Drag { kNone, kPending, kMove, kSize, kDrop, kSelect, kSection };
 // The mark kind of the four edges of a rubber band.
 constexpr int kBandEdge = -2;
 
@@ -95,6 +95,10 @@ struct DesignForm {
     std::vector<HWND> marks;
     // The rubber band of a palette drag or of a selecting drag: four edges.
     std::vector<HWND> band;
+    // A section's height being dragged (its band below, or the last one's
+    // bottom edge), in pixels; -1 when none.
+    int sectionHeight = -1;
+    int sectionStart = 0;
 };
 
 namespace {
@@ -237,6 +241,7 @@ int SectionWidth(const DesignForm* d, const PrsRunBlock* block) {
 }
 
 int SectionHeight(const DesignForm* d, const PrsRunBlock* block) {
+    if (d->drag == Drag::kSection && d->sized == block && d->sectionHeight >= 0) return d->sectionHeight;
     int height = ToPixels(d, block->Layout.Height, true);
     return height > 0 ? height : kDefaultSectionHeight;
 }
@@ -259,6 +264,20 @@ std::vector<SectionPlace> Places(const DesignForm* d) {
         y = area.bottom;
     }
     return out;
+}
+
+// The section whose height a press at `p` (form window coordinates) drags:
+// the one above the band pressed, or the last one at its bottom edge.
+PrsRunBlock* SectionAbove(const DesignForm* d, POINT p) {
+    std::vector<SectionPlace> places = Places(d);
+    for (size_t i = 0; i < places.size(); ++i) {
+        const SectionPlace& place = places[i];
+        if (i > 0 && PtInRect(&place.band, p)) return places[i - 1].section->block;
+        if (i + 1 == places.size() && p.x >= place.area.left && p.x < place.area.right && p.y >= place.area.bottom &&
+            p.y < place.area.bottom + kDragThreshold + 1)
+            return place.section->block;
+    }
+    return nullptr;
 }
 
 // The offset of the grid in a container's window: the form's content
@@ -542,6 +561,17 @@ void MouseDown(DesignForm* d, WindowObject* hit, int handle, POINT screen, WPARA
         return;
     }
     bool shift = (keys & MK_SHIFT) != 0;
+    if (hit->form) {
+        POINT p = screen;
+        ScreenToClient(hit->hwnd, &p);
+        if (PrsRunBlock* section = SectionAbove(d, p)) {
+            d->sized = section;
+            d->sectionStart = SectionHeight(d, section);
+            Capture(d, screen, Drag::kSection);
+            d->sectionHeight = d->sectionStart;
+            return;
+        }
+    }
     if (hit->form || IsSection(hit->block)) {
         if (!shift) d->selection.clear();
         SetCurrent(d, hit->block);
@@ -632,9 +662,31 @@ void MouseMove(DesignForm* d, POINT screen) {
     case Drag::kSelect:
         ShowBand(d, d->target == d->form->block ? d->form : ObjectOf(d->target), d->start, screen);
         return;
+    case Drag::kSection:
+        d->sectionHeight = std::max(0, Snap(d, d->sectionStart + screen.y - d->start.y, true));
+        for (const SectionPlace& p : Places(d)) PlaceWindow(p.section, p.area);
+        InvalidateRect(d->form->hwnd, nullptr, TRUE);
+        UpdateMarks(d);
+        return;
     default:
         return;
     }
+}
+
+// The dragged section's new height: told (7207), then written.
+void EndSection(DesignForm* d) {
+    PrsRunBlock* section = d->sized;
+    int height = d->sectionHeight;
+    d->sectionHeight = -1;
+    if (section && height >= 0 && height != d->sectionStart) {
+        Raise(section, kRyxEventSized, 0, 0);
+        PrsLayoutValue layout = section->Layout;
+        layout.Height = ToTwips(d, height, true);
+        StoreLayout(section, layout);
+    }
+    for (const SectionPlace& p : Places(d)) PlaceWindow(p.section, p.area);
+    InvalidateRect(d->form->hwnd, nullptr, TRUE);
+    UpdateMarks(d);
 }
 
 // The controls of the container that the band from the press to `screen`
@@ -752,6 +804,7 @@ void EndDrop(DesignForm* d, POINT screen) {
 
 void MouseUp(DesignForm* d, POINT screen) {
     Drag drag = d->drag;
+    if (drag == Drag::kSection) EndSection(d);
     d->drag = Drag::kNone;
     if (GetCapture() == d->form->hwnd) ReleaseCapture();
     switch (drag) {
@@ -792,6 +845,10 @@ bool SetDesignCursor(DesignForm* d, int handle) {
         return true;
     }
     LPCSTR shape = IDC_ARROW;
+    POINT at{};
+    GetCursorPos(&at);
+    ScreenToClient(d->form->hwnd, &at);
+    if (handle == -1 && (d->drag == Drag::kSection || SectionAbove(d, at))) shape = IDC_SIZENS;
     if (handle == 0 || handle == 4) shape = IDC_SIZENWSE;
     if (handle == 2 || handle == 6) shape = IDC_SIZENESW;
     if (handle == 1 || handle == 5) shape = IDC_SIZENS;

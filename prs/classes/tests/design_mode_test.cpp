@@ -456,6 +456,28 @@ TEST_F(DesignModeTest, ADragOnASectionSelectsWhatItsBandTouchesAndDropsShowTheir
     EXPECT_EQ(events_.back().event, kRyxEventDrop);
 }
 
+TEST_F(DesignModeTest, DraggingABandSizesTheSectionAboveIt) {
+    RECT header = RectInParent(Window(header_)), detail = RectInParent(Window(detail_));
+    // Detail's band lies between the header's area and Detail's: 21 pixels
+    // down makes the header 69 high, on the grid 72.
+    POINT band = win::test::ClientPoint(Window(form_), 200, detail.top - kBand / 2);
+    Drag(band, Offset(band, 0, 21));
+    ASSERT_EQ(EventsSeen(), (std::vector<int16_t>{kRyxEventSized}));
+    EXPECT_EQ(events_[0].object, "FormHeader");
+    EXPECT_EQ(events_[0].layout.Height, 720) << "told before the write";
+    EXPECT_EQ(header_->runBlock.Layout.Height, 72 * 15);
+    EXPECT_EQ(RectInParent(Window(header_)).bottom - header.top, 72);
+    EXPECT_EQ(RectInParent(Window(detail_)).top, detail.top + 24);
+    // The last section's bottom edge sizes it.
+    detail = RectInParent(Window(detail_));
+    events_.clear();
+    POINT edge = win::test::ClientPoint(Window(form_), 200, detail.bottom + 1);
+    Drag(edge, Offset(edge, 0, -40));
+    ASSERT_EQ(EventsSeen(), (std::vector<int16_t>{kRyxEventSized}));
+    EXPECT_EQ(events_[0].object, "Detail");
+    EXPECT_EQ(detail_->runBlock.Layout.Height, (192 - 40) * 15);
+}
+
 struct ArrangeCase {
     uint16_t message;
     // Layouts of Text1, Text2, Text3 after it (Text3 current).
