@@ -464,7 +464,6 @@ CFrmDoc* OpenDesignDocument(CProjectDoc* project, PrsObPtr object, const std::st
     project->m_pendingObject = object;
     CDocument* opened = t->OpenDocumentFile(name.c_str());
     main->m_pOpeningProject = nullptr;
-    project->m_pendingObject = nullptr;
     return dynamic_cast<CFrmDoc*>(opened);
 }
 

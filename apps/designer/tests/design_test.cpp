@@ -186,8 +186,10 @@ TEST_F(DesignTest, ANewFormIsPlacedBelowTheBarsByItsFirstDesignWindow) {
     GetClientRect(Block(form)->window, &formRect);
     EXPECT_EQ(formRect.right, client.right);
     EXPECT_EQ(GetParent(Block(form)->window), doc->Frame()->m_hWnd);
-    // The document never goes to the recent files.
+    // The document never goes to the recent files; the caption is its title.
     EXPECT_EQ(doc->GetPathName(), "Fresh");
+    doc->Frame()->SetWindowText("Fresh (design)");
+    EXPECT_EQ(doc->GetTitle(), "Fresh (design)");
 }
 
 TEST_F(DesignTest, LayoutCommandsAreEnabledBySelectionCount) {
@@ -392,9 +394,14 @@ TEST_F(DesignTest, SelectionAndDoubleClickReachThePropertiesWindow) {
     EXPECT_EQ(Frame().m_metrics.CurrentObject, Find("Orders/Invoice/Detail/Text3"));
     EXPECT_TRUE(Frame().m_wndProperties.IsWindowVisible());
     EXPECT_EQ(app_->m_settings.ShowProperties, 1);
-    // Form Properties shows the form.
+    // Form, Application and Folder Properties show the form, the root and the folder.
     Command(frame, kCmdFormProperties);
     EXPECT_EQ(Frame().m_metrics.CurrentObject, Find("Orders/Invoice"));
+    Command(frame, kCmdAppProperties);
+    EXPECT_EQ(Frame().m_metrics.CurrentObject, doc_->m_project);
+    Command(frame, kCmdFolderProperties);
+    EXPECT_EQ(Frame().m_metrics.CurrentObject, doc_->m_currentFolder);
+    EXPECT_EQ(ObjectName(doc_->m_currentFolder), "Orders");
 }
 
 TEST_F(DesignTest, TabOrderInAFormEndsByTheEngineAndCtrlDInAReportDoesNothing) {
