@@ -349,8 +349,12 @@ void CFrmDesign::ToggleSections(int16_t first, int16_t second) {
     for (int i = 0; i < 2; ++i) {
         if (main) main->m_metrics.SectionCreating = codes[i];
         PrsObPtr made = nullptr;
-        if (PRSCREATEOBJECT(doc->m_object, names[i].c_str(), kClassSection, nullptr, 0, nullptr, &made) < 0 || !made)
+        if (PRSCREATEOBJECT(doc->m_object, names[i].c_str(), kClassSection, nullptr, 0, nullptr, &made) < 0 || !made) {
+            // The word goes back to 0 also here: a section made later must
+            // not take this code.
+            if (main) main->m_metrics.SectionCreating = 0;
             return;
+        }
         PRSSETPROPERTY(made, -1, 0, "Caption", 2, captions[i].c_str());
     }
     if (main) main->m_metrics.SectionCreating = 0;

@@ -306,8 +306,18 @@ TEST_F(DesignTest, HeaderAndFooterPairsComeAndGoAskingOnlyWhenASectionHasChildre
     Command(frame, kCmdPageHeader);
     EXPECT_NE(Find("Orders/Invoice/PageHdr"), nullptr);
     EXPECT_STREQ(Block(Find("Orders/Invoice/PageFtr"))->Caption, "Page Footer");
+    // A creation that fails (a name in use) ends the command with the section
+    // word back at 0.
+    PrsObPtr taken = nullptr;
+    ASSERT_GE(
+        PRSCREATEOBJECT(Find("Orders/Totals/Detail"), "ReportHeader", kPrsClassTextBox, nullptr, 0, nullptr, &taken),
+        0);
     CFrmDesign* report = Design("Orders/Totals");
     ASSERT_NE(report, nullptr);
+    Command(report, kCmdFormHeader);
+    EXPECT_EQ(Frame().m_metrics.SectionCreating, 0);
+    EXPECT_EQ(Find("Orders/Totals/ReportFooter"), nullptr);
+    PRSDELETEOBJECT(taken);
     Command(report, kCmdFormHeader);
     ASSERT_NE(Find("Orders/Totals/ReportHeader"), nullptr);
     EXPECT_STREQ(Block(Find("Orders/Totals/ReportHeader"))->Caption, "Report Header");
