@@ -838,6 +838,30 @@ void DoubleClick(DesignForm* d, WindowObject* hit) {
     Raise(hit->block, kRyxEventDoubleClicked, 0, 0);
 }
 
+// An arrow key moves the selection one grid step (a pixel without
+// snapping); with Shift it sizes the selected objects by a step.
+void ArrowKey(DesignForm* d, WPARAM key, bool size) {
+    std::vector<PrsRunBlock*> sel = LiveSelection(d);
+    if (sel.empty() || d->tabOrder || d->drag != Drag::kNone) return;
+    const DesignMetrics* m = Metrics(d);
+    bool vertical = key == VK_UP || key == VK_DOWN;
+    int sign = key == VK_LEFT || key == VK_UP ? -1 : 1;
+    int step = 1;
+    if (m && m->SnapToGrid) {
+        std::vector<int> steps = GridSteps(d, vertical);
+        step = steps.size() > 1 ? steps[1] : 1;
+    }
+    int32_t twips = ToTwips(d, step, vertical) * sign;
+    Raise(sel.front(), size ? kRyxEventSized : kRyxEventMoved, 0, 0);
+    for (PrsRunBlock* b : sel) {
+        PrsLayoutValue l = b->Layout;
+        int32_t& field = size ? (vertical ? l.Height : l.Width) : (vertical ? l.Top : l.Left);
+        field = size ? std::max<int32_t>(field + twips, ToTwips(d, 1, vertical)) : field + twips;
+        StoreLayout(b, l);
+    }
+    UpdateMarks(d);
+}
+
 bool SetDesignCursor(DesignForm* d, int handle) {
     const DesignMetrics* m = Metrics(d);
     if (m && m->ToolClassId) {
@@ -1431,6 +1455,8 @@ bool DesignWindowProc(WindowObject* object, HWND hwnd, UINT msg, WPARAM wParam, 
         return true;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE && d->tabOrder) EndTabOrder(d, true);
+        if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_DOWN)
+            ArrowKey(d, wParam, GetKeyState(VK_SHIFT) < 0);
         return true;
     case WM_KEYUP:
     case WM_CHAR:

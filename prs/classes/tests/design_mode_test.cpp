@@ -478,6 +478,29 @@ TEST_F(DesignModeTest, DraggingABandSizesTheSectionAboveIt) {
     EXPECT_EQ(detail_->runBlock.Layout.Height, (192 - 40) * 15);
 }
 
+TEST_F(DesignModeTest, ArrowKeysMoveAndShiftArrowsSizeTheSelectionByAGridStep) {
+    Click(At(text1_, 5, 5));
+    Click(At(text3_, 5, 5), true);
+    events_.clear();
+    win::test::PressKey(VK_RIGHT);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(EventsSeen(), (std::vector<int16_t>{kRyxEventMoved}));
+    // One step of the grid: 9 pixels across, 8 down.
+    EXPECT_EQ(text1_->runBlock.Layout.Left, (96 + 9) * 15);
+    EXPECT_EQ(text3_->runBlock.Layout.Left, (192 + 9) * 15);
+    win::test::PressKey(VK_UP);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(text1_->runBlock.Layout.Top, (48 - 8) * 15);
+    win::test::KeyDown(VK_SHIFT);
+    win::test::PressKey(VK_DOWN);
+    win::test::KeyUp(VK_SHIFT);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(events_.back().event, kRyxEventSized);
+    EXPECT_EQ(text1_->runBlock.Layout.Height, 300 + 8 * 15);
+    EXPECT_EQ(text3_->runBlock.Layout.Height, 450 + 8 * 15);
+    EXPECT_EQ(text1_->runBlock.Layout.Top, (48 - 8) * 15);
+}
+
 struct ArrangeCase {
     uint16_t message;
     // Layouts of Text1, Text2, Text3 after it (Text3 current).
