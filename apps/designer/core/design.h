@@ -108,15 +108,9 @@ protected:
 };
 
 // The design events (7200 to 7208) of the forms and reports in design and,
-// with the project view as user object, of the project (7205).
+// with the project view as user object, of the project (7205, passed on to
+// the project view's part). Installed for the project's root as the
+// designer's event handler when the program starts.
 int32_t DesignerEventProc(int16_t event, void* user, int32_t userValue, KVGENEVENT* record);
-
-// What the project view calls: the open design document of `object` in
-// `project`, or null; a new one opened for `object` (its window named
-// `name`), null when it could not be opened; and the design documents of
-// `project` closed whose object is `scope` or lies under it (null: all).
-CFrmDoc* FindDesignDocument(CProjectDoc* project, PrsObPtr object);
-CFrmDoc* OpenDesignDocument(CProjectDoc* project, PrsObPtr object, const std::string& name);
-void CloseDesignDocuments(CProjectDoc* project, PrsObPtr scope);
 
 }  // namespace kvdesign

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "design_link.h"
 #include "designer.h"
 #include "resources.h"
 
@@ -17,18 +18,11 @@ namespace {
 constexpr int16_t kLayoutProperty = 1;
 constexpr int32_t kTwipsPerInch = 1440;
 constexpr uint16_t kRefreshLayout = 8001;
-constexpr uint16_t kRefreshRename = 8000;
 constexpr uint16_t kMsgRefresh = 3843;
 constexpr uint16_t kShiftLayout = 0x400;
 constexpr int16_t kFirstChild = 5;
 
 CMainFrame* Main() { return DesignerApp() ? DesignerApp()->MainFrame() : nullptr; }
-
-// The object's base class id (its run block has it only while prepared).
-uint16_t BaseClassOf(PrsObPtr object) {
-    int16_t id = object ? PRSGETCLASSDEF(object, nullptr) : -1;
-    return id < 0 ? 0 : static_cast<uint16_t>(id);
-}
 
 PrsRunBlock* RunBlockOf(PrsObPtr object) {
     PrsRunBlock* block = nullptr;
@@ -382,15 +376,12 @@ void CFrmDesign::OnHelpSearch() {
 
 // ---------------------------------------------------------------- design events
 
-int32_t DesignerEventProc(int16_t event, void* user, int32_t, KVGENEVENT* record) {
+int32_t DesignerEventProc(int16_t event, void* user, int32_t userValue, KVGENEVENT* record) {
     if (event < kRyxDesignEventFirst || event > kRyxDesignEventLast || !user || !record) return 0;
     auto* wnd = static_cast<CWnd*>(user);
     auto* block = static_cast<PrsRunBlock*>(record->hostRecord);
     if (event == kPrsEventPropChanged) {
-        int32_t code = record->argument2 ? *static_cast<int32_t*>(record->argument2) : 0;
-        if (auto* view = dynamic_cast<CProjectView*>(wnd);
-            view && code == kRefreshRename && block && BaseClassOf(block->object) == kClassFolder)
-            view->FillFolders(true);
+        if (dynamic_cast<CProjectView*>(wnd)) return ProjectViewDesignEvent(event, user, userValue, record);
         return 0;
     }
     auto* frame = dynamic_cast<CFrmDesign*>(wnd);
@@ -442,50 +433,25 @@ int32_t DesignerEventProc(int16_t event, void* user, int32_t, KVGENEVENT* record
     return 0;
 }
 
-// ---------------------------------------------------------------- what the project view calls
+// ---------------------------------------------------------------- what the project reads
 
-CFrmDoc* FindDesignDocument(CProjectDoc* project, PrsObPtr object) {
-    CDesignerApp* app = DesignerApp();
-    if (!app || !project || !object) return nullptr;
-    for (CMultiDocTemplate* t : {app->m_formTemplate, app->m_reportTemplate}) {
-        if (!t) continue;
-        for (CDocument* d : t->Documents())
-            if (auto* doc = dynamic_cast<CFrmDoc*>(d); doc && doc->m_pProject == project && doc->m_object == object)
-                return doc;
-    }
-    return nullptr;
+namespace {
+
+// The project, object and folder of an open design document, from its own members.
+DesignDocumentLink LinkOf(CDocument* doc) {
+    auto* design = dynamic_cast<CFrmDoc*>(doc);
+    if (!design) return {};
+    return DesignDocumentLink{design->m_pProject, design->m_object, design->m_folder};
 }
 
-CFrmDoc* OpenDesignDocument(CProjectDoc* project, PrsObPtr object, const std::string& name) {
-    CDesignerApp* app = DesignerApp();
-    CMainFrame* main = Main();
-    if (!app || !main || !project || !object) return nullptr;
-    uint16_t cls = BaseClassOf(object);
-    if (cls != kClassForm && cls != kClassReport) return nullptr;
-    CMultiDocTemplate* t = cls == kClassReport ? app->m_reportTemplate : app->m_formTemplate;
-    if (!t) return nullptr;
-    main->m_pOpeningProject = project;
-    project->m_pendingObject = object;
-    CDocument* opened = t->OpenDocumentFile(name.c_str());
-    main->m_pOpeningProject = nullptr;
-    return dynamic_cast<CFrmDoc*>(opened);
-}
+// The project's root gets this part's event handler, and the project reads
+// the design documents' members (installed with the program).
+[[maybe_unused]] const bool gInstalled = [] {
+    SetDesignerEventProc(&DesignerEventProc);
+    SetDesignLinkReader(&LinkOf);
+    return true;
+}();
 
-void CloseDesignDocuments(CProjectDoc* project, PrsObPtr scope) {
-    CDesignerApp* app = DesignerApp();
-    if (!app || !project) return;
-    std::vector<CFrmDoc*> closing;
-    for (CMultiDocTemplate* t : {app->m_formTemplate, app->m_reportTemplate}) {
-        if (!t) continue;
-        for (CDocument* d : t->Documents()) {
-            auto* doc = dynamic_cast<CFrmDoc*>(d);
-            if (!doc || doc->m_pProject != project) continue;
-            bool inside = !scope;
-            for (PrsObPtr o = doc->m_object; o && !inside; PRSGETOBJECT(o, 4, &o)) inside = o == scope;
-            if (inside) closing.push_back(doc);
-        }
-    }
-    for (CFrmDoc* doc : closing) doc->OnCloseDocument();
-}
+}  // namespace
 
 }  // namespace kvdesign

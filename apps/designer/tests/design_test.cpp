@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "design_link.h"
 #include "designer_fixture.h"
 #include "kv/prs_records.h"
 #include "kvryx/standin.h"
@@ -69,6 +70,18 @@ protected:
         ASSERT_NE(doc_, nullptr);
         win::test::PumpUntilIdle();
     }
+    CProjectView* View() { return dynamic_cast<CProjectView*>(doc_->Views()[0]); }
+    // The design window of `object` as the project view opens it.
+    CFrmDoc* OpenDesign(PrsObPtr object, const std::string& name) {
+        PrsClassInfo info{};
+        uint16_t cls = static_cast<uint16_t>(PRSGETCLASSDEF(object, &info));
+        return dynamic_cast<CFrmDoc*>(View()->OpenDesignDocument(CProjectView::DesignTemplate(cls), object, name));
+    }
+    CDocument* FindDesign(PrsObPtr object) {
+        PrsClassInfo info{};
+        uint16_t cls = static_cast<uint16_t>(PRSGETCLASSDEF(object, &info));
+        return doc_->FindDesignDocument(CProjectView::DesignTemplate(cls), object);
+    }
     PrsObPtr Find(const char* path) {
         PrsObPtr found = nullptr;
         PRSLOCATEOBJECT(doc_->m_project, path, &found);
@@ -77,7 +90,7 @@ protected:
     CFrmDesign* Design(const char* path) {
         PrsObPtr object = Find(path);
         if (!object) return nullptr;
-        CFrmDoc* doc = OpenDesignDocument(doc_, object, ObjectName(object));
+        CFrmDoc* doc = OpenDesign(object, ObjectName(object));
         win::test::PumpUntilIdle();
         if (!doc || !doc->Frame()) return nullptr;
         // Large enough to show every section of the tests.
@@ -165,12 +178,12 @@ TEST_F(DesignTest, ANewFormIsPlacedBelowTheBarsByItsFirstDesignWindow) {
     PrsObPtr form = nullptr, section = nullptr;
     ASSERT_GE(PRSCREATEOBJECT(orders, "Fresh", kClassForm, &nowhere, 0, nullptr, &form), 0);
     ASSERT_GE(PRSCREATEOBJECT(form, "Detail", kClassSection, nullptr, 0, nullptr, &section), 0);
-    CFrmDoc* doc = OpenDesignDocument(doc_, form, "Fresh");
+    CFrmDoc* doc = OpenDesign(form, "Fresh");
     win::test::PumpUntilIdle();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->m_object, form);
     EXPECT_EQ(doc->m_folder, doc_->m_currentFolder);
-    EXPECT_EQ(FindDesignDocument(doc_, form), doc);
+    EXPECT_EQ(FindDesign(form), doc);
     POINT origin{0, 0};
     ClientToScreen(doc->Frame()->m_hWnd, &origin);
     ScreenToClient(Frame().m_hWndMDIClient, &origin);
@@ -454,15 +467,14 @@ TEST_F(DesignTest, AFormThatDoesNotLoadClosesItsFrameAndDocument) {
     OpenProject();
     ryx::SetNextResult("RyxCreateForm", -7);
     PrsObPtr invoice = Find("Orders/Invoice");
-    CFrmDoc* doc = OpenDesignDocument(doc_, invoice, "Invoice");
-    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(OpenDesign(invoice, "Invoice"), nullptr);
     win::test::PumpUntilIdle();
-    EXPECT_EQ(FindDesignDocument(doc_, invoice), nullptr);
+    EXPECT_EQ(FindDesign(invoice), nullptr);
     EXPECT_TRUE(app_->m_formTemplate->Documents().empty());
     EXPECT_EQ(dynamic_cast<CFrmDesign*>(Frame().MDIGetActive()), nullptr);
     // Opened again it works.
     ASSERT_NE(Design("Orders/Invoice"), nullptr);
-    EXPECT_NE(FindDesignDocument(doc_, invoice), nullptr);
+    EXPECT_NE(FindDesign(invoice), nullptr);
 }
 
 // Design events raised on demand, as the engine and the store raise them.
@@ -502,18 +514,22 @@ TEST_F(DesignTest, DesignEventsOfTheTableAndThoseIgnored) {
         names.emplace_back(text);
     }
     EXPECT_NE(std::find(names.begin(), names.end(), "Bill"), names.end());
-    // 7205 with the rename code on a Folder, to the project view: the folders again.
+    // 7205: the root's handler is this one and passes a Folder's rename on to
+    // the project view, which lists the folders again.
+    EXPECT_EQ(DesignerEventHandler(), &DesignerEventProc);
     PrsObPtr orders = Find("Orders");
     ASSERT_GE(PRSSETPROPERTY(orders, 0, 0, nullptr, 2, "Shop"), 0);
     PrsRunBlock folder{};
     folder.object = orders;
-    raise(kPrsEventPropChanged, view, &folder, 0, 8001);
+    folder.baseClassId = static_cast<int16_t>(kClassFolder);
+    raise(kPrsEventPropChanged, view, &folder, 0, 8000);
     char shown[64] = {};
     SendMessage(view->Item(kIdFolders), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(shown));
-    EXPECT_STREQ(shown, "Orders") << "another refresh code changes nothing";
-    raise(kPrsEventPropChanged, view, &folder, 0, 8000);
-    SendMessage(view->Item(kIdFolders), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(shown));
     EXPECT_STREQ(shown, "Shop");
+    // The project reads the design documents' own links.
+    DesignDocumentLink link = DesignLinkOf(frame->Doc());
+    EXPECT_EQ(link.project, doc_);
+    EXPECT_EQ(link.object, invoice);
     // Outside the design events, or for a window without a design document: nothing.
     doc_->m_undoKind = kUndoNone;
     raise(7199, frame, Block(invoice), 0, 0);
@@ -530,12 +546,12 @@ TEST_F(DesignTest, ClosingDesignDocumentsUnloadsTheirForms) {
     ASSERT_NE(Design("Orders/Totals"), nullptr);
     PrsObPtr invoice = Find("Orders/Invoice");
     EXPECT_NE(Block(invoice)->window, 0);
-    CloseDesignDocuments(doc_, invoice);
+    doc_->CloseDesignDocuments(invoice);
     win::test::PumpUntilIdle();
-    EXPECT_EQ(FindDesignDocument(doc_, invoice), nullptr);
+    EXPECT_EQ(FindDesign(invoice), nullptr);
     EXPECT_EQ(Block(invoice)->engineObject, nullptr) << "unloaded";
-    EXPECT_NE(FindDesignDocument(doc_, Find("Orders/Totals")), nullptr);
-    CloseDesignDocuments(doc_, Find("Orders"));
+    EXPECT_NE(FindDesign(Find("Orders/Totals")), nullptr);
+    doc_->CloseDesignDocuments(nullptr, Find("Orders"));
     EXPECT_TRUE(app_->m_reportTemplate->Documents().empty());
 }
 

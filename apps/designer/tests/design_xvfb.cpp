@@ -181,7 +181,11 @@ int Child(const std::string& dir) {
     if (!doc) return 1;
     Settle(app);
     PrsObPtr invoice = Locate(doc->m_project, "Sales/Invoice");
-    CFrmDoc* design = OpenDesignDocument(doc, invoice, "Invoice");
+    auto* view = dynamic_cast<CProjectView*>(doc->Views().empty() ? nullptr : doc->Views()[0]);
+    Check(view != nullptr, "project view");
+    if (!view) return 1;
+    auto* design =
+        dynamic_cast<CFrmDoc*>(view->OpenDesignDocument(CProjectView::DesignTemplate(kClassForm), invoice, "Invoice"));
     Check(design && design->Frame(), "design window of Invoice");
     if (!design || !design->Frame()) return 1;
     CFrmDesign* window = design->Frame();
@@ -288,7 +292,8 @@ int Child(const std::string& dir) {
 
     // The report in design, and Sorting and Grouping over its master query.
     PrsObPtr monthly = Locate(doc->m_project, "Sales/Monthly");
-    CFrmDoc* report = OpenDesignDocument(doc, monthly, "Monthly");
+    auto* report = dynamic_cast<CFrmDoc*>(
+        view->OpenDesignDocument(CProjectView::DesignTemplate(kClassReport), monthly, "Monthly"));
     Check(report && report->Frame(), "design window of Monthly");
     if (report && report->Frame()) {
         Settle(app);

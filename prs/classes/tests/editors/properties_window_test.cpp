@@ -3,6 +3,7 @@
 // by scripted input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,9 +140,11 @@ TEST_F(PropertiesWindow, TheDotsOfAnEventPropertySendTheBuilderMessageAndTheRequ
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(win_, kPrsPropDots)));
     ASSERT_EQ(GetModuleHandle("KVBLD30"), 0);
     Command(kPrsPropDots, BN_CLICKED);
-    ASSERT_FALSE(gMessages.empty());
-    EXPECT_EQ(gMessages.back().first, KVHOSTMSG_BUILDER);
-    EXPECT_EQ(gMessages.back().second, static_cast<uint16_t>(dialog_->Rows().Row(row).id));
+    // The builder message, then the action-list editor's reads of the object.
+    auto builder =
+        std::find_if(gMessages.begin(), gMessages.end(), [](const auto& m) { return m.first == KVHOSTMSG_BUILDER; });
+    ASSERT_NE(builder, gMessages.end());
+    EXPECT_EQ(builder->second, static_cast<uint16_t>(dialog_->Rows().Row(row).id));
     // The dispatcher made the application's builder table on the way.
     EXPECT_NE(GetModuleHandle("KVBLD30"), 0);
     EXPECT_TRUE(IsWindowEnabled(win_));
