@@ -1418,6 +1418,27 @@ bool DesignWindowProc(WindowObject* object, HWND hwnd, UINT msg, WPARAM wParam, 
     *result = 0;
     switch (msg) {
     case WM_PAINT:
+        if (object->base == Base::kEdit) {
+            // An empty text box shows its name in grey, so that it can be told apart.
+            *result = CallBase(object, msg, wParam, lParam);
+            if (CallBase(object, WM_GETTEXTLENGTH, 0, 0) == 0 && object->block) {
+                HDC dc = GetDC(hwnd);
+                RECT rc;
+                GetClientRect(hwnd, &rc);
+                InflateRect(&rc, -2, 0);
+                std::string name = NameOf(object->block);
+                HFONT own = FontOf(object);
+                HFONT made = own ? 0 : RulerFont(d);
+                HGDIOBJ old = SelectObject(dc, own ? own : made);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, kOtherHandleColor);
+                DrawText(dc, name.c_str(), -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+                SelectObject(dc, old);
+                if (made) DeleteObject(made);
+                ReleaseDC(hwnd, dc);
+            }
+            return true;
+        }
         if (object->base != Base::kOwn) return false;
         if (object->form || IsSection(object->block)) {
             PAINTSTRUCT ps;

@@ -66,6 +66,8 @@ void Repaint(const WindowObject* object);
 // The designer's metrics through the run-time's environment block of the
 // object's application; null when no designer published them.
 DesignMetrics* MetricsOf(const PrsRunBlock* block);
+// The font a window draws with (made from its own font value), or 0.
+HFONT FontOf(WindowObject* object);
 // Paints a window of the engine's own drawing as run mode shows it.
 void PaintOwn(HWND hwnd, WindowObject* object, HDC dc);
 
