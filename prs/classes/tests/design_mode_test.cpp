@@ -501,6 +501,36 @@ TEST_F(DesignModeTest, ArrowKeysMoveAndShiftArrowsSizeTheSelectionByAGridStep) {
     EXPECT_EQ(text1_->runBlock.Layout.Top, (48 - 8) * 15);
 }
 
+TEST_F(DesignModeTest, AFormWithoutSectionsHoldsItsControlsInsideTheRulers) {
+    PRSUNLOADFORM(form_);
+    PrsOb* plain = Make(form_->parentOb, "Plain", kPrsClassForm);
+    plain->SetLayout(PrsLayoutValue{0, 0, 4800, 2880});
+    PrsOb* box = Control(plain, "Box", kPrsClassTextBox, {480, 240, 900, 300});
+    ASSERT_EQ(PRSSETEVENTHANDLER(plain, reinterpret_cast<void*>(&Handler), this, 0), 0);
+    ASSERT_EQ(PRSLOADFORM(plain, host_, 1), 0);
+    win::test::PumpUntilIdle();
+    RECT rc = RectInParent(Window(box));
+    EXPECT_EQ(rc.left, 18 + 32);
+    EXPECT_EQ(rc.top, 18 + 16);
+    // A drop on the form's own area goes to the form, in its coordinates.
+    events_.clear();
+    metrics_.ToolClassId = kPrsClassCheckBox;
+    Click(win::test::ClientPoint(Window(plain), 18 + 100, 18 + 60));
+    ASSERT_EQ(EventsSeen(), (std::vector<int16_t>{kRyxEventDrop}));
+    EXPECT_EQ(events_[0].object, "Plain");
+    EXPECT_EQ(events_[0].argument.Left, 96 * 15) << "100 on the grid is 96";
+    EXPECT_EQ(events_[0].argument.Top, 56 * 15);
+    // A move keeps the place relative to the form's content.
+    metrics_.ToolClassId = 0;
+    Click(At(box, 3, 3));
+    events_.clear();
+    Drag(At(box, 3, 3), Offset(At(box, 3, 3), 19, 8));
+    ASSERT_EQ(EventsSeen(), (std::vector<int16_t>{kRyxEventMoved}));
+    EXPECT_EQ(box->runBlock.Layout.Left, 48 * 15) << "32 + 19 lands on the grid at 48";
+    EXPECT_EQ(box->runBlock.Layout.Top, (16 + 8) * 15);
+    PRSUNLOADFORM(plain);
+}
+
 struct ArrangeCase {
     uint16_t message;
     // Layouts of Text1, Text2, Text3 after it (Text3 current).
