@@ -99,6 +99,15 @@ CFrmDoc::CFrmDoc() {
     MapCommand(kCmdSaveAs, &CFrmDoc::OnFileSaveAs);
     MapCommand(kCmdRun, &CFrmDoc::OnRun);
     MapUpdate(kCmdRun, &CFrmDoc::OnUpdateRun);
+    MapCommand(kCmdBindObjects, [this](UINT) {
+        if (m_pProject) m_pProject->OnBindObjects();
+    });
+    MapUpdate(kCmdBindObjects, [this](CCmdUI* ui) {
+        if (m_pProject)
+            m_pProject->OnUpdateBindObjects(ui);
+        else
+            ui->Enable(false);
+    });
     MapUpdate(kCmdBuilder, &CFrmDoc::OnUpdateFolderCommand);
     MapUpdate(kCmdFolderProperties, &CFrmDoc::OnUpdateFolderCommand);
     MapCommand(kCmdFormProperties, &CFrmDoc::OnObjectProperties);

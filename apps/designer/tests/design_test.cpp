@@ -425,6 +425,11 @@ TEST_F(DesignTest, SelectionAndDoubleClickReachThePropertiesWindow) {
     Command(frame, kCmdFolderProperties);
     EXPECT_EQ(Frame().m_metrics.CurrentObject, doc_->m_currentFolder);
     EXPECT_EQ(ObjectName(doc_->m_currentFolder), "Orders");
+    // Bind Objects is the project's: enabled with a folder and a design window open.
+    EnableUI bind;
+    bind.m_nID = kCmdBindObjects;
+    frame->OnCmdMsg(kCmdBindObjects, CN_UPDATE_COMMAND_UI, &bind);
+    EXPECT_TRUE(bind.enabled);
 }
 
 TEST_F(DesignTest, TabOrderInAFormEndsByTheEngineAndCtrlDInAReportDoesNothing) {
