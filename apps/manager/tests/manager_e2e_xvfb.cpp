@@ -247,18 +247,6 @@ int Drive(const Run& run, const fs::path& shots) {
     if (!WaitFor("(Browse Table - .*stock|STOCK_FVW)", 10)) return Fail(run.name + ": no browse window");
     Sleep(1000);
     Shot(shots / ("e2e_" + run.name + "_browse.png"));
-    if (run.name == "pg") {
-        // The run-time writes the update of an owner's table with the owner
-        // and the table quoted as one name, which PostgreSQL refuses: the
-        // edit is left to the SQLite run until that is mended.
-        X("key alt+F4");
-        Sleep(500);
-        std::printf(
-            "%s: connected, ran a script, imported %d rows, exported them to dBASE and read them back, "
-            "browsed a table (its edit left out)\n",
-            run.name.c_str(), kRows);
-        return 0;
-    }
     // Row 1's name in the grid (the browse window opens at a known place):
     // "nuts" becomes "bolts"; leaving the row asks "Continue with Update ?",
     // which Return answers.
