@@ -35,6 +35,7 @@ struct MenuTables {
     std::map<HACCEL, std::vector<ACCEL>> accels;
     HACCEL nextAccel = 1;
     std::deque<UINT> choices;
+    bool popupLoopHeadless = false;
     std::map<HWND, HMENU> system;  // the windows' system menus
 };
 
@@ -266,31 +267,34 @@ UINT ChooseHeadless(HMENU menu) {
     return id;
 }
 
-struct PopupRun {
+// One open pop-up of a menu chain: the first is the menu tracked, each
+// further one the cascade of the item highlighted in the one before.
+struct PopupLevel {
+    HWND hwnd = 0;
     HMENU menu = 0;
+    int hot = -1;
+};
+
+struct PopupRun {
     UINT chosen = 0;
     bool done = false;
-    int hot = -1;
     int itemHeight = 18;
     HWND owner = 0;
-    // The menus the open cascades came from, innermost last.
-    struct Parent {
-        HMENU menu;
-        int hot;
-        RECT rc;
-    };
-    std::vector<Parent> parents;
-    // Set when the pop-up moved: it paints again once the windows it
-    // uncovered have painted, which would otherwise show through it.
-    bool repaint = false;
+    std::vector<PopupLevel> levels;
 };
 PopupRun* g_run = nullptr;
-int PopupItemAt(HWND, int y) {
-    PopupRun* run = g_run;
-    if (!run) return -1;
-    int i = (y - 2) / run->itemHeight;
-    Menu* m = M(run->menu);
-    return m && i >= 0 && i < static_cast<int>(m->items.size()) ? i : -1;
+
+PopupLevel* LevelOf(HWND hwnd) {
+    if (!g_run) return nullptr;
+    for (auto& l : g_run->levels)
+        if (l.hwnd == hwnd) return &l;
+    return nullptr;
+}
+
+int PopupItemAt(const PopupLevel& l, int y) {
+    int i = (y - 2) / g_run->itemHeight;
+    Menu* m = M(l.menu);
+    return m && y >= 2 && i >= 0 && i < static_cast<int>(m->items.size()) ? i : -1;
 }
 
 // The width a pop-up needs for its items.
@@ -311,42 +315,141 @@ int PopupWidth(Menu* m) {
     return width;
 }
 
-// Opens the cascade of item `i`: the pop-up shows its items beside the item
-// it came from; Left or Escape goes back.
-void OpenCascade(HWND hwnd, PopupRun* run, int i) {
-    Menu* m = M(run->menu);
+HWND NewPopupWindow(PopupRun* run, HMENU menu, int x, int y) {
+    Menu* m = M(menu);
+    int width = PopupWidth(m), height = static_cast<int>(m->items.size()) * run->itemHeight + 4;
+    // Kept on the screen: below or right of the edge nobody could reach it.
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    if (cx > 0 && x + width > cx) x = std::max(0, cx - width);
+    if (cy > 0 && y + height > cy) y = std::max(0, cy - height);
+    // Owned by the menu's owner, as the first pop-up is: each is a top-level
+    // window of its own, so the display maps and raises each.
+    HWND hwnd = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, x, y, width, height, run->owner, 0, 0, nullptr);
+    if (!hwnd) return 0;
+    run->levels.push_back({hwnd, menu, -1});
+    ShowWindow(hwnd, SW_SHOWNA);
+    UpdateWindow(hwnd);
+    return hwnd;
+}
+
+// Closes the pop-ups after level `keep`; what they covered paints again.
+void CloseCascadesAfter(PopupRun* run, size_t keep) {
+    while (run->levels.size() > keep + 1) {
+        HWND h = run->levels.back().hwnd;
+        run->levels.pop_back();
+        if (GetCapture() == h) SetCapture(run->levels.front().hwnd);
+        DestroyWindow(h);
+    }
+}
+
+// Opens the cascade of item `i` of level `k` in a pop-up of its own beside
+// the item: to the right, or to the left where the screen ends. The parent
+// stays open with the item highlighted.
+void OpenCascade(PopupRun* run, size_t k, int i) {
+    CloseCascadesAfter(run, k);
+    PopupLevel& l = run->levels[k];
+    Menu* m = M(l.menu);
     if (!m || i < 0 || i >= static_cast<int>(m->items.size())) return;
     const MenuItem& it = m->items[static_cast<size_t>(i)];
     if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return;
     HMENU sub = it.popup;
     Menu* sm = M(sub);
     if (!sm || sm->items.empty()) return;
+    if (l.hot != i) {
+        l.hot = i;
+        InvalidateRect(l.hwnd, nullptr, TRUE);
+    }
+    HWND parent = l.hwnd;
     if (run->owner && IsWindow(run->owner))
         SendMessage(run->owner, WM_INITMENUPOPUP, sub, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(i), 0)));
     RECT wr;
-    GetWindowRect(hwnd, &wr);
-    run->parents.push_back({run->menu, run->hot, wr});
-    run->menu = sub;
-    run->hot = 0;
+    GetWindowRect(parent, &wr);
     int width = PopupWidth(sm);
-    SetWindowPos(hwnd, 0, wr.right - 4, wr.top + 2 + i * run->itemHeight, width,
-                 static_cast<int>(sm->items.size()) * run->itemHeight + 4, SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd, nullptr, TRUE);
-    run->repaint = true;
+    int x = wr.right - 3;
+    int cx = GetSystemMetrics(SM_CXSCREEN);
+    if (cx > 0 && x + width > cx) x = std::max(0, wr.left - width + 3);
+    if (NewPopupWindow(run, sub, x, wr.top + i * run->itemHeight)) run->levels.back().hot = 0;
+    InvalidateRect(run->levels.back().hwnd, nullptr, TRUE);
 }
 
-// Back from a cascade to the menu it was opened from; false at the top.
-bool CloseCascade(HWND hwnd, PopupRun* run) {
-    if (run->parents.empty()) return false;
-    PopupRun::Parent p = run->parents.back();
-    run->parents.pop_back();
-    run->menu = p.menu;
-    run->hot = p.hot;
-    SetWindowPos(hwnd, 0, p.rc.left, p.rc.top, p.rc.right - p.rc.left, p.rc.bottom - p.rc.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd, nullptr, TRUE);
-    run->repaint = true;
-    return true;
+void SetHot(PopupLevel& l, int i) {
+    if (i == l.hot) return;
+    l.hot = i;
+    InvalidateRect(l.hwnd, nullptr, TRUE);
+}
+
+// The pop-up of the chain under a screen point, innermost first; -1 for none.
+int LevelAt(PopupRun* run, POINT pt) {
+    for (size_t k = run->levels.size(); k-- > 0;) {
+        RECT wr;
+        GetWindowRect(run->levels[k].hwnd, &wr);
+        if (PtInRect(&wr, pt)) return static_cast<int>(k);
+    }
+    return -1;
+}
+
+void PopupMouse(PopupRun* run, UINT message, POINT pt) {
+    int k = LevelAt(run, pt);
+    if (k < 0) {
+        if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) run->done = true;
+        return;
+    }
+    PopupLevel& l = run->levels[static_cast<size_t>(k)];
+    RECT wr;
+    GetWindowRect(l.hwnd, &wr);
+    int i = PopupItemAt(l, pt.y - wr.top);
+    Menu* m = M(l.menu);
+    if (message == WM_MOUSEMOVE) {
+        // Over another item of a parent its cascade closes; over the
+        // item it came from it stays.
+        if (i >= 0 && i != l.hot && static_cast<size_t>(k) + 1 < run->levels.size())
+            CloseCascadesAfter(run, static_cast<size_t>(k));
+        if (i >= 0 || static_cast<size_t>(k) + 1 == run->levels.size()) SetHot(l, i);
+        return;
+    }
+    if ((message == WM_LBUTTONUP || message == WM_RBUTTONUP) && m && i >= 0) {
+        const MenuItem& it = m->items[static_cast<size_t>(i)];
+        if (it.flags & MF_POPUP) {
+            if (static_cast<size_t>(k) + 1 == run->levels.size() || l.hot != i)
+                OpenCascade(run, static_cast<size_t>(k), i);
+        } else if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) {
+            run->chosen = it.id;
+            run->done = true;
+        }
+    }
+}
+
+void PopupKey(PopupRun* run, WPARAM key) {
+    size_t k = run->levels.size() - 1;
+    PopupLevel& l = run->levels[k];
+    Menu* m = M(l.menu);
+    if (key == VK_ESCAPE || key == VK_LEFT) {
+        // Only the innermost pop-up closes; Escape in the first ends the menu.
+        if (k > 0)
+            CloseCascadesAfter(run, k - 1);
+        else if (key == VK_ESCAPE)
+            run->done = true;
+        return;
+    }
+    if ((key == VK_RETURN || key == VK_RIGHT) && m && l.hot >= 0) {
+        const MenuItem& it = m->items[static_cast<size_t>(l.hot)];
+        if (it.flags & MF_POPUP) {
+            OpenCascade(run, k, l.hot);
+        } else if (key == VK_RETURN) {
+            if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) run->chosen = it.id;
+            run->done = true;
+        }
+        return;
+    }
+    if ((key == VK_DOWN || key == VK_UP) && m && !m->items.empty()) {
+        int n = static_cast<int>(m->items.size());
+        int i = l.hot;
+        for (int j = 0; j < n; ++j) {
+            i = (i + (key == VK_DOWN ? 1 : n - 1) + (i < 0 && key == VK_UP ? 1 : 0)) % n;
+            if (!(m->items[static_cast<size_t>(i)].flags & MF_SEPARATOR)) break;
+        }
+        SetHot(l, i);
+    }
 }
 
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -358,8 +461,8 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &rc);
         FillRect(hdc, &rc, GetSysColorBrush(COLOR_MENU));
         FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
-        if (g_run)
-            if (Menu* m = M(g_run->menu)) {
+        if (PopupLevel* lv = LevelOf(hwnd))
+            if (Menu* m = M(lv->menu)) {
                 HGDIOBJ old = SelectObject(hdc, MenuFont());
                 SetBkMode(hdc, TRANSPARENT);
                 for (size_t i = 0; i < m->items.size(); ++i) {
@@ -373,7 +476,7 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                         FillRect(hdc, &l, GetSysColorBrush(COLOR_WINDOWFRAME));
                         continue;
                     }
-                    bool hot = static_cast<int>(i) == g_run->hot;
+                    bool hot = static_cast<int>(i) == lv->hot;
                     if (hot) FillRect(hdc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
                     SetTextColor(hdc, GetSysColor((it.flags & MF_GRAYED) ? COLOR_GRAYTEXT
                                                   : hot                  ? COLOR_HIGHLIGHTTEXT
@@ -411,73 +514,13 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_MOUSEMOVE: {
-        if (!g_run) return 0;
-        int i = PopupItemAt(hwnd, static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
-        if (i != g_run->hot) {
-            g_run->hot = i;
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        if (!g_run) return 0;
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-        if (!PtInRect(&rc, pt)) g_run->done = true;
-        return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        if (!g_run) return 0;
-        int i = PopupItemAt(hwnd, static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
-        if (Menu* m = M(g_run->menu); m && i >= 0) {
-            const MenuItem& it = m->items[static_cast<size_t>(i)];
-            if (it.flags & MF_POPUP) {
-                OpenCascade(hwnd, g_run, i);
-            } else if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) {
-                g_run->chosen = it.id;
-                g_run->done = true;
-            }
-        }
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (!g_run) return 0;
-        if ((wParam == VK_ESCAPE || wParam == VK_LEFT) && !CloseCascade(hwnd, g_run) && wParam == VK_ESCAPE)
-            g_run->done = true;
-        if ((wParam == VK_RETURN || wParam == VK_RIGHT) && g_run->hot >= 0)
-            if (Menu* m = M(g_run->menu)) {
-                const MenuItem& it = m->items[static_cast<size_t>(g_run->hot)];
-                if (it.flags & MF_POPUP) {
-                    OpenCascade(hwnd, g_run, g_run->hot);
-                } else if (wParam == VK_RETURN) {
-                    if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) g_run->chosen = it.id;
-                    g_run->done = true;
-                }
-            }
-        if (wParam == VK_DOWN || wParam == VK_UP)
-            if (Menu* m = M(g_run->menu); m && !m->items.empty()) {
-                int n = static_cast<int>(m->items.size());
-                int i = g_run->hot;
-                for (int k = 0; k < n; ++k) {
-                    i = (i + (wParam == VK_DOWN ? 1 : n - 1) + (i < 0 && wParam == VK_UP ? 1 : 0)) % n;
-                    if (!(m->items[static_cast<size_t>(i)].flags & MF_SEPARATOR)) break;
-                }
-                g_run->hot = i;
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
 UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
-    if (!win::DisplayConnected()) return ChooseHeadless(menu);
+    if (!win::DisplayConnected() && !T().popupLoopHeadless) return ChooseHeadless(menu);
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc{};
@@ -490,19 +533,9 @@ UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
     Menu* m = M(menu);
     if (!m) return 0;
     PopupRun run;
-    run.menu = menu;
     run.owner = owner;
     HDC hdc = GetDC(0);
     HGDIOBJ old = SelectObject(hdc, MenuFont());
-    int width = 80;
-    for (auto& it : m->items) {
-        SIZE sz{};
-        std::string t = it.text;
-        for (char& c : t)
-            if (c == '\t') c = ' ';
-        GetTextExtentPoint(hdc, t.c_str(), static_cast<int>(t.size()), &sz);
-        width = std::max(width, sz.cx + 40);
-    }
     TEXTMETRIC tm{};
     GetTextMetrics(hdc, &tm);
     run.itemHeight = tm.tmHeight + 4;
@@ -510,23 +543,18 @@ UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
     ReleaseDC(0, hdc);
     PopupRun* outer = g_run;
     g_run = &run;
-    HWND popup = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, x, y, width,
-                              static_cast<int>(m->items.size()) * run.itemHeight + 4, owner, 0, 0, nullptr);
+    HWND popup = NewPopupWindow(&run, menu, x, y);
     if (!popup) {
         g_run = outer;
         return 0;
     }
-    ShowWindow(popup, SW_SHOWNA);
+    // The first pop-up holds the capture for the whole chain: the pointer's
+    // place on the screen tells which pop-up it is over.
     SetCapture(popup);
     HWND oldFocus = GetFocus();
     while (!run.done && IsWindow(popup)) {
         MSG msg;
         if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (run.repaint) {
-                run.repaint = false;
-                InvalidateRect(popup, nullptr, TRUE);
-                continue;
-            }
             if (!WaitMessage()) break;
             continue;
         }
@@ -534,16 +562,23 @@ UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) msg.hwnd = popup;
-        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.hwnd != popup) {
-            // A click elsewhere dismisses the menu.
-            if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) run.done = true;
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            PopupKey(&run, msg.wParam);
+            continue;
+        }
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) continue;
+        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
+            POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(msg.lParam))),
+                     static_cast<int16_t>(HIWORD(static_cast<DWORD>(msg.lParam)))};
+            if (msg.hwnd) ClientToScreen(msg.hwnd, &pt);
+            PopupMouse(&run, msg.message, pt);
             continue;
         }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
     if (GetCapture() == popup) ReleaseCapture();
+    CloseCascadesAfter(&run, 0);
     DestroyWindow(popup);
     if (oldFocus && IsWindow(oldFocus)) SetFocus(oldFocus);
     g_run = outer;
@@ -817,6 +852,18 @@ HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
 BOOL DestroyAcceleratorTable(HACCEL accel) { return T().accels.erase(accel) ? TRUE : FALSE; }
 
 void QueueMenuChoice(UINT id) { T().choices.push_back(id); }
+
+void RunMenusHeadless(bool on) { T().popupLoopHeadless = on; }
+
+HMENU MenuOfWindow(HWND popup) {
+    PopupLevel* l = LevelOf(popup);
+    return l ? l->menu : 0;
+}
+
+int HighlightOfWindow(HWND popup) {
+    PopupLevel* l = LevelOf(popup);
+    return l ? l->hot : -1;
+}
 
 UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner) {
     if (!M(menu) || !IsWindow(owner)) return 0;

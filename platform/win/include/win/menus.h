@@ -80,6 +80,13 @@ WINAPI_EXPORT HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
 WINAPI_EXPORT BOOL DestroyAcceleratorTable(HACCEL accel);
 // The command that the next TrackPopupMenu chooses when no display is present.
 WINAPI_EXPORT void QueueMenuChoice(UINT id);
+// Headless too, pop-up menus run their own loop, as on a display, driven by
+// the keys and clicks waiting in the queue (for tests of menu handling).
+WINAPI_EXPORT void RunMenusHeadless(bool on);
+// Of an open pop-up menu window: the menu it shows and its highlighted item
+// (-1: none); 0 and -1 for any other window.
+WINAPI_EXPORT HMENU MenuOfWindow(HWND popup);
+WINAPI_EXPORT int HighlightOfWindow(HWND popup);
 // Shows `menu` at a screen point as TrackPopupMenu does and answers the
 // command chosen (0: none) without sending it; headless, the queued choice.
 WINAPI_EXPORT UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner);

@@ -130,3 +130,144 @@ TEST_F(MenuTest, AcceleratorsSendCommandsUnlessGrey) {
 }
 
 }  // namespace
+
+// What the open pop-up menu windows show, recorded when a marker message
+// queued among the keys reaches the owner: per window, its menu, highlight
+// and place.
+struct OpenPopup {
+    HWND hwnd;
+    HMENU menu;
+    int hot;
+    RECT rc;
+};
+std::vector<std::vector<OpenPopup>> g_seen;
+constexpr UINT kRecord = WM_USER + 7;
+bool g_clickSecond = false;
+HMENU g_sub = 0;
+
+BOOL CollectPopups(HWND hwnd, LPARAM lParam) {
+    char cls[16];
+    GetClassName(hwnd, cls, sizeof cls);
+    if (lstrcmp(cls, "#32768") == 0 && IsWindowVisible(hwnd)) {
+        OpenPopup p{hwnd, win::MenuOfWindow(hwnd), win::HighlightOfWindow(hwnd), {}};
+        GetWindowRect(hwnd, &p.rc);
+        reinterpret_cast<std::vector<OpenPopup>*>(lParam)->push_back(p);
+    }
+    return TRUE;
+}
+
+LRESULT CascadeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kRecord) {
+        std::vector<OpenPopup> open;
+        EnumWindows(CollectPopups, reinterpret_cast<LPARAM>(&open));
+        g_seen.push_back(open);
+        if (g_clickSecond && !open.empty()) {
+            // The innermost pop-up: the cascade once it is open.
+            HWND inner = open[0].hwnd;
+            for (const OpenPopup& p : open)
+                if (p.menu == g_sub) inner = p.hwnd;
+            int rows = GetMenuItemCount(win::MenuOfWindow(inner));
+            RECT rc;
+            GetWindowRect(inner, &rc);
+            int itemHeight = (rc.bottom - rc.top - 4) / rows;
+            LPARAM at = static_cast<LPARAM>(MAKELONG(10, 2 + itemHeight + itemHeight / 2));
+            PostMessage(inner, WM_LBUTTONDOWN, 0, at);
+            PostMessage(inner, WM_LBUTTONUP, 0, at);
+            PostMessage(hwnd, kRecord, 0, 0);
+        }
+        return 0;
+    }
+    return Proc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(MenuTest, CascadeOpensBesideItsItemAndClosesAlone) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = CascadeProc;
+    wc.hInstance = kInstance;
+    wc.lpszClassName = "CascadeHost";
+    RegisterClass(&wc);
+    HWND w =
+        CreateWindow("CascadeHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, kInstance, nullptr);
+    HMENU sub = CreatePopupMenu();
+    AppendMenu(sub, MF_STRING, 410, "&CDF File");
+    AppendMenu(sub, MF_STRING, 411, "&dBASE File");
+    g_sub = sub;
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 400, "&Open...");
+    AppendMenu(popup, MF_POPUP, sub, "Ex&port from Table");
+    AppendMenu(popup, MF_STRING, 401, "E&xit");
+    win::RunMenusHeadless(true);
+    g_seen.clear();
+    g_cmds.clear();
+    // Down twice to the cascade's item (none is highlighted at first), Right opens it; Left closes it alone;
+    // Return opens it again, Down and Return choose its second command.
+    for (UINT key : {VK_DOWN, VK_DOWN, VK_RIGHT, kRecord, VK_LEFT, kRecord, VK_RETURN, VK_DOWN, kRecord, VK_RETURN}) {
+        if (key == kRecord)
+            PostMessage(w, kRecord, 0, 0);
+        else
+            PostMessage(w, WM_KEYDOWN, key, 0);
+    }
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 10, 10, 0, w, nullptr));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(g_cmds, std::vector<WPARAM>{411});
+    ASSERT_EQ(g_seen.size(), 3u);
+    ASSERT_EQ(g_seen[0].size(), 2u) << "the parent stays open beside its cascade";
+    const OpenPopup* parent = g_seen[0][0].menu == popup ? &g_seen[0][0] : &g_seen[0][1];
+    const OpenPopup* cascade = parent == &g_seen[0][0] ? &g_seen[0][1] : &g_seen[0][0];
+    EXPECT_EQ(parent->menu, popup);
+    EXPECT_EQ(parent->hot, 1) << "the cascade's item stays highlighted";
+    EXPECT_EQ(cascade->menu, sub);
+    EXPECT_EQ(cascade->hot, 0);
+    EXPECT_GE(cascade->rc.left, parent->rc.right - 4) << "to the right of its parent";
+    int itemHeight = (parent->rc.bottom - parent->rc.top - 4) / 3;
+    EXPECT_NEAR(cascade->rc.top, parent->rc.top + itemHeight, 2) << "level with its item";
+    ASSERT_EQ(g_seen[1].size(), 1u) << "Left closes only the cascade";
+    EXPECT_EQ(g_seen[1][0].menu, popup);
+    EXPECT_EQ(g_seen[1][0].hot, 1);
+    ASSERT_EQ(g_seen[2].size(), 2u);
+    for (const OpenPopup& p : g_seen[2])
+        if (p.menu == sub) {
+            EXPECT_EQ(p.hot, 1);
+        }
+    std::vector<OpenPopup> after;
+    EnumWindows(CollectPopups, reinterpret_cast<LPARAM>(&after));
+    EXPECT_TRUE(after.empty()) << "the choice closes the whole chain";
+
+    // Escape in a cascade closes it alone, a second Escape the menu: no
+    // command. A click on the cascade's item in a pop-up near the screen's
+    // right edge opens it to the left; a click on its command chooses it.
+    g_seen.clear();
+    g_cmds.clear();
+    for (UINT key : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_ESCAPE, kRecord, VK_ESCAPE}) {
+        if (key == kRecord)
+            PostMessage(w, kRecord, 0, 0);
+        else
+            PostMessage(w, WM_KEYDOWN, key, 0);
+    }
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 10, 10, 0, w, nullptr));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(g_cmds.empty());
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].size(), 1u);
+
+    g_seen.clear();
+    int right = GetSystemMetrics(SM_CXSCREEN);
+    // Each record clicks the second item of the innermost pop-up and
+    // queues the next record, until the choice ends the menu.
+    g_clickSecond = true;
+    PostMessage(w, kRecord, 0, 0);
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, right - 60, 10, 0, w, nullptr));
+    g_clickSecond = false;
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(g_cmds, std::vector<WPARAM>{411});
+    ASSERT_GE(g_seen.size(), 2u);
+    ASSERT_EQ(g_seen[1].size(), 2u);
+    const OpenPopup& p0 = g_seen[1][0].menu == popup ? g_seen[1][0] : g_seen[1][1];
+    const OpenPopup& c0 = g_seen[1][0].menu == popup ? g_seen[1][1] : g_seen[1][0];
+    EXPECT_LE(p0.rc.right, right) << "the first pop-up kept on the screen";
+    EXPECT_LE(c0.rc.right, p0.rc.left + 4) << "no room to the right: the cascade opens to the left";
+    EXPECT_EQ(p0.hot, 1);
+    win::RunMenusHeadless(false);
+    DestroyMenu(popup);
+    DestroyWindow(w);
+}
