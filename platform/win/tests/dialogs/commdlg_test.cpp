@@ -121,6 +121,29 @@ UINT Hook(HWND, UINT msg, WPARAM, LPARAM) {
     return 0;
 }
 
+TEST_F(CommDlgTest, FileListMatchesPatternsWhateverTheCase) {
+    for (const char* name : {"a.txt", "B.TXT", "c.Txt", "d.csv", "e.txt.bak"}) Touch(name);
+    HWND lb = CreateWindow("LISTBOX", "", WS_POPUP | LBS_SORT, 0, 0, 100, 100, 0, 0, kInstance, nullptr);
+    auto listed = [&](const std::string& pattern) {
+        SendMessage(lb, LB_RESETCONTENT, 0, 0);
+        std::string path = dir_ + "/" + pattern;
+        SendMessage(lb, LB_DIR, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        std::vector<std::string> out;
+        for (LRESULT i = 0, n = SendMessage(lb, LB_GETCOUNT, 0, 0); i < n; ++i) {
+            char buf[64];
+            SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+            out.push_back(buf);
+        }
+        return out;
+    };
+    const std::vector<std::string> texts{"a.txt", "B.TXT", "c.Txt"};
+    EXPECT_EQ(listed("*.TXT"), texts);
+    EXPECT_EQ(listed("*.txt"), texts);
+    EXPECT_EQ(listed("?.tXt"), texts);
+    EXPECT_EQ(listed("*.CSV"), std::vector<std::string>{"d.csv"});
+    DestroyWindow(lb);
+}
+
 TEST_F(CommDlgTest, HookAndCustomTemplate) {
     static const DLGITEMTEMPLATE items[] = {
         {"EDIT", "", edt1, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 90, 12},
