@@ -19,6 +19,7 @@
 #include "kv/design_metrics.h"
 #include "kv/events.h"
 #include "kv/grid.h"
+#include "report_pages.h"
 #include "win/commdlg.h"
 #include "win/controls.h"
 #include "win/gdi.h"
@@ -755,7 +756,9 @@ KV_EXPORT int16_t RyxCreateForm(PrsRunBlock* form, uint16_t hostWindow, intptr_t
     int32_t forced = Result("RyxCreateForm", 1);
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!form) return -1;
-    return MakeWindow(form, kRyxFormClass, hostWindow, true);
+    int16_t rc = MakeWindow(form, kRyxFormClass, hostWindow, true);
+    if (rc >= 0) ryx::report::FormCreated(form, hostWindow, loadFlags);
+    return rc;
 }
 
 KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) {
@@ -766,11 +769,15 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
     if (PrsBaseClassId(block->baseClassId) == kPrsClassSection)
         if (DesignMetrics* metrics = MetricsOf(block); metrics && metrics->SectionCreating)
             block->ChildId = metrics->SectionCreating;
-    return MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window, false);
+    int16_t rc =
+        MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window, false);
+    if (rc >= 0) ryx::report::ChildCreated(block, parent);
+    return rc;
 }
 
 KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     Log("RyxDestroyObject(" + BlockName(block) + ")");
+    ryx::report::Destroyed(block);
     if (WindowObject* object = ObjectOf(block)) {
         // The window no longer speaks for the object while it goes (its base
         // control still hears its own destruction).
@@ -784,7 +791,7 @@ KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
 
 KV_EXPORT int16_t RyxGo(PrsRunBlock* form) {
     Log("RyxGo(" + BlockName(form) + ")");
-    return static_cast<int16_t>(Result("RyxGo", 0));
+    return static_cast<int16_t>(Result("RyxGo", ryx::report::Go(form)));
 }
 
 KV_EXPORT int16_t RyxRegisterVBX(PrsRunBlock* form) {
