@@ -260,7 +260,8 @@ public:
     }
     void EndPage() {
         if (pages_->empty()) return;
-        if (const PrsRunBlock* footer = Section(kPageFooter)) Put(Band(run_, footer), kPageHeight - kMargin - Height(footer));
+        if (const PrsRunBlock* footer = Section(kPageFooter))
+            Put(Band(run_, footer), kPageHeight - kMargin - Height(footer));
     }
 
 private:
@@ -387,11 +388,10 @@ void DrawPage(HDC dc, const Page& page, int originX, int originY, int pixelsPerI
         case Kind::kText: {
             if (item.border) Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
             int points = item.hasFont && item.font.FontSize ? item.font.FontSize : 10;
-            HFONT font = CreateFont(-(points * pixelsPerInch + 36) / 72, 0, 0, 0,
-                                    item.hasFont && item.font.FontBold ? FW_BOLD : FW_NORMAL,
-                                    item.hasFont && item.font.FontItalic ? 1 : 0, 0, 0, ANSI_CHARSET, OUT_STRING_PRECIS,
-                                    CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                                    item.hasFont ? item.font.FontName : "Arial");
+            HFONT font = CreateFont(
+                -(points * pixelsPerInch + 36) / 72, 0, 0, 0, item.hasFont && item.font.FontBold ? FW_BOLD : FW_NORMAL,
+                item.hasFont && item.font.FontItalic ? 1 : 0, 0, 0, ANSI_CHARSET, OUT_STRING_PRECIS, CLIP_STROKE_PRECIS,
+                DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, item.hasFont ? item.font.FontName : "Arial");
             HGDIOBJ oldFont = font ? SelectObject(dc, font) : 0;
             SetTextColor(dc, item.color);
             RECT inside = rc;
@@ -533,8 +533,7 @@ void PaintPreview(HWND hwnd, const Run& run) {
         FrameRect(dc, &page, dark);
         DeleteObject(dark);
         DrawPage(dc, run.pages[static_cast<size_t>(run.current)], page.left, page.top, dpi);
-        std::string status =
-            "Page " + std::to_string(run.current + 1) + " of " + std::to_string(run.pages.size());
+        std::string status = "Page " + std::to_string(run.current + 1) + " of " + std::to_string(run.pages.size());
         RECT line{client.left, page.bottom, client.right, client.bottom};
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kPaper);
@@ -647,8 +646,8 @@ int16_t StartPreview(Run& run) {
     EnsurePreviewClass();
     RECT area;
     GetClientRect(run.host, &area);
-    HWND preview = CreateWindow(kPreviewClass, "", WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom, run.host, 0,
-                                0, nullptr);
+    HWND preview =
+        CreateWindow(kPreviewClass, "", WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom, run.host, 0, 0, nullptr);
     if (!preview) return kPrintFailed;
     run.preview = preview;
     run.current = 0;
@@ -669,6 +668,19 @@ void StopPreview(Run& run) {
     run.hostProc = nullptr;
     if (run.preview && IsWindow(run.preview)) DestroyWindow(run.preview);
     run.preview = 0;
+}
+
+// A form run in a hidden frame of a multiple-document window (the designer
+// hides its run frame and leaves the showing to the engine) shows it, under
+// the form's caption.
+void ShowRunFrame(const PrsRunBlock* form) {
+    HWND host = form->window ? GetParent(form->window) : 0;
+    if (!host || IsWindowVisible(host)) return;
+    HWND client = GetParent(host);
+    char name[32] = {};
+    if (!client || !GetClassName(client, name, sizeof name) || strcasecmp(name, "MDIClient") != 0) return;
+    if (form->Caption && *form->Caption) SetWindowText(host, form->Caption);
+    ShowWindow(host, SW_SHOW);
 }
 
 }  // namespace
@@ -694,6 +706,8 @@ void ChildCreated(PrsRunBlock* block, PrsRunBlock* parent) {
 
 int16_t Go(PrsRunBlock* form) {
     Run* run = RunOfForm(form);
+    if (!form) return 0;
+    if (!run || run->mode == Mode::kPreview) ShowRunFrame(form);
     if (!run) return 0;
     if (int16_t rc = LayOut(*run); rc < 0) return rc;
     if (run->mode == Mode::kPrint) return Print(*run, run->host);

@@ -110,7 +110,8 @@ protected:
         ASSERT_EQ(PRSLOCATEOBJECT(detail, "OrderQuery", &query), 0);
         const char* groups = "{kind}";
         ASSERT_GE(PRSSETPROPERTY(query, 0, 0, "GroupedColumns", 0, const_cast<char*>(groups)), 0);
-        frame_ = CreateWindow("STATIC", "Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 700, 0, 0, 0, nullptr);
+        frame_ =
+            CreateWindow("STATIC", "Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 700, 0, 0, 0, nullptr);
     }
     void TearDown() override {
         if (set_) {
@@ -167,8 +168,7 @@ protected:
         EXPECT_LT(row30, fruitFooter);
         EXPECT_LT(fruitFooter, greensAt);
         EXPECT_LT(greensAt, row31);
-        EXPECT_NE(all.substr(fruitFooter, all.find('\n', fruitFooter) - fruitFooter).find("fruit"),
-                  std::string::npos);
+        EXPECT_NE(all.substr(fruitFooter, all.find('\n', fruitFooter) - fruitFooter).find("fruit"), std::string::npos);
     }
 
     kvtest::OdbcSetup odbc_;
