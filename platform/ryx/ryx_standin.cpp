@@ -524,6 +524,9 @@ DWORD BaseStyle(const PrsRunBlock* block, Base base) {
     case Base::kPush:
         return WS_TABSTOP | BS_OWNERDRAW;
     case Base::kGrid:
+        // The grid shows each bar only while its rows or columns pass the
+        // window, and a result's length is learnt by dragging to its end.
+        return WS_TABSTOP | WS_HSCROLL | WS_VSCROLL;
     case Base::kCombo:
         return WS_TABSTOP;
     default:
