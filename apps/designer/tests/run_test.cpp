@@ -95,6 +95,34 @@ TEST_F(RunTest, RunShowsTheStartUpFormInTheRunFrameAndClosingReturnsToDesign) {
     EXPECT_NE(main->m_hAccelTable, 0);
 }
 
+TEST_F(RunTest, ClosingTheRunReturnsToTheActiveDesignWindowMaximisedAsItWas) {
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_FALSE(doc_->Views().empty());
+    auto* view = dynamic_cast<CProjectView*>(doc_->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    CDocument* design = view->OpenDesignDocument(app_->m_formTemplate, Object("Invoice"), "Invoice");
+    ASSERT_NE(design, nullptr);
+    win::test::PumpUntilIdle();
+    CMainFrame* main = app_->MainFrame();
+    bool maximized = false;
+    CWnd* active = main->MDIGetActive(&maximized);
+    ASSERT_NE(active, nullptr);
+    HWND designFrame = active->m_hWnd;
+    ::SendMessage(main->m_hWndMDIClient, WM_MDIMAXIMIZE, designFrame, 0);
+    win::test::PumpUntilIdle();
+    doc_->OnRun();
+    win::test::PumpUntilIdle();
+    ASSERT_NE(RunDoc(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(designFrame)) << "the design windows are hidden while the form runs";
+    ::SendMessage(RunDoc()->m_pFrame->m_hWnd, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(designFrame));
+    active = main->MDIGetActive(&maximized);
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->m_hWnd, designFrame);
+    EXPECT_TRUE(maximized);
+}
+
 TEST_F(RunTest, AHiddenToolbarStaysHiddenAndAMissingFolderGivesNoWindow) {
     ASSERT_NE(Open(), nullptr);
     CMainFrame* main = app_->MainFrame();
