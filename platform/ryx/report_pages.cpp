@@ -87,6 +87,9 @@ struct Run {
     HWND preview = 0;
     WNDPROC hostProc = nullptr;
     int current = 0;
+    // The current page as last shown, and the size it was made for.
+    std::shared_ptr<win::Surface> shown;
+    int shownPage = -1, shownDpi = 0;
 };
 
 struct Reports {
@@ -511,7 +514,49 @@ void PagePlace(HWND preview, RECT* page, int* pixelsPerInch) {
     page->bottom = static_cast<int16_t>(page->top + h);
 }
 
-void PaintPreview(HWND hwnd, const Run& run) {
+// A page drawn at a preview's small scale loses its letters: it is drawn
+// at several times the scale and each block of pixels averaged into one.
+constexpr int kOversample = 4;
+
+std::shared_ptr<win::Surface> ScaledPage(const Page& page, int width, int height, int pixelsPerInch) {
+    auto big = std::make_shared<win::Surface>(width * kOversample, height * kOversample, 0xFFFFFF);
+    HDC bigDc = win::CreateSurfaceDC(big, pixelsPerInch * kOversample);
+    if (bigDc) {
+        DrawPage(bigDc, page, 0, 0, pixelsPerInch * kOversample);
+        DeleteDC(bigDc);
+    }
+    auto small = std::make_shared<win::Surface>(width, height, 0xFFFFFF);
+    constexpr int kBlock = kOversample * kOversample;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < kOversample; ++dy)
+                for (int dx = 0; dx < kOversample; ++dx) {
+                    uint32_t p = big->At(x * kOversample + dx, y * kOversample + dy);
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
+                }
+            small->At(x, y) = (r / kBlock) << 16 | (g / kBlock) << 8 | (b / kBlock);
+        }
+    return small;
+}
+
+void DrawShownPage(HDC dc, const RECT& place, int pixelsPerInch, Run& run) {
+    int width = place.right - place.left, height = place.bottom - place.top;
+    if (width <= 0 || height <= 0) return;
+    if (!run.shown || run.shownPage != run.current || run.shownDpi != pixelsPerInch) {
+        run.shown = ScaledPage(run.pages[static_cast<size_t>(run.current)], width, height, pixelsPerInch);
+        run.shownPage = run.current;
+        run.shownDpi = pixelsPerInch;
+    }
+    HDC source = win::CreateSurfaceDC(run.shown, pixelsPerInch);
+    if (!source) return;
+    BitBlt(dc, place.left, place.top, run.shown->width, run.shown->height, source, 0, 0, SRCCOPY);
+    DeleteDC(source);
+}
+
+void PaintPreview(HWND hwnd, Run& run) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
@@ -532,7 +577,7 @@ void PaintPreview(HWND hwnd, const Run& run) {
         DeleteObject(paper);
         FrameRect(dc, &page, dark);
         DeleteObject(dark);
-        DrawPage(dc, run.pages[static_cast<size_t>(run.current)], page.left, page.top, dpi);
+        DrawShownPage(dc, page, dpi, run);
         std::string status = "Page " + std::to_string(run.current + 1) + " of " + std::to_string(run.pages.size());
         RECT line{client.left, page.bottom, client.right, client.bottom};
         SetBkMode(dc, TRANSPARENT);

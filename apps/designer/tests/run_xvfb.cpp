@@ -110,6 +110,28 @@ bool MakeObjects(PrsObPtr project, const std::string& dsn, PrsObPtr* folderOut) 
               PRSSETPROPERTY(button, -1, 0, "Caption", 2, "Next >") == 0 &&
               PRSSETPROPERTY(button, -1, 0, "Operation", 0, &fetchNext) == 0 &&
               PRSSETPROPERTY(button, -1, 0, "CursorName", 2, "OrderQuery") == 0;
+    // A report listing the orders: a header, its query and a bound text box in the detail.
+    PrsObPtr report = nullptr, header = nullptr, detail = nullptr, title = nullptr, listQuery = nullptr,
+             listItem = nullptr;
+    constexpr PrsLayoutValue kBand{0, 0, 7200, 360};
+    constexpr PrsLayoutValue kTitle{0, 0, 4000, 360};
+    constexpr PrsLayoutValue kItem{240, 0, 2400, 300};
+    int16_t header1 = 1, detail500 = 500;
+    uint32_t browse = 0x0F;  // a cursor that can be walked row by row
+    ok = ok && PRSCREATEOBJECT(folder, "OrderList", kPrsClassReport, nullptr, 0, nullptr, &report) == 0 &&
+         PRSSETPROPERTY(report, -1, 0, "MasterQuery", 2, "ListQuery") == 0 &&
+         PRSCREATEOBJECT(report, "ReportHeader", kPrsClassSection, &kBand, 0, nullptr, &header) == 0 &&
+         PRSSETPROPERTY(header, -1, 0, "ChildId", 0, &header1) == 0 &&
+         PRSCREATEOBJECT(header, "Title", kPrsClassStaticText, &kTitle, 0, nullptr, &title) == 0 &&
+         PRSSETPROPERTY(title, -1, 0, "Caption", 2, "Order List") == 0 &&
+         PRSCREATEOBJECT(report, "Detail", kPrsClassSection, &kBand, 0, nullptr, &detail) == 0 &&
+         PRSSETPROPERTY(detail, -1, 0, "ChildId", 0, &detail500) == 0 &&
+         PRSCREATEOBJECT(detail, "ListQuery", kPrsClassQuery, nullptr, 0, nullptr, &listQuery) == 0 &&
+         PRSSETPROPERTY(listQuery, -1, 0, "Statement", 2, "select id, item from orders order by id") == 0 &&
+         PRSSETPROPERTY(listQuery, -1, 0, "StatementType", 0, &zero) == 0 &&
+         PRSSETPROPERTY(listQuery, -1, 0, "AccessMode", 0, &browse) == 0 &&
+         PRSCREATEOBJECT(detail, "ListItem", kPrsClassTextBox, &kItem, 0, nullptr, &listItem) == 0 &&
+         PRSSETPROPERTY(listItem, -1, 0, "BindList", 2, "bind=ListQuery.2") == 0;
     *folderOut = folder;
     return ok;
 }
@@ -258,6 +280,32 @@ int Child(const std::string& dir) {
         Expect(TextOf(item) == "pear", "the button fetched row 2, not '" + TextOf(item) + "'");
         Shot("kvdesign-run-next.png");
         run->m_pFrame->SendMessage(WM_CLOSE);
+        Settle();
+    }
+    // The report's print preview in its frame.
+    PrsObPtr listReport = nullptr;
+    PRSLOCATEOBJECT(folder, "OrderList", &listReport);
+    kvdesign::CPreviewDoc* preview = kvdesign::PreviewReport(doc, listReport);
+    Settle();
+    Expect(preview != nullptr, "the preview started");
+    if (preview && preview->m_pFrame) {
+        HWND pages = 0;
+        for (HWND w = GetWindow(preview->m_pFrame->m_hWnd, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            char cls[64] = {};
+            GetClassName(w, cls, sizeof cls);
+            if (std::string(cls) == "ZUBCTRLPreview") pages = w;
+        }
+        Expect(pages && IsWindowVisible(pages), "the preview shows its pages in the frame");
+        ::ShowWindow(preview->m_pFrame->m_hWnd, SW_MAXIMIZE);
+        Settle();
+        std::string shot = Shot("kvdesign-preview.png");
+        win::Surface s;
+        if (pages && win::ReadPng(shot, &s)) {
+            RECT r;
+            GetWindowRect(pages, &r);
+            Expect(kvtest::DarkPixels(s, r.left, r.top, r.right, r.bottom) > 200, "the page has text on it");
+        }
+        preview->m_pFrame->SendMessage(WM_CLOSE);
         Settle();
     }
     // The saved project written out as a program.
