@@ -223,9 +223,10 @@ int16_t CSqlCursor::FetchNextFromSource() {
     }
     if (rc == kEndOfData) {
         stateWord |= kStateAllFetched;
-        // Every row is in the row files: they are complete on disk now.
+        // Every row is in the row files: complete on disk now, unless they
+        // all still fit in memory (then no file was made).
         if (rowFilePtr->dataFile >= 0) {
-            if (int16_t e = rowFilePtr->FlushFiles(); e < 0) return e;
+            if (int16_t e = rowFilePtr->FlushFilesOnDisk(); e < 0) return e;
         }
         Trace("Last record fetched", 6, recordsRead);
         SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_LAST_RECORD);
