@@ -113,8 +113,7 @@ int16_t RowCellAttributes(CSqlCursor& c, char* buffer, int32_t record, int16_t c
 
 }  // namespace
 
-CursorActionState& ActionState(CSqlCursor& c) {
-    if (c.actionState && c.actionState->handle == c.handle) return *c.actionState;
+CursorActionState& FindActionState(CSqlCursor& c) {
     // The states are never removed, so the one found stays where it is.
     CursorActionState& st = States()[&c];
     // A cursor made at the address of a destroyed one starts afresh.
