@@ -92,13 +92,9 @@ HFILE ReserveTempFile(LPCSTR prefix, LPSTR out) {
         if (number == 0) continue;
         std::string name = TempName(dir, prefix, number);
         if (name.size() >= win::kMaxPathName) break;
-        // A name in use now is passed over; one taken later is found when the
-        // file is made.
-        if (access(name.c_str(), F_OK) == 0) continue;
-        if (errno != ENOENT) {
-            win::detail::SetLastFileError(win::DosErrorFromErrno(errno));
-            return HFILE_ERROR;
-        }
+        // The folder is not asked whether the name is free (a lookup of a
+        // name never seen costs a search of the folder): a name taken is
+        // found when the file is made, which then takes another.
         int fd = fcntl(placeholder, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) {
             win::detail::SetLastFileError(win::DosErrorFromErrno(errno));
