@@ -39,10 +39,15 @@ int16_t ColumnDbLinkFromDb(ColumnDbLink* link, CRtApplication& app, const char* 
     StrCopyN(link->driverDateFormat, connection->driverDateFormat, kDateFormatSize);
     TextBuf quote;
     if (db->GetQuoteChar(connectionName, &quote) == 0) link->identifierQuote = quote.c_str();
-    for (int16_t type = SQL_BIT; type <= SQL_TIMESTAMP; ++type) {
-        TextBuf prefix, suffix;
-        if (db->GetLiteralAffixes(connectionName, type, &prefix, &suffix) == 0 && (prefix.length || suffix.length)) {
-            link->affixes[type] = {prefix.c_str(), suffix.c_str()};
+    // The affixes the connection of that name keeps (none without a name),
+    // read where they are: a cursor's build asks for every type.
+    if (CDbConnection* named = connectionName ? connection : nullptr) {
+        for (int16_t type = SQL_BIT; type <= SQL_TIMESTAMP; ++type) {
+            if (type < -7 || type > 12) continue;
+            const DbLiteral& entry = named->literals[type + kDbLiteralTypeBase];
+            if (entry.filled && (entry.prefix.length || entry.suffix.length)) {
+                link->affixes[type] = {entry.prefix.c_str(), entry.suffix.c_str()};
+            }
         }
     }
     return 0;
