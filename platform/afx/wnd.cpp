@@ -1,6 +1,7 @@
 // Window objects: the handle map, the framework's window procedure and
 // classes, subclassing, the typed dispatch of messages, and the commands
 // and menu updates that windows route.
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -418,6 +419,11 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         SetRect(&around, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     int w = me.right - me.left, h = me.bottom - me.top;
     int x = (around.left + around.right - w) / 2, y = (around.top + around.bottom - h) / 2;
+    if (!(GetStyle() & WS_CHILD)) {
+        // A top-level window stays on the screen, its caption above all.
+        x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - w));
+        y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - h));
+    }
     ::SetWindowPos(m_hWnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -216,7 +216,10 @@ protected:
             return true;
         }
         if (id == kCapFont && code == BN_CLICKED) {
-            // The font editor is not part of this library yet.
+            PrsOb* ob = SelectedObject();
+            if (!ob) return true;
+            PrsEditFontProperty("CaptionFont", ob, this, selector.propertiesWindow, 0);
+            CopyRaw(ob, staticText_, "CaptionFont", 56);
             return true;
         }
         return CPrsEditorDlg::OnCommand(wParam, lParam);

@@ -53,7 +53,7 @@ int CPrsEditorDlg::DoModal() {
     CPrsEditorDlg* outer = current_;
     current_ = this;
     HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &HelpFilter, 0, GetCurrentTask());
-    int result = CDialog::DoModal();
+    int result = RunModal();
     if (hook) UnhookWindowsHookEx(hook);
     current_ = outer;
     return result;
@@ -75,16 +75,7 @@ LRESULT CPrsEditorDlg::HelpFilter(int code, WPARAM wParam, LPARAM lParam) {
 bool CPrsEditorDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (transaction) PRSCOMMIT(object, 1);
-    RECT area{}, own{};
-    HWND parent = ::GetWindow(m_hWnd, GW_OWNER);
-    if (parent)
-        ::GetWindowRect(parent, &area);
-    else
-        SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    ::GetWindowRect(m_hWnd, &own);
-    int w = own.right - own.left, h = own.bottom - own.top;
-    ::MoveWindow(m_hWnd, std::max(0, area.left + (area.right - area.left - w) / 2),
-                 std::max(0, area.top + (area.bottom - area.top - h) / 2), w, h, TRUE);
+    CenterWindow();
     selector.objectCombo = ::GetDlgItem(m_hWnd, kPrsEdObject);
     selector.propertyCombo = ::GetDlgItem(m_hWnd, kPrsEdProperty);
     selector.fromSelf = ::GetDlgItem(m_hWnd, kPrsEdSelf);

@@ -1,7 +1,8 @@
 // The frame that the property editor dialogs share: the Object and Property
 // combo boxes, the "Property From" buttons, and one rule for writing values,
-// Apply, OK and Cancel inside the property set's transaction. The ThreeD and
-// colour editors are built on it.
+// Apply, OK and Cancel inside the property set's transaction. Every editor is
+// built on it; the font editor's dialog is the font common dialog's, which the
+// frame takes over when it opens.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,11 @@ protected:
     virtual void EnableOwn(bool self) = 0;
     // Called before OK writes the values (the colour editor reads its colour).
     virtual void BeforeOk() {}
+    // Runs the dialog modally (the dialog manager's, unless an editor's
+    // dialog is a common dialog's); the result it ended with.
+    virtual int RunModal() { return CDialog::DoModal(); }
+    // With the transaction flag, the property set's changes are committed.
+    void Commit();
 
     // The origin the From buttons show.
     int16_t From() const;
@@ -94,7 +100,6 @@ private:
     void FillProperties(PrsOb* object);
     void LoadProperty(PrsOb* object, const std::string& property);
     void Remember();
-    void Commit();
     static LRESULT HelpFilter(int code, WPARAM wParam, LPARAM lParam);
 
     uint16_t dataType_;
@@ -111,6 +116,8 @@ KV_EXPORT int16_t PrsEditCaptionAttributes(const char* property, PrsOb* object, 
                                            int16_t transaction);
 KV_EXPORT int16_t PrsEditColorProperty(const char* property, PrsOb* object, CWnd* parent, CPrsPropertiesDlg* window,
                                        int16_t transaction);
+KV_EXPORT int16_t PrsEditFontProperty(const char* property, PrsOb* object, CWnd* parent, CPrsPropertiesDlg* window,
+                                      int16_t transaction);
 }
 
 // The dialog templates' common pieces: style, font and the frame's controls

@@ -591,8 +591,11 @@ void CPrsPropertiesDlg::OnBuilder(bool fromDoubleClick) {
             PrsEditCaptionAttributes(name.c_str(), object_, ownerWnd, this, 1);
             edited = true;
             break;
+        case kPrsTypeFont:
+            PrsEditFontProperty(name.c_str(), object_, ownerWnd, this, 1);
+            edited = true;
+            break;
         default:
-            // The font editor is not part of this library yet.
             break;
         }
     }

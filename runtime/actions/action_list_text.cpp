@@ -97,10 +97,12 @@ int ActionTypeAhead::Char(char ch, bool control, bool alt, int position) {
 }
 
 std::string ActionRows::CellText(int32_t row, int32_t col) const {
+    // The entry row past the last shows the copy only while it is the row
+    // being edited: it never repeats another row's copy.
     const ActionRow* r = nullptr;
-    if (row == editRow || row > Count()) {
+    if (row == editRow) {
         r = &edit;
-    } else if (row >= 1) {
+    } else if (row >= 1 && row <= Count()) {
         r = &rows_[static_cast<size_t>(row - 1)];
     }
     if (!r) return {};

@@ -47,7 +47,8 @@ public:
 
     const std::vector<ActionRow>& Rows() const { return rows_; }
     int32_t Count() const { return static_cast<int32_t>(rows_.size()); }
-    // The text of a cell: the edit copy for the edited row and past the last.
+    // The text of a cell: the edit copy for the edited row; past the last
+    // (the entry row) empty unless it is the edited one.
     std::string CellText(int32_t row, int32_t col) const;
     // The grid's current row became `row`: the edit copy is loaded, unchanged.
     void Select(int32_t row);

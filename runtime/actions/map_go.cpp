@@ -3,9 +3,12 @@
 // that ran answers 0. A builder entry the library lacks is not called.
 #include "map_go.h"
 
+#include "action_list_dialog.h"
 #include "application.h"
 #include "binding_dialogs.h"
 #include "builder_procs.h"
+#include "column_attr_dialog.h"
+#include "crosstab_dialog.h"
 #include "kv/rt_errors.h"
 #include "kvlib/hostctl.h"
 #include "mode_dialogs.h"
@@ -20,6 +23,8 @@ constexpr uint16_t kDefaultFormScratchSize = 130;
 }  // namespace
 
 int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CRtApplication& app) {
+    // The editors that work on a host object take it from the data as given.
+    void* host = data;
     int32_t scratch = 0;
     if (!data) data = &scratch;
     BuilderProcs* procs = AppBuilderProcs(app);
@@ -52,10 +57,17 @@ int16_t MapGoRequest(HWND window, intptr_t text, int32_t* data, int16_t code, CR
     case kMapGoZubReport:
         if (procs->generateZubRpt) procs->generateZubRpt(window, app.handle, nameBuffer, kMapGoNameBufferSize, data);
         break;
+    case kMapGoColumnAttributes:
+        RunColumnAttributesDialog(app, nameBuffer, window);
+        break;
+    case kMapGoActionList:
+        if (host) RunActionListEditor(window, nameBuffer, host, app);
+        break;
+    case kMapGoCrossTab:
+        if (host) RunCrosstabSpecEditor(window, nameBuffer, host, app);
+        break;
     default:
-        // 1007 and codes outside the table do nothing; the
-        // column-attribute, action-list and crosstab editors are not built
-        // yet and answer as their requests do: 0.
+        // 1007 and codes outside the table do nothing.
         break;
     }
     return kRtOk;

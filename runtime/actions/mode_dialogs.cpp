@@ -227,17 +227,7 @@ protected:
     // that all of it, caption included, is in view.
     bool OnInitDialog() override {
         CDialog::OnInitDialog();
-        RECT area{}, own{};
-        HWND parent = ::GetWindow(m_hWnd, GW_OWNER);
-        if (parent)
-            ::GetWindowRect(parent, &area);
-        else
-            SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        ::GetWindowRect(m_hWnd, &own);
-        int w = own.right - own.left, h = own.bottom - own.top;
-        int x = std::max(0, area.left + (area.right - area.left - w) / 2);
-        int y = std::max(0, area.top + (area.bottom - area.top - h) / 2);
-        ::MoveWindow(m_hWnd, x, y, w, h, TRUE);
+        CenterWindow();
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include "kv/grid.h"
 #include "kvcommon/textbuf.h"
 #include "kvwrap/wrappers.h"
+#include "list_ports.h"
 #include "visual_control.h"
 
 class CSqlCursor;
@@ -31,8 +32,6 @@ inline constexpr int16_t kGridPropCallBack = 40;
 inline constexpr int16_t kErrGridNoWindowMemory = -10921;
 inline constexpr int16_t kErrGridAttachWindow = -10922;
 inline constexpr int16_t kErrListPortNotEdit = -10942;
-inline constexpr int16_t kErrListInconsistent = -12230;
-inline constexpr int16_t kErrListCodeInconsistent = -12231;
 
 inline constexpr int16_t kGridMaxPortColumns = 255;
 

@@ -14,6 +14,7 @@
 #include "cursor_changes.h"
 #include "entry_layer.h"
 #include "host_interface.h"
+#include "list_ports.h"
 #include "signals.h"
 #include "win/user.h"
 
@@ -28,7 +29,6 @@ constexpr int16_t kEvRowSelect = 7049;
 constexpr int32_t kOffRowSelect = 116;
 constexpr uint32_t kStyleRowNumbers = 0x00010000, kStyleNoRowHeaders = 0x0400;
 constexpr int16_t kErrComboNoMemory = -10921, kErrComboAttach = -10922;
-constexpr int16_t kErrListApart = -12230, kErrCodeApart = -12231;
 
 CColumn* PartnerOf(CColumn* c) {
     if (!c) return nullptr;
@@ -114,32 +114,7 @@ CColumn* CKvComboControl::GetColumn(int16_t n) {
 
 int16_t CKvComboControl::OnBind(CColumn* own, CColumn* partner) {
     if (int16_t rc = CVisualControl::OnBind(own, partner); rc < 0) return rc;
-    if (!own || !partner) return 0;
-    CRecordObject* stream = partner->columnOwner;
-    if (own == ListColumn()) {
-        CRecordObject* code = StreamOf(CodeColumn());
-        if (code && code != stream) return kErrListApart;
-        if (StreamOf(EditColumn()) == stream) {
-            CColumn* edit = EditColumn();
-            for (int16_t p = 0; p < kPortCount; ++p) {
-                if (edit->ports[p]) CRecordObject::UnbindPort(edit, p, this);
-            }
-            return kErrListApart;
-        }
-        listPartner = stream;
-        own->SetName("List");
-    } else if (own == CodeColumn()) {
-        CRecordObject* list = StreamOf(ListColumn());
-        if (list && list != stream) return kErrCodeApart;
-        listPartner = stream;
-        own->SetName("Code");
-    } else if (own == EditColumn()) {
-        CRecordObject* list = StreamOf(ListColumn());
-        if (!list) list = StreamOf(CodeColumn());
-        listPartner = list;
-        own->SetName("Edit");
-    }
-    return 0;
+    return BindListPortColumn(this, own, partner, listPartner);
 }
 
 int16_t CKvComboControl::OnUnbind(CColumn*, int16_t) {

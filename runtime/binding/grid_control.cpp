@@ -481,42 +481,9 @@ int16_t CKvListControl::GetGridColumnCount() {
     return n < 0 ? 0 : n;
 }
 
-namespace {
-CRecordObject* PartnerStream(CColumn* c) {
-    if (!c) return nullptr;
-    CColumn* p = c->ports[kPortIn] ? c->ports[kPortIn] : c->ports[kPortOut];
-    return p ? p->columnOwner : nullptr;
-}
-}  // namespace
-
 int16_t CKvListControl::OnBind(CColumn* own, CColumn* partner) {
     if (int16_t rc = CKvGridControl::OnBind(own, partner); rc < 0) return rc;
-    if (!own || !partner) return 0;
-    CRecordObject* stream = partner->columnOwner;
-    if (own == ListColumn()) {
-        CRecordObject* code = PartnerStream(CodeColumn());
-        if (code && code != stream) return kErrListInconsistent;
-        if (PartnerStream(EditColumn()) == stream) {
-            CColumn* edit = EditColumn();
-            for (int16_t p = 0; p < kPortCount; ++p) {
-                if (edit->ports[p]) CRecordObject::UnbindPort(edit, p, this);
-            }
-            return kErrListInconsistent;
-        }
-        listPartner = stream;
-        own->SetName("List");
-    } else if (own == CodeColumn()) {
-        CRecordObject* list = PartnerStream(ListColumn());
-        if (list && list != stream) return kErrListCodeInconsistent;
-        listPartner = stream;
-        own->SetName("Code");
-    } else if (own == EditColumn()) {
-        CRecordObject* list = PartnerStream(ListColumn());
-        if (!list) list = PartnerStream(CodeColumn());
-        listPartner = list;
-        own->SetName("Edit");
-    }
-    return 0;
+    return BindListPortColumn(this, own, partner, listPartner);
 }
 
 int16_t CKvListControl::Notify(CRtObject* source, int16_t list, void* info, int32_t value, int16_t code) {

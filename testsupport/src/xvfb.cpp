@@ -130,6 +130,17 @@ void Settle(int rounds, int pauseMs) {
     }
 }
 
+int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            uint32_t p = shot.At(x, y);
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200) ++n;
+        }
+    }
+    return n;
+}
+
 bool XdotoolAndSettle(const std::string& arguments) {
     if (!Xdotool(arguments)) return false;
     Settle();

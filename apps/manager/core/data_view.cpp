@@ -14,6 +14,7 @@
 #include "kvlib/database.h"
 #include "narvel_app.h"
 #include "resources.h"
+#include "table_design.h"
 #include "transfer.h"
 #include "type_map.h"
 #include "win/dialogs.h"
@@ -125,8 +126,8 @@ bool IsPlainIdentifier(const std::string& part) {
     return true;
 }
 
-std::string QuoteCatalogName(const std::string& name, const std::string& quote, const std::string& driverQuote) {
-    auto enclose = [](const std::string& part, const std::string& q) {
+std::string QuoteCatalogPart(const std::string& part, const std::string& quote, const std::string& driverQuote) {
+    auto enclose = [&part](const std::string& q) {
         std::string out = q;
         for (size_t i = 0; i < part.size(); ++i) {
             if (!q.empty() && part.compare(i, q.size(), q) == 0) {
@@ -138,17 +139,18 @@ std::string QuoteCatalogName(const std::string& name, const std::string& quote, 
         }
         return out + q;
     };
+    if (!quote.empty()) return enclose(quote);
+    if (IsPlainIdentifier(part) || driverQuote.empty()) return part;
+    return enclose(driverQuote);
+}
+
+std::string QuoteCatalogName(const std::string& name, const std::string& quote, const std::string& driverQuote) {
     std::string out;
     size_t start = 0;
     for (;;) {
         size_t dot = name.find('.', start);
-        std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (!quote.empty())
-            out += enclose(part, quote);
-        else if (IsPlainIdentifier(part) || driverQuote.empty())
-            out += part;
-        else
-            out += enclose(part, driverQuote);
+        out += QuoteCatalogPart(name.substr(start, dot == std::string::npos ? std::string::npos : dot - start), quote,
+                                driverQuote);
         if (dot == std::string::npos) break;
         out += ".";
         start = dot + 1;
@@ -159,6 +161,16 @@ std::string QuoteCatalogName(const std::string& name, const std::string& quote, 
 DataObjectDialogs& DataObjectHooks() {
     static DataObjectDialogs hooks = [] {
         DataObjectDialogs h;
+        h.tableDesign = [](CWnd* parent, const std::string& schema, const std::string& table) {
+            CTableDesignDlg dialog(!table.empty(), parent);
+            dialog.m_schema = schema;
+            dialog.m_table = dialog.m_altered = table;
+            return dialog.DoModal();
+        };
+        h.indexDesign = [](CWnd* parent) {
+            CCreateIndexDlg dialog(parent);
+            return dialog.DoModal();
+        };
         h.createDatabase = [](CWnd* parent) { return RunCreateDatabase(parent); };
         h.userDefinition = [](CWnd* parent, const std::string& user) {
             return user.empty() ? RunCreateUser(parent) : RunModifyUser(user, parent);
@@ -475,13 +487,17 @@ void CDataView::FillIndexesByStatistics() {
             TrimTrailingBlanks(&t);
             std::string statistics = "," + (info.maxOwnerName > 0 ? o : std::string()) + "," + t;
             if (indexes.BuildForDatabase(statistics.c_str(), kKindStatistics, app.m_appObject.database,
-                                         kCatalogOptions) < 0 ||
-                indexes.Open("") < 0)
+                                         kCatalogOptions) < 0)
                 break;
-            indexes.BindColumn(6, index, kNameBuffer, &indexInd, kCharTarget);
-            indexes.BindColumn(7, type, kNameBuffer, &typeInd, kCharTarget);
-            indexes.BindColumn(8, position, sizeof position, &positionInd, kCharTarget);
-            for (int32_t stat = 1;; ++stat) {
+            // A table without an index has no statistics to open: the
+            // tables after it are listed all the same.
+            bool opened = indexes.Open("") >= 0;
+            if (opened) {
+                indexes.BindColumn(6, index, kNameBuffer, &indexInd, kCharTarget);
+                indexes.BindColumn(7, type, kNameBuffer, &typeInd, kCharTarget);
+                indexes.BindColumn(8, position, sizeof position, &positionInd, kCharTarget);
+            }
+            for (int32_t stat = 1; opened; ++stat) {
                 index[0] = type[0] = position[0] = '\0';
                 if (indexes.ReadRecord(stat) < 0) break;
                 // A table statistic, or a later column of an index.

@@ -38,6 +38,8 @@ bool IsPlainIdentifier(const std::string& part);
 // other part is enclosed in the driver's own quote, so that it remains one
 // name. A quote character inside a part is doubled.
 std::string QuoteCatalogName(const std::string& name, const std::string& quote, const std::string& driverQuote);
+// One name part (a column, a table typed whole) quoted by the same rule.
+std::string QuoteCatalogPart(const std::string& part, const std::string& quote, const std::string& driverQuote);
 
 // The dialogs that the window opens, filled in by the commands that build
 // them; an empty hook does nothing and answers IDCANCEL. Table Design gets

@@ -7,6 +7,7 @@
 
 #include "data_view.h"
 #include "design_dialogs.h"
+#include "table_design.h"
 #include "transfer.h"
 #include "win/pictures.h"
 
@@ -354,6 +355,7 @@ void RegisterResources() {
     RegisterImportDialogs();
     RegisterDataViewTemplate();
     RegisterDesignDialogs();
+    RegisterTableDesignDialogs();
     win::RegisterResource(kInstance, RT_DIALOG, MAKEINTRESOURCE(kLogoTemplate), &kLogoDialog, sizeof kLogoDialog);
     win::RegisterStringTable(kInstance, kStrings);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);

@@ -29,7 +29,7 @@ public:
         : CDialog(&kTemplate, owner), sources_(sources) {}
     bool OnInitDialog() override {
         CDialog::OnInitDialog();
-        CenterOnOwner();
+        CenterWindow();
         HWND list = ::GetDlgItem(m_hWnd, kList);
         for (const DataSourceEntry& e : sources_)
             ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str()));
@@ -52,17 +52,6 @@ public:
     std::string connect;
 
 protected:
-    void CenterOnOwner() {
-        HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-        RECT o{}, d{};
-        if (owner)
-            ::GetWindowRect(owner, &o);
-        else
-            SetRect(&o, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        ::GetWindowRect(m_hWnd, &d);
-        int w = d.right - d.left, h = d.bottom - d.top;
-        ::MoveWindow(m_hWnd, o.left + (o.right - o.left - w) / 2, o.top + (o.bottom - o.top - h) / 2, w, h, TRUE);
-    }
     bool OnCommand(WPARAM wParam, LPARAM lParam) override {
         // A double click on a source chooses it.
         if (LOWORD(wParam) == kList && HIWORD(lParam) == LBN_DBLCLK) {

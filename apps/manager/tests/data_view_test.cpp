@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "data_view.h"
+#include "design_dialogs.h"
 #include "kvlib/app.h"
 #include "kvlib/database.h"
+#include "kvtest/dialog_player.h"
 #include "narvel_app.h"
 #include "narvel_app_fixture.h"
 #include "odbc_headers.h"
@@ -478,6 +481,130 @@ TEST_F(DataViewTest, TheButtonsFollowTypeSelectionAndUser) {
     ChooseObject(plain, "v");
     EXPECT_FALSE(IsWindowEnabled(plain.m_alter.m_hWnd));
     EXPECT_TRUE(IsWindowEnabled(plain.m_open.m_hWnd));
+}
+
+// The maker's Schemas over a PostgreSQL server under the maker's DBMS name:
+// the current schema is refused before anything runs; another is dropped
+// with its objects. New refills the list only after the dialog's OK.
+TEST_F(DataViewTest, TheMakersSchemasAreCreatedAndDroppedWithCascade) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db;
+    {
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE SCHEMA sales");
+        direct.Exec("CREATE TABLE sales.orders (id INTEGER)");
+        direct.Exec("CREATE SCHEMA hr");
+        direct.Exec("CREATE TABLE hr.staff (id INTEGER)");
+    }
+    StartConnected(db.ConnectString());
+    app_->m_logOn = 1;
+    app_->m_logFile = (home() / "narvel.log").string();
+    app_->m_info.dbmsName = kMakerDbms;
+    app_->m_info.quote.clear();
+    app_->m_info.user = "system";
+    app_->m_info.schema = "hr";
+    CDataView& view = Reopen();
+    ChooseType(view, "Schemas");
+    std::vector<std::string> listed = Entries(view.m_objects);
+    ASSERT_NE(std::find(listed.begin(), listed.end(), "sales"), listed.end()) << ::testing::PrintToString(listed);
+    kvtest::OdbcConnection check(db.ConnectString());
+    auto schemas = [&] {
+        std::vector<std::string> out;
+        for (const kvtest::Row& r : check.Query("SELECT schema_name FROM information_schema.schemata WHERE "
+                                                "schema_name IN ('sales', 'hr', 'extra', 'more') ORDER BY 1"))
+            out.push_back(r[0].value_or(""));
+        return out;
+    };
+
+    // New: Cancel leaves the list as it was, OK refills it.
+    check.Exec("CREATE SCHEMA extra");
+    check.Exec("CREATE TABLE extra.t (id INTEGER)");
+    auto newSchema = [&](const std::function<void(kvtest::DialogPlayer&)>& script) {
+        kvtest::DialogPlayer player;
+        script(player);
+        player.Start();
+        view.OnNew();
+        EXPECT_TRUE(player.Finish());
+    };
+    newSchema([](kvtest::DialogPlayer& p) { p.Type(kIdSchemaName, "more").Click(IDCANCEL); });
+    EXPECT_EQ(Entries(view.m_objects), listed);
+    newSchema([](kvtest::DialogPlayer& p) { p.Type(kIdSchemaName, "more").Click(IDOK); });
+    EXPECT_EQ(schemas(), (std::vector<std::string>{"extra", "hr", "more", "sales"}));
+    listed = Entries(view.m_objects);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "extra"), listed.end()) << ::testing::PrintToString(listed);
+
+    // The current schema is compared as written.
+    ChooseObject(view, "hr");
+    win::ClearShownBoxes();
+    win::QueueAnswer(IDOK);
+    view.OnDelete();
+    ASSERT_EQ(win::ShownBoxes().size(), 1u);
+    EXPECT_EQ(win::ShownBoxes()[0].text, "Cannot Delete Current Schema");
+    EXPECT_EQ(win::ShownBoxes()[0].style & MB_ICONSTOP, static_cast<UINT>(MB_ICONSTOP));
+    EXPECT_EQ(FileText(app_->m_logFile).find("Drop Schema"), std::string::npos);
+
+    ChooseObject(view, "sales");
+    win::ClearShownBoxes();
+    win::QueueAnswer(IDCANCEL);
+    view.OnDelete();
+    ASSERT_EQ(win::ShownBoxes().size(), 1u);
+    EXPECT_EQ(win::ShownBoxes()[0].text, " Deleteing  Schema sales");
+    EXPECT_EQ(schemas(), (std::vector<std::string>{"extra", "hr", "more", "sales"}));
+
+    win::QueueAnswer(IDOK);
+    view.OnDelete();
+    EXPECT_NE(FileText(app_->m_logFile).find("Drop Schema sales  Cascade "), std::string::npos)
+        << FileText(app_->m_logFile);
+    EXPECT_EQ(schemas(), (std::vector<std::string>{"extra", "hr", "more"}));
+    EXPECT_EQ(Status(), "Schema sales Deleted");
+    listed = Entries(view.m_objects);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "sales"), listed.end());
+    EXPECT_EQ(check.Query("SELECT 1 FROM information_schema.tables WHERE table_name = 'staff'").size(), 1u);
+}
+
+// Alter opens Table Design on the selected entry split at its last '.', and
+// afterwards the list is read again with that table selected wherever it
+// has moved.
+TEST_F(DataViewTest, AlterSelectsTheAlteredTableAfterTheDialog) {
+    kvtest::SqliteDb db;
+    {
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE TABLE m (id INTEGER)");
+        direct.Exec("CREATE TABLE z (id INTEGER)");
+    }
+    CDataView& view = StartConnected(db.ConnectString());
+    DataObjectDialogs saved = DataObjectHooks();
+    std::vector<std::string> calls;
+    DataObjectHooks().tableDesign = [&](CWnd* parent, const std::string& schema, const std::string& table) {
+        calls.push_back(schema + "|" + table);
+        EXPECT_EQ(parent, &view);
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE TABLE a (id INTEGER)");
+        return IDOK;
+    };
+    ChooseObject(view, "m");
+    ASSERT_EQ(view.m_objects.GetCurSel(), 0);
+    view.OnAlter();
+    EXPECT_EQ(calls, (std::vector<std::string>{"|m"}));
+    EXPECT_EQ(Entries(view.m_objects), (std::vector<std::string>{"a", "m", "z"}));
+    EXPECT_EQ(view.m_objects.GetCurSel(), 1);
+    EXPECT_EQ(view.m_objectIndex, 1);
+    EXPECT_TRUE(IsWindowEnabled(view.m_alter.m_hWnd));
+
+    // A dotted entry gives its schema; without a dot the current schema goes.
+    app_->m_info.schema = "main";
+    ChooseObject(view, "z");
+    DataObjectHooks().tableDesign = [&](CWnd*, const std::string& schema, const std::string& table) {
+        calls.push_back(schema + "|" + table);
+        return IDCANCEL;
+    };
+    view.OnAlter();
+    view.m_objects.AddString("main.sub.t");
+    ChooseObject(view, "main.sub.t");
+    view.OnAlter();
+    EXPECT_EQ(calls, (std::vector<std::string>{"|m", "main|z", "main.sub|t"}));
+    EXPECT_EQ(view.m_objects.GetText(view.m_objects.GetCurSel()), "a");
+    DataObjectHooks() = saved;
 }
 
 // The administration library stands in as the recording fake; its log holds

@@ -1,14 +1,18 @@
 // The common dialogs on the dialog manager: open and save file (filters,
 // default extension, must-exist, create and overwrite prompts, hook and
-// custom template), font, print, and find/replace, with COMMDLG's control ids.
+// custom template), font (faces from the font enumerator), print, and
+// find/replace, with COMMDLG's control ids.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "dialog_internal.h"
+#include "kv/ascii.h"
 #include "win/commdlg.h"
 #include "win/print.h"
 
@@ -253,89 +257,420 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
 }
 
 // ---------------------------------------------------------------- font
+// The faces come from the font enumerator; choosing a face refills the styles
+// and sizes it has, and the sample shows the font the boxes name as they
+// change (with CF_EFFECTS also struck out, underlined and in its colour).
 const DLGITEMTEMPLATE kFontItems[] = {
     {"STATIC", "&Font:", stc1, WS_VISIBLE | SS_LEFT, 6, 3, 40, 9},
-    {"COMBOBOX", "", cmb1, WS_VISIBLE | WS_TABSTOP | CBS_SIMPLE | CBS_SORT | WS_VSCROLL, 6, 13, 94, 54},
+    {"COMBOBOX", "", cmb1, WS_VISIBLE | WS_TABSTOP | CBS_SIMPLE | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL, 6, 13, 94,
+     54},
     {"STATIC", "Font St&yle:", stc2, WS_VISIBLE | SS_LEFT, 108, 3, 44, 9},
-    {"COMBOBOX", "", cmb2, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 108, 13, 64, 54},
+    {"COMBOBOX", "", cmb2, WS_VISIBLE | WS_TABSTOP | CBS_SIMPLE | WS_VSCROLL, 108, 13, 64, 54},
     {"STATIC", "&Size:", stc3, WS_VISIBLE | SS_LEFT, 179, 3, 30, 9},
-    {"COMBOBOX", "", cmb3, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | WS_VSCROLL, 179, 13, 32, 54},
-    {"BUTTON", "Stri&keout", chx1, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 80, 49, 10},
-    {"BUTTON", "&Underline", chx2, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 94, 51, 10},
+    {"COMBOBOX", "", cmb3, WS_VISIBLE | WS_TABSTOP | CBS_SIMPLE | WS_VSCROLL, 179, 13, 32, 54},
     {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 218, 6, 40, 14},
     {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 218, 23, 40, 14},
-    {"STATIC", "AaBbYyZz", stc5, WS_VISIBLE | SS_CENTER, 110, 80, 100, 30},
+    {"BUTTON", "Effects", grp1, WS_VISIBLE | BS_GROUPBOX | WS_GROUP, 6, 72, 84, 64},
+    {"BUTTON", "Stri&keout", chx1, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 82, 49, 10},
+    {"BUTTON", "&Underline", chx2, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 94, 51, 10},
+    {"STATIC", "&Color:", stc4, WS_VISIBLE | SS_LEFT, 10, 108, 30, 9},
+    {"COMBOBOX", "", cmb4,
+     WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL, 10, 118, 74, 100},
+    {"BUTTON", "Sample", grp2, WS_VISIBLE | BS_GROUPBOX | WS_GROUP, 98, 72, 160, 49},
+    {"STATIC", "AaBbYyZz", stc5, WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 104, 81, 149, 37},
 };
 const DLGTEMPLATE kFontTemplate{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
                                 13,
                                 54,
                                 264,
-                                122,
+                                142,
                                 "Font",
                                 "MS Sans Serif",
                                 8,
                                 kFontItems};
 
+// The sizes offered for a scalable face, in points.
+constexpr int kScalableSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+struct FontColor {
+    const char* name;
+    COLORREF color;
+};
+constexpr FontColor kFontColors[] = {
+    {"Black", RGB(0, 0, 0)},       {"Maroon", RGB(128, 0, 0)},    {"Green", RGB(0, 128, 0)},
+    {"Olive", RGB(128, 128, 0)},   {"Navy", RGB(0, 0, 128)},      {"Purple", RGB(128, 0, 128)},
+    {"Teal", RGB(0, 128, 128)},    {"Gray", RGB(128, 128, 128)},  {"Silver", RGB(192, 192, 192)},
+    {"Red", RGB(255, 0, 0)},       {"Lime", RGB(0, 255, 0)},      {"Yellow", RGB(255, 255, 0)},
+    {"Blue", RGB(0, 0, 255)},      {"Fuchsia", RGB(255, 0, 255)}, {"Aqua", RGB(0, 255, 255)},
+    {"White", RGB(255, 255, 255)},
+};
+
+// One run of the dialog: its record, the sample's font and the sample
+// control's own procedure.
+struct FontRun {
+    CHOOSEFONT* cf = nullptr;
+    HFONT sample = 0;
+    WNDPROC sampleProc = nullptr;
+    int points = 10;  // the sample's size while the size box holds no number
+};
+
+std::map<HWND, FontRun>& FontRuns() {
+    static std::map<HWND, FontRun> runs;
+    return runs;
+}
+
+int ScreenPixelsPerInch() {
+    HDC dc = GetDC(0);
+    int ppi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(0, dc);
+    return ppi > 0 ? ppi : 96;
+}
+
+std::string ItemText(HWND dlg, int id) {
+    char text[256] = {};
+    GetDlgItemText(dlg, id, text, sizeof text);
+    return text;
+}
+
+// A style's item data: the weight (low word) and 1 for italic (high word).
+LPARAM StyleData(int weight, bool italic) { return static_cast<LPARAM>(MAKELONG(weight, italic ? 1 : 0)); }
+
+struct FaceStyles {
+    struct Style {
+        std::string name;
+        int weight;
+        bool italic;
+    };
+    std::vector<Style> styles;
+    std::vector<int> points;
+    bool scalable = false;
+    int ppi = 96;
+};
+
+int CollectStyle(const LOGFONT* lf, const TEXTMETRIC*, int type, LPARAM data) {
+    auto* face = reinterpret_cast<FaceStyles*>(data);
+    if (type & TRUETYPE_FONTTYPE) {
+        face->scalable = true;
+        const auto* elf = reinterpret_cast<const ENUMLOGFONT*>(lf);
+        std::string name = elf->elfStyle[0] ? elf->elfStyle : (lf->lfWeight >= FW_SEMIBOLD ? "Bold" : "Regular");
+        for (const auto& s : face->styles)
+            if (lstrcmpi(s.name.c_str(), name.c_str()) == 0) return 1;
+        face->styles.push_back({name, lf->lfWeight, lf->lfItalic != 0});
+    } else {
+        int pixels = lf->lfHeight < 0 ? -lf->lfHeight : lf->lfHeight;
+        int pt = (pixels * 72 + face->ppi / 2) / face->ppi;
+        if (std::find(face->points.begin(), face->points.end(), pt) == face->points.end()) face->points.push_back(pt);
+    }
+    return 1;
+}
+
+int AddFace(const LOGFONT* lf, const TEXTMETRIC*, int type, LPARAM data) {
+    HWND combo = static_cast<HWND>(data);
+    LRESULT at = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lf->lfFaceName));
+    if (at >= 0) SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), MAKELONG(type, lf->lfPitchAndFamily));
+    return 1;
+}
+
+// The weight and slant the style box names: its entry when the text is one,
+// else what the words say.
+void StyleOf(HWND dlg, int* weight, bool* italic) {
+    std::string text = ItemText(dlg, cmb2);
+    LRESULT at = SendDlgItemMessage(dlg, cmb2, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) {
+        auto data = static_cast<DWORD>(SendDlgItemMessage(dlg, cmb2, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+        *weight = LOWORD(data);
+        *italic = HIWORD(data) != 0;
+        return;
+    }
+    std::string lower = kv::LowerAscii(text);
+    *weight = lower.find("bold") != std::string::npos ? FW_BOLD : FW_NORMAL;
+    *italic = lower.find("italic") != std::string::npos || lower.find("oblique") != std::string::npos;
+}
+
+// Fills the style and size boxes for the face the font box names, keeping
+// the style and the size shown where the face has them.
+void FillStylesAndSizes(HWND dlg) {
+    std::string face = ItemText(dlg, cmb1);
+    LRESULT at = SendDlgItemMessage(dlg, cmb1, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(face.c_str()));
+    if (at < 0) return;
+    char listed[LF_FACESIZE] = {};
+    SendDlgItemMessage(dlg, cmb1, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(listed));
+    FaceStyles found;
+    found.ppi = ScreenPixelsPerInch();
+    EnumFontFamilies(0, listed, CollectStyle, reinterpret_cast<LPARAM>(&found));
+    // What the face lacks of the four usual styles is made by simulation.
+    static const FaceStyles::Style usual[] = {{"Regular", FW_NORMAL, false},
+                                              {"Italic", FW_NORMAL, true},
+                                              {"Bold", FW_BOLD, false},
+                                              {"Bold Italic", FW_BOLD, true}};
+    for (const auto& u : usual) {
+        bool covered = false;
+        for (const auto& s : found.styles)
+            covered = covered || ((s.weight >= FW_SEMIBOLD) == (u.weight >= FW_SEMIBOLD) && s.italic == u.italic) ||
+                      lstrcmpi(s.name.c_str(), u.name.c_str()) == 0;
+        if (!covered) found.styles.push_back(u);
+    }
+    std::stable_sort(found.styles.begin(), found.styles.end(), [](const auto& a, const auto& b) {
+        return a.weight != b.weight ? a.weight < b.weight : a.italic < b.italic;
+    });
+    std::vector<int> sizes =
+        found.scalable ? std::vector<int>(std::begin(kScalableSizes), std::end(kScalableSizes)) : found.points;
+    std::sort(sizes.begin(), sizes.end());
+
+    std::string style = ItemText(dlg, cmb2);
+    int weight = FW_NORMAL;
+    bool italic = false;
+    StyleOf(dlg, &weight, &italic);
+    SendDlgItemMessage(dlg, cmb2, CB_RESETCONTENT, 0, 0);
+    int chosen = -1, alike = -1;
+    for (const auto& s : found.styles) {
+        auto i =
+            static_cast<int>(SendDlgItemMessage(dlg, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.name.c_str())));
+        if (i < 0) continue;
+        SendDlgItemMessage(dlg, cmb2, CB_SETITEMDATA, static_cast<WPARAM>(i), StyleData(s.weight, s.italic));
+        if (chosen < 0 && lstrcmpi(s.name.c_str(), style.c_str()) == 0) chosen = i;
+        if (alike < 0 && (s.weight >= FW_SEMIBOLD) == (weight >= FW_SEMIBOLD) && s.italic == italic) alike = i;
+    }
+    if (chosen < 0) chosen = alike >= 0 ? alike : 0;
+    SendDlgItemMessage(dlg, cmb2, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+
+    std::string size = ItemText(dlg, cmb3);
+    SendDlgItemMessage(dlg, cmb3, CB_RESETCONTENT, 0, 0);
+    for (int pt : sizes)
+        SendDlgItemMessage(dlg, cmb3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(pt).c_str()));
+    LRESULT same = SendDlgItemMessage(dlg, cmb3, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(size.c_str()));
+    if (same >= 0)
+        SendDlgItemMessage(dlg, cmb3, CB_SETCURSEL, static_cast<WPARAM>(same), 0);
+    else
+        SetDlgItemText(dlg, cmb3, size.c_str());
+}
+
+COLORREF ChosenColor(HWND dlg) {
+    LRESULT at = SendDlgItemMessage(dlg, cmb4, CB_GETCURSEL, 0, 0);
+    if (at < 0) return RGB(0, 0, 0);
+    return static_cast<COLORREF>(SendDlgItemMessage(dlg, cmb4, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+
+// The font the boxes name; the size in points.
+LOGFONT ChosenFont(HWND dlg, FontRun& run, int* points) {
+    LOGFONT lf{};
+    GetDlgItemText(dlg, cmb1, lf.lfFaceName, LF_FACESIZE);
+    LRESULT at = SendDlgItemMessage(dlg, cmb1, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(lf.lfFaceName));
+    if (at >= 0)
+        lf.lfPitchAndFamily = static_cast<BYTE>(
+            HIWORD(static_cast<DWORD>(SendDlgItemMessage(dlg, cmb1, CB_GETITEMDATA, static_cast<WPARAM>(at), 0))));
+    BOOL ok = FALSE;
+    UINT size = GetDlgItemInt(dlg, cmb3, &ok, FALSE);
+    if (ok && size > 0 && size < 1000) run.points = static_cast<int>(size);
+    *points = run.points;
+    int weight = FW_NORMAL;
+    bool italic = false;
+    StyleOf(dlg, &weight, &italic);
+    lf.lfHeight = static_cast<int16_t>(-((run.points * ScreenPixelsPerInch() + 36) / 72));
+    lf.lfWeight = static_cast<int16_t>(weight);
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfCharSet = ANSI_CHARSET;
+    if (run.cf->Flags & CF_EFFECTS) {
+        lf.lfStrikeOut = IsDlgButtonChecked(dlg, chx1) ? 1 : 0;
+        lf.lfUnderline = IsDlgButtonChecked(dlg, chx2) ? 1 : 0;
+    }
+    return lf;
+}
+
+void UpdateSample(HWND dlg, FontRun& run) {
+    int points = 0;
+    LOGFONT lf = ChosenFont(dlg, run, &points);
+    HFONT before = run.sample;
+    run.sample = CreateFontIndirect(&lf);
+    if (HWND sample = GetDlgItem(dlg, stc5)) InvalidateRect(sample, nullptr, TRUE);
+    if (before) DeleteObject(before);
+}
+
+// The sample control draws its text in the chosen font, centred.
+LRESULT SampleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND dlg = GetParent(hwnd);
+    auto it = FontRuns().find(dlg);
+    if (it == FontRuns().end()) return DefWindowProc(hwnd, msg, wParam, lParam);
+    FontRun& run = it->second;
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg != WM_PAINT) return CallWindowProc(run.sampleProc, hwnd, msg, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    auto brush =
+        static_cast<HBRUSH>(SendMessage(dlg, WM_CTLCOLOR, hdc, static_cast<LPARAM>(MAKELONG(hwnd, CTLCOLOR_STATIC))));
+    FillRect(hdc, &rc, brush ? brush : GetSysColorBrush(win::ThreeDLook() ? COLOR_BTNFACE : COLOR_WINDOW));
+    char text[64] = {};
+    GetWindowText(hwnd, text, sizeof text);
+    HGDIOBJ old = run.sample ? SelectObject(hdc, run.sample) : 0;
+    SetBkMode(hdc, TRANSPARENT);
+    bool effects = (run.cf->Flags & CF_EFFECTS) != 0;
+    SetTextColor(hdc, !IsWindowEnabled(hwnd) ? GetSysColor(COLOR_GRAYTEXT)
+                      : effects              ? ChosenColor(dlg)
+                                             : GetSysColor(COLOR_WINDOWTEXT));
+    DrawText(hdc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (old) SelectObject(hdc, old);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// The colour list's entries: a swatch and the colour's name.
+void DrawColorItem(const DRAWITEMSTRUCT& di) {
+    if (di.itemID == static_cast<UINT>(-1)) return;
+    HDC hdc = di.hDC;
+    RECT rc = di.rcItem;
+    bool selected = (di.itemState & ODS_SELECTED) != 0;
+    FillRect(hdc, &rc, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    RECT box{static_cast<int16_t>(rc.left + 2), static_cast<int16_t>(rc.top + 2),
+             static_cast<int16_t>(rc.left + 2 + 2 * (rc.bottom - rc.top)), static_cast<int16_t>(rc.bottom - 2)};
+    HBRUSH swatch = CreateSolidBrush(static_cast<COLORREF>(di.itemData));
+    FillRect(hdc, &box, swatch);
+    DeleteObject(swatch);
+    FrameRect(hdc, &box, GetSysColorBrush(COLOR_WINDOWFRAME));
+    char name[32] = {};
+    SendMessage(di.hwndItem, CB_GETLBTEXT, di.itemID, reinterpret_cast<LPARAM>(name));
+    RECT tr = rc;
+    tr.left = static_cast<int16_t>(box.right + 4);
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawText(hdc, name, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (di.itemState & ODS_FOCUS) DrawFocusRect(hdc, &rc);
+}
+
+void InitFontDialog(HWND dlg, CHOOSEFONT* cf) {
+    FontRun& run = FontRuns()[dlg];
+    run.cf = cf;
+    SendDlgItemMessage(dlg, cmb1, CB_LIMITTEXT, LF_FACESIZE - 1, 0);
+    HDC dc = GetDC(0);
+    EnumFontFamilies(dc, nullptr, AddFace, static_cast<LPARAM>(GetDlgItem(dlg, cmb1)));
+    ReleaseDC(0, dc);
+    int points = 10, weight = FW_NORMAL;
+    bool italic = false;
+    if ((cf->Flags & CF_INITTOLOGFONTSTRUCT) && cf->lpLogFont) {
+        const LOGFONT& lf = *cf->lpLogFont;
+        LRESULT at = SendDlgItemMessage(dlg, cmb1, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(lf.lfFaceName));
+        if (at >= 0)
+            SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        else
+            SetDlgItemText(dlg, cmb1, lf.lfFaceName);
+        int ppi = ScreenPixelsPerInch();
+        if (lf.lfHeight) points = (std::abs(lf.lfHeight) * 72 + ppi / 2) / ppi;
+        weight = lf.lfWeight >= FW_SEMIBOLD ? FW_BOLD : FW_NORMAL;
+        italic = lf.lfItalic != 0;
+        CheckDlgButton(dlg, chx1, lf.lfStrikeOut ? 1 : 0);
+        CheckDlgButton(dlg, chx2, lf.lfUnderline ? 1 : 0);
+    }
+    run.points = points;
+    SetDlgItemText(dlg, cmb2,
+                   weight >= FW_SEMIBOLD ? (italic ? "Bold Italic" : "Bold") : (italic ? "Italic" : "Regular"));
+    SetDlgItemInt(dlg, cmb3, static_cast<UINT>(points), FALSE);
+    FillStylesAndSizes(dlg);
+    if (cf->Flags & CF_EFFECTS) {
+        int chosen = 0;
+        for (const FontColor& c : kFontColors) {
+            auto at =
+                static_cast<int>(SendDlgItemMessage(dlg, cmb4, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.name)));
+            SendDlgItemMessage(dlg, cmb4, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(c.color));
+            if (c.color == (cf->rgbColors & 0xFFFFFF)) chosen = at;
+        }
+        SendDlgItemMessage(dlg, cmb4, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    } else {
+        for (WORD id : {grp1, chx1, chx2, stc4, cmb4})
+            if (HWND h = GetDlgItem(dlg, id)) ShowWindow(h, SW_HIDE);
+    }
+    if (HWND sample = GetDlgItem(dlg, stc5)) {
+        run.sampleProc = reinterpret_cast<WNDPROC>(GetWindowLong(sample, GWL_WNDPROC));
+        SetWindowLong(sample, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SampleProc));
+    }
+    UpdateSample(dlg, run);
+}
+
 BOOL FontProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* cf = msg == WM_INITDIALOG ? reinterpret_cast<CHOOSEFONT*>(lParam)
                                     : reinterpret_cast<CHOOSEFONT*>(GetWindowLong(dlg, DWL_USER));
+    if (msg == WM_MEASUREITEM) {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (mi && mi->CtlID == cmb4) {
+            mi->itemHeight = 16;
+            SetWindowLong(dlg, DWL_MSGRESULT, TRUE);
+            return TRUE;
+        }
+    }
     if (msg == WM_INITDIALOG) {
         SetWindowLong(dlg, DWL_USER, lParam);
         win::SetDialogAnswerControl(dlg, cmb1);
         win::SetDialogKind(dlg, "ChooseFont");
-        for (const char* f : {"Arial", "Courier New", "MS Sans Serif", "System", "Times New Roman"})
-            SendDlgItemMessage(dlg, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f));
-        for (const char* s : {"Regular", "Italic", "Bold", "Bold Italic"})
-            SendDlgItemMessage(dlg, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-        for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "24"})
-            SendDlgItemMessage(dlg, cmb3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-        int size = 10, style = 0;
-        if ((cf->Flags & CF_INITTOLOGFONTSTRUCT) && cf->lpLogFont) {
-            SetDlgItemText(dlg, cmb1, cf->lpLogFont->lfFaceName);
-            if (cf->lpLogFont->lfHeight) size = (std::abs(cf->lpLogFont->lfHeight) * 72 + 48) / 96;
-            style = (cf->lpLogFont->lfWeight >= FW_BOLD ? 2 : 0) + (cf->lpLogFont->lfItalic ? 1 : 0);
-            CheckDlgButton(dlg, chx1, cf->lpLogFont->lfStrikeOut ? 1 : 0);
-            CheckDlgButton(dlg, chx2, cf->lpLogFont->lfUnderline ? 1 : 0);
-        }
-        SendDlgItemMessage(dlg, cmb2, CB_SETCURSEL, static_cast<WPARAM>(style), 0);
-        SetDlgItemInt(dlg, cmb3, static_cast<UINT>(size), FALSE);
-        if (!(cf->Flags & CF_EFFECTS))
-            for (WORD id : {chx1, chx2})
-                if (HWND h = GetDlgItem(dlg, id)) ShowWindow(h, SW_HIDE);
+        InitFontDialog(dlg, cf);
         if ((cf->Flags & CF_ENABLEHOOK) && cf->lpfnHook) return cf->lpfnHook(dlg, msg, wParam, lParam) ? TRUE : FALSE;
         return TRUE;
     }
     if (!cf) return FALSE;
     if ((cf->Flags & CF_ENABLEHOOK) && cf->lpfnHook && cf->lpfnHook(dlg, msg, wParam, lParam)) return TRUE;
+    auto it = FontRuns().find(dlg);
+    if (it == FontRuns().end()) return FALSE;
+    FontRun& run = it->second;
+    if (msg == WM_DESTROY) {
+        if (HWND sample = GetDlgItem(dlg, stc5))
+            if (run.sampleProc) SetWindowLong(sample, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(run.sampleProc));
+        if (run.sample) DeleteObject(run.sample);
+        FontRuns().erase(it);
+        return FALSE;
+    }
+    if (msg == WM_DRAWITEM) {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (!di || di->CtlID != cmb4) return FALSE;
+        DrawColorItem(*di);
+        return TRUE;
+    }
     if (msg != WM_COMMAND) return FALSE;
-    if (wParam == IDOK) {
+    WORD code = HIWORD(static_cast<DWORD>(lParam));
+    switch (wParam) {
+    case cmb1:
+        if (code == CBN_SELCHANGE) {
+            FillStylesAndSizes(dlg);
+            UpdateSample(dlg, run);
+        }
+        return TRUE;
+    case cmb2:
+    case cmb3:
+        if (code == CBN_SELCHANGE || code == CBN_EDITUPDATE) UpdateSample(dlg, run);
+        return TRUE;
+    case cmb4:
+        if (code == CBN_SELCHANGE) UpdateSample(dlg, run);
+        return TRUE;
+    case chx1:
+    case chx2:
+        if (code == BN_CLICKED) UpdateSample(dlg, run);
+        return TRUE;
+    case IDOK: {
         char face[LF_FACESIZE];
         GetDlgItemText(dlg, cmb1, face, sizeof face);
         if (!face[0]) return TRUE;
         BOOL ok = FALSE;
         UINT size = GetDlgItemInt(dlg, cmb3, &ok, FALSE);
         if (!ok || size == 0) size = 10;
-        int style = static_cast<int>(SendDlgItemMessage(dlg, cmb2, CB_GETCURSEL, 0, 0));
-        if (cf->lpLogFont) {
-            LOGFONT& lf = *cf->lpLogFont;
-            lstrcpyn(lf.lfFaceName, face, LF_FACESIZE);
-            lf.lfHeight = static_cast<int16_t>(-static_cast<int>((size * 96 + 36) / 72));
-            lf.lfWidth = 0;
-            lf.lfWeight = static_cast<int16_t>(style >= 2 ? FW_BOLD : FW_NORMAL);
-            lf.lfItalic = static_cast<BYTE>(style == 1 || style == 3);
-            lf.lfStrikeOut = static_cast<BYTE>(IsDlgButtonChecked(dlg, chx1) ? 1 : 0);
-            lf.lfUnderline = static_cast<BYTE>(IsDlgButtonChecked(dlg, chx2) ? 1 : 0);
-        }
-        cf->iPointSize = static_cast<int16_t>(size * 10);
+        SetDlgItemInt(dlg, cmb3, size, FALSE);
+        int points = 0;
+        LOGFONT chosen = ChosenFont(dlg, run, &points);
+        if (cf->lpLogFont) *cf->lpLogFont = chosen;
+        cf->iPointSize = static_cast<int16_t>(points * 10);
+        if (cf->Flags & CF_EFFECTS) cf->rgbColors = ChosenColor(dlg);
         cf->nFontType = 0x2000;  // SCREEN_FONTTYPE
         EndDialog(dlg, IDOK);
         return TRUE;
     }
-    if (wParam == IDCANCEL) {
+    case IDCANCEL:
         EndDialog(dlg, IDCANCEL);
         return TRUE;
+    default:
+        return FALSE;
     }
-    return FALSE;
 }
 
 // ---------------------------------------------------------------- print

@@ -1,15 +1,19 @@
-// Fonts and text. A LOGFONT maps to one of the metric-compatible Liberation
-// families (Sans for Arial, MS Sans Serif, Helv and the system font; Serif for
-// Times New Roman; Mono for Courier and fixed pitch), found through fontconfig
-// and rendered by FreeType in monochrome, so that pixels do not depend on
+// Fonts and text. A LOGFONT of a Windows face maps to one of the
+// metric-compatible Liberation families (Sans for Arial, MS Sans Serif, Helv
+// and the system font; Serif for Times New Roman; Mono for Courier and fixed
+// pitch), any other face to the fontconfig family of that name when there is
+// one, found through fontconfig and rendered by FreeType in monochrome, so that pixels do not depend on
 // anti-aliasing settings. Metrics come from the fonts' Windows tables.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "gdi_internal.h"
 #include "kv/ascii.h"
@@ -62,7 +66,87 @@ unsigned Unicode(uint8_t ch) { return ch >= 0x80 && ch < 0xA0 ? kAnsiHigh[ch - 0
 
 using kv::EqualNoCase;
 
-const char* MapFamily(const LOGFONT& lf) {
+// A scalable family that fontconfig knows, by the name Windows gives it (the
+// legacy family and style names, which fontconfig lists after the typographic
+// ones), with its styles.
+struct FamilyStyle {
+    std::string name;
+    int weight = FW_NORMAL;
+    bool italic = false;
+};
+struct InstalledFamily {
+    std::string name;
+    std::vector<FamilyStyle> styles;  // by weight, then upright before italic
+    bool fixedPitch = false;
+};
+
+// The last value of `object` whose language (in `langObject`) is English or
+// not given.
+std::string LastEnglish(FcPattern* pattern, const char* object, const char* langObject) {
+    std::string found;
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; ++i) {
+        FcChar8* lang = nullptr;
+        bool english = FcPatternGetString(pattern, langObject, i, &lang) != FcResultMatch || !lang ||
+                       std::strncmp(reinterpret_cast<const char*>(lang), "en", 2) == 0;
+        if (english || found.empty()) found = reinterpret_cast<const char*>(value);
+    }
+    return found;
+}
+
+const std::vector<InstalledFamily>& InstalledFamilies() {
+    static const std::vector<InstalledFamily> families = [] {
+        std::map<std::string, InstalledFamily, bool (*)(const std::string&, const std::string&)> byName(
+            [](const std::string& a, const std::string& b) { return kv::LowerAscii(a) < kv::LowerAscii(b); });
+        if (!FcInit()) return std::vector<InstalledFamily>{};
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_WEIGHT, FC_SLANT,
+                                                FC_SPACING, nullptr);
+        FcFontSet* set = FcFontList(nullptr, pattern, objects);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* font = set->fonts[i];
+            std::string family = LastEnglish(font, FC_FAMILY, FC_FAMILYLANG);
+            if (family.empty() || family.size() >= static_cast<size_t>(LF_FACESIZE)) continue;
+            FamilyStyle style;
+            style.name = LastEnglish(font, FC_STYLE, FC_STYLELANG);
+            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+            style.weight = FcWeightToOpenType(weight);
+            style.italic = slant != FC_SLANT_ROMAN;
+            if (style.name.empty()) style.name = style.weight >= FW_SEMIBOLD ? "Bold" : "Regular";
+            InstalledFamily& f = byName[family];
+            if (f.name.empty()) f.name = family;
+            int spacing = FC_PROPORTIONAL;
+            if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch && spacing == FC_MONO)
+                f.fixedPitch = true;
+            bool known = false;
+            for (const FamilyStyle& s : f.styles) known = known || kv::EqualNoCase(s.name, style.name);
+            if (!known && style.name.size() < static_cast<size_t>(LF_FACESIZE)) f.styles.push_back(style);
+        }
+        if (set) FcFontSetDestroy(set);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        std::vector<InstalledFamily> out;
+        for (auto& [name, f] : byName) {
+            std::stable_sort(f.styles.begin(), f.styles.end(), [](const FamilyStyle& a, const FamilyStyle& b) {
+                return a.weight != b.weight ? a.weight < b.weight : a.italic < b.italic;
+            });
+            out.push_back(std::move(f));
+        }
+        return out;
+    }();
+    return families;
+}
+
+const InstalledFamily* FindInstalled(const char* name) {
+    for (const InstalledFamily& f : InstalledFamilies())
+        if (EqualNoCase(f.name, name)) return &f;
+    return nullptr;
+}
+
+std::string MapFamily(const LOGFONT& lf) {
     static const char* const sans[] = {"Arial",  "MS Sans Serif", "Helv",         "Helvetica",
                                        "System", "Small Fonts",   "MS Shell Dlg", "Liberation Sans"};
     static const char* const serif[] = {"Times New Roman", "Tms Rmn", "Times", "MS Serif", "Roman", "Liberation Serif"};
@@ -73,6 +157,8 @@ const char* MapFamily(const LOGFONT& lf) {
         if (EqualNoCase(lf.lfFaceName, n)) return "Liberation Serif";
     for (const char* n : sans)
         if (EqualNoCase(lf.lfFaceName, n)) return "Liberation Sans";
+    if (lf.lfFaceName[0])
+        if (const InstalledFamily* f = FindInstalled(lf.lfFaceName)) return f->name;
     if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
         return "Liberation Mono";
     if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return "Liberation Serif";
@@ -122,7 +208,8 @@ std::shared_ptr<FontFace> LoadFace(const LOGFONT& lf, int deviceHeight) {
     f->family = family;
     f->weight = bold ? FW_BOLD : FW_NORMAL;
     f->italic = italic;
-    f->fixedPitch = family == "Liberation Mono";
+    const InstalledFamily* installed = FindInstalled(family.c_str());
+    f->fixedPitch = family == "Liberation Mono" || (installed && installed->fixedPitch);
     if (file.empty() || FT_New_Face(Library(), file.c_str(), 0, &f->face) != 0) {
         f->face = nullptr;
         // Without a font file text still measures, as boxes of a fixed size.
@@ -683,37 +770,81 @@ int GetTextCharacterExtra(HDC hdc) {
 
 int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lParam) {
     if (!proc) return 0;
+    // Windows' faces: the TrueType ones come in four styles, the raster ones
+    // in their sizes (points) and are made bold or italic by simulation.
     struct Known {
         const char* name;
         BYTE pitchFamily;
         int type;
+        std::vector<int> points;
     };
     static const Known known[] = {
-        {"Arial", VARIABLE_PITCH | FF_SWISS, TRUETYPE_FONTTYPE},
-        {"Courier", FIXED_PITCH | FF_MODERN, RASTER_FONTTYPE},
-        {"Courier New", FIXED_PITCH | FF_MODERN, TRUETYPE_FONTTYPE},
-        {"MS Sans Serif", VARIABLE_PITCH | FF_SWISS, RASTER_FONTTYPE},
-        {"MS Serif", VARIABLE_PITCH | FF_ROMAN, RASTER_FONTTYPE},
-        {"System", VARIABLE_PITCH | FF_SWISS, RASTER_FONTTYPE},
-        {"Times New Roman", VARIABLE_PITCH | FF_ROMAN, TRUETYPE_FONTTYPE},
+        {"Arial", VARIABLE_PITCH | FF_SWISS, TRUETYPE_FONTTYPE, {}},
+        {"Courier", FIXED_PITCH | FF_MODERN, RASTER_FONTTYPE, {10, 12, 15}},
+        {"Courier New", FIXED_PITCH | FF_MODERN, TRUETYPE_FONTTYPE, {}},
+        {"MS Sans Serif", VARIABLE_PITCH | FF_SWISS, RASTER_FONTTYPE, {8, 10, 12, 14, 18, 24}},
+        {"MS Serif", VARIABLE_PITCH | FF_ROMAN, RASTER_FONTTYPE, {6, 7, 8, 10, 12, 14, 18, 24}},
+        {"System", VARIABLE_PITCH | FF_SWISS, RASTER_FONTTYPE, {10}},
+        {"Times New Roman", VARIABLE_PITCH | FF_ROMAN, TRUETYPE_FONTTYPE, {}},
     };
+    static const FamilyStyle fourStyles[] = {{"Regular", FW_NORMAL, false},
+                                             {"Italic", FW_NORMAL, true},
+                                             {"Bold", FW_BOLD, false},
+                                             {"Bold Italic", FW_BOLD, true}};
     HDC measure = hdc ? hdc : CreateCompatibleDC(0);
+    int ppi = GetDeviceCaps(measure, LOGPIXELSY);
+    if (ppi <= 0) ppi = 96;
     int result = 1;
-    for (const Known& k : known) {
-        if (family && !EqualNoCase(family, k.name)) continue;
-        LOGFONT lf{};
-        lf.lfHeight = 16;
-        lf.lfWeight = FW_NORMAL;
-        lf.lfPitchAndFamily = k.pitchFamily;
-        std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", k.name);
+    // One offer: the face at a height (pixels, negative for the em) and style.
+    auto offer = [&](const char* name, BYTE pitchFamily, int type, int height, const FamilyStyle& style) {
+        ENUMLOGFONT elf{};
+        LOGFONT& lf = elf.elfLogFont;
+        lf.lfHeight = static_cast<int16_t>(height);
+        lf.lfWeight = static_cast<int16_t>(style.weight);
+        lf.lfItalic = style.italic ? 1 : 0;
+        lf.lfCharSet = ANSI_CHARSET;
+        lf.lfPitchAndFamily = pitchFamily;
+        std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", name);
+        std::snprintf(elf.elfStyle, LF_FACESIZE, "%s", style.name.c_str());
+        std::snprintf(elf.elfFullName, LF_FULLFACESIZE, "%s%s%s", name, style.name == "Regular" ? "" : " ",
+                      style.name == "Regular" ? "" : style.name.c_str());
         HFONT font = CreateFontIndirect(&lf);
         HGDIOBJ old = SelectObject(measure, font);
         TEXTMETRIC tm;
         GetTextMetrics(measure, &tm);
         SelectObject(measure, old);
         DeleteObject(font);
-        result = proc(&lf, &tm, k.type, lParam);
-        if (!result) break;
+        result = proc(&lf, &tm, type, lParam);
+        return result != 0;
+    };
+    auto offerKnown = [&](const Known& k) {
+        if (!family) return offer(k.name, k.pitchFamily, k.type, -16, fourStyles[0]);
+        if (k.type == TRUETYPE_FONTTYPE) {
+            for (const FamilyStyle& st : fourStyles)
+                if (!offer(k.name, k.pitchFamily, k.type, -16, st)) return false;
+            return true;
+        }
+        for (int pt : k.points)
+            if (!offer(k.name, k.pitchFamily, k.type, -((pt * ppi + 36) / 72), fourStyles[0])) return false;
+        return true;
+    };
+    bool going = true;
+    for (const Known& k : known) {
+        if (family && !EqualNoCase(family, k.name)) continue;
+        if (!(going = offerKnown(k))) break;
+    }
+    for (const InstalledFamily& f : InstalledFamilies()) {
+        if (!going) break;
+        bool isKnown = false;
+        for (const Known& k : known) isKnown = isKnown || EqualNoCase(f.name, k.name);
+        if (isKnown || (family && !EqualNoCase(family, f.name)) || f.styles.empty()) continue;
+        BYTE pitchFamily = f.fixedPitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_DONTCARE);
+        if (!family) {
+            going = offer(f.name.c_str(), pitchFamily, TRUETYPE_FONTTYPE, -16, f.styles.front());
+            continue;
+        }
+        for (const FamilyStyle& st : f.styles)
+            if (!(going = offer(f.name.c_str(), pitchFamily, TRUETYPE_FONTTYPE, -16, st))) break;
     }
     if (!hdc) DeleteDC(measure);
     return result;

@@ -11,11 +11,15 @@
 #include "class_services.h"
 #include "kv/class_messages.h"
 #include "kv/design_metrics.h"
+#include "kv/host_messages.h"
 #include "kvlib/app.h"
 #include "kvlib/bindings.h"
+#include "kvlib/memory.h"
 #include "kvprs/prs.h"
 #include "kvryx/standin.h"
+#include "kvtest/dialog_player.h"
 #include "tree_fixture.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace {
@@ -117,6 +121,52 @@ TEST_F(EngineTest, AClickOnAnObjectsWindowRunsItsOnClickedText) {
     EXPECT_EQ(keys[1].wParam, KVEVENT_KEYUP);
     EXPECT_EQ(keys[1].second, 0x41);
     PRSUNLOADFORM(form1_);
+}
+
+// The builder button of OnClicked opens the action-list editor (1009); the
+// action typed into its list and the arguments written on OK are the object's
+// OnClicked, which a click then runs.
+TEST_F(EngineTest, TheListWrittenByTheActionListEditorRunsOnTheNextClick) {
+    HINSTANCE grid = LoadLibrary("kvgrd30.DLL");
+    ASSERT_GT(grid, static_cast<HINSTANCE>(32));
+    // In design, as the properties window has them.
+    for (PrsOb* ob : {folder_, form1_, text1_}) ASSERT_EQ(ob->PrepareRunBlock(), 0);
+    text1_->runBlock.form = form1_;
+    PrsRunBlock* rtb = &text1_->runBlock;
+    auto clicked = static_cast<uint16_t>(
+        PrsDefaultClassProc(rtb, 0, KVHOSTMSG_PROPERTYID, 0, reinterpret_cast<intptr_t>("OnClicked")));
+    kvtest::DialogPlayer player;
+    player.Do([](HWND d) {
+        char caption[64] = "";
+        GetWindowText(d, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Text1:OnClicked");
+    });
+    player.ClickCell(1065, 1, 1).Do([](HWND) {
+        char cls[40] = "";
+        GetClassName(GetFocus(), cls, sizeof cls);
+        if (std::string(cls) == "KVGrid50") win::test::PressKey(VK_F4);
+    });
+    player.Key(VK_F4).Key('S').Key('E').Key('T').Key(VK_RETURN);
+    player.ClickCell(1065, 1, 2).Do([](HWND) { win::test::Type("@$clicked = 'yes'"); }).Key(VK_RETURN);
+    player.Click(IDOK);
+    player.Start();
+    EXPECT_EQ(PrsDefaultClassProc(rtb, 0, KVHOSTMSG_BUILDER, clicked, static_cast<intptr_t>(host_)), 1);
+    EXPECT_TRUE(player.Finish());
+    char* text = nullptr;
+    ASSERT_GE(PrsDefaultClassProc(rtb, 0, KVHOSTMSG_GETPROPERTYTEXT, clicked, reinterpret_cast<intptr_t>(&text)), 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "{Set(@$clicked = 'yes')}");
+    KVFREEMEMORY(reinterpret_cast<void**>(&text), 0);
+
+    Run();
+    ASSERT_EQ(PRSLOADFORM(form1_, host_, 0x200), 0);
+    HWND window = text1_->runBlock.window;
+    ASSERT_TRUE(IsWindow(window));
+    win::test::Click(win::test::ClientPoint(window, 3, 3));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Var("$clicked"), "yes");
+    PRSUNLOADFORM(form1_);
+    FreeLibrary(grid);
 }
 
 TEST_F(EngineTest, ARunLoadSendsCreatedToEveryObjectThenAttach) {

@@ -16,14 +16,17 @@
 #include "binding_dialogs.h"
 #include "binding_texts.h"
 #include "column.h"
+#include "column_attr_dialog.h"
 #include "cursor.h"
 #include "data_stream.h"
 #include "entry_layer.h"
 #include "kvlib/app.h"
+#include "kvlib/bindings.h"
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/test_host.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/odbc.h"
 #include "port_links.h"
@@ -764,6 +767,222 @@ TEST_F(BindingDialogTest, SuspendedPortLinksComeBackOnBothSides) {
         EXPECT_EQ(PartnerName("txtQty"), "ORDERS.3");
         for (int p = 0; p < kPortCount; ++p) EXPECT_EQ(orders_->GetColumn(4)->ports[p], nullptr) << p;
     }
+}
+
+}  // namespace
+}  // namespace actiontest
+
+// ---------------------------------------------------------------- Column Attributes
+
+namespace actiontest {
+namespace {
+
+namespace ca = colattrids;
+
+class ColumnAttrTest : public BindingDialogTest {
+protected:
+    void SetUp() override {
+        BindingDialogTest::SetUp();
+        MakeForm();
+        host_.AddText("COLATTR", "");
+        orders_->hostObject = host_.Block();
+        orders_->hostType = kHostTypeHosted;
+    }
+    // A stream of the form whose columns may be updated.
+    CSqlCursor* Updatable(const char* name, const char* sql) {
+        RtHandle stream = 0;
+        EXPECT_EQ(DataStreamCreate(*app_, name, 0, formHandle_, &stream), 0);
+        auto* cursor = dynamic_cast<CSqlCursor*>(RtHandleLookup(stream, kKindStream));
+        if (cursor) {
+            EXPECT_EQ(cursor->BuildCursor(sql, kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
+            cursor->hostObject = host_.Block();
+            cursor->hostType = kHostTypeHosted;
+        }
+        return cursor;
+    }
+    int16_t Run(kvtest::DialogPlayer& player, const char* stream) {
+        player.Start();
+        int16_t rc = RunColumnAttributesDialog(*app_, stream, 0);
+        EXPECT_TRUE(player.Finish());
+        return rc;
+    }
+    // The "COLATTR" text read back by the run-time into a stream of `count`
+    // text columns.
+    CDataStream* ReadBack(int16_t count) {
+        RtHandle handle = 0;
+        EXPECT_EQ(DataStreamCreate(*app_, "qCopy", 0, 0, &handle), 0);
+        auto* copy = dynamic_cast<CSqlCursor*>(RtHandleLookup(handle, kKindStream));
+        EXPECT_EQ(copy->BuildCursor("select id, customer, qty from orders", kCursorSelect, "main", kAccUpdate, nullptr,
+                                    nullptr),
+                  0);
+        EXPECT_EQ(copy->GetColumnCount(), count);
+        EXPECT_EQ(KVSETCOLATTR(copy->handle, 1, host_.Text("COLATTR").c_str()), 0);
+        return copy;
+    }
+    static bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+
+    kvtest::TestHost host_{"stream"};
+};
+
+TEST_F(ColumnAttrTest, SwitchingColumnsKeepsTheEditsAndOkWritesWhatTheRunTimeReadsBack) {
+    CSqlCursor* stream = Updatable("Sales", "select id, customer, qty from orders");
+    ASSERT_NE(stream, nullptr);
+    kvtest::DialogPlayer player;
+    player.Do([](HWND d) {
+        EXPECT_EQ(Lines(d, ca::kColumns), (std::vector<std::string>{"id", "customer", "qty"}));
+        EXPECT_EQ(Lines(d, ca::kObjectType),
+                  (std::vector<std::string>{"BitMap", "CheckBox", "ComboBox", "TextBox", "TwoStateBitMap"}));
+        EXPECT_EQ(Lines(d, ca::kDefault).size(), 5u);
+        EXPECT_EQ(ItemText(d, ca::kDefault), "");
+        EXPECT_EQ(ItemText(d, ca::kWhen), "OnLostFocus");
+        EXPECT_TRUE(Enabled(d, ca::kAllowUpdate)) << "the stream updates";
+        EXPECT_FALSE(Enabled(d, ca::kType));
+    });
+    player.Choose(ca::kColumns, "customer")
+        .Type(ca::kHeader, "Customer")
+        .Type(ca::kWidth, "30")
+        .Do([](HWND d) { EXPECT_TRUE(Checked(d, ca::kAllowUpdate)) << "an updatable column updates at first"; })
+        .Click(ca::kAllowUpdate)
+        .Click(ca::kRight)
+        .Type(ca::kDefault, "CURRENT_USER")
+        .Type(ca::kTableName, "orders")
+        .Choose(ca::kColumns, "qty")
+        .Do([](HWND d) { EXPECT_NE(ItemText(d, ca::kHeader), "Customer"); })
+        .Type(ca::kHeader, "Quantity")
+        .Do([](HWND d) { CheckDlgButton(d, ca::kApply, BST_UNCHECKED); })
+        .Click(ca::kApply)
+        .Choose(ca::kColumns, "customer")
+        .Do([](HWND d) {
+            EXPECT_EQ(ItemText(d, ca::kHeader), "Customer");
+            EXPECT_EQ(ItemText(d, ca::kWidth), "30");
+            EXPECT_TRUE(Checked(d, ca::kRight));
+            EXPECT_EQ(ItemText(d, ca::kDefault), "CURRENT_USER");
+        })
+        .Click(ca::kOk);
+    EXPECT_EQ(Run(player, "SALES"), 1);
+    CDataStream* copy = ReadBack(3);
+    for (int16_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        CColumn* a = stream->GetColumn(n);
+        CColumn* b = copy->GetColumn(n);
+        EXPECT_STREQ(b->header.c_str(), a->header.c_str());
+        EXPECT_STREQ(b->defaultValue.c_str(), a->defaultValue.c_str());
+        EXPECT_EQ(b->displayWidth, a->displayWidth);
+        EXPECT_EQ(b->alignment, a->alignment);
+        EXPECT_EQ(b->attributes & kAttrApply, a->attributes & kAttrApply);
+        EXPECT_EQ(b->columnFlags & (kColAllowUpdate | kColAllowQuery),
+                  a->columnFlags & (kColAllowUpdate | kColAllowQuery));
+        EXPECT_STREQ(b->tableName.c_str(), a->tableName.c_str());
+    }
+    EXPECT_STREQ(copy->GetColumn(2)->header.c_str(), "Customer");
+    EXPECT_EQ(copy->GetColumn(2)->displayWidth, 30);
+    EXPECT_EQ(copy->GetColumn(2)->alignment, kAlignRight);
+    EXPECT_STREQ(copy->GetColumn(3)->header.c_str(), "Quantity");
+    EXPECT_NE(copy->GetColumn(3)->attributes & kAttrApply, 0);
+    EXPECT_EQ(stream->GetColumn(2)->columnFlags & kColAllowUpdate, 0u) << "the box was clicked off";
+    EXPECT_NE(stream->GetColumn(3)->columnFlags & kColAllowUpdate, 0u);
+}
+
+// ORDERS was built for browsing: none of its columns updates, and the box
+// checked by hand still writes no "U".
+TEST_F(ColumnAttrTest, AColumnThatIsNotUpdatableNeverGetsU) {
+    ASSERT_EQ(orders_->GetColumn(2)->attributes & kAttrUpdatable, 0);
+    kvtest::DialogPlayer player;
+    player.Choose(ca::kColumns, "customer")
+        .Do([](HWND d) {
+            EXPECT_FALSE(Enabled(d, ca::kAllowUpdate));
+            CheckDlgButton(d, ca::kAllowUpdate, BST_CHECKED);
+        })
+        .Choose(ca::kColumns, "qty")
+        .Click(ca::kOk);
+    EXPECT_EQ(Run(player, "ORDERS"), 1);
+    const std::string text = host_.Text("COLATTR");
+    ASSERT_FALSE(text.empty());
+    for (int16_t n = 1; n <= orders_->GetColumnCount(); ++n)
+        EXPECT_EQ(orders_->GetColumn(n)->columnFlags & kColAllowUpdate, 0u) << n;
+    EXPECT_EQ(text.find("U"), std::string::npos) << text;
+}
+
+TEST_F(ColumnAttrTest, TheTypeDecidesExtendedPropertiesAndCancelWritesNothing) {
+    kvtest::DialogPlayer player;
+    player.Choose(ca::kObjectType, "TextBox")
+        .Do([](HWND d) { EXPECT_FALSE(Enabled(d, ca::kExtended)); })
+        .Choose(ca::kObjectType, "BitMap")
+        .Do([](HWND d) { EXPECT_FALSE(Enabled(d, ca::kExtended)); })
+        .Choose(ca::kObjectType, "CheckBox")
+        .Do([](HWND d) { EXPECT_TRUE(Enabled(d, ca::kExtended)); })
+        .Choose(ca::kObjectType, "ComboBox")
+        .Do([](HWND d) { EXPECT_TRUE(Enabled(d, ca::kExtended)); })
+        .Type(ca::kHeader, "Changed")
+        .Click(IDCANCEL);
+    EXPECT_EQ(Run(player, "ORDERS"), 0);
+    EXPECT_EQ(host_.Text("COLATTR"), "");
+    EXPECT_EQ(RunColumnAttributesDialog(*app_, "NOWHERE", 0), 0);
+}
+
+TEST_F(ColumnAttrTest, AStreamWithoutColumnsIsToldSo) {
+    RtHandle handle = 0;
+    ASSERT_EQ(DataStreamCreate(*app_, "Empty", 0, formHandle_, &handle), 0);
+    kvtest::DialogPlayer player;
+    EXPECT_EQ(Run(player, "EMPTY"), 0);
+    ASSERT_FALSE(win::ShownBoxes().empty());
+    EXPECT_EQ(win::ShownBoxes().back().text, kNoColumnsFound);
+    EXPECT_EQ(win::ShownBoxes().back().caption, kColumnAttrCaption);
+}
+
+// The combo's display-only binding over the embedded combo box: opened on
+// the column's two-state values, cancelled and confirmed; the column's port
+// links are as before on both sides, and only the two-state values change.
+TEST_F(ColumnAttrTest, ComboBoxExtendedPropertiesLeaveThePortLinksAsTheyWere) {
+    Bind("txtQty", "ORDERS.4");
+    CColumn* code = orders_->GetColumn(4);
+    CColumn* own = Control("txtQty")->GetColumn(1);
+    CColumn* before[kPortCount];
+    CColumn* partnerBefore[kPortCount];
+    for (int p = 0; p < kPortCount; ++p) before[p] = code->ports[p], partnerBefore[p] = own->ports[p];
+    ASSERT_TRUE(code->ports[kPortIn] == own || code->ports[kPortOut] == own);
+    code->displayKind = 26;
+    TextBufSet(&code->twoStateValues, "E,CODES.1,CODES.2");
+    kvtest::DialogPlayer player;
+    player.Choose(ca::kColumns, "code")
+        .Do([](HWND d) {
+            EXPECT_EQ(ItemText(d, ca::kObjectType), "ComboBox");
+            EXPECT_TRUE(Enabled(d, ca::kExtended));
+        })
+        .Click(ca::kExtended)
+        .Do([](HWND d) { EXPECT_EQ(ItemText(d, kBoundTo), "CODES.label"); })
+        .Click(IDCANCEL)
+        .Click(ca::kExtended)
+        .Choose(kComboStyle, "DropDownList")
+        .Click(bindids::kOk)
+        .Click(ca::kOk);
+    EXPECT_EQ(Run(player, "ORDERS"), 1);
+    EXPECT_STREQ(code->twoStateValues.c_str(), "L,CODES.1,CODES.2");
+    for (int p = 0; p < kPortCount; ++p) {
+        EXPECT_EQ(code->ports[p], before[p]) << p;
+        EXPECT_EQ(own->ports[p], partnerBefore[p]) << p;
+    }
+    EXPECT_EQ(PartnerName("txtQty"), "ORDERS.4");
+    EXPECT_NE(host_.Text("COLATTR").find("L,CODES.1,CODES.2"), std::string::npos) << host_.Text("COLATTR");
+}
+
+// The check box dialog stores the column's own expressions.
+TEST_F(ColumnAttrTest, CheckBoxExtendedPropertiesStoreTheColumnsExpressions) {
+    kvtest::DialogPlayer player;
+    player.Choose(ca::kColumns, "paid")
+        .Choose(ca::kObjectType, "CheckBox")
+        .Click(ca::kExtended)
+        .Do([](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, kResourceChecked))); })
+        .Type(kExpression, "'Y'")
+        .Type(kCheckedValue, "'Y'")
+        .Type(kUncheckedValue, "'N'")
+        .Click(bindids::kOk)
+        .Click(ca::kOk);
+    EXPECT_EQ(Run(player, "ORDERS"), 1);
+    CColumn* paid = orders_->GetColumn(6);
+    EXPECT_STREQ(paid->inExpression.c_str(), "this = 'Y'");
+    EXPECT_STREQ(paid->outExpression.c_str(), "if (checked) then 'Y' else 'N' endif");
+    EXPECT_EQ(paid->displayKind, 22);
 }
 
 }  // namespace

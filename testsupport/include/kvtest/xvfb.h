@@ -42,6 +42,9 @@ bool UseXDisplay();
 // Lets the window system and the X server settle: `rounds` idle pumps of the
 // window system, `pauseMs` apart.
 void Settle(int rounds = 10, int pauseMs = 30);
+// The dark pixels (text and lines: red, green and blue adding up to less
+// than 200) in the rectangle [left, right) x [top, bottom) of `shot`.
+int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom);
 // Xdotool, then Settle; false when xdotool fails.
 bool XdotoolAndSettle(const std::string& arguments);
 

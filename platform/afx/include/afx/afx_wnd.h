@@ -167,6 +167,8 @@ public:
     bool IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     bool EnableWindow(bool on = true) { return ::EnableWindow(m_hWnd, on); }
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE)); }
+    // Centres the window over its owner (a child over its parent, a window
+    // without either over the screen); a top-level window stays on the screen.
     void CenterWindow(CWnd* alternateOwner = nullptr);
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 

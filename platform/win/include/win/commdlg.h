@@ -14,7 +14,7 @@ using COMMDLGHOOKPROC = UINT (*)(HWND, UINT, WPARAM, LPARAM);
 constexpr WORD chx1 = 0x0410, chx2 = 0x0411, psh15 = 0x040E, pshHelp = 0x040E, stc1 = 0x0440, stc2 = 0x0441,
                stc3 = 0x0442, stc5 = 0x0444, lst1 = 0x0460, lst2 = 0x0461, cmb1 = 0x0470, cmb2 = 0x0471, cmb3 = 0x0472,
                cmb4 = 0x0473, edt1 = 0x0480, edt2 = 0x0481, edt3 = 0x0482, rad1 = 0x0420, rad2 = 0x0421, rad3 = 0x0422,
-               psh1 = 0x0400, psh2 = 0x0401;
+               psh1 = 0x0400, psh2 = 0x0401, grp1 = 0x0430, grp2 = 0x0431, stc4 = 0x0443;
 constexpr WORD FILEOPENORD = 1536, MULTIFILEOPENORD = 1537, PRINTDLGORD = 1538, PRNSETUPDLGORD = 1539,
                FINDDLGORD = 1540, REPLACEDLGORD = 1541, FORMATDLGORD30 = 1543;
 

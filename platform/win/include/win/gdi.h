@@ -206,6 +206,17 @@ struct LOGPALETTE {
     PALETTEENTRY palPalEntry[1];
 };
 
+// What the font enumerator offers: the LOGFONT it passes is the first member
+// of one of these, with the face's full name and its style's name.
+constexpr int LF_FULLFACESIZE = 64;
+struct ENUMLOGFONT {
+    LOGFONT elfLogFont;
+    char elfFullName[LF_FULLFACESIZE];
+    char elfStyle[LF_FACESIZE];
+};
+
+// Called once per face (family null) or once per style of the face, and for a
+// raster face once per size; 0 stops the enumeration.
 using FONTENUMPROC = int (*)(const LOGFONT*, const TEXTMETRIC*, int type, LPARAM);
 
 // ---------------------------------------------------------------- calls
@@ -354,6 +365,8 @@ WINAPI_EXPORT int GetTextFace(HDC hdc, int size, LPSTR face);
 WINAPI_EXPORT BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths);
 WINAPI_EXPORT int SetTextCharacterExtra(HDC hdc, int extra);
 WINAPI_EXPORT int GetTextCharacterExtra(HDC hdc);
+// The faces are Windows' own (drawn with the metric-compatible families) and
+// then every scalable family that fontconfig knows, by its Windows name.
 WINAPI_EXPORT int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lParam);
 WINAPI_EXPORT BOOL GrayString(HDC hdc, HBRUSH brush, void* proc, LPARAM data, int count, int x, int y, int cx, int cy);
 }

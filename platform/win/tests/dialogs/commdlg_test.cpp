@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "kvtest/dialog_player.h"
 #include "kvtest/env.h"
 #include "win/commdlg.h"
 #include "win/controls.h"
@@ -165,6 +166,115 @@ TEST_F(CommDlgTest, FontDialogFillsTheLogFont) {
     EXPECT_EQ(lf.lfHeight, -16);
     win::QueueAnswer(IDCANCEL);
     EXPECT_FALSE(ChooseFont(&cf));
+}
+
+std::vector<std::string> Entries(HWND dlg, int id) {
+    std::vector<std::string> out;
+    auto n = static_cast<int>(SendDlgItemMessage(dlg, id, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[64] = {};
+        SendDlgItemMessage(dlg, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::string DlgText(HWND dlg, int id) {
+    char text[64] = {};
+    GetDlgItemText(dlg, id, text, sizeof text);
+    return text;
+}
+
+// Dark pixels of a window's picture.
+int Ink(HWND window) {
+    win::Surface shot = win::CaptureWindow(window);
+    int ink = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if ((shot.At(x, y) & 0xFFFFFF) == 0) ++ink;
+    return ink;
+}
+
+CHOOSEFONT FontRecord(LOGFONT* lf, DWORD flags) {
+    CHOOSEFONT cf{};
+    cf.lStructSize = sizeof cf;
+    cf.lpLogFont = lf;
+    cf.Flags = flags;
+    return cf;
+}
+
+TEST_F(CommDlgTest, FontDialogOffersTheEnumeratorsFacesAndRefillsStylesAndSizesForTheChosenFace) {
+    LOGFONT lf{};
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "courier new");
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    CHOOSEFONT cf = FontRecord(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+    const std::vector<std::string> scalable = {"8",  "9",  "10", "11", "12", "14", "16", "18",
+                                               "20", "22", "24", "26", "28", "36", "48", "72"};
+    kvtest::DialogPlayer player;
+    player.Do([&](HWND d) {
+        std::vector<std::string> faces = Entries(d, cmb1);
+        for (const char* face : {"Arial", "Courier", "MS Sans Serif", "Times New Roman", "Liberation Sans"})
+            EXPECT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << face;
+        EXPECT_EQ(DlgText(d, cmb1), "Courier New") << "the face is found whatever its case";
+        EXPECT_EQ(Entries(d, cmb2), (std::vector<std::string>{"Regular", "Italic", "Bold", "Bold Italic"}));
+        EXPECT_EQ(DlgText(d, cmb2), "Bold");
+        EXPECT_EQ(Entries(d, cmb3), scalable);
+        EXPECT_EQ(DlgText(d, cmb3), "12");
+        for (int id : {grp1, chx1, chx2, stc4, cmb4}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, id))) << id;
+    });
+    player.Choose(cmb1, "Courier").Do([&](HWND d) {
+        EXPECT_EQ(Entries(d, cmb3), (std::vector<std::string>{"10", "12", "15"})) << "a raster face's own sizes";
+        EXPECT_EQ(DlgText(d, cmb3), "12");
+        EXPECT_EQ(DlgText(d, cmb2), "Bold") << "simulated for a raster face";
+    });
+    player.Type(cmb3, "13").Choose(cmb1, "Liberation Sans").Do([&](HWND d) {
+        EXPECT_EQ(Entries(d, cmb3), scalable);
+        EXPECT_EQ(DlgText(d, cmb3), "13") << "a size the list lacks stays as typed";
+        EXPECT_EQ(DlgText(d, cmb2), "Bold");
+    });
+    player.Click(IDOK);
+    player.Start();
+    ASSERT_TRUE(ChooseFont(&cf));
+    EXPECT_TRUE(player.Finish());
+    EXPECT_STREQ(lf.lfFaceName, "Liberation Sans");
+    EXPECT_EQ(cf.iPointSize, 130);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfItalic, 0);
+}
+
+TEST_F(CommDlgTest, FontDialogsSampleFollowsTheStyleSizeAndEffects) {
+    LOGFONT lf{};
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "Arial");
+    lf.lfHeight = -11;
+    CHOOSEFONT cf = FontRecord(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS);
+    cf.rgbColors = RGB(0, 0, 128);
+    int small = 0;
+    kvtest::DialogPlayer player;
+    player.Do([&](HWND d) {
+        for (int id : {grp1, grp2, chx1, chx2, stc4, cmb4, stc5}) EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, id))) << id;
+        EXPECT_EQ(DlgText(d, cmb4), "Navy");
+        // The sample in black: its ink counts its letters.
+        SendDlgItemMessage(d, cmb4, CB_SETCURSEL, 0, 0);
+        SendMessage(d, WM_COMMAND, cmb4, MAKELONG(GetDlgItem(d, cmb4), CBN_SELCHANGE));
+        UpdateWindow(d);
+        small = Ink(GetDlgItem(d, stc5));
+        EXPECT_GT(small, 20);
+    });
+    player.Type(cmb3, "24").Do([&](HWND d) {
+        UpdateWindow(d);
+        EXPECT_GT(Ink(GetDlgItem(d, stc5)), small * 3) << "the sample grew with the size typed";
+    });
+    player.Type(cmb2, "Bold").Click(chx2).Choose(cmb4, "Red");
+    player.Click(IDOK);
+    player.Start();
+    ASSERT_TRUE(ChooseFont(&cf));
+    EXPECT_TRUE(player.Finish());
+    EXPECT_EQ(cf.iPointSize, 240);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfUnderline, 1);
+    EXPECT_EQ(lf.lfStrikeOut, 0);
+    EXPECT_EQ(cf.rgbColors, RGB(255, 0, 0));
 }
 
 TEST_F(CommDlgTest, PrintDialogReturnsAPrinterDcForTheChosenFile) {

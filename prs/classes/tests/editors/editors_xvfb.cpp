@@ -3,9 +3,10 @@
 // each window as its surface holds it, the grid and the editors have their
 // texts, every swatch cell's centre has its table colour and the selected
 // cell its hollow frame. The pictures are left as prs_properties.screen.png,
-// prs_threed.screen.png, prs_color.screen.png, prs_caption.screen.png and
-// prs_bitmap.screen.png to look at. Without
-// xvfb-run or xwd it says so and succeeds.
+// prs_threed.screen.png, prs_color.screen.png, prs_caption.screen.png,
+// prs_bitmap.screen.png, prs_font.screen.png and prs_font_folder.screen.png
+// (the font editor with "Folder": its font controls and sample greyed) to
+// look at. Without xvfb-run or xwd it says so and succeeds.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -275,6 +276,37 @@ int Child(const std::string& dir) {
     bitmap.Start();
     PrsEditBitmapProperty("WallPaper", form, CWnd::FromHandle(frame), properties, 1);
     if (!bitmap.Finish()) Fail("the bitmap editor's script did not play");
+
+    // The font editor with its sample in the label's caption font.
+    PRSSETPROPERTY(label, 0, 0, "CaptionFont.Flags.From", kPrsFormatRaw, &self);
+    PRSSETPROPERTY(label, 0, 0, "CaptionFont.FontName", kPrsFormatText, "Times New Roman");
+    PRSSETPROPERTY(label, 0, 0, "CaptionFont.Flags.FontSize", kPrsFormatText, "18");
+    int16_t on = 1;
+    PRSSETPROPERTY(label, 0, 0, "CaptionFont.Flags.FontItalic", kPrsFormatRaw, &on);
+    PRSCOMMIT(project, 1);
+    kvtest::DialogPlayer font;
+    font.Do([&](HWND dialog) {
+            win::Surface shot = Capture(dialog, "prs_font.screen.png");
+            if (shot.pixels.empty()) return;
+            if (Ink(shot, GetDlgItem(dialog, 1092)) < 80) Fail("the font sample shows no text");
+            if (Ink(shot, GetDlgItem(dialog, 1136)) < 80) Fail("the face list shows no faces");
+            if (IsWindowVisible(GetDlgItem(dialog, 1139))) Fail("the font editor shows the colour box");
+        })
+        .Click(kPrsEdFolder)
+        .Do([&](HWND dialog) {
+            kvtest::Settle();
+            win::Surface shot;
+            if (!kvtest::Screenshot(&shot)) return;
+            RECT r;
+            GetWindowRect(dialog, &r);
+            win::SavePng(kvtest::Crop(shot, r.left, r.top, r.right - r.left, r.bottom - r.top),
+                         "prs_font_folder.screen.png");
+            if (Ink(shot, GetDlgItem(dialog, 1092)) > 5) Fail("the disabled font sample is not greyed");
+        })
+        .Click(IDCANCEL);
+    font.Start();
+    PrsEditFontProperty("CaptionFont", label, CWnd::FromHandle(frame), properties, 1);
+    if (!font.Finish()) Fail("the font editor's script did not play");
 
     PRSDESTROYPROPERTIESDLG(properties);
     PRSUNLOADFORM(form);

@@ -3,10 +3,12 @@
 // by scripted input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bitmap_editor.h"
 #include "editor_fixture.h"
 #include "kvtest/dialog_player.h"
 #include "prop_editors.h"
@@ -138,13 +140,38 @@ TEST_F(PropertiesWindow, TheDotsOfAnEventPropertySendTheBuilderMessageAndTheRequ
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(win_, kPrsPropDots)));
     ASSERT_EQ(GetModuleHandle("KVBLD30"), 0);
     Command(kPrsPropDots, BN_CLICKED);
-    ASSERT_FALSE(gMessages.empty());
-    EXPECT_EQ(gMessages.back().first, KVHOSTMSG_BUILDER);
-    EXPECT_EQ(gMessages.back().second, static_cast<uint16_t>(dialog_->Rows().Row(row).id));
+    // The builder message, then the action-list editor's reads of the object.
+    auto builder =
+        std::find_if(gMessages.begin(), gMessages.end(), [](const auto& m) { return m.first == KVHOSTMSG_BUILDER; });
+    ASSERT_NE(builder, gMessages.end());
+    EXPECT_EQ(builder->second, static_cast<uint16_t>(dialog_->Rows().Row(row).id));
     // The dispatcher made the application's builder table on the way.
     EXPECT_NE(GetModuleHandle("KVBLD30"), 0);
     EXPECT_TRUE(IsWindowEnabled(win_));
     PRSUNLOADFORM(form1_);
+}
+
+TEST_F(PropertiesWindow, TheDotsOfAFontOpenTheFontEditorOnThatProperty) {
+    ShowRow(text1_, "TextFont");
+    EXPECT_EQ(dialog_->Rows().ValueCell(dialog_->CurrentRow()), kPrsInvokeDialogText);
+    kvtest::DialogPlayer font;
+    std::string caption, property;
+    font.Do([&](HWND d) {
+            caption = Caption(d);
+            char text[64] = {};
+            GetDlgItemText(d, kPrsEdProperty, text, sizeof text);
+            property = text;
+        })
+        .Click(kPrsEdSelf)
+        .Type(1138, "11")
+        .Click(IDOK);
+    font.Start();
+    Command(kPrsPropDots, BN_CLICKED);
+    EXPECT_TRUE(font.Finish());
+    EXPECT_EQ(caption, "Edit Font Properties");
+    EXPECT_EQ(property, "TextFont");
+    EXPECT_EQ(Text(text1_, "TextFont.Flags.FontSize"), "11");
+    EXPECT_TRUE(IsWindowEnabled(win_));
 }
 
 TEST_F(PropertiesWindow, TheDotsOfAColourOpenTheColourEditorAndElsewhereEditProperty) {
@@ -371,6 +398,57 @@ TEST_F(FolderProperties, WithAMirrorACaptionIsStoredInBothAndARenameIsRefused) {
     EXPECT_EQ(text1_->Name(), "Text1");
     EXPECT_EQ(Text(text1_, "Caption"), "Customer");
     EXPECT_EQ(Text(mirrorText, "Caption"), "Customer");
+    PRSFREEHANDLE(other);
+}
+
+// In the modal window with a mirror the font editor's values reach the
+// mirror's object as the window's own do; the bitmap editor's reach only the
+// object, and it offers no New or Delete.
+TEST_F(FolderProperties, WithAMirrorTheFontEditorWritesBothAndTheBitmapEditorOnlyTheObject) {
+    HPRS other = 0;
+    PrsOb* root = nullptr;
+    ASSERT_EQ(PRSALLOCHANDLE(app_, "Mirror", &other), 0);
+    ASSERT_EQ(PRSBUILD(other, nullptr, 0, 0, 0x21, 0, 0, &root), 0);
+    PrsOb* mirrorFolder = Make(root, "Folder1", kPrsClassFolder);
+    PrsOb* mirrorForm = Make(mirrorFolder, "Form1", kPrsClassForm);
+    PrsOb* mirrorText = Make(mirrorForm, "Text1", kPrsClassTextBox);
+    ASSERT_NE(mirrorText, nullptr);
+    SetText(mirrorText, "TextFont.Flags.FontSize", "8");
+    SetText(mirrorForm, "WallPaper.BitmapName", "");
+    SetText(form1_, "WallPaper.BitmapName", "");
+    ASSERT_EQ(PRSCOMMIT(project_, 1), 0);
+
+    auto invoke = [](HWND d, const char* row) {
+        auto* dlg = dynamic_cast<CPrsPropertiesDlg*>(CWnd::FromHandlePermanent(d));
+        ASSERT_NE(dlg, nullptr);
+        dlg->SelectRow(dlg->Rows().Find(row));
+        PostMessage(d, WM_COMMAND, kPrsPropDots, MAKELONG(GetDlgItem(d, kPrsPropDots), BN_CLICKED));
+    };
+    kvtest::DialogPlayer font;
+    font.Do([&](HWND d) { invoke(d, "TextFont"); }).Click(kPrsEdSelf).Type(1138, "11").Click(IDOK).Click(kPrsPropOk);
+    font.Start();
+    EXPECT_EQ(PRSDOPROPERTIESMODALDLG(host_, text1_, mirrorFolder, 0), 1);
+    EXPECT_TRUE(font.Finish());
+    EXPECT_EQ(Text(text1_, "TextFont.Flags.FontSize"), "11");
+    EXPECT_EQ(Text(mirrorText, "TextFont.Flags.FontSize"), "11");
+
+    bool offersNew = true, offersDelete = true;
+    kvtest::DialogPlayer bitmap;
+    bitmap.Do([&](HWND d) { invoke(d, "WallPaper"); })
+        .Do([&](HWND d) {
+            offersNew = IsWindowVisible(GetDlgItem(d, kPrsBmpNew));
+            offersDelete = IsWindowVisible(GetDlgItem(d, kPrsBmpDelete));
+        })
+        .Choose(kPrsBmpResource, "Res1")
+        .Click(IDOK)
+        .Click(kPrsPropOk);
+    bitmap.Start();
+    EXPECT_EQ(PRSDOPROPERTIESMODALDLG(host_, form1_, mirrorFolder, 0), 1);
+    EXPECT_TRUE(bitmap.Finish());
+    EXPECT_FALSE(offersNew);
+    EXPECT_FALSE(offersDelete);
+    EXPECT_EQ(Text(form1_, "WallPaper.BitmapName"), "Res1");
+    EXPECT_EQ(Text(mirrorForm, "WallPaper.BitmapName"), "") << "nothing reaches the mirror";
     PRSFREEHANDLE(other);
 }
 

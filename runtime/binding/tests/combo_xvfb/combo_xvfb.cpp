@@ -4,7 +4,6 @@
 // opens the drop-down below it; the screenshot (xwd) of the combo with its
 // list is kept as "bound_combo_xvfb.png": the combo shows the row's label,
 // the list's three rows hold text and the row of the form's code is selected.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -30,29 +29,9 @@
 
 namespace {
 
-void Pump() {
-    for (int i = 0; i < 10; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(30 * 1000);
-    }
-}
-
 int Fail(const char* what) {
     std::fprintf(stderr, "FAIL: %s\n", what);
     return 1;
-}
-
-int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom) {
-    int n = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            uint32_t p = shot.At(x, y);
-            int sum =
-                static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) + static_cast<int>(p & 0xFF);
-            if (sum < 200) ++n;
-        }
-    }
-    return n;
 }
 
 CSqlCursor* Stream(CRtApplication& app, RtHandle form, const char* name, const char* sql, uint32_t access) {
@@ -115,7 +94,7 @@ int Child(const std::string& dir) {
     if (!look || !q1 || KVGO(app, 0) != 0) return Fail("bind");
     int16_t result = 0;
     if (look->Open(nullptr, &result) != 0 || q1->Open(nullptr, &result) != 0) return Fail("open");
-    Pump();
+    kvtest::Settle();
     char text[40] = "";
     GetWindowText(combo, text, sizeof text);
     if (std::string(text) != "Rail") return Fail("the combo does not show the row's label");
@@ -123,7 +102,7 @@ int Child(const std::string& dir) {
     GetWindowRect(combo, &r);
     POINT button{static_cast<int16_t>(r.right - 6), static_cast<int16_t>((r.top + r.bottom) / 2)};
     win::test::Click(button);
-    Pump();
+    kvtest::Settle();
     POINT below{static_cast<int16_t>(r.left + 20), static_cast<int16_t>(r.bottom + 10)};
     HWND list = WindowFromPoint(below);
     char cls[40] = "";
@@ -148,7 +127,7 @@ int Child(const std::string& dir) {
         POINT tl{cell.left, cell.top}, br{cell.right, cell.bottom};
         ClientToScreen(list, &tl);
         ClientToScreen(list, &br);
-        int dark = DarkPixels(shot, tl.x + 2, tl.y + 2, br.x - 2, br.y - 2);
+        int dark = kvtest::DarkPixels(shot, tl.x + 2, tl.y + 2, br.x - 2, br.y - 2);
         uint32_t middle = shot.At((tl.x + br.x) / 2 + 30, (tl.y + br.y) / 2);
         bool highlighted = (middle & 0xFF) > 0x60 && ((middle >> 16) & 0xFF) < 0x40;
         std::printf("row %d: dark pixels %d, highlighted %d\n", row, dark, highlighted ? 1 : 0);
@@ -156,10 +135,10 @@ int Child(const std::string& dir) {
         if ((row == 2) != highlighted) ++failures, std::fprintf(stderr, "FAIL: row %d highlight\n", row);
     }
     win::test::Click(POINT{static_cast<int16_t>(r.left + 10), static_cast<int16_t>(r.top - 15)});
-    Pump();
+    kvtest::Settle();
     KVDISCONNECT(app);
     DestroyWindow(form);
-    Pump();
+    kvtest::Settle();
     FreeLibrary(library);
     return failures ? 1 : 0;
 }

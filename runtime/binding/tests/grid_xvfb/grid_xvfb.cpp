@@ -2,7 +2,6 @@
 // is bound by its Tag to a table of the SQLite3 ODBC driver. The screenshot
 // (xwd) of the form is kept as "bound_grid_xvfb.png" and shows the rows: the
 // cells of the first rows hold dark text pixels, the rows past the data none.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -25,30 +24,9 @@
 
 namespace {
 
-void Pump() {
-    for (int i = 0; i < 10; ++i) {
-        win::test::PumpUntilIdle();
-        usleep(30 * 1000);
-    }
-}
-
 int Fail(const char* what) {
     std::fprintf(stderr, "FAIL: %s\n", what);
     return 1;
-}
-
-// Dark pixels (text) in a rectangle of the screenshot.
-int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom) {
-    int n = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            uint32_t p = shot.At(x, y);
-            int sum =
-                static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) + static_cast<int>(p & 0xFF);
-            if (sum < 200) ++n;
-        }
-    }
-    return n;
 }
 
 int Child(const std::string& dir) {
@@ -100,7 +78,7 @@ int Child(const std::string& dir) {
     int16_t result = 0;
     if (cursor->Open(nullptr, &result) != 0) return Fail("open");
     InvalidateRect(form, nullptr, TRUE);
-    Pump();
+    kvtest::Settle();
     win::Surface shot;
     if (!kvtest::Screenshot(&shot)) return 1;
     RECT r{};
@@ -111,15 +89,15 @@ int Child(const std::string& dir) {
     // holds text, the sixth (past the five rows and the new row) none.
     const int rowHeight = 20, header = 22;
     auto rowTop = [&](int row) { return static_cast<int>(r.top) + header + (row - 1) * rowHeight; };
-    int first = DarkPixels(shot, r.left + 70, rowTop(1) + 3, r.right - 20, rowTop(1) + rowHeight - 3);
-    int fifth = DarkPixels(shot, r.left + 70, rowTop(5) + 3, r.right - 20, rowTop(5) + rowHeight - 3);
-    int past = DarkPixels(shot, r.left + 70, rowTop(8) + 3, r.right - 20, rowTop(8) + rowHeight - 3);
+    int first = kvtest::DarkPixels(shot, r.left + 70, rowTop(1) + 3, r.right - 20, rowTop(1) + rowHeight - 3);
+    int fifth = kvtest::DarkPixels(shot, r.left + 70, rowTop(5) + 3, r.right - 20, rowTop(5) + rowHeight - 3);
+    int past = kvtest::DarkPixels(shot, r.left + 70, rowTop(8) + 3, r.right - 20, rowTop(8) + rowHeight - 3);
     std::printf("dark pixels: row 1 %d, row 5 %d, row 8 %d\n", first, fifth, past);
     if (first < 20 || fifth < 20) return Fail("the rows show no text");
     if (past > 0) return Fail("a row past the data shows text");
     KVDISCONNECT(app);
     DestroyWindow(form);
-    Pump();
+    kvtest::Settle();
     FreeLibrary(library);
     return 0;
 }
