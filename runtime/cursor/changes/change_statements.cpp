@@ -52,8 +52,17 @@ bool RowFileKind(int16_t kind) {
 void AppendTable(CSqlCursor& c, TextBuf* s, const char* table) {
     if (table && *table) {
         TextBufAppend(s, table);
-    } else {
-        c.AppendQuotedName(s, c.tableName.c_str());
+        return;
+    }
+    // An owner's table (owner "." table, as the key lookup reads the name)
+    // has each part quoted on its own: quoted whole it names no table.
+    std::string name = c.tableName.c_str();
+    for (size_t start = 0;;) {
+        size_t dot = name.find('.', start);
+        if (start > 0) TextBufAppend(s, ".");
+        c.AppendQuotedName(s, name.substr(start, dot == std::string::npos ? std::string::npos : dot - start).c_str());
+        if (dot == std::string::npos) break;
+        start = dot + 1;
     }
 }
 

@@ -235,6 +235,10 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
     if (!IsLong() && !force) {
         if (lengthIndicator == SQL_NULL_DATA) *status |= kValueNull;
         if (lengthIndicator < 1) valuePointer[0] = '\0';
+        // A driver that keeps values longer than their declared size (SQLite
+        // does) fills the bound buffer with the start of one: it is cut, and
+        // says so, as a long value's start does.
+        if (bindingType == SQL_C_CHAR && lengthIndicator >= bufferSize) *status |= kValueTruncated;
         pieceLength = static_cast<int32_t>(std::strlen(valuePointer));
         gotAll_ = true;
         return valuePointer;
