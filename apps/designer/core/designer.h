@@ -277,12 +277,6 @@ inline constexpr UINT kNewFolderTemplate = 130, kIdFolderName = 1503, kIdFormsAn
 extern uint16_t gClipboardClass;
 // The object's name from its header.
 std::string ObjectName(PrsObPtr object);
-class CFrmDoc : public KVDocument {
-    DECLARE_DYNCREATE(CFrmDoc)
-};
-class CRptDoc : public CFrmDoc {
-    DECLARE_DYNCREATE(CRptDoc)
-};
 // A running form (and, as CPreviewDoc, a report's preview): the project file
 // opened a second time under its own handle, its current folder the object run.
 class CFrmRunDoc : public KVDocument {
@@ -306,12 +300,6 @@ private:
 };
 class CPreviewDoc : public CFrmRunDoc {
     DECLARE_DYNCREATE(CPreviewDoc)
-};
-class CFrmDesign : public CViewlessFrame {
-    DECLARE_DYNCREATE(CFrmDesign)
-};
-class CRptDesign : public CFrmDesign {
-    DECLARE_DYNCREATE(CRptDesign)
 };
 class CFrmRun : public CViewlessFrame {
     DECLARE_DYNCREATE(CFrmRun)
@@ -522,3 +510,6 @@ protected:
 CDesignerApp* DesignerApp();
 
 }  // namespace kvdesign
+
+// The design documents and frames (on the documents and frames above).
+#include "design.h"
