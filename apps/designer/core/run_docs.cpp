@@ -16,6 +16,7 @@ constexpr uint32_t kGoPreview = 3;
 constexpr uint32_t kGoPrint = 0x800;
 constexpr UINT kCommandPrint = 57607;
 constexpr UINT kCommandPrintSetup = 57606;
+constexpr UINT kCommandPreview = 57608;
 constexpr UINT kMsgStartRun = WM_USER + 120;
 
 CMainFrame* Main() { return DesignerApp() ? DesignerApp()->MainFrame() : nullptr; }
@@ -181,6 +182,15 @@ void CFrmPreview::OnFilePrintSetup() {
 }
 
 // ---------------------------------------------------------------- printing and preview
+
+CRptDoc::CRptDoc() {
+    MapCommand(kCommandPrint, &CRptDoc::OnFilePrint);
+    MapCommand(kCommandPreview, &CRptDoc::OnFilePrintPreview);
+}
+
+void CRptDoc::OnFilePrint() { PrintReport(m_pProject, m_object); }
+
+void CRptDoc::OnFilePrintPreview() { PreviewReport(m_pProject, m_object); }
 
 void PrintReport(CProjectDoc* project, PrsObPtr report) {
     std::string file = ChooseRunFile(project);

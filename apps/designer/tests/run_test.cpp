@@ -176,5 +176,31 @@ TEST_F(RunTest, PrintWritesTheReportAndPreviewShowsItInItsFrame) {
     EXPECT_NE(app_->MainFrame()->m_hAccelTable, 0);
 }
 
+// The report design window's own Print and Print Preview commands.
+TEST_F(RunTest, TheReportDesignWindowPrintsAndPreviewsItsReport) {
+    ASSERT_NE(Open(), nullptr);
+    auto* view = dynamic_cast<CProjectView*>(doc_->Views().at(0));
+    ASSERT_NE(view, nullptr);
+    auto* design = dynamic_cast<CRptDoc*>(view->OpenDesignDocument(app_->m_reportTemplate, Object("Totals"), "Totals"));
+    ASSERT_NE(design, nullptr);
+    win::test::PumpUntilIdle();
+    ASSERT_NE(design->Frame(), nullptr);
+    HWND designFrame = design->Frame()->m_hWnd;
+    std::filesystem::path pdf = tmp() / "from-design.pdf";
+    win::QueueAnswer(IDOK, pdf.string());
+    ::SendMessage(designFrame, WM_COMMAND, 57607, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(PdfPages(pdf), 1);
+    ::SendMessage(designFrame, WM_COMMAND, 57608, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(app_->m_previewTemplate->Documents().size(), 1u);
+    EXPECT_FALSE(IsWindowVisible(designFrame)) << "the design window hides while the preview is open";
+    auto* preview = dynamic_cast<CPreviewDoc*>(app_->m_previewTemplate->Documents().front());
+    ASSERT_NE(preview, nullptr);
+    ::SendMessage(preview->m_pFrame->m_hWnd, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(designFrame));
+}
+
 }  // namespace
 }  // namespace kvdesign::test
