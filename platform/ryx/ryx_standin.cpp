@@ -21,6 +21,7 @@
 #include "kv/design_metrics.h"
 #include "kv/events.h"
 #include "kv/grid.h"
+#include "report_pages.h"
 #include "win/commdlg.h"
 #include "win/controls.h"
 #include "win/gdi.h"
@@ -36,6 +37,8 @@ constexpr COLORREF kFrameColor = 0x000000;
 constexpr const char kGridLibrary[] = "kvgrd30.DLL";
 constexpr const char kComboLibrary[] = "KVCmb30.DLL";
 constexpr HINSTANCE kLoadFailureLimit = 32;
+// The low load bits with which a report stays loaded after it ran.
+constexpr uint32_t kLoadKeepMask = 0x0F, kLoadKeep = 3;
 // The class-procedure messages of a control's value (the window messages of
 // the same numbers reach the object through them).
 constexpr uint16_t kMsgPropertyId = 3901;
@@ -751,7 +754,14 @@ KV_EXPORT int16_t RyxCreateForm(PrsRunBlock* form, uint16_t hostWindow, intptr_t
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!form) return -1;
     bool design = (loadFlags & kLoadDesignMode) && hostWindow && IsWindow(hostWindow);
-    return MakeWindow(form, kRyxFormClass, hostWindow, true, design);
+    // A report of a running set loaded to stay (low bits 3) is a print
+    // preview, whose low bit is not the designer's.
+    if (design && PrsBaseClassId(static_cast<uint16_t>(form->baseClassId)) == kPrsClassReport &&
+        (loadFlags & kLoadKeepMask) == kLoadKeep && !(form->runFlags & kPrsRunDesignMode))
+        design = false;
+    int16_t rc = MakeWindow(form, kRyxFormClass, hostWindow, true, design);
+    if (rc >= 0 && !design) ryx::report::FormCreated(form, hostWindow, loadFlags);
+    return rc;
 }
 
 KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) {
@@ -770,11 +780,15 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
                                   kNewSectionHeight};
             StoreThroughClass(block, "Layout", &layout);
         }
-    return MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window, false);
+    int16_t rc =
+        MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window, false);
+    if (rc >= 0) ryx::report::ChildCreated(block, parent);
+    return rc;
 }
 
 KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     Log("RyxDestroyObject(" + BlockName(block) + ")");
+    ryx::report::Destroyed(block);
     if (WindowObject* object = ObjectOf(block)) {
         // The window no longer speaks for the object while it goes (its base
         // control still hears its own destruction).
@@ -789,7 +803,7 @@ KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
 
 KV_EXPORT int16_t RyxGo(PrsRunBlock* form) {
     Log("RyxGo(" + BlockName(form) + ")");
-    return static_cast<int16_t>(Result("RyxGo", 0));
+    return static_cast<int16_t>(Result("RyxGo", ryx::report::Go(form)));
 }
 
 KV_EXPORT int16_t RyxRegisterVBX(PrsRunBlock* form) {

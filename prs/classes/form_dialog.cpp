@@ -113,6 +113,13 @@ private:
     void LoadContent() {
         HWND content = GetDlgItem(window_, kContentControl);
         result_ = PrsExLoadForm(form_, content ? content : window_, flags_);
+        // A report that ran at once (printed) was unloaded by its load: the
+        // dialog has nothing left to show.
+        if (result_ >= 0 && !form_->HasWindow()) {
+            ranAtOnce_ = true;
+            PostMessage(window_, WM_CLOSE, 0, 0);
+            return;
+        }
         PrsSetFormDialog(form_, this, window_);
         if (form_->IsPrepared() && form_->runBlock.Caption && *form_->runBlock.Caption)
             SetWindowText(window_, form_->runBlock.Caption);
@@ -125,7 +132,7 @@ private:
         }
         HWND window = window_;
         bool modal = flags_ & kFlagModal;
-        if (PrsObIsLive(form_)) PrsUnloadForm(form_, true);
+        if (PrsObIsLive(form_) && !ranAtOnce_) PrsUnloadForm(form_, true);
         if (modal)
             EndDialog(window, 0);
         else
@@ -140,6 +147,7 @@ private:
     int16_t result_ = 0;
     int16_t ticks_ = kSplashTicks;
     bool timer_ = false;
+    bool ranAtOnce_ = false;
 };
 
 PrsFormDialog* MakeFormDialog(uint16_t parent, PrsOb* form, uint32_t flags, int16_t templateId) {

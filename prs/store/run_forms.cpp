@@ -174,8 +174,11 @@ int16_t PrsOb::ExLoadForm(uint16_t hostWindowIn, uint32_t flagsIn) {
         rc = KVGO(set->AppHandle(), 0);
     }
     if (rc >= 0) {
-        if (engine) engine->RyxGo(&runBlock);
-        flags |= kPrsObFormLoaded;
+        // The engine answers negative when it could start nothing (a report
+        // it can neither print nor preview): the load fails with that.
+        if (engine)
+            if (int16_t go = engine->RyxGo(&runBlock); go < 0) rc = go;
+        if (rc >= 0) flags |= kPrsObFormLoaded;
     }
     if (report && (rc < 0 || (flagsIn & kLoadReportKeepMask) != kLoadReportKeep)) UnloadForm(false);
     return rc;

@@ -56,6 +56,11 @@ protected:
 
 class CRptDoc : public CFrmDoc {
     DECLARE_DYNCREATE(CRptDoc)
+public:
+    CRptDoc();
+    // Print (57607) and Print Preview (57608) of the report (run_docs.cpp).
+    void OnFilePrint();
+    void OnFilePrintPreview();
 };
 
 class CFrmDesign : public CViewlessFrame {

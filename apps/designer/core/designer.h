@@ -277,22 +277,62 @@ inline constexpr UINT kNewFolderTemplate = 130, kIdFolderName = 1503, kIdFormsAn
 extern uint16_t gClipboardClass;
 // The object's name from its header.
 std::string ObjectName(PrsObPtr object);
+// A running form (and, as CPreviewDoc, a report's preview): the project file
+// opened a second time under its own handle, its current folder the object run.
 class CFrmRunDoc : public KVDocument {
     DECLARE_DYNCREATE(CFrmRunDoc)
 public:
-    // Records the project file to run (the run itself is the run part's).
+    CFrmRunDoc();
+    ~CFrmRunDoc() override;
+    bool OnNewDocument() override;
     bool OnOpenDocument(const char* path) override;
+    void OnCloseDocument() override;
+    void SetRunMode(bool on);
+    void OnDesignClose();
+    HPRS m_handle = 0;
+    PrsObPtr m_object = nullptr;
+    int16_t m_toolbarWasVisible = 0;
+    // The project file it opened.
     std::string m_runFile;
+
+private:
+    bool m_inRunMode = false;
 };
 class CPreviewDoc : public CFrmRunDoc {
     DECLARE_DYNCREATE(CPreviewDoc)
 };
 class CFrmRun : public CViewlessFrame {
     DECLARE_DYNCREATE(CFrmRun)
+public:
+    void OnFirstActivate() override;
+    virtual bool StartForm();
+    CFrmRunDoc* RunDocument() const;
+
+protected:
+    void OnClose() override;
+    bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void Start();
+    bool m_started = false;
 };
 class CFrmPreview : public CFrmRun {
     DECLARE_DYNCREATE(CFrmPreview)
+public:
+    CFrmPreview();
+    bool StartForm() override;
+    void OnFilePrint();
+    void OnFilePrintSetup();
+
+private:
+    bool m_resending = false;
 };
+// Print and Print Preview of a report of `project` (Part of the report design
+// window): the report printed from the saved or the working file, or shown in
+// a preview frame. The preview document, or null.
+void PrintReport(CProjectDoc* project, PrsObPtr report);
+CPreviewDoc* PreviewReport(CProjectDoc* project, PrsObPtr report);
+// The file a run, print or preview opens (saved or working, as the save
+// question was answered); empty: nothing is done.
+std::string ChooseRunFile(CProjectDoc* project);
 
 // ---------------------------------------------------------------- properties window
 class CPropertiesDlg : public CDialog {

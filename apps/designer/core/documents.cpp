@@ -176,24 +176,12 @@ CProjectDoc::CProjectDoc() {
 void CProjectDoc::OnUpdateRun(CCmdUI* ui) { ui->Enable(m_currentFolder && HasStartupForm()); }
 
 void CProjectDoc::OnRun() {
-    if (m_project) PRSCOMMIT(m_project, 0);
-    bool ok = SaveModified();
-    std::string file;
-    if (m_lastSaveAnswer != IDNO && ok)
-        file = GetPathName();
-    else if (m_lastSaveAnswer != IDCANCEL && !m_workFile.empty())
-        // The unsaved changes run from the working file without being saved.
-        file = m_workFile;
+    std::string file = ChooseRunFile(this);
     if (file.empty()) return;
     WaitCursor wait;
     CDesignerApp* app = DesignerApp();
     if (m_currentFolder) app->m_settings.currentFolder = ObjectName(m_currentFolder);
     if (app->m_runTemplate) app->m_runTemplate->OpenDocumentFile(file.c_str());
-}
-
-bool CFrmRunDoc::OnOpenDocument(const char* path) {
-    m_runFile = path ? path : "";
-    return true;
 }
 
 CProjectDoc::~CProjectDoc() {

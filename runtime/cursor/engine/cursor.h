@@ -339,6 +339,9 @@ public:
     int16_t substitutionCount = 0;
     CTempCursorFile rowFile;
     CTempCursorFile* rowFilePtr = &rowFile;
+    // What the dispatcher keeps of this cursor between actions
+    // (ActionState), found once instead of at every action.
+    struct CursorActionState* actionState = nullptr;
     uint8_t positionBlock[kIndexEntrySize] = {};
     int32_t generation = 0;
     int16_t newRecordPending = 0;
