@@ -269,6 +269,48 @@ HBITMAP DefaultBitmap() {
 
 DWORD PackPoint(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+// The origins, extents and the brush origin are each a pair of DcState fields.
+using Coord = int DcState::*;
+
+DWORD GetPair(HDC hdc, Coord px, Coord py) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? PackPoint(dc->s.*px, dc->s.*py) : 0;
+}
+
+DWORD SetOrigin(HDC hdc, Coord px, Coord py, int x, int y, const char* call) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc) return 0;
+    DWORD old = PackPoint(dc->s.*px, dc->s.*py);
+    dc->s.*px = x;
+    dc->s.*py = y;
+    Record(*dc, std::string(call) + "(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    return old;
+}
+
+// Extents change only in the two scalable modes and never to nothing.
+DWORD SetExtent(HDC hdc, Coord px, Coord py, int x, int y) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc) return 0;
+    DWORD old = PackPoint(dc->s.*px, dc->s.*py);
+    if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return old;
+    if (x == 0 || y == 0) return 0;
+    dc->s.*px = x;
+    dc->s.*py = y;
+    Isotropic(dc->s);
+    return old;
+}
+
+BOOL MapPoints(HDC hdc, POINT* pts, int count, void (*map)(const DcObj&, int&, int&)) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc || !pts) return FALSE;
+    for (int i = 0; i < count; ++i) {
+        int x = pts[i].x, y = pts[i].y;
+        map(*dc, x, y);
+        pts[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 namespace win {
@@ -506,10 +548,7 @@ DWORD SetBrushOrg(HDC hdc, int x, int y) {
     dc->s.brushOrgY = y;
     return old;
 }
-DWORD GetBrushOrg(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.brushOrgX, dc->s.brushOrgY) : 0;
-}
+DWORD GetBrushOrg(HDC hdc) { return GetPair(hdc, &DcState::brushOrgX, &DcState::brushOrgY); }
 
 int SetMapMode(HDC hdc, int mode) {
     DcObj* dc = GetDc(hdc);
@@ -561,95 +600,31 @@ int GetMapMode(HDC hdc) {
     return dc ? dc->s.mapMode : 0;
 }
 
-DWORD SetWindowOrg(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.wox, dc->s.woy);
-    dc->s.wox = x;
-    dc->s.woy = y;
-    Record(*dc, "SetWindowOrg(" + std::to_string(x) + "," + std::to_string(y) + ")");
-    return old;
-}
-DWORD GetWindowOrg(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.wox, dc->s.woy) : 0;
-}
+DWORD SetWindowOrg(HDC hdc, int x, int y) { return SetOrigin(hdc, &DcState::wox, &DcState::woy, x, y, "SetWindowOrg"); }
+DWORD GetWindowOrg(HDC hdc) { return GetPair(hdc, &DcState::wox, &DcState::woy); }
 DWORD OffsetWindowOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
     return dc ? SetWindowOrg(hdc, dc->s.wox + x, dc->s.woy + y) : 0;
 }
 
 DWORD SetViewportOrg(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.vox, dc->s.voy);
-    dc->s.vox = x;
-    dc->s.voy = y;
-    Record(*dc, "SetViewportOrg(" + std::to_string(x) + "," + std::to_string(y) + ")");
-    return old;
+    return SetOrigin(hdc, &DcState::vox, &DcState::voy, x, y, "SetViewportOrg");
 }
-DWORD GetViewportOrg(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.vox, dc->s.voy) : 0;
-}
+DWORD GetViewportOrg(HDC hdc) { return GetPair(hdc, &DcState::vox, &DcState::voy); }
 DWORD OffsetViewportOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
     return dc ? SetViewportOrg(hdc, dc->s.vox + x, dc->s.voy + y) : 0;
 }
 
-DWORD SetWindowExt(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.wex, dc->s.wey);
-    if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return old;
-    if (x == 0 || y == 0) return 0;
-    dc->s.wex = x;
-    dc->s.wey = y;
-    Isotropic(dc->s);
-    return old;
-}
-DWORD GetWindowExt(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.wex, dc->s.wey) : 0;
-}
+DWORD SetWindowExt(HDC hdc, int x, int y) { return SetExtent(hdc, &DcState::wex, &DcState::wey, x, y); }
+DWORD GetWindowExt(HDC hdc) { return GetPair(hdc, &DcState::wex, &DcState::wey); }
 
-DWORD SetViewportExt(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.vex, dc->s.vey);
-    if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return old;
-    if (x == 0 || y == 0) return 0;
-    dc->s.vex = x;
-    dc->s.vey = y;
-    Isotropic(dc->s);
-    return old;
-}
-DWORD GetViewportExt(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.vex, dc->s.vey) : 0;
-}
+DWORD SetViewportExt(HDC hdc, int x, int y) { return SetExtent(hdc, &DcState::vex, &DcState::vey, x, y); }
+DWORD GetViewportExt(HDC hdc) { return GetPair(hdc, &DcState::vex, &DcState::vey); }
 
-BOOL LPtoDP(HDC hdc, POINT* pts, int count) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || !pts) return FALSE;
-    for (int i = 0; i < count; ++i) {
-        int x = pts[i].x, y = pts[i].y;
-        ToDevice(*dc, x, y);
-        pts[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    }
-    return TRUE;
-}
+BOOL LPtoDP(HDC hdc, POINT* pts, int count) { return MapPoints(hdc, pts, count, ToDevice); }
 
-BOOL DPtoLP(HDC hdc, POINT* pts, int count) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || !pts) return FALSE;
-    for (int i = 0; i < count; ++i) {
-        int x = pts[i].x, y = pts[i].y;
-        ToLogical(*dc, x, y);
-        pts[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    }
-    return TRUE;
-}
+BOOL DPtoLP(HDC hdc, POINT* pts, int count) { return MapPoints(hdc, pts, count, ToLogical); }
 
 DWORD GetDCOrg(HDC hdc) {
     DcObj* dc = GetDc(hdc);
