@@ -17,6 +17,7 @@
 #include "class_procs.h"
 #include "kvlib/app.h"
 #include "kvprs/prs.h"
+#include "kvtest/bmp.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/golden.h"
 #include "kvtest/xvfb.h"
@@ -126,17 +127,7 @@ void CheckSwatch(const win::Surface& screen, HWND swatch, COLORREF last) {
 
 // A 24-bit BMP file of 16 x 12 pixels of one colour.
 void WriteBmp(const std::string& path, COLORREF colour) {
-    constexpr int kW = 16, kH = 12, kStride = kW * 3;
-    BITMAPFILEHEADER file{0x4D42, 54 + kStride * kH, 0, 0, 54};
-    BITMAPINFOHEADER info{40, kW, kH, 1, 24, 0, kStride * kH, 0, 0, 0, 0};
-    std::vector<uint8_t> bytes(54 + kStride * kH, 0);
-    std::memcpy(bytes.data(), &file, sizeof file);
-    std::memcpy(bytes.data() + 14, &info, sizeof info);
-    for (int i = 0; i < kW * kH; ++i) {
-        bytes[54 + i * 3] = GetBValue(colour);
-        bytes[55 + i * 3] = GetGValue(colour);
-        bytes[56 + i * 3] = GetRValue(colour);
-    }
+    const std::vector<uint8_t> bytes = kvtest::BmpFile(16, 12, [&](int, int) { return colour; });
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
