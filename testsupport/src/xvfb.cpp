@@ -141,6 +141,37 @@ int DarkPixels(const win::Surface& shot, int left, int top, int right, int botto
     return n;
 }
 
+int InkPixels(const win::Surface& shot, const RECT& r) {
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+            uint32_t p = shot.At(x, y);
+            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
+        }
+    return ink;
+}
+
+HWND VisibleTopLevel(const char* className) {
+    struct Found {
+        const char* className;
+        HWND window = 0;
+    } found{className};
+    EnumWindows(
+        [](HWND w, LPARAM lParam) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(lParam);
+            char cls[64] = "";
+            GetClassName(w, cls, sizeof cls);
+            if (std::string(cls) == f->className && IsWindowVisible(w)) {
+                f->window = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
 bool XdotoolAndSettle(const std::string& arguments) {
     if (!Xdotool(arguments)) return false;
     Settle();

@@ -45,6 +45,12 @@ void Settle(int rounds = 10, int pauseMs = 30);
 // The dark pixels (text and lines: red, green and blue adding up to less
 // than 200) in the rectangle [left, right) x [top, bottom) of `shot`.
 int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom);
+// The ink pixels (text on a control: red, green and blue each below 0x60) in
+// the rectangle `r` of `shot`, what lies outside the picture left out.
+int InkPixels(const win::Surface& shot, const RECT& r);
+// The first visible top-level window of the class `className` (an open
+// drop-down list, say); 0 when there is none.
+HWND VisibleTopLevel(const char* className);
 // Xdotool, then Settle; false when xdotool fails.
 bool XdotoolAndSettle(const std::string& arguments);
 

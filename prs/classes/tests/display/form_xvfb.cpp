@@ -24,14 +24,9 @@ int InkInside(const win::Surface& picture, HWND frame, HWND window) {
     GetWindowRect(window, &r);
     RECT f;
     GetWindowRect(frame, &f);
-    int ink = 0;
-    for (int y = r.top - f.top + 2; y < r.bottom - f.top - 2; ++y)
-        for (int x = r.left - f.left + 2; x < r.right - f.left - 2; ++x) {
-            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
-            uint32_t p = picture.At(x, y);
-            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
-        }
-    return ink;
+    OffsetRect(&r, -f.left, -f.top);
+    InflateRect(&r, -2, -2);
+    return kvtest::InkPixels(picture, r);
 }
 
 PrsObPtr Make(PrsObPtr parent, const char* name, uint16_t cls, int32_t left, int32_t top, int32_t width,
@@ -44,11 +39,7 @@ PrsObPtr Make(PrsObPtr parent, const char* name, uint16_t cls, int32_t left, int
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     RtHandle app = 0;
     int32_t version = 0;
     HPRS set = 0;

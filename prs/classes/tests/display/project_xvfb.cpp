@@ -5,6 +5,7 @@
 // must be drawn; the picture is left as prs_project.screen.png to look at, and
 // prs_project_next.screen.png after the item was entered and Next clicked.
 // Without xvfb-run or xwd it says so and succeeds.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +22,6 @@
 
 namespace {
 
-bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
-
 // Dark pixels (text ink) in a band of the window's rectangle on the picture:
 // rows `from` to `to` of the window, its frame left out.
 int InkIn(const win::Surface& picture, HWND frame, HWND window, int from, int to) {
@@ -30,13 +29,10 @@ int InkIn(const win::Surface& picture, HWND frame, HWND window, int from, int to
     GetWindowRect(window, &r);
     RECT f;
     GetWindowRect(frame, &f);
-    int ink = 0;
-    for (int y = r.top - f.top + from; y < r.top - f.top + to && y < r.bottom - f.top - 2; ++y)
-        for (int x = r.left - f.left + 2; x < r.right - f.left - 2; ++x) {
-            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
-            if (Dark(picture.At(x, y))) ++ink;
-        }
-    return ink;
+    OffsetRect(&r, -f.left, -f.top);
+    const RECT band{static_cast<int16_t>(r.left + 2), static_cast<int16_t>(r.top + from),
+                    static_cast<int16_t>(r.right - 2), static_cast<int16_t>(std::min(r.top + to, r.bottom - 2))};
+    return kvtest::InkPixels(picture, band);
 }
 
 HWND WindowOf(PrsObPtr form, const char* name) {
@@ -54,11 +50,7 @@ std::string TextOf(HWND window) {
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     kvtest::OdbcSetup odbc;
     kvtest::SqliteDb db;
     odbc.AddDataSource("kv_orders", kvtest::kSqliteDriver, {{"Database", db.path().string()}});

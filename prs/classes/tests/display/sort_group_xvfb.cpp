@@ -31,44 +31,9 @@ PrsObPtr Make(PrsObPtr parent, const char* name, uint16_t cls) {
     return made;
 }
 
-// Dark pixels of a rectangle (screen coordinates) on the screen's picture.
-int Ink(const win::Surface& screen, const RECT& r) {
-    int ink = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) continue;
-            uint32_t p = screen.At(x, y);
-            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
-        }
-    return ink;
-}
-
-// The open drop-down list: the visible top-level grid window.
-HWND OpenList() {
-    struct Found {
-        HWND list = 0;
-    } found;
-    EnumWindows(
-        [](HWND w, LPARAM lParam) -> BOOL {
-            char cls[32] = "";
-            GetClassName(w, cls, sizeof cls);
-            if (std::string(cls) == "KVGrid50" && IsWindowVisible(w)) {
-                reinterpret_cast<Found*>(lParam)->list = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found.list;
-}
-
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     kvtest::OdbcSetup odbc;
     kvtest::SqliteDb db;
     {
@@ -112,7 +77,7 @@ int Child(const std::string& dir) {
     kvtest::DialogPlayer player;
     player.ClickCell(kGrid, 1, 1).Key(VK_F4);
     player.Do([](HWND) {}).Do([](HWND) {}).Do([&](HWND dialog) {
-        HWND list = OpenList();
+        HWND list = kvtest::VisibleTopLevel("KVGrid50");
         if (!list) {
             std::fprintf(stderr, "FAIL: the in-cell list is not open\n");
             ++failures;
@@ -142,7 +107,7 @@ int Child(const std::string& dir) {
             std::fprintf(stderr, "FAIL: the list knows %d rows\n", rows);
             ++failures;
         }
-        if (Ink(screen, l) < 60) {
+        if (kvtest::InkPixels(screen, l) < 60) {
             std::fprintf(stderr, "FAIL: the list shows no names\n");
             ++failures;
         }
@@ -156,7 +121,7 @@ int Child(const std::string& dir) {
         GetWindowRect(grid, &g);
         RECT secondRow;
         SetRect(&secondRow, g.left + 40, g.top + 22 + 20, g.right - 4, g.top + 22 + 40);
-        if (Ink(screen, secondRow) < 20) {
+        if (kvtest::InkPixels(screen, secondRow) < 20) {
             std::fprintf(stderr, "FAIL: the second group is not shown\n");
             ++failures;
         }

@@ -57,14 +57,8 @@ void Fail(const std::string& what) {
 int Ink(const win::Surface& screen, HWND window) {
     RECT r;
     GetWindowRect(window, &r);
-    int ink = 0;
-    for (int y = r.top + 2; y < r.bottom - 2; ++y)
-        for (int x = r.left + 2; x < r.right - 2; ++x) {
-            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) continue;
-            uint32_t p = screen.At(x, y);
-            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
-        }
-    return ink;
+    InflateRect(&r, -2, -2);
+    return kvtest::InkPixels(screen, r);
 }
 
 // The window as the screen shows it, saved, and compared with its surface.

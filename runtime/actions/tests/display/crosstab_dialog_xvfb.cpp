@@ -33,11 +33,7 @@ constexpr const char kLayout[] =
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     HINSTANCE grid = LoadLibrary("kvgrd30.DLL");
     if (grid <= static_cast<HINSTANCE>(32)) {
         std::fprintf(stderr, "FAIL: no grid library\n");

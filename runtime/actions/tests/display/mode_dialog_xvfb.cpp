@@ -23,11 +23,7 @@ constexpr int kDefaults = 2001;
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     RtHandle app = 0;
     int32_t version = 0;
     if (KVCONNECT(&app, &version) != 0) {

@@ -30,8 +30,7 @@ int Fail(const char* what) {
 }
 
 int Child(const std::string& dir) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) return Fail("no X display");
+    if (!kvtest::UseXDisplay()) return 1;
     setenv("KV_HOME", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
     kvtest::OdbcSetup setup;

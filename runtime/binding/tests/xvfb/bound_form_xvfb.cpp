@@ -54,11 +54,7 @@ RECT OnScreen(HWND w) {
 }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     kvtest::OdbcSetup setup;
     kvtest::SqliteDb db;
     {
