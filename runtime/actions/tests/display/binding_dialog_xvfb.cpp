@@ -17,6 +17,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
@@ -40,18 +41,11 @@ int Child(const std::string& dir) {
         direct.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(20), qty INTEGER, paid CHAR(1))");
     }
     RtHandle app = 0;
-    int32_t version = 0;
-    if (KVCONNECT(&app, &version) != 0) {
+    CRtApplication* rt = rttest::ConnectRunApp(db.ConnectString(), &app);
+    if (!rt) {
         std::fprintf(stderr, "FAIL: no run-time application\n");
         return 1;
     }
-    CRtApplication* rt = RtAppFromHandle(app);
-    rt->env.DesignMode = 0;
-    rt->designMode = 0;
-    char completed[400] = "";
-    DbOdbcHandle hdbc = nullptr;
-    KVATTACHDATABASE(app, "main", db.ConnectString().c_str(), nullptr, nullptr, 0, completed, sizeof completed, &hdbc,
-                     0);
     HWND form = vbhost::MakeForm("Orders", 0, 0, 300, 200);
     ShowWindow(form, SW_SHOW);
     RtHandle formHandle = 0;

@@ -29,6 +29,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "lib_module.h"
@@ -104,16 +105,8 @@ protected:
         ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('A', 'Alpha'), ('B', 'Beta'), ('C', 'Gamma')"));
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), ship VARCHAR(10))"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'one', 'B'), (2, 'two', 'X')"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
         form_ = vbhost::MakeForm("Orders", 0, 0, 400, 300);
         ShowWindow(form_, SW_SHOW);
         other_ = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 100, 24, form_, 0, 0, nullptr);

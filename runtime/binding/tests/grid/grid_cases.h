@@ -29,6 +29,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -144,16 +145,8 @@ protected:
             insert += row;
         }
         ASSERT_TRUE(direct_->Exec(insert));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
         form_ = vbhost::MakeForm("Orders", 0, 0, 520, 360);
         ShowWindow(form_, SW_SHOW);
         Painted().clear();
@@ -437,16 +430,8 @@ TEST_P(BoundGrid, StreamsWithoutChangeAccessDefineTheGridWithTheirBits) {
         EXPECT_EQ(Def().style & all, c.bits);
         ASSERT_EQ(KVDISCONNECT(appHandle_), 0);
         DestroyWindow(grid_);
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
     }
 }
 
