@@ -874,6 +874,19 @@ protected:
         wt::PumpUntilIdle();
         return grid;
     }
+    // A grid of one number column laid out by `format`, every cell holding `served`.
+    HWND MakeAmount(const char* format, const std::string& served) {
+        host_.rows = 20;
+        HWND grid = MakeGrid(500, 300);
+        KVGRIDCOLUMN amount = Column("Amount");
+        amount.dataType = 3;
+        amount.width = 120;
+        amount.text2 = const_cast<char*>(format);
+        Define(grid, host_.Definition(), {amount});
+        SetFocus(grid);
+        ServeColumn(1, served);
+        return grid;
+    }
     static std::pair<WORD, WORD> Sel(HWND edit) {
         const DWORD s = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
         return {LOWORD(s), HIWORD(s)};
@@ -931,15 +944,7 @@ TEST_F(GridMask, TheCellPaintsItsStoredValueInTheMask) {
 }
 
 TEST_F(GridMask, ANumberOpensInItsFormatRightAlignedAndHandsBackItsStoredForm) {
-    host_.rows = 20;
-    HWND grid = MakeGrid(500, 300);
-    KVGRIDCOLUMN amount = Column("Amount");
-    amount.dataType = 3;
-    amount.width = 120;
-    amount.text2 = const_cast<char*>("12,2,[,],$");
-    Define(grid, host_.Definition(), {amount});
-    SetFocus(grid);
-    ServeColumn(1, "1234.5");
+    HWND grid = MakeAmount("12,2,[,],$", "1234.5");
     ASSERT_EQ(MoveTo(grid, 2, 1), 1);
     Press(VK_RETURN);
     HWND right = GetDlgItem(grid, kGridEditRight);
@@ -967,15 +972,7 @@ TEST_F(GridMask, ANumberOpensInEachLayoutRightAlignedAndComesBackWithItsDecimals
     } layouts[] = {{"10,2", "1234.50"}, {"10,2,[,]", "1,234.50"}, {"12,2,[,],$", "$1,234.50"}};
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.format);
-        host_.rows = 20;
-        HWND grid = MakeGrid(500, 300);
-        KVGRIDCOLUMN amount = Column("Amount");
-        amount.dataType = 3;
-        amount.width = 120;
-        amount.text2 = const_cast<char*>(l.format);
-        Define(grid, host_.Definition(), {amount});
-        SetFocus(grid);
-        ServeColumn(1, "1234.5");
+        HWND grid = MakeAmount(l.format, "1234.5");
         ASSERT_EQ(MoveTo(grid, 2, 1), 1);
         Press(VK_RETURN);
         HWND right = GetDlgItem(grid, kGridEditRight);
@@ -995,15 +992,7 @@ TEST_F(GridMask, ANumberOpensInEachLayoutRightAlignedAndComesBackWithItsDecimals
 }
 
 TEST_F(GridMask, ANumberTheFormatCannotHoldOpensAsStoredAndUnchangedHandsBackNothing) {
-    host_.rows = 20;
-    HWND grid = MakeGrid(500, 300);
-    KVGRIDCOLUMN amount = Column("Amount");
-    amount.dataType = 3;
-    amount.width = 120;
-    amount.text2 = const_cast<char*>("10,2");
-    Define(grid, host_.Definition(), {amount});
-    SetFocus(grid);
-    ServeColumn(1, "12345678901.5");
+    HWND grid = MakeAmount("10,2", "12345678901.5");
     ASSERT_EQ(MoveTo(grid, 2, 1), 1);
     Press(VK_RETURN);
     HWND right = GetDlgItem(grid, kGridEditRight);
