@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kvgridtest/grid_fixture.h"
+#include "kvtest/clock.h"
 #include "kvtest/golden.h"
 #include "win/clipboard.h"
 #include "win/controls.h"
@@ -1077,17 +1078,7 @@ protected:
         return grid;
     }
     // 3 February 2024, 12:34:56 on the machine's own calendar.
-    static std::time_t Fixed() {
-        std::tm t{};
-        t.tm_year = 2024 - 1900;
-        t.tm_mon = 1;
-        t.tm_mday = 3;
-        t.tm_hour = 12;
-        t.tm_min = 34;
-        t.tm_sec = 56;
-        t.tm_isdst = -1;
-        return std::mktime(&t);
-    }
+    static std::time_t Fixed() { return kvtest::LocalTime(2024, 2, 3, 12, 34, 56); }
     std::vector<std::string> Drawn(HWND grid) {
         win::RecordWindow(grid, true);
         InvalidateRect(grid, nullptr, TRUE);
