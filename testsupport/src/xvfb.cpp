@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kvtest/env.h"
+#include "kvtest/golden.h"
 #include "win/kernel.h"
 
 namespace kvtest {
@@ -170,6 +171,22 @@ HWND VisibleTopLevel(const char* className) {
         },
         reinterpret_cast<LPARAM>(&found));
     return found.window;
+}
+
+win::Surface WindowPart(const win::Surface& screen, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool ScreenShowsWindow(const win::Surface& screen, HWND window, const std::string& png, const char* what,
+                       win::Surface* shown) {
+    win::Surface part = WindowPart(screen, window);
+    win::SavePng(part, png);
+    const ::testing::AssertionResult same = SamePicture(part, win::CaptureWindow(window));
+    if (!same) std::fprintf(stderr, "FAIL: the screen does not show the %s's surface: %s\n", what, same.message());
+    if (shown) *shown = std::move(part);
+    return same;
 }
 
 bool XdotoolAndSettle(const std::string& arguments) {

@@ -51,6 +51,14 @@ int InkPixels(const win::Surface& shot, const RECT& r);
 // The first visible top-level window of the class `className` (an open
 // drop-down list, say); 0 when there is none.
 HWND VisibleTopLevel(const char* className);
+// The part of `screen` that `window` covers (its window rectangle).
+win::Surface WindowPart(const win::Surface& screen, HWND window);
+// Whether `screen` shows the window's own surface where the window is. Its
+// part of the screen is saved as `png` (to look at) and, when `shown` is
+// given, kept there; a difference is said on stderr as "FAIL: the screen does
+// not show the <what>'s surface: ...".
+bool ScreenShowsWindow(const win::Surface& screen, HWND window, const std::string& png, const char* what,
+                       win::Surface* shown = nullptr);
 // Xdotool, then Settle; false when xdotool fails.
 bool XdotoolAndSettle(const std::string& arguments);
 

@@ -76,15 +76,8 @@ int Child(const std::string& dir) {
     PRSDEREFHDR(text, nullptr, &textBlock);
     win::Surface screen;
     if (!kvtest::Screenshot(&screen)) return 1;
-    RECT r;
-    GetWindowRect(frame, &r);
-    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    win::SavePng(shown, "prs_form.screen.png");
-    win::Surface surface = win::CaptureWindow(frame);
-    if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-        std::fprintf(stderr, "FAIL: the screen does not show the frame's surface: %s\n", same.message());
-        ++failures;
-    }
+    win::Surface shown;
+    if (!kvtest::ScreenShowsWindow(screen, frame, "prs_form.screen.png", "frame", &shown)) ++failures;
     if (!labelBlock || !textBlock || !labelBlock->window || !textBlock->window) {
         std::fprintf(stderr, "FAIL: the controls have no windows\n");
         return 1;

@@ -93,15 +93,8 @@ int Child(const std::string& dir) {
     expect(TextOf(item) == "apple", "the item text box does not show row 1");
     win::Surface screen;
     if (!kvtest::Screenshot(&screen)) return 1;
-    RECT r;
-    GetWindowRect(frame, &r);
-    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    win::SavePng(shown, "prs_project.screen.png");
-    win::Surface surface = win::CaptureWindow(frame);
-    if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-        std::fprintf(stderr, "FAIL: the screen does not show the frame's surface: %s\n", same.message());
-        ++failures;
-    }
+    win::Surface shown;
+    if (!kvtest::ScreenShowsWindow(screen, frame, "prs_project.screen.png", "frame", &shown)) ++failures;
     for (const char* name : {"IdLabel", "IdText", "ItemText", "QtyText", "NextButton", "PrevButton"})
         expect(InkIn(shown, frame, WindowOf(form, name), 2, 400) >= 10, name);
     // The grid's header and its three rows (of about 20 pixels each) are drawn;
@@ -125,9 +118,7 @@ int Child(const std::string& dir) {
     win::test::Click(POINT{static_cast<int16_t>((b.left + b.right) / 2), static_cast<int16_t>((b.top + b.bottom) / 2)});
     kvtest::Settle();
     expect(TextOf(item) == "pear", "Next did not move to row 2");
-    if (kvtest::Screenshot(&screen))
-        win::SavePng(kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top),
-                     "prs_project_next.screen.png");
+    if (kvtest::Screenshot(&screen)) win::SavePng(kvtest::WindowPart(screen, frame), "prs_project_next.screen.png");
     PRSFREEHANDLE(set);
     DestroyWindow(frame);
     KVDISCONNECT(app);

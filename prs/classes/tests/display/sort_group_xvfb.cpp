@@ -96,8 +96,9 @@ int Child(const std::string& dir) {
                 std::max(d.bottom, l.bottom));
         win::SavePng(kvtest::Crop(screen, all.left, all.top, all.right - all.left, all.bottom - all.top),
                      "sort_group.screen.png");
-        win::Surface shownList = kvtest::Crop(screen, l.left, l.top, l.right - l.left, l.bottom - l.top);
-        if (::testing::AssertionResult same = kvtest::SamePicture(shownList, win::CaptureWindow(list)); !same) {
+        if (::testing::AssertionResult same =
+                kvtest::SamePicture(kvtest::WindowPart(screen, list), win::CaptureWindow(list));
+            !same) {
             std::fprintf(stderr, "FAIL: the screen does not show the list's surface: %s\n", same.message());
             ++failures;
         }

@@ -69,12 +69,7 @@ win::Surface Capture(HWND window, const char* png) {
         Fail("no screenshot");
         return screen;
     }
-    RECT r;
-    GetWindowRect(window, &r);
-    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    win::SavePng(shown, png);
-    if (::testing::AssertionResult same = kvtest::SamePicture(shown, win::CaptureWindow(window)); !same)
-        Fail(std::string(png) + ": the screen does not show the window's surface: " + same.message());
+    if (!kvtest::ScreenShowsWindow(screen, window, png, "window")) Fail(std::string(png) + " differs");
     return screen;
 }
 

@@ -77,15 +77,7 @@ int Child(const std::string& dir) {
                 ++failures;
                 return;
             }
-            RECT r;
-            GetWindowRect(dialog, &r);
-            win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-            win::SavePng(shown, "visual_object_binding.screen.png");
-            win::Surface surface = win::CaptureWindow(dialog);
-            if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-                std::fprintf(stderr, "FAIL: the screen does not show the dialog's surface: %s\n", same.message());
-                ++failures;
-            }
+            if (!kvtest::ScreenShowsWindow(screen, dialog, "visual_object_binding.screen.png", "dialog")) ++failures;
             if (SendDlgItemMessage(dialog, bindids::kBindList, LB_GETCOUNT, 0, 0) != 3) {
                 std::fprintf(stderr, "FAIL: the Bind List does not hold the three bound controls\n");
                 ++failures;

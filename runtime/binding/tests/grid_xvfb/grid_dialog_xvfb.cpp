@@ -93,10 +93,7 @@ int Child(const std::string& dir) {
             ++failures;
             return;
         }
-        RECT r{};
-        GetWindowRect(dialog, &r);
-        win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        win::SavePng(shown, "grid_column_attributes.png");
+        if (!kvtest::ScreenShowsWindow(screen, dialog, "grid_column_attributes.png", "dialog")) ++failures;
         char caption[64] = "";
         GetWindowText(dialog, caption, sizeof caption);
         if (std::string(caption) != "Grid Column Attributes") {
@@ -122,10 +119,6 @@ int Child(const std::string& dir) {
         GetDlgItemText(dialog, 1074, header, sizeof header);
         if (std::string(header) != "Name") {
             std::fprintf(stderr, "FAIL: the header edit holds \"%s\"\n", header);
-            ++failures;
-        }
-        if (::testing::AssertionResult same = kvtest::SamePicture(shown, win::CaptureWindow(dialog)); !same) {
-            std::fprintf(stderr, "FAIL: the screen does not show the dialog's surface: %s\n", same.message());
             ++failures;
         }
     });
