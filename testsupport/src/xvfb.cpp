@@ -179,10 +179,23 @@ win::Surface WindowPart(const win::Surface& screen, HWND window) {
     return Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
+win::Surface WindowsPart(const win::Surface& screen, std::initializer_list<HWND> windows) {
+    RECT all{};
+    for (HWND w : windows) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (IsRectEmpty(&all))
+            all = r;
+        else
+            UnionRect(&all, &all, &r);
+    }
+    return Crop(screen, all.left, all.top, all.right - all.left, all.bottom - all.top);
+}
+
 bool ScreenShowsWindow(const win::Surface& screen, HWND window, const std::string& png, const char* what,
                        win::Surface* shown) {
     win::Surface part = WindowPart(screen, window);
-    win::SavePng(part, png);
+    if (!png.empty()) win::SavePng(part, png);
     const ::testing::AssertionResult same = SamePicture(part, win::CaptureWindow(window));
     if (!same) std::fprintf(stderr, "FAIL: the screen does not show the %s's surface: %s\n", what, same.message());
     if (shown) *shown = std::move(part);

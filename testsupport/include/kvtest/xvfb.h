@@ -53,10 +53,13 @@ int InkPixels(const win::Surface& shot, const RECT& r);
 HWND VisibleTopLevel(const char* className);
 // The part of `screen` that `window` covers (its window rectangle).
 win::Surface WindowPart(const win::Surface& screen, HWND window);
+// The part of `screen` that the windows cover together (a dialog and the
+// list open over it, say).
+win::Surface WindowsPart(const win::Surface& screen, std::initializer_list<HWND> windows);
 // Whether `screen` shows the window's own surface where the window is. Its
-// part of the screen is saved as `png` (to look at) and, when `shown` is
-// given, kept there; a difference is said on stderr as "FAIL: the screen does
-// not show the <what>'s surface: ...".
+// part of the screen is saved as `png` (to look at; not when empty) and, when
+// `shown` is given, kept there; a difference is said on stderr as "FAIL: the
+// screen does not show the <what>'s surface: ...".
 bool ScreenShowsWindow(const win::Surface& screen, HWND window, const std::string& png, const char* what,
                        win::Surface* shown = nullptr);
 // Xdotool, then Settle; false when xdotool fails.

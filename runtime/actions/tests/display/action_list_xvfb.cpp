@@ -59,20 +59,10 @@ int Child(const std::string& dir) {
             ++failures;
             return;
         }
-        RECT d, l;
-        GetWindowRect(dialog, &d);
+        win::SavePng(kvtest::WindowsPart(screen, {dialog, list}), "action_list.screen.png");
+        if (!kvtest::ScreenShowsWindow(screen, list, "", "list")) ++failures;
+        RECT l;
         GetWindowRect(list, &l);
-        RECT all;
-        SetRect(&all, std::min(d.left, l.left), std::min(d.top, l.top), std::max(d.right, l.right),
-                std::max(d.bottom, l.bottom));
-        win::SavePng(kvtest::Crop(screen, all.left, all.top, all.right - all.left, all.bottom - all.top),
-                     "action_list.screen.png");
-        if (::testing::AssertionResult same =
-                kvtest::SamePicture(kvtest::WindowPart(screen, list), win::CaptureWindow(list));
-            !same) {
-            std::fprintf(stderr, "FAIL: the screen does not show the list's surface: %s\n", same.message());
-            ++failures;
-        }
         if (kvtest::InkPixels(screen, l) < 60) {
             std::fprintf(stderr, "FAIL: the list shows no names\n");
             ++failures;
