@@ -888,6 +888,22 @@ protected:
         ServeColumn(1, served);
         return grid;
     }
+    // The texts the grid draws (its ExtTextOut calls) as it paints anew.
+    std::vector<std::string> Drawn(HWND grid) {
+        win::RecordWindow(grid, true);
+        InvalidateRect(grid, nullptr, TRUE);
+        wt::PumpUntilIdle();
+        const std::vector<std::string> calls = win::WindowRecording(grid);
+        win::RecordWindow(grid, false);
+        std::vector<std::string> texts;
+        for (const std::string& s : calls)
+            if (s.rfind("ExtTextOut(", 0) == 0) texts.push_back(s);
+        return texts;
+    }
+    static bool Holds(const std::vector<std::string>& drawn, const std::string& text) {
+        return std::any_of(drawn.begin(), drawn.end(),
+                           [&](const std::string& s) { return s.find("\"" + text + "\"") != std::string::npos; });
+    }
     static std::pair<WORD, WORD> Sel(HWND edit) {
         const DWORD s = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
         return {LOWORD(s), HIWORD(s)};
@@ -934,14 +950,7 @@ TEST_F(GridMask, ALetterOrADigitAfterAnEmptyPositionChangesNothing) {
 TEST_F(GridMask, TheCellPaintsItsStoredValueInTheMask) {
     HWND grid = MakeMasked();
     ServeColumn(1, "1234567");
-    win::RecordWindow(grid, true);
-    InvalidateRect(grid, nullptr, TRUE);
-    wt::PumpUntilIdle();
-    const std::vector<std::string> calls = win::WindowRecording(grid);
-    win::RecordWindow(grid, false);
-    bool shown = false;
-    for (const std::string& s : calls) shown |= s.find("\"123-4567\"") != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Holds(Drawn(grid), "123-4567"));
 }
 
 TEST_F(GridMask, ANumberOpensInItsFormatRightAlignedAndHandsBackItsStoredForm) {
@@ -1079,21 +1088,6 @@ protected:
     }
     // 3 February 2024, 12:34:56 on the machine's own calendar.
     static std::time_t Fixed() { return kvtest::LocalTime(2024, 2, 3, 12, 34, 56); }
-    std::vector<std::string> Drawn(HWND grid) {
-        win::RecordWindow(grid, true);
-        InvalidateRect(grid, nullptr, TRUE);
-        wt::PumpUntilIdle();
-        const std::vector<std::string> calls = win::WindowRecording(grid);
-        win::RecordWindow(grid, false);
-        std::vector<std::string> texts;
-        for (const std::string& s : calls)
-            if (s.rfind("ExtTextOut(", 0) == 0) texts.push_back(s);
-        return texts;
-    }
-    static bool Holds(const std::vector<std::string>& drawn, const std::string& text) {
-        return std::any_of(drawn.begin(), drawn.end(),
-                           [&](const std::string& s) { return s.find("\"" + text + "\"") != std::string::npos; });
-    }
 };
 
 TEST_F(GridDates, AFourInTheMonthShowsZeroFourAndMovesToTheYear) {
