@@ -3,6 +3,7 @@
 // primitives (raster operations, brush patterns) every drawing call uses.
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "gdi_internal.h"
 
@@ -269,6 +270,24 @@ HBITMAP DefaultBitmap() {
 
 DWORD PackPoint(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+// One attribute of a DC as its Get call reads it: `none` without a DC.
+template <typename T>
+T GetField(HDC hdc, T DcState::*field, std::type_identity_t<T> none = T{}) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.*field : none;
+}
+
+// Sets one attribute of a DC when `valid`; the old value, or `none` without a
+// DC or for a value that is not valid.
+template <typename T>
+T SetField(HDC hdc, T DcState::*field, std::type_identity_t<T> value, bool valid, std::type_identity_t<T> none = T{}) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc || !valid) return none;
+    T old = dc->s.*field;
+    dc->s.*field = value;
+    return old;
+}
+
 // The origins, extents and the brush origin are each a pair of DcState fields.
 using Coord = int DcState::*;
 
@@ -455,41 +474,21 @@ int GetDeviceCaps(HDC hdc, int index) {
     }
 }
 
+// Without a DC a colour set answers CLR_INVALID.
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0x80000000;
-    COLORREF old = dc->s.textColor;
-    dc->s.textColor = color & 0xFFFFFF;
-    return old;
+    return SetField(hdc, &DcState::textColor, color & 0xFFFFFF, true, 0x80000000);
 }
-COLORREF GetTextColor(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.textColor : 0;
-}
+COLORREF GetTextColor(HDC hdc) { return GetField(hdc, &DcState::textColor); }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0x80000000;
-    COLORREF old = dc->s.bkColor;
-    dc->s.bkColor = color & 0xFFFFFF;
-    return old;
+    return SetField(hdc, &DcState::bkColor, color & 0xFFFFFF, true, 0x80000000);
 }
-COLORREF GetBkColor(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.bkColor : 0;
-}
+COLORREF GetBkColor(HDC hdc) { return GetField(hdc, &DcState::bkColor); }
 
 int SetBkMode(HDC hdc, int mode) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    int old = dc->s.bkMode;
-    dc->s.bkMode = mode;
-    return old;
+    return SetField(hdc, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
-int GetBkMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.bkMode : 0;
-}
+int GetBkMode(HDC hdc) { return GetField(hdc, &DcState::bkMode); }
 
 int SetROP2(HDC hdc, int rop) {
     DcObj* dc = GetDc(hdc);
@@ -499,46 +498,20 @@ int SetROP2(HDC hdc, int rop) {
     Record(*dc, "SetROP2(" + std::to_string(rop) + ")");
     return old;
 }
-int GetROP2(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.rop2 : 0;
-}
+int GetROP2(HDC hdc) { return GetField(hdc, &DcState::rop2); }
 
 int SetPolyFillMode(HDC hdc, int mode) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-    int old = dc->s.polyFill;
-    dc->s.polyFill = mode;
-    return old;
+    return SetField(hdc, &DcState::polyFill, mode, mode == ALTERNATE || mode == WINDING);
 }
-int GetPolyFillMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.polyFill : 0;
-}
+int GetPolyFillMode(HDC hdc) { return GetField(hdc, &DcState::polyFill); }
 
 int SetStretchBltMode(HDC hdc, int mode) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
-    int old = dc->s.stretchMode;
-    dc->s.stretchMode = mode;
-    return old;
+    return SetField(hdc, &DcState::stretchMode, mode, mode >= BLACKONWHITE && mode <= COLORONCOLOR);
 }
-int GetStretchBltMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.stretchMode : 0;
-}
+int GetStretchBltMode(HDC hdc) { return GetField(hdc, &DcState::stretchMode); }
 
-UINT SetTextAlign(HDC hdc, UINT align) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    UINT old = dc->s.textAlign;
-    dc->s.textAlign = align;
-    return old;
-}
-UINT GetTextAlign(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.textAlign : 0;
-}
+UINT SetTextAlign(HDC hdc, UINT align) { return SetField(hdc, &DcState::textAlign, align, true); }
+UINT GetTextAlign(HDC hdc) { return GetField(hdc, &DcState::textAlign); }
 
 DWORD SetBrushOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
@@ -595,10 +568,7 @@ int SetMapMode(HDC hdc, int mode) {
     }
     return old;
 }
-int GetMapMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.mapMode : 0;
-}
+int GetMapMode(HDC hdc) { return GetField(hdc, &DcState::mapMode); }
 
 DWORD SetWindowOrg(HDC hdc, int x, int y) { return SetOrigin(hdc, &DcState::wox, &DcState::woy, x, y, "SetWindowOrg"); }
 DWORD GetWindowOrg(HDC hdc) { return GetPair(hdc, &DcState::wox, &DcState::woy); }
