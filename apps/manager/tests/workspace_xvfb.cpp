@@ -15,6 +15,7 @@
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "narvel_app.h"
+#include "narvel_xvfb.h"
 #include "win/gdi.h"
 #include "workspace_grid.h"
 
@@ -121,15 +122,7 @@ int Child(const std::string& dir) {
             if (!direct.Exec(insert)) return Fail("rows");
         }
     }
-    int result = 0;
-    {
-        CNarvelApp app;
-        result = Run(app, db.ConnectString());
-        app.ExitInstance();
-        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
-        kvtest::Settle();
-    }
-    return result;
+    return narvel::test::RunNarvel([&](CNarvelApp& app) { return Run(app, db.ConnectString()); });
 }
 
 }  // namespace
