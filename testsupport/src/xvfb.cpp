@@ -117,6 +117,11 @@ bool Screenshot(win::Surface* out) {
 
 bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    return 1;
+}
+
 bool UseXDisplay() {
     win::UseDisplay(true);
     if (win::DisplayConnected()) return true;

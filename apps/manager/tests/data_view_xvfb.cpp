@@ -20,10 +20,7 @@ using namespace narvel;
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 std::string Where(HWND window, int32_t row, int32_t col) {
     KVGRIDCELL cell{};

@@ -29,10 +29,7 @@ namespace {
 
 constexpr const char kStatement[] = "SELECT id, name FROM parts ORDER BY id";
 
-int Fail(const std::string& what) {
-    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-    return 1;
-}
+using kvtest::Fail;
 
 std::string Text(HWND hwnd) {
     char text[512] = {};

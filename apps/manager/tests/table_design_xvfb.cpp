@@ -20,10 +20,7 @@ using namespace narvel;
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 int Run(CNarvelApp& app) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -23,10 +23,7 @@ using namespace narvel;
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 // Dark pixels (text) in a rectangle of the screenshot.
 int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom) {

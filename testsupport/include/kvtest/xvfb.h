@@ -35,6 +35,9 @@ bool Xdotool(const std::string& arguments);
 // The X pointer's position on the screen (XQueryPointer); false without a display.
 bool PointerPosition(int* x, int* y);
 
+// Says "FAIL: <what>" on stderr; 1, what a child that fails answers.
+int Fail(const std::string& what);
+
 // Puts the window system on the X display; false, with "FAIL: no X display"
 // on stderr, when there is none.
 bool UseXDisplay();

@@ -33,10 +33,7 @@
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 int Child(const std::string& dir) {
     if (!kvtest::UseXDisplay()) return 1;
