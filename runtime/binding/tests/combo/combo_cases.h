@@ -29,6 +29,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/heard_events.h"
 #include "kvrttest/run_app.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -44,25 +45,10 @@ namespace wt = win::test;
 
 enum class Driver { kSqlite, kPostgres };
 
-struct HeardEvent {
-    int16_t event;
-    int32_t first;
-    int32_t second;
-};
-inline std::vector<HeardEvent>& Heard() {
-    static std::vector<HeardEvent> heard;
-    return heard;
-}
-inline std::map<int16_t, int32_t>& Answers() {
-    static std::map<int16_t, int32_t> answers;
-    return answers;
-}
-inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
-    Heard().push_back({event, record && record->argument1 ? *static_cast<int32_t*>(record->argument1) : 0,
-                       record && record->argument2 ? *static_cast<int32_t*>(record->argument2) : 0});
-    auto it = Answers().find(event);
-    if (it != Answers().end() && record && record->result) *record->result = it->second;
-}
+using rttest::Answers;
+using rttest::Heard;
+using rttest::HeardEvent;
+inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) { rttest::HearEvent(event, record); }
 inline POINT Point(int x, int y) {
     POINT p{};
     p.x = static_cast<decltype(p.x)>(x);

@@ -29,6 +29,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/heard_events.h"
 #include "kvrttest/run_app.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
@@ -68,19 +69,9 @@ inline int16_t RecordingCallback(HWND grid, void* user, uint16_t code, int32_t r
 }
 
 // Events as a program's callback hears them: number and the two arguments.
-struct HeardEvent {
-    int16_t event;
-    int32_t first;
-    int32_t second;
-};
-inline std::vector<HeardEvent>& Heard() {
-    static std::vector<HeardEvent> heard;
-    return heard;
-}
-inline std::map<int16_t, int32_t>& Answers() {
-    static std::map<int16_t, int32_t> answers;
-    return answers;
-}
+using rttest::Answers;
+using rttest::Heard;
+using rttest::HeardEvent;
 // A handler of 7032 that sends the move elsewhere: Row2 and Col2 of the target.
 inline std::pair<int32_t, int32_t>& Redirect() {
     static std::pair<int32_t, int32_t> to{0, 0};
@@ -103,10 +94,7 @@ inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
         HostSetControlProperty(*Target(), kGridPropRow2, Redirect().first);
         HostSetControlProperty(*Target(), kGridPropCol2, Redirect().second);
     }
-    Heard().push_back({event, record && record->argument1 ? *static_cast<int32_t*>(record->argument1) : 0,
-                       record && record->argument2 ? *static_cast<int32_t*>(record->argument2) : 0});
-    auto it = Answers().find(event);
-    if (it != Answers().end() && record && record->result) *record->result = it->second;
+    rttest::HearEvent(event, record);
 }
 
 // Counts the updates, inserts and deletes a stream signals.
