@@ -266,6 +266,32 @@ protected:
     CKvGridControl* control_ = nullptr;
     ChangeListener listener_;
     std::function<void()> beforeOpen_;
+
+    // Opens the grid with column 4 shown as an in-cell combo over the look-up
+    // cursor "qlook" (code and label of the table look, opened first); the
+    // look-up cursor.
+    CSqlCursor* OpenWithLookUpCombo() {
+        EXPECT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
+        EXPECT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
+        CSqlCursor* look = nullptr;
+        beforeOpen_ = [&] {
+            RtHandle h = 0;
+            ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
+            look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+            ASSERT_NE(look, nullptr);
+            ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
+                                        nullptr, nullptr),
+                      0);
+            int16_t r = 0;
+            ASSERT_EQ(look->Open(nullptr, &r), 0);
+            CColumn* flag = cursor_->GetColumn(4);
+            flag->displayKind = 26;
+            TextBufSet(&flag->twoStateValues, "qlook,L");
+        };
+        Open();
+        beforeOpen_ = nullptr;
+        return look;
+    }
 };
 
 TEST_P(BoundGrid, ShowsTheRowsReadsAheadAndEndsWithTheRowCount) {
@@ -1018,23 +1044,7 @@ TEST_P(BoundGrid, BackColorModesShadeTheCells) {
 }
 
 TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
-    CSqlCursor* look = nullptr;
-    beforeOpen_ = [&] {
-        RtHandle h = 0;
-        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
-        look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
-        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
-                                    nullptr, nullptr),
-                  0);
-        int16_t r = 0;
-        ASSERT_EQ(look->Open(nullptr, &r), 0);
-        CColumn* flag = cursor_->GetColumn(4);
-        flag->displayKind = 26;
-        TextBufSet(&flag->twoStateValues, "qlook,L");
-    };
-    Open();
+    CSqlCursor* look = OpenWithLookUpCombo();
     ASSERT_NE(look, nullptr);
     ASSERT_EQ(MoveTo(1, 4), 1);
     KVGRIDCELL cell{};
@@ -1064,23 +1074,7 @@ TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
 }
 
 TEST_P(BoundGrid, AnInCellComboOpensByKeysOnTheCellsEntryAndStoresTheChoice) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
-    beforeOpen_ = [&] {
-        RtHandle h = 0;
-        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
-        auto* look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
-        ASSERT_NE(look, nullptr);
-        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
-                                    nullptr, nullptr),
-                  0);
-        int16_t r = 0;
-        ASSERT_EQ(look->Open(nullptr, &r), 0);
-        CColumn* flag = cursor_->GetColumn(4);
-        flag->displayKind = 26;
-        TextBufSet(&flag->twoStateValues, "qlook,L");
-    };
-    Open();
+    OpenWithLookUpCombo();
     ASSERT_EQ(MoveTo(1, 4), 1);
     // Enter opens the cell's combo with the cell's text, and the focus in it.
     Press(VK_RETURN);
