@@ -76,3 +76,51 @@ inline constexpr uint16_t kRyxEventMessage = 3856;
 inline constexpr int16_t kRyxGroupHeaderBase = 2;
 inline constexpr int16_t kRyxGroupFooterBase = 999;
 inline constexpr int16_t kRyxGroupRows = 8;
+
+// ---------------------------------------------------------------- design mode
+// A form window made with load flag 0x0001 is a design window: it fills the
+// window it is made in (the designer's design frame), draws rulers, sections
+// and grid from the designer's metrics, and lets the developer select, move,
+// size and drop controls. The design frame's window then answers these
+// messages (the engine takes them before the frame's own procedure).
+enum RyxDesignWindowMsg : uint16_t {
+    kRyxDwmRulers = 3940,           // the metrics' ruler word changed
+    kRyxDwmGrid = 3941,             // the metrics' grid word changed
+    kRyxDwmToolChanged = 3952,      // the palette or selection state changed
+    kRyxDwmSelectedCount = 3953,    // the number of selected objects
+    kRyxDwmNextSelected = 3954,     // (0, PrsRunBlock**): 0 gives the first, each call the next, 0 at the end
+    kRyxDwmCurrentObject = 3955,    // (0, PrsRunBlock**): the current object's run block, or null
+    kRyxDwmSelectionOrigin = 3956,  // (0, int32_t[2]): the least left and top of the selection, twips
+    kRyxDwmTabOrder = 3957,         // toggles tab-order mode
+    kRyxDwmAlignLeft = 3961,
+    kRyxDwmAlignTop = 3962,
+    kRyxDwmAlignRight = 3963,
+    kRyxDwmAlignBottom = 3964,
+    kRyxDwmCenterHorizontally = 3965,
+    kRyxDwmCenterVertically = 3966,
+    kRyxDwmSpaceHorizontally = 3967,
+    kRyxDwmSpaceVertically = 3968,
+    kRyxDwmSameWidth = 3969,
+    kRyxDwmSameHeight = 3970,
+    kRyxDwmSameSize = 3971,
+    kRyxDwmBringToFront = 3972,
+    kRyxDwmSendToBack = 3973,
+    kRyxDwmFindSection = 3991,  // (section code, PrsRunBlock**): that Section's run block, or null
+    kRyxDwmPasteTarget = 3993,  // (0, PrsRunBlock**): the object a paste goes into
+};
+
+// The design events, raised as message 3856 to the object's class
+// procedure (no action text) and so to the event handler of its form. The
+// record's first argument points at an intptr_t, the second at an intptr_t.
+enum RyxDesignEvent : int16_t {
+    kRyxEventLineSlant = 7200,  // first: an int32_t* that receives the new Line's slant
+    kRyxEventDrop = 7201,       // first: the PrsLayoutValue* of the drop (width 0: a click); object: the target
+    kRyxEventSelected = 7202,   // the object became the current object
+    kRyxEventDoubleClicked = 7203,
+    kRyxEventRenamed = 7204,
+    kRyxEventMoved = 7206,          // before the layouts are written; first: the shift (a PrsLayoutValue*) and
+                                    // second: the new parent's run block, when the parent changes, else both 0
+    kRyxEventSized = 7207,          // before the layout is written
+    kRyxEventTabOrderEnded = 7208,  // the engine left tab-order mode
+};
+inline constexpr int16_t kRyxDesignEventFirst = 7200, kRyxDesignEventLast = 7208;

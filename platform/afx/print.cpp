@@ -171,10 +171,12 @@ bool CView::DoPrint(CPrintInfo* given) {
     DOCINFO di{static_cast<int16_t>(sizeof(DOCINFO)), title.c_str(), nullptr};
     bool ok = StartDoc(hdc, &di) > 0;
     UINT from = info->GetFromPage(), to = info->GetToPage();
+    // A view that does not know its length ends the job by clearing the
+    // flag while it prints a page: it holds from then on.
+    info->m_bContinuePrinting = true;
     if (ok)
         for (UINT page = from; page <= to && page >= from; ++page) {
             info->m_nCurPage = page;
-            info->m_bContinuePrinting = true;
             OnPrepareDC(&dc, info);
             if (!info->m_bContinuePrinting) break;
             if (StartPage(hdc) <= 0) {
@@ -266,6 +268,7 @@ bool CPreviewView::RenderPages() {
     probe.m_bPrinting = true;
     m_pPrintView->OnBeginPrinting(&probe, m_pInfo.get());
     UINT from = m_pInfo->GetFromPage(), to = m_pInfo->GetToPage();
+    m_pInfo->m_bContinuePrinting = true;
     for (UINT page = from; page <= to && page >= from; ++page) {
         auto surface = std::make_shared<win::Surface>(w, h);
         HDC hdc = win::CreateSurfaceDC(surface, dpi);
@@ -273,7 +276,6 @@ bool CPreviewView::RenderPages() {
         dc.m_hAttribDC = printer;
         dc.m_bPrinting = true;
         m_pInfo->m_nCurPage = page;
-        m_pInfo->m_bContinuePrinting = true;
         m_pPrintView->OnPrepareDC(&dc, m_pInfo.get());
         bool go = m_pInfo->m_bContinuePrinting;
         if (go) {

@@ -24,6 +24,7 @@ struct Recorder {
     std::optional<std::string> queryText;
     std::string queryPath;
     std::optional<std::vector<TriggerRecord>> triggers;
+    KvbldGenerator generator = nullptr;
 };
 
 Recorder& State() {
@@ -89,10 +90,16 @@ bool WriteFormFile(const std::string& path) {
     return static_cast<bool>(out);
 }
 
-// Builds the scripted form file when its path fits the caller's buffer.
-void Generate(char* buffer, uint16_t size) {
+// Builds the scripted form file when its path fits the caller's buffer, or
+// leaves the work to the scripted generator.
+void Generate(char* buffer, uint16_t size, void* data) {
     if (!buffer || size == 0) return;
     buffer[0] = '\0';
+    if (KvbldGenerator generator = State().generator) {
+        generator(buffer, size, data);
+        buffer[size - 1] = '\0';
+        return;
+    }
     const std::string& path = State().output;
     if (path.empty() || path.size() + 1 > size) return;
     if (WriteFormFile(path)) CopyCut(buffer, size, path);
@@ -155,12 +162,12 @@ KV_EXPORT int16_t GenerateVCDefaultForm(HWND parent, char* buffer, uint16_t size
 }
 
 KV_EXPORT int16_t GenerateZUBDefaultForm(HWND parent, char* buffer, uint16_t size, void* data) {
-    Generate(buffer, size);
+    Generate(buffer, size, data);
     return Record("GenerateZUBDefaultForm", buffer, data, parent, size);
 }
 
 KV_EXPORT int16_t GenerateZUBRpt(HWND parent, RtHandle app, char* buffer, uint16_t size, void* data) {
-    Generate(buffer, size);
+    Generate(buffer, size, data);
     return Record("GenerateZUBRpt", buffer, data, parent, app, size);
 }
 
@@ -175,6 +182,7 @@ KV_EXPORT const void* KVBLD_LASTBUFFER() { return State().buffer; }
 KV_EXPORT const void* KVBLD_LASTDATA() { return State().data; }
 KV_EXPORT void KVBLD_SETRESULT(int16_t result) { State().result = result; }
 KV_EXPORT void KVBLD_SETOUTPUT(const char* path) { State().output = path ? path : ""; }
+KV_EXPORT void KVBLD_SETGENERATOR(KvbldGenerator generator) { State().generator = generator; }
 
 KV_EXPORT void KVBLD_SETQUERY(const char* text, const char* path) {
     Recorder& r = State();

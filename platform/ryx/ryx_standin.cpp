@@ -6,6 +6,8 @@
 // Every call is logged so that tests can follow the calling order.
 #include "kvryx/standin.h"
 
+#include "standin_state.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -25,9 +27,10 @@
 #include "win/kernel.h"
 #include "win/user.h"
 
-namespace {
+namespace ryx::detail {
 
 constexpr int32_t kTwipsPerInch = 1440;
+constexpr int32_t kNewSectionHeight = kTwipsPerInch / 2;
 constexpr COLORREF kDefaultBackColor = 0xC0C0C0;
 constexpr COLORREF kFrameColor = 0x000000;
 constexpr const char kGridLibrary[] = "kvgrd30.DLL";
@@ -37,41 +40,6 @@ constexpr HINSTANCE kLoadFailureLimit = 32;
 // the same numbers reach the object through them).
 constexpr uint16_t kMsgPropertyId = 3901;
 constexpr uint16_t kMsgStoreQuiet = 3854;
-
-// What a control's window is made over: the engine's own drawing, or a
-// standard control or the grid library's windows, which it then operates.
-enum class Base { kOwn, kEdit, kCheck, kRadio, kFrame, kPush, kGrid, kCombo };
-
-struct WindowObject {
-    HWND hwnd = 0;
-    PrsRunBlock* block = nullptr;
-    bool form = false;
-    Base base = Base::kOwn;
-    WNDPROC baseProc = nullptr;
-    HINSTANCE library = 0;
-    // The cell of a window of the engine's own drawing.
-    std::string cell;
-    // Calls into the base procedure under way: what it sends its own window
-    // meanwhile is its own business.
-    int inBase = 0;
-    HBRUSH brush = 0;
-    COLORREF brushColor = 0;
-    HFONT font = 0;
-};
-
-struct Engine {
-    std::vector<std::string> log;
-    std::map<std::string, int32_t> nextResults;
-    std::set<uint32_t> live;
-    // Fonts made live: their Resolved is the font's handle.
-    std::set<HFONT> liveFonts;
-    uint32_t nextId = 1;
-    std::set<WindowObject*> objects;
-    std::map<HWND, WindowObject*> windows;
-    WindowObject* creating = nullptr;
-    int32_t refreshes = 0;
-    std::map<std::string, std::pair<bool, bool>> alignable;
-};
 
 // An object of the library, not of the heap: FreeLibrary takes it along.
 Engine& State() {
@@ -162,9 +130,7 @@ std::string ShownText(const WindowObject* object) {
 
 HFONT FontOf(WindowObject* object);
 
-void Paint(HWND hwnd, WindowObject* object) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+void PaintOwn(HWND hwnd, WindowObject* object, HDC dc) {
     if (object && object->block) {
         RECT rc;
         GetClientRect(hwnd, &rc);
@@ -182,6 +148,12 @@ void Paint(HWND hwnd, WindowObject* object) {
         DrawText(dc, text.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (old) SelectObject(dc, old);
     }
+}
+
+void Paint(HWND hwnd, WindowObject* object) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintOwn(hwnd, object, dc);
     EndPaint(hwnd, &ps);
 }
 
@@ -347,9 +319,14 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowObject* object = ObjectOfWindow(hwnd);
     if (!object) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (object->design) {
+        LRESULT answer = 0;
+        if (DesignWindowProc(object, hwnd, msg, wParam, lParam, &answer)) return answer;
+    }
     const bool own = object->base == Base::kOwn;
     switch (msg) {
     case WM_NCDESTROY: {
+        if (object->design) DesignForget(object);
         LRESULT result = CallBase(object, msg, wParam, lParam);
         State().windows.erase(hwnd);
         object->hwnd = 0;
@@ -523,6 +500,9 @@ DWORD BaseStyle(const PrsRunBlock* block, Base base) {
     case Base::kPush:
         return WS_TABSTOP | BS_OWNERDRAW;
     case Base::kGrid:
+        // The grid shows each bar only while its rows or columns pass the
+        // window, and a result's length is learnt by dragging to its end.
+        return WS_TABSTOP | WS_HSCROLL | WS_VSCROLL;
     case Base::kCombo:
         return WS_TABSTOP;
     default:
@@ -543,10 +523,11 @@ const char* InitialText(const PrsRunBlock* block, Base base) {
     }
 }
 
-int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool form) {
+int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool form, bool design = false) {
     auto object = std::make_unique<WindowObject>();
     object->block = block;
     object->form = form;
+    if (!form) object->design = DesignOfParent(parent);
     object->base = form ? Base::kOwn : BaseOf(static_cast<uint16_t>(block->baseClassId));
     const char* baseName = nullptr;
     switch (object->base) {
@@ -576,8 +557,15 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
         EnsureClass(cls);
     }
     RECT rc = PixelRect(block->Layout);
-    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (block->Visible ? WS_VISIBLE : 0) |
-                  (block->Enabled ? 0 : WS_DISABLED) | BaseStyle(block, object->base);
+    if (design) {
+        GetClientRect(parent, &rc);
+    } else if (object->design) {
+        rc = DesignRect(object.get(), parent);
+    }
+    // A design window shows every object, the invisible ones too.
+    bool visible = block->Visible || object->design || design;
+    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0) | (block->Enabled ? 0 : WS_DISABLED) |
+                  BaseStyle(block, object->base);
     const char* text = form ? WindowText(block) : InitialText(block, object->base);
     if (object->base == Base::kOwn) object->cell = block->Text ? block->Text : "";
     State().creating = object.get();
@@ -601,10 +589,13 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
     ApplyFont(made);
     if (made->base == Base::kCheck || made->base == Base::kRadio)
         if (block->Value) CallBase(made, BM_SETCHECK, 1, 0);
+    if (design) BeginDesign(made, parent);
+    if (made->design) DesignPlaced(made);
     return 0;
 }
 
 void DestroyObject(WindowObject* object) {
+    if (object->design) DesignForget(object);
     if (object->hwnd && IsWindow(object->hwnd)) DestroyWindow(object->hwnd);
     State().windows.erase(object->hwnd);
     State().objects.erase(object);
@@ -625,8 +616,10 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
     PrsRunBlock* block = object->block;
     switch (code) {
     case kPrsRefreshLayout: {
-        RECT rc = PixelRect(block->Layout);
+        if (object->design && object->form) break;
+        RECT rc = object->design ? DesignRect(object, GetParent(object->hwnd)) : PixelRect(block->Layout);
         MoveWindow(object->hwnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+        if (object->design) DesignPlaced(object);
         break;
     }
     case kPrsRefreshCaption:
@@ -651,7 +644,7 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
         Repaint(object);
         break;
     case kPrsRefreshVisible:
-        ShowWindow(object->hwnd, block->Visible ? SW_SHOW : SW_HIDE);
+        if (!object->design) ShowWindow(object->hwnd, block->Visible ? SW_SHOW : SW_HIDE);
         break;
     case kPrsRefreshEnabled:
         EnableWindow(object->hwnd, block->Enabled ? TRUE : FALSE);
@@ -708,7 +701,9 @@ void RenumberGroups(const PrsRunBlock* block, Map map) {
     }
 }
 
-}  // namespace
+}  // namespace ryx::detail
+
+using namespace ryx::detail;
 
 namespace ryx {
 
@@ -755,7 +750,8 @@ KV_EXPORT int16_t RyxCreateForm(PrsRunBlock* form, uint16_t hostWindow, intptr_t
     int32_t forced = Result("RyxCreateForm", 1);
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!form) return -1;
-    return MakeWindow(form, kRyxFormClass, hostWindow, true);
+    bool design = (loadFlags & kLoadDesignMode) && hostWindow && IsWindow(hostWindow);
+    return MakeWindow(form, kRyxFormClass, hostWindow, true, design);
 }
 
 KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) {
@@ -764,8 +760,16 @@ KV_EXPORT int16_t RyxCreateChildWindow(PrsRunBlock* block, PrsRunBlock* parent) 
     if (forced != 1) return static_cast<int16_t>(forced);
     if (!block || !parent || !parent->window) return -1;
     if (PrsBaseClassId(block->baseClassId) == kPrsClassSection)
-        if (DesignMetrics* metrics = MetricsOf(block); metrics && metrics->SectionCreating)
-            block->ChildId = metrics->SectionCreating;
+        if (DesignMetrics* metrics = MetricsOf(block); metrics && metrics->SectionCreating) {
+            // A section the designer makes: its code is kept by the store, and
+            // it starts as wide as its form and half an inch high.
+            int16_t code = metrics->SectionCreating;
+            block->ChildId = code;
+            StoreThroughClass(block, "ChildId", &code);
+            PrsLayoutValue layout{0, 0, parent->Layout.Width > 0 ? parent->Layout.Width : block->Layout.Width,
+                                  kNewSectionHeight};
+            StoreThroughClass(block, "Layout", &layout);
+        }
     return MakeWindow(block, ryx::ChildClassName(static_cast<uint16_t>(block->baseClassId)), parent->window, false);
 }
 
@@ -774,6 +778,7 @@ KV_EXPORT int16_t RyxDestroyObject(PrsRunBlock* block) {
     if (WindowObject* object = ObjectOf(block)) {
         // The window no longer speaks for the object while it goes (its base
         // control still hears its own destruction).
+        if (object->design) DesignForget(object);
         object->block = nullptr;
         DestroyObject(object);
         block->engineObject = nullptr;

@@ -64,24 +64,29 @@ std::list<PrsOb*> Held(PrsOb* root) {
 
 int16_t Edit(PrsOb* ob, uint16_t command, const PrsLayoutValue* rect, uint16_t flags) {
     UserContext* context = ob->set->Dictionary();
+    auto empty = [&](PrsOb* root) {
+        for (PrsOb* c : Held(root)) delete c;
+        root->header.ChildCount = static_cast<uint16_t>(root->children.size());
+        static_cast<PrsDb*>(context->clipboard)->Commit();
+    };
     if (command == kPrsEditCount) {
         if (!context || !context->clipboard) return 0;
+        // With flag 1 the count empties the clipboard (before a cut or copy
+        // of several objects that add one by one).
+        if (flags & kEmptyFirst) empty(static_cast<PrsOb*>(context->clipboardRoot));
         return static_cast<int16_t>(Held(static_cast<PrsOb*>(context->clipboardRoot)).size());
     }
     if (command < kPrsEditCut || command > kPrsEditDelete) return kPrsErrUnknownCommand;
     PrsOb* root = nullptr;
     if (int16_t rc = Clipboard(ob, &root); rc < 0) return rc;
-    auto* clip = static_cast<PrsDb*>(context->clipboard);
-    if (flags & kEmptyFirst) {
-        for (PrsOb* c : Held(root)) delete c;
-        root->header.ChildCount = static_cast<uint16_t>(root->children.size());
-        clip->Commit();
-    }
+    if (flags & kEmptyFirst) empty(root);
     switch (command) {
     case kPrsEditCopy:
     case kPrsEditCut: {
         if (int16_t rc = ob->Open(true); rc < 0) return rc;
-        if (int16_t rc = root->CreateChild(nullptr, 0, nullptr, 0, ob, nullptr); rc < 0) {
+        // The copy keeps `rect` as its layout: a control's place relative to
+        // the selection it was cut or copied with.
+        if (int16_t rc = root->CreateChild(nullptr, 0, rect, 0, ob, nullptr); rc < 0) {
             // A failed copy takes the clipboard with it; the next use makes it anew.
             DropClipboard(context);
             return rc;

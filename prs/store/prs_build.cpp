@@ -291,7 +291,9 @@ int16_t PrsDb::ImportText(const char* path) {
 
 int16_t PrsDb::ExportText(const char* name) {
     if (!name || !*name || !writable) return kPrsErrExportParameter;
-    if (int16_t rc = Commit(); rc < 0) return rc;
+    // The text is written from the tree as it stands, without a commit: a
+    // commit would drop the undo copies and purge deleted objects, so that
+    // a rollback after the export kept every change made before it.
     PrsOb* project = root->FindProject();
     std::string text;
     if (int16_t rc = PrsExportText(project, kPrsTextExportFlags, &text); rc < 0) return rc;

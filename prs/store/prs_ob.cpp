@@ -457,17 +457,31 @@ int16_t PrsOb::Rollback() {
             if (int16_t r = c->Rollback(); r < 0) rc = r;
         return rc;
     }
+    bool restored = false;
+    // An object moved back under its old parent gets its windows there again.
+    PrsOb* windowsIn = nullptr;
     if (PrsUndoCopy* copy = set->TakeUndoCopy(this, true)) {
         if (copy->parent && copy->parent != parentOb && PrsObIsLive(copy->parent)) {
             PrsOb* from = parentOb;
+            if (runBlock.form && runBlock.engineObject) {
+                windowsIn = runBlock.form;
+                DestroyWindows(true);
+            }
             Link(copy->parent);
             if (from) from->header.ChildCount = static_cast<uint16_t>(from->children.size());
         }
         header = copy->header;
         data.Assign(copy->data.data(), static_cast<int32_t>(copy->data.size()), copy->header.ValueCount);
         delete copy;
+        restored = true;
     }
+    if (windowsIn && PrsObIsLive(windowsIn)) CreateWindows(windowsIn, windowsIn->loadFlags);
     if (IsPrepared()) ReloadRunValues();
+    // A window shows the values rolled back: its place and its caption.
+    if (restored && IsPrepared() && set->engine && runBlock.engineObject) {
+        set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, 0, kPrsRefreshLayout);
+        set->engine->RyxSendMessage(&runBlock, kRyxMsgPropertyChanged, 0, kPrsRefreshCaption);
+    }
     // The engine gives the window back when the parent still has one.
     if (IsPrepared() && set->engine && !runBlock.engineObject && parentOb && parentOb->runBlock.engineObject)
         set->engine->RyxCreateChildWindow(&runBlock, &parentOb->runBlock);

@@ -154,7 +154,10 @@ int16_t CBoundGridWnd::PositionCursor(int32_t row, bool absolute) {
         rc = s->Fetch(nullptr, &out, row, kFetchAbsolute);
         s->stateWord = (s->stateWord & ~kStateHostBound) | kept;
         s->UpdateButtonMask();
-    } else if (row != fetchedRow) {
+    } else if (row != fetchedRow || s->currentRecord != row) {
+        // Another reader of the stream (the record form's select over it, a
+        // fetch of the program's) may have brought a different row into
+        // the buffer since the grid's last one.
         rc = s->BringRecord(row, kRefetchOnlyInRefetchMode);
         s->UpdateButtonMask();
         gridFlags |= kGridFlagRepositioned;

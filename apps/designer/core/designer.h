@@ -129,7 +129,8 @@ class CProjectView;
 inline constexpr int16_t kUndoNone = -1, kUndoCut = 5, kUndoPaste = 6, kUndoDelete = 7;
 // The Undo item's text for `kind` ("&Undo" for a kind Undo does not offer).
 const char* UndoMenuText(int16_t kind);
-inline constexpr UINT kMsgRefreshObjects = WM_USER + 104, kMsgObjectChanged = WM_USER + 102;
+inline constexpr UINT kMsgRefreshObjects = WM_USER + 104, kMsgObjectChanged = WM_USER + 102,
+                      kMsgOpenObjects = WM_USER + 100;
 inline constexpr UINT kCmdUndo = 57643, kCmdSave = 57603, kCmdSaveAs = 57604;
 inline constexpr UINT kHelpAskToSave = 61699;
 
@@ -170,6 +171,25 @@ public:
     // The current folder's "StartupForm" names one of its objects.
     bool HasStartupForm() const;
     void SetCurrentFolder(PrsObPtr folder);
+    // The open design document of this project for `object` in `tmpl`, or none.
+    CDocument* FindDesignDocument(CDocTemplate* tmpl, PrsObPtr object) const;
+    // The open design documents of this project, forms and reports.
+    std::vector<CDocument*> DesignDocuments() const;
+    // Closes this project's design documents: all of them, or those of
+    // `object`, or those opened in `folder`.
+    void CloseDesignDocuments(PrsObPtr object = nullptr, PrsObPtr folder = nullptr);
+    void OnBindObjects();
+    void OnUpdateBindObjects(CCmdUI* ui);
+    // Folder Properties and the builder need a current folder.
+    void OnUpdateFolderCommands(CCmdUI* ui);
+    void OnAppProperties();
+    void OnFolderProperties();
+};
+// The request data of the form and report builders (KVMAPGO 1008 and 1011):
+// the folder to generate into and the designer's default folder.
+struct FolderBuilderRequest {
+    PrsObPtr folder = nullptr;
+    PrsObPtr defaultFolder = nullptr;
 };
 // Object classes the project view lists.
 inline constexpr uint16_t kClassFolder = 0x2400, kClassForm = 0x3C00, kClassReport = 0x4000, kClassSection = 0x4400;
@@ -201,6 +221,17 @@ public:
     void OnNewFolder();
     // WM_USER+102: the object's name may have changed.
     void OnObjectChanged(PrsObPtr object);
+    // 1003, a double click and WM_USER+100: the selected objects' design
+    // windows, activated when open, else opened at the top left.
+    void OnOpenObjects();
+    // Opens the design window of `object` (its list text `name`) without
+    // marking an unchanged project as changed. The document, or none.
+    CDocument* OpenDesignDocument(CDocTemplate* tmpl, PrsObPtr object, const std::string& name);
+    // 1006 and 32794: the form or report builder, then the design window of
+    // what it made.
+    void OnFormBuilder();
+    // The design template for objects of `classId`.
+    static CMultiDocTemplate* DesignTemplate(uint16_t classId);
     // Keeps the button row at the bottom and stretches the lists.
     void LayOut(int height);
     // The selected type's class id (0 without one) and the selected objects.
@@ -209,13 +240,25 @@ public:
     HWND Item(UINT id) const { return ::GetDlgItem(m_hWnd, static_cast<int>(id)); }
     int16_t m_initialized = 0;
     int16_t m_builderHidProperties = 0;
+    // The root whose design events come to this view.
+    PrsObPtr m_eventRoot = nullptr;
     int m_topMargin = 0, m_bottomMargin = 0;
     std::string m_startObject;
 
+    // The current folder (or the root) in the properties window when the
+    // view becomes active.
+    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+
 protected:
     bool OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnDestroy() override;
     void OnUpdateEdit(CCmdUI* ui);
     void OnUpdatePaste(CCmdUI* ui);
+    // A design frame the project view opened goes to the MDI client's top
+    // left, below the tool row, unless the children are maximized.
+    void PlaceDesignFrame(CDocument* design);
+    // Sizes the project frame to the dialog, below the bars.
+    void SizeFrame();
 };
 // Dialog 130: the new folder's name and type (0 forms and reports, 1 reports only).
 class CNewFolderDlg : public CDialog {
@@ -223,6 +266,8 @@ public:
     CNewFolderDlg(CWnd* parent = nullptr);
     bool OnInitDialog() override;
     void OnOK() override;
+    // F1 opens the help file's index.
+    bool PreTranslateMessage(MSG* msg) override;
     std::string m_name;
     int16_t m_type = 0;
 };
@@ -232,12 +277,6 @@ inline constexpr UINT kNewFolderTemplate = 130, kIdFolderName = 1503, kIdFormsAn
 extern uint16_t gClipboardClass;
 // The object's name from its header.
 std::string ObjectName(PrsObPtr object);
-class CFrmDoc : public KVDocument {
-    DECLARE_DYNCREATE(CFrmDoc)
-};
-class CRptDoc : public CFrmDoc {
-    DECLARE_DYNCREATE(CRptDoc)
-};
 class CFrmRunDoc : public KVDocument {
     DECLARE_DYNCREATE(CFrmRunDoc)
 public:
@@ -247,12 +286,6 @@ public:
 };
 class CPreviewDoc : public CFrmRunDoc {
     DECLARE_DYNCREATE(CPreviewDoc)
-};
-class CFrmDesign : public CViewlessFrame {
-    DECLARE_DYNCREATE(CFrmDesign)
-};
-class CRptDesign : public CFrmDesign {
-    DECLARE_DYNCREATE(CRptDesign)
 };
 class CFrmRun : public CViewlessFrame {
     DECLARE_DYNCREATE(CFrmRun)
@@ -437,3 +470,6 @@ protected:
 CDesignerApp* DesignerApp();
 
 }  // namespace kvdesign
+
+// The design documents and frames (on the documents and frames above).
+#include "design.h"

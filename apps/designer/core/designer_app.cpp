@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "design_link.h"
 #include "designer.h"
 #include "kv/app_env.h"
 #include "kvbld/builder.h"
@@ -147,9 +148,9 @@ bool CDesignerApp::CreateDocTemplates() {
     m_runTemplate = new CMultiDocTemplate(kRunTemplate, RUNTIME_CLASS(CFrmRunDoc), RUNTIME_CLASS(CFrmRun), nullptr);
     m_previewTemplate =
         new CMultiDocTemplate(kPreviewTemplate, RUNTIME_CLASS(CPreviewDoc), RUNTIME_CLASS(CFrmPreview), nullptr);
-    m_formTemplate = new CMultiDocTemplate(kFormTemplate, RUNTIME_CLASS(CFrmDoc), RUNTIME_CLASS(CFrmDesign), nullptr);
+    m_formTemplate = new CDesignDocTemplate(kFormTemplate, RUNTIME_CLASS(CFrmDoc), RUNTIME_CLASS(CFrmDesign), nullptr);
     m_reportTemplate =
-        new CMultiDocTemplate(kReportTemplate, RUNTIME_CLASS(CRptDoc), RUNTIME_CLASS(CRptDesign), nullptr);
+        new CDesignDocTemplate(kReportTemplate, RUNTIME_CLASS(CRptDoc), RUNTIME_CLASS(CRptDesign), nullptr);
     AddDocTemplate(m_projectTemplate);
     if (PRSALLOCHANDLE(KVGETAPPHAND(), "KVDesign", &m_settings.defaults) < 0) return false;
     if (!LoadToolsAndDefaults()) return false;

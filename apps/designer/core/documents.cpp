@@ -19,12 +19,8 @@ IMPLEMENT_DYNCREATE(KVDocument, CDocument)
 IMPLEMENT_DYNCREATE(KVFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CViewlessFrame, KVFrame)
 IMPLEMENT_DYNCREATE(CProjectDoc, CDocument)
-IMPLEMENT_DYNCREATE(CFrmDoc, KVDocument)
-IMPLEMENT_DYNCREATE(CRptDoc, CFrmDoc)
 IMPLEMENT_DYNCREATE(CFrmRunDoc, KVDocument)
 IMPLEMENT_DYNCREATE(CPreviewDoc, CFrmRunDoc)
-IMPLEMENT_DYNCREATE(CFrmDesign, CViewlessFrame)
-IMPLEMENT_DYNCREATE(CRptDesign, CFrmDesign)
 IMPLEMENT_DYNCREATE(CFrmRun, CViewlessFrame)
 IMPLEMENT_DYNCREATE(CFrmPreview, CFrmRun)
 
@@ -169,6 +165,12 @@ CProjectDoc::CProjectDoc() {
     MapUpdate(kCmdUndo, &CProjectDoc::OnUpdateUndo);
     MapCommand(kCmdRun, &CProjectDoc::OnRun);
     MapUpdate(kCmdRun, &CProjectDoc::OnUpdateRun);
+    MapCommand(kCmdAppProperties, &CProjectDoc::OnAppProperties);
+    MapCommand(kCmdFolderProperties, &CProjectDoc::OnFolderProperties);
+    MapUpdate(kCmdFolderProperties, &CProjectDoc::OnUpdateFolderCommands);
+    MapUpdate(kCmdBuilder, &CProjectDoc::OnUpdateFolderCommands);
+    MapCommand(kCmdBindObjects, &CProjectDoc::OnBindObjects);
+    MapUpdate(kCmdBindObjects, &CProjectDoc::OnUpdateBindObjects);
 }
 
 void CProjectDoc::OnUpdateRun(CCmdUI* ui) { ui->Enable(m_currentFolder && HasStartupForm()); }
@@ -351,8 +353,7 @@ void CProjectDoc::OnCloseDocument() {
     if (CMainFrame* frame = app->MainFrame())
         if (CMDIChildWnd* active = frame->MDIGetActive(); active && active->m_hWnd)
             app->m_settings.MaximizeChild = ::IsZoomed(active->m_hWnd) ? 1 : 0;
-    // The design windows of this project are closed with it (they open in
-    // the design part of the designer).
+    CloseDesignDocuments();
     HPRS handle = m_handle;
     PrsObPtr project = m_project;
     m_handle = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "design_link.h"
 #include "designer.h"
 #include "kv/prs_file.h"
 #include "kv/prs_records.h"
@@ -23,6 +24,8 @@ uint16_t gClipboardClass = 0;
 namespace {
 
 constexpr int16_t kNavNext = 2, kNavFirstChild = 5;
+constexpr WORD kCtl3dAllControls = 0xFFFF;
+constexpr COLORREF kDialogGrey = RGB(192, 192, 192);
 constexpr uint16_t kBaseMask = 0xFFF8;
 
 uint16_t BaseClass(PrsObPtr object) {
@@ -143,6 +146,10 @@ CProjectView::CProjectView() : CFormView(kProjectTemplate) {
     MapCommand(kCmdPaste, &CProjectView::OnPaste);
     MapCommand(kIdDeleteFolder, &CProjectView::OnDeleteFolder);
     MapCommand(kIdNewFolder, &CProjectView::OnNewFolder);
+    MapCommand(kIdOpen, &CProjectView::OnOpenObjects);
+    MapCommand(kIdBuilder, &CProjectView::OnFormBuilder);
+    MapCommand(kCmdBuilder, &CProjectView::OnFormBuilder);
+    MapCommand(kCmdHelpSearch, [](UINT) { DesignerApp()->OnHelpSearch(); });
     MapUpdate(kCmdCut, &CProjectView::OnUpdateEdit);
     MapUpdate(kCmdCopy, &CProjectView::OnUpdateEdit);
     MapUpdate(kCmdDelete, &CProjectView::OnUpdateEdit);
@@ -151,6 +158,7 @@ CProjectView::CProjectView() : CFormView(kProjectTemplate) {
 
 void CProjectView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
+    Ctl3dSubclassDlg(m_hWnd, kCtl3dAllControls);
     RECT folderButton{}, lists{}, button{};
     ::GetWindowRect(Item(kIdNewFolder), &folderButton);
     ::GetWindowRect(Item(kIdObjects), &lists);
@@ -159,12 +167,70 @@ void CProjectView::OnInitialUpdate() {
     ::GetWindowRect(m_hWnd, &me);
     m_topMargin = folderButton.top - me.top;
     m_bottomMargin = button.top - lists.bottom;
-    if (CProjectDoc* doc = Doc(); doc && doc->m_project) {
+    SizeFrame();
+    CProjectDoc* doc = Doc();
+    if (doc && doc->m_project) {
         PRSOPENOBJECT(doc->m_project, 0);
         FillFolders(false);
     }
     m_initialized = 1;
-    DesignerApp()->m_settings.startSelection.clear();
+    CDesignerApp* app = DesignerApp();
+    if (CMainFrame* main = app->MainFrame()) {
+        bool maximized = false;
+        CMDIChildWnd* active = main->MDIGetActive(&maximized);
+        CFrameWnd* own = GetParentFrame();
+        if (active && active != own)
+            app->m_settings.MaximizeChild = maximized ? 1 : 0;
+        else if (app->m_settings.MaximizeChild && own && own->m_hWnd)
+            ::SendMessage(main->m_hWndMDIClient, WM_MDIMAXIMIZE, own->m_hWnd, 0);
+    }
+    if (doc && doc->m_project) {
+        m_eventRoot = doc->m_project;
+        PRSSETEVENTHANDLER(m_eventRoot, reinterpret_cast<void*>(DesignerEventHandler()), this, 0);
+    }
+    if (!app->m_settings.startSelection.empty() && Send(Item(kIdObjects), LB_GETCARETINDEX) >= 0 &&
+        Send(Item(kIdObjects), LB_GETCOUNT) > 0)
+        PostMessage(kMsgOpenObjects, 0, 0);
+    app->m_settings.startSelection.clear();
+}
+
+void CProjectView::OnDestroy() {
+    // The root outlives the view until the project is closed: its events
+    // must not reach the view after it is gone.
+    if (m_eventRoot) PRSSETEVENTHANDLER(m_eventRoot, nullptr, nullptr, 0);
+    m_eventRoot = nullptr;
+    CFormView::OnDestroy();
+}
+
+void CProjectView::SizeFrame() {
+    CFrameWnd* frame = GetParentFrame();
+    CMainFrame* main = DesignerApp()->MainFrame();
+    if (!frame || !frame->m_hWnd || !main || !main->m_hWndMDIClient) return;
+    SIZE dialog = GetTotalSize();
+    RECT outer{0, 0, dialog.cx, dialog.cy};
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLong(frame->m_hWnd, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLong(frame->m_hWnd, GWL_EXSTYLE)));
+    RECT at{};
+    ::GetWindowRect(frame->m_hWnd, &at);
+    ::MapWindowPoints(0, main->m_hWndMDIClient, reinterpret_cast<POINT*>(&at), 2);
+    // The tool rows of the design windows stay free above the project.
+    const DesignerSettings& s = DesignerApp()->m_settings;
+    int rows = 3 * (s.toolImageHeight + 10);
+    int top = at.top < rows ? at.top + rows : at.top;
+    ::SetWindowPos(frame->m_hWnd, 0, at.left, top, outer.right - outer.left, outer.bottom - outer.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CProjectView::OnActivateView(bool activate, CView* activated, CView* deactivated) {
+    CFormView::OnActivateView(activate, activated, deactivated);
+    if (!activate || m_builderHidProperties) return;
+    CProjectDoc* doc = Doc();
+    CMainFrame* main = DesignerApp()->MainFrame();
+    if (!doc || !main) return;
+    PrsObPtr shown = doc->m_currentFolder ? doc->m_currentFolder : doc->m_project;
+    PrsRunBlock* block = nullptr;
+    if (shown && PRSDEREFHDR(shown, nullptr, &block) >= 0) main->SetPropertiesObject(block);
+    main->QueueUpdate(true);
 }
 
 void CProjectView::FillFolders(bool keepSelection) {
@@ -292,8 +358,7 @@ void CProjectView::OnNewObject() {
     SelectOnly(list, index);
     if (Send(Item(kIdTypes), LB_GETCURSEL) == 0 && Send(list, LB_GETCOUNT) == 1)
         SetText(doc->m_currentFolder, "StartUpForm", name);
-    // The design window opens in the design part of the designer.
-    doc->m_pendingObject = object;
+    OpenDesignDocument(DesignTemplate(type), object, name);
 }
 
 void CProjectView::EditObjects(uint16_t command) {
@@ -312,6 +377,7 @@ void CProjectView::EditObjects(uint16_t command) {
             if (::MessageBox(m_hWnd, question.c_str(), "Delete Confirmation", MB_YESNO | MB_ICONQUESTION) != IDYES)
                 continue;
         }
+        if (command != kPrsEditCopy) doc->CloseDesignDocuments(object);
         PRSEDIT(object, command, nullptr, flag);
         if (command != kPrsEditDelete) flag = 0;
     }
@@ -379,6 +445,14 @@ void CNewFolderDlg::OnOK() {
     CDialog::OnOK();
 }
 
+bool CNewFolderDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+        ::WinHelp(m_hWnd, DesignerApp()->m_helpFilePath.c_str(), HELP_INDEX, 0);
+        return true;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
 void CProjectView::OnNewFolder() {
     CNewFolderDlg dialog(this);
     if (dialog.DoModal() != IDOK) return;
@@ -391,7 +465,9 @@ void CProjectView::OnDeleteFolder() {
     HWND list = Item(kIdFolders);
     auto sel = static_cast<int>(Send(list, CB_GETCURSEL));
     if (sel < 0) return;
-    PRSDELETEOBJECT(EntryData<PrsObPtr>(list, sel, true));
+    PrsObPtr folder = EntryData<PrsObPtr>(list, sel, true);
+    doc->CloseDesignDocuments(nullptr, folder);
+    PRSDELETEOBJECT(folder);
     PRSCOMMIT(doc->m_project, 1);
     Send(list, CB_DELETESTRING, static_cast<WPARAM>(sel));
     auto count = static_cast<int>(Send(list, CB_GETCOUNT));
@@ -483,6 +559,23 @@ bool CProjectView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
         }
         if (wParam == kIdTypes && code == LBN_SELCHANGE) {
             FillObjects();
+            return true;
+        }
+        if (wParam == kIdObjects && code == LBN_DBLCLK) {
+            OnOpenObjects();
+            return true;
+        }
+    }
+    if (msg == kMsgOpenObjects) {
+        OnOpenObjects();
+        if (result) *result = 0;
+        return true;
+    }
+    if (msg == WM_CTLCOLOR) {
+        auto kind = static_cast<int>(HIWORD(static_cast<DWORD>(lParam)));
+        if (kind == CTLCOLOR_DLG || kind == CTLCOLOR_STATIC) {
+            ::SetBkColor(static_cast<HDC>(wParam), kDialogGrey);
+            if (result) *result = static_cast<LRESULT>(DesignerApp()->m_settings.dialogBrush);
             return true;
         }
     }

@@ -194,6 +194,7 @@ const StringEntry kStrings[] = {
     {kMsgCommandLine, "Command Line error at '%1'"},
     {kMsgDefaultsDamaged, "Error while reading Default Properties from file %1.\r\nCreate new file ?"},
     {kMsgDefaultsCreate, "Error while creating file %1"},
+    {kMsgDeleteSections, "Deleting these sections will delete their children.\r\nContinue ?"},
     {kCmdRun, "Run the current Orvanta Application\nRun"},
     {kCmdToolPalette, "Show or hide tool palette\nTool Palette"},
     {kCmdProperties, "Show or hide properties window\nProperties"},

@@ -22,7 +22,7 @@ inline constexpr const char kAboutBitmapName[] = "KVDesign";
 
 // Strings.
 inline constexpr UINT kStrAppTitle = 57344, kStrIdle = 57345, kMsgCommandLine = 701, kMsgDefaultsDamaged = 703,
-                      kMsgDefaultsCreate = 704;
+                      kMsgDefaultsCreate = 704, kMsgDeleteSections = 705;
 
 // Command ids.
 inline constexpr UINT kCmdRun = 32771, kCmdToolPalette = 32772, kCmdProperties = 32773, kCmdRulers = 32774,

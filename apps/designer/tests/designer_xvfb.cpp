@@ -1,12 +1,15 @@
 // The designer on an Xvfb display: the main frame with its bars, the tool
 // palette and the properties window showing a default object, as a user
 // sees them; the screen part of each window equals its surface, and the
-// picture is kept as kvdesign.png in the build folder.
+// picture is kept as kvdesign.png in the build folder. Then a project with
+// two folders, and a double click that opens a form's design window.
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "design_link.h"
 #include "designer.h"
 #include "kvlib/app.h"
 #include "kvtest/env.h"
@@ -123,6 +126,33 @@ int Child(const std::string& dir) {
             check(view->IsWindowVisible(), "project view visible");
             check(SendMessage(view->Item(kvdesign::kIdFolders), CB_GETCOUNT, 0, 0) == 2, "two folders listed");
             check(SendMessage(view->Item(kvdesign::kIdObjects), LB_GETCOUNT, 0, 0) == 2, "two forms listed");
+            // A double click on Invoice opens its design window at the top
+            // left of the MDI client, below the tool row.
+            HWND list = view->Item(kvdesign::kIdObjects);
+            RECT item{};
+            SendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+            POINT at{static_cast<int16_t>((item.left + item.right) / 2),
+                     static_cast<int16_t>((item.top + item.bottom) / 2)};
+            ClientToScreen(list, &at);
+            std::string where = std::to_string(at.x) + " " + std::to_string(at.y);
+            check(kvtest::Xdotool("mousemove " + where + " click --repeat 2 --delay 60 1"), "double click");
+            settle();
+            std::vector<CDocument*> designs = doc->DesignDocuments();
+            check(designs.size() == 1 && kvdesign::ObjectName(kvdesign::DesignLinkOf(designs[0]).object) == "Invoice",
+                  "Invoice's design window opened");
+            if (designs.size() == 1) {
+                auto* kv = dynamic_cast<kvdesign::KVDocument*>(designs[0]);
+                RECT fr{};
+                if (kv && kv->m_pFrame) {
+                    GetWindowRect(kv->m_pFrame->m_hWnd, &fr);
+                    MapWindowPoints(0, frame->m_hWndMDIClient, reinterpret_cast<POINT*>(&fr), 2);
+                }
+                check(kv && kv->m_pFrame && fr.left == 0 && fr.top == app.m_settings.toolImageHeight,
+                      "design window at 0, 16");
+            }
+            win::Surface opened;
+            if (kvtest::Screenshot(&opened))
+                win::SavePng(opened, std::string(KV_SHOT_DIR) + "/kvdesign-project-open.png");
         }
     }
     frame->DestroyWindow();
@@ -134,4 +164,4 @@ int Child(const std::string& dir) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return kvtest::XvfbMain(argc, argv, &Child); }
+int main(int argc, char** argv) { return kvtest::XvfbMain(argc, argv, &Child, {"xdotool"}); }

@@ -66,6 +66,7 @@ CNarvelApp::CNarvelApp() : CWinApp("Narvel") {
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, &CNarvelApp::OnOpenRecentCommand);
     MapOptionCommands();
     MapCatalogCommands();
+    MapTransferCommands();
     MapCommand(kCmdBuildQuery, &CNarvelApp::OnBuildQuery);
     MapUpdate(kCmdBuildQuery, &CNarvelApp::OnUpdateBuildQuery);
 }

@@ -14,6 +14,7 @@
 #include "data_objects.h"
 #include "data_view.h"
 #include "history_file.h"
+#include "resources.h"
 #include "result_window.h"
 #include "script.h"
 #include "transfer.h"
@@ -149,6 +150,26 @@ public:
     virtual int16_t RunTransferWithStatus(HWND owner, RtHandle stream, const std::string& target,
                                           const std::string& targetDatabase, int16_t format, int32_t* records,
                                           int32_t* errors, int16_t import);
+    // The File menu's transfers (transfer_commands.cpp).
+    void MapTransferCommands();
+    void OnImportTableOdbc() { RunTransferCommand(kCmdImportTableOdbc); }
+    void OnImportTableFiles() { RunTransferCommand(kCmdImportTableFiles); }
+    void OnImportWorkspaceOdbc() { RunTransferCommand(kCmdImportWorkspaceOdbc); }
+    void OnImportWorkspaceFiles() { RunTransferCommand(kCmdImportWorkspaceFiles); }
+    void OnExportTableOdbc() { RunTransferCommand(kCmdExportTableOdbc); }
+    void OnExportTableCdf() { RunTransferCommand(kCmdExportTableCdf); }
+    void OnExportTableDbase() { RunTransferCommand(kCmdExportTableDbase); }
+    void OnExportTableSdf() { RunTransferCommand(kCmdExportTableSdf); }
+    void OnExportTableLotus() { RunTransferCommand(kCmdExportTableLotus); }
+    void OnExportWorkspaceOdbc() { RunTransferCommand(kCmdExportWorkspaceOdbc); }
+    void OnExportWorkspaceCdf() { RunTransferCommand(kCmdExportWorkspaceCdf); }
+    void OnExportWorkspaceDbase() { RunTransferCommand(kCmdExportWorkspaceDbase); }
+    void OnExportWorkspaceSdf() { RunTransferCommand(kCmdExportWorkspaceSdf); }
+    void OnExportWorkspaceLotus() { RunTransferCommand(kCmdExportWorkspaceLotus); }
+    void RunTransferCommand(UINT command);
+    // Attaches "QXExportDS" to a data source the user chooses; false when
+    // none was attached.
+    bool AttachExportSource();
     void LogStatement(const std::string& statement);
     // A result window of its own for a table or view (the window name is cut
     // to 18 characters; an open one of that name is only activated).
@@ -241,6 +262,8 @@ protected:
     bool AskTableQualifiers(const char* caption, CatalogArgs* args);
     void OnUpdateBuildQuery(CCmdUI* ui);
     void OnUpdateClearWorkspace(CCmdUI* ui);
+    void OnUpdateExportWorkspace(CCmdUI* ui);
+    void OnUpdateImportWorkspace(CCmdUI*) {}
 };
 
 CNarvelApp* NarvelApp();

@@ -38,19 +38,29 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 };
 
 // The File menu of a connection's windows.
-#define NARVEL_FILE_MENU                                                                                            \
-    {MF_POPUP, 0, "&File"}, {0, kCmdConnect, "&Connect..."}, {0, kCmdDisconnect, "&Disconnect"},                    \
-        {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, ID_FILE_SAVE, "&Save\tCtrl+S"},      \
-        {0, ID_FILE_SAVE_AS, "Save &As..."}, {0, ID_FILE_CLOSE, "&Close"}, {MF_SEPARATOR, 0, nullptr},              \
-        {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr}, {MF_END, ID_APP_EXIT, "E&xit"},          \
-        {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"}, {MF_SEPARATOR, 0, nullptr},                     \
-        {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"}, {0, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, \
-        {MF_SEPARATOR, 0, nullptr}, {MF_END, kCmdClearWorkspace, "Clear Work&Space"}, {MF_POPUP, 0, "&View"},       \
-        {0, ID_VIEW_TOOLBAR, "&Toolbar"}, {0, ID_VIEW_STATUS_BAR, "&Status Bar"}, {MF_SEPARATOR, 0, nullptr},       \
-        {0, kCmdListTables, "&Tables...\tCtrl+F4"}, {0, kCmdListColumns, "C&olumns...\tCtrl+F3"},                   \
-        {0, kCmdListIndexes, "&Indexes...\tCtrl+F2"}, {0, kCmdListDataTypes, "&Data Types"},                        \
-        {0, kCmdListSpecialColumns, "&Special Columns..."}, {0, kCmdListProcedures, "&Procedures..."}, {            \
-        MF_END, kCmdListProcedureColumns, "Procedure&Columns..."                                                    \
+#define NARVEL_FILE_MENU_WITH(odbcExport, dbaseExport, odbcWorkspace)                                                \
+    {MF_POPUP, 0, "&File"}, {0, kCmdConnect, "&Connect..."}, {0, kCmdDisconnect, "&Disconnect"},                     \
+        {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, ID_FILE_SAVE, "&Save\tCtrl+S"},       \
+        {0, ID_FILE_SAVE_AS, "Save &As..."}, {0, ID_FILE_CLOSE, "&Close"}, {MF_SEPARATOR, 0, nullptr},               \
+        {MF_POPUP, 0, "Import to &Table..."}, {0, kCmdImportTableOdbc, "ODBC Datasource..."},                        \
+        {MF_END, kCmdImportTableFiles, "External Files..."}, {MF_POPUP, 0, "&Import to WorkSpace..."},               \
+        {0, kCmdImportWorkspaceOdbc, "ODBC Datasource..."}, {MF_END, kCmdImportWorkspaceFiles, "External Files..."}, \
+        {MF_POPUP, 0, "Ex&port from Table"}, {0, kCmdExportTableOdbc, odbcExport},                                   \
+        {0, kCmdExportTableCdf, "CDF File..."}, {0, kCmdExportTableDbase, dbaseExport},                              \
+        {0, kCmdExportTableSdf, "SDF File..."}, {MF_END, kCmdExportTableLotus, "Lotus-123 File..."},                 \
+        {MF_POPUP, 0, "&Export from WorkSpace"}, {0, kCmdExportWorkspaceOdbc, odbcWorkspace},                        \
+        {0, kCmdExportWorkspaceCdf, "CDF File..."}, {0, kCmdExportWorkspaceDbase, "dBASE File..."},                  \
+        {0, kCmdExportWorkspaceSdf, "SDF File..."}, {MF_END, kCmdExportWorkspaceLotus, "Lotus-123 File..."},         \
+        {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr},               \
+        {MF_END, ID_APP_EXIT, "E&xit"}, {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},                  \
+        {MF_SEPARATOR, 0, nullptr}, {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},            \
+        {0, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, {MF_SEPARATOR, 0, nullptr},                                            \
+        {MF_END, kCmdClearWorkspace, "Clear Work&Space"}, {MF_POPUP, 0, "&View"}, {0, ID_VIEW_TOOLBAR, "&Toolbar"},  \
+        {0, ID_VIEW_STATUS_BAR, "&Status Bar"}, {MF_SEPARATOR, 0, nullptr},                                          \
+        {0, kCmdListTables, "&Tables...\tCtrl+F4"}, {0, kCmdListColumns, "C&olumns...\tCtrl+F3"},                    \
+        {0, kCmdListIndexes, "&Indexes...\tCtrl+F2"}, {0, kCmdListDataTypes, "&Data Types"},                         \
+        {0, kCmdListSpecialColumns, "&Special Columns..."}, {0, kCmdListProcedures, "&Procedures..."}, {             \
+        MF_END, kCmdListProcedureColumns, "Procedure&Columns..."                                                     \
     }
 
 #define NARVEL_OPTIONS_MENU                                                                                       \
@@ -78,9 +88,15 @@ const MENUITEMTEMPLATE kMainMenu[] = {
         MF_END, kCmdBuildQuery, "&Build Query\tF2"                                                             \
     }
 
-// Menus 3 and 5: the SQL and Data Objects windows.
+#define NARVEL_FILE_MENU NARVEL_FILE_MENU_WITH("ODBC Datasource...", "dBASE File...", "ODBC Datasource...")
+
+// Menu 3: the SQL window; menu 5, the Data Objects window's, spells three
+// transfers its own way.
 const MENUITEMTEMPLATE kSqlMenu[] = {NARVEL_FILE_MENU, NARVEL_COMMANDS_MENU, NARVEL_OPTIONS_MENU,
                                      NARVEL_WINDOW_HELP_MENUS};
+const MENUITEMTEMPLATE kDataMenu[] = {
+    NARVEL_FILE_MENU_WITH("&ODBC Datasource...", "dBASEFile...", "ODBC DataSource..."), NARVEL_COMMANDS_MENU,
+    NARVEL_OPTIONS_MENU, NARVEL_WINDOW_HELP_MENUS};
 
 // Menu 4: the result window, with its Browse menu.
 const MENUITEMTEMPLATE kResultMenu[] = {
@@ -353,6 +369,7 @@ const DLGTEMPLATE kLogoDialog{WS_POPUP | WS_BORDER, 0, 0, 10, 10, ""};
 
 void RegisterResources() {
     RegisterImportDialogs();
+    RegisterExportDialogs();
     RegisterDataViewTemplate();
     RegisterDesignDialogs();
     RegisterTableDesignDialogs();
@@ -360,7 +377,7 @@ void RegisterResources() {
     win::RegisterStringTable(kInstance, kStrings);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kSqlTemplate), kSqlMenu, sizeof kSqlMenu);
-    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDataTemplate), kSqlMenu, sizeof kSqlMenu);
+    win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDataTemplate), kDataMenu, sizeof kDataMenu);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kResultTemplate), kResultMenu, sizeof kResultMenu);
     win::RegisterResource(kInstance, RT_ACCELERATOR, MAKEINTRESOURCE(kMainResource), kMainAccel, sizeof kMainAccel);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kQueryTemplate), kQueryMenu, sizeof kQueryMenu);

@@ -32,6 +32,13 @@ inline constexpr UINT kCmdSetDateFormat = 32773, kCmdSetDatabaseMode = 32809, kC
                       kCmdListProcedureColumns = 32813, kCmdBuildQuery = 32785, kCmdQueryAddTable = 32776,
                       kCmdQueryExpression = 32777, kCmdQueryOptions = 32778, kCmdQueryShowSql = 32774;
 
+// The transfers of the File menu.
+inline constexpr UINT kCmdImportTableOdbc = 32818, kCmdImportTableFiles = 32817, kCmdImportWorkspaceOdbc = 32820,
+                      kCmdImportWorkspaceFiles = 32819, kCmdExportTableOdbc = 32798, kCmdExportTableCdf = 32799,
+                      kCmdExportTableDbase = 32800, kCmdExportTableSdf = 32801, kCmdExportTableLotus = 32802,
+                      kCmdExportWorkspaceOdbc = 32778, kCmdExportWorkspaceCdf = 32779, kCmdExportWorkspaceDbase = 32781,
+                      kCmdExportWorkspaceSdf = 32783, kCmdExportWorkspaceLotus = 32786;
+
 // The buttons of a toolbar set (0: separator); any unknown set gives set 3.
 const std::vector<UINT>& ToolbarButtons(UINT set);
 // The bitmap resource of a set.

@@ -394,6 +394,7 @@ CTableView::CTableView() {
     MapUpdate(ID_EDIT_PASTE, &CTableView::OnUpdateNever);
     MapCommand(ID_EDIT_COPY, &CTableView::OnEditCopy);
     MapUpdate(ID_EDIT_COPY, &CTableView::OnUpdateCopy);
+    MapCommand(ID_FILE_PRINT, &CView::OnFilePrint);
 }
 
 CTableView::~CTableView() {

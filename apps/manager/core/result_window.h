@@ -37,6 +37,27 @@ struct CRowHint : CObject {
     int32_t row = 0;
 };
 
+// Where the grid view's printing stands, kept in the document: the columns
+// of the current horizontal part, the next row and the page's measures, in
+// the printer's device units.
+struct CPrintLayout {
+    int16_t firstColumn = 1;
+    int16_t columnCount = 0;
+    int16_t pageFirstColumn = 1;
+    int16_t pageLastColumn = 0;
+    int32_t nextRow = 1;
+    int32_t minimumRow = 1;
+    int16_t rowsPerPage = -1;  // computed once per job
+    int32_t lineHeight = 20;
+    int32_t charWidth = 8;  // a column is its length in characters times this
+    int32_t columnGap = 1;
+    int32_t rowGap = 10;
+    int32_t leftMargin = 10;
+    int32_t columnOffset = 10;  // added to the left margin when fitting columns
+    int32_t topMargin = 25;
+    int32_t bottomMargin = 25;
+};
+
 class CSplitDoc;
 class CTableView;
 class CCursFrmView;
@@ -102,6 +123,7 @@ public:
     KVCURSORINFO m_cursorInfo{};
     // Set while the grid has a selected block; Copy follows it.
     int16_t m_selected = 0;
+    CPrintLayout m_print;
 
 protected:
     void OnFetchNext() { m_stream.Fetch(0, 0); }
@@ -176,6 +198,14 @@ public:
     int32_t FindNext(const std::string& text, bool down, bool wholeWord);
     void OnEditCopy();
 
+    // Printing the result set: a page of rows across as many parts as its
+    // columns need, until the rows run out.
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    bool OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC*, CPrintInfo*) override {}
+
     CFormObject m_form;
     std::string m_formName;
     PrsObPtr m_gridObject = nullptr;
@@ -193,7 +223,18 @@ protected:
     void OnUpdateStatusBit(CCmdUI* ui);
     void OnUpdateNever(CCmdUI* ui) { ui->Enable(false); }
     void OnNothing() {}
+    // One printed cell's text (a 100-byte buffer); negative when the value
+    // cannot be read, and the column then takes no room on the line.
+    virtual int16_t ReadPrintedCell(int32_t row, int16_t column, char* buffer, int32_t size);
+
+private:
+    void PrintHeader(HDC hdc, const CPrintInfo& info);
+    // The rows of one page part; false when the rows ran out.
+    bool PrintRows(HDC hdc, const CPrintInfo& info);
 };
+
+// The rows that a printed page of the grid view holds down to `bottom`.
+int16_t PrintedRowsPerPage(const CPrintLayout& layout, int32_t bottom);
 
 // A font as the record form measures it.
 struct FontDesc {

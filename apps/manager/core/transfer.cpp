@@ -41,23 +41,15 @@ struct ImportCursor {
 
 std::string TitleBeforeDot(const std::string& title) { return title.substr(0, title.find('.')); }
 
-// The width of the slice a column's values are carried in: its length, a
-// long column's precision up to the limit, a column of unknown size the
-// default.
-int32_t SliceLength(const KVCOLINFO& info) {
+}  // namespace
+
+int32_t TransferSliceLength(const KVCOLINFO& info) {
     auto length = static_cast<int32_t>(info.length);
     auto precision = static_cast<int32_t>(info.precision);
     bool longColumn = info.sqlType == -1 || info.sqlType == -4 || precision > length;
     if (longColumn && precision > 0) length = std::max(length, std::min(precision, kLongValueLimit));
     if (length <= 0) length = kDefaultSliceLength;
     return std::min(length, kLongValueLimit);
-}
-
-}  // namespace
-
-int16_t CNarvelApp::RunTransferWithStatus(HWND, RtHandle, const std::string&, const std::string&, int16_t, int32_t*,
-                                          int32_t*, int16_t) {
-    return 0;
 }
 
 int16_t CNarvelApp::RunExportCursor(RtHandle source, const std::string& targetStatement,
@@ -82,7 +74,7 @@ int16_t CNarvelApp::RunExportCursor(RtHandle source, const std::string& targetSt
         KVCOLINFO info{};
         rc = KVGETCOLINFO(source, &info, n);
         if (rc < 0) break;
-        int32_t length = SliceLength(info);
+        int32_t length = TransferSliceLength(info);
         offsets.push_back(static_cast<int32_t>(total));
         lengths.push_back(length);
         total += static_cast<size_t>(length) + 2;
@@ -288,20 +280,7 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
         SetAppMode(0);
         KVDETACHDATABASE(GetRuntimeAppHandle(), kExportSource);
         SetAppMode(1);
-        std::string connect;
-        // The driver manager has no data-source dialog here: with a display
-        // the program asks itself; headless the run-time's prompt answers.
-        if (win::DisplayConnected()) {
-            connect = SelectDataSource(owner, ListDataSources());
-            if (connect.empty()) {
-                result = -1;
-                break;
-            }
-        }
-        char completed[256] = {};
-        DbOdbcHandle hdbc = nullptr;
-        if (KVATTACHDATABASE(GetRuntimeAppHandle(), kExportSource, connect.c_str(), nullptr, nullptr, 4, completed,
-                             sizeof completed, &hdbc, static_cast<uint16_t>(main)) < 0) {
+        if (!AttachExportSource()) {
             result = -1;
             break;
         }
@@ -328,7 +307,11 @@ int16_t CNarvelApp::RunImportExport(int16_t mode, const std::string& sourceDatab
     UpdateAppMode();
 
     if (result >= 0) {
+        // The open is the engine's own step, not a statement of the user's
+        // for the status window: error boxes only.
+        SetAppMode(1);
         int16_t transferred = KVOPEN(static_cast<RtHandle>(p.stream), nullptr);
+        UpdateAppMode();
         std::string into = attached ? std::string(kExportSource) : targetDatabase;
         bool import = mode == kModeImportFile || mode == kModeImportTable;
         if (!quiet) {

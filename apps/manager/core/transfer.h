@@ -9,6 +9,7 @@
 
 #include "afx/afx.h"
 #include "kv/handles.h"
+#include "kvlib/cursor_info.h"
 #include "type_map.h"
 
 namespace narvel {
@@ -31,6 +32,11 @@ inline constexpr const char kExportCursor[] = "QXExpCursor";
 inline constexpr int32_t kLongValueLimit = 32767;
 // The slice of a column whose size is unknown.
 inline constexpr int32_t kDefaultSliceLength = 4095;
+
+// The width of the slice a column's values are carried in: its length, a
+// long column's precision up to the limit, a column of unknown size the
+// default.
+int32_t TransferSliceLength(const KVCOLINFO& info);
 
 class CTransferParams {
 public:
@@ -117,6 +123,9 @@ struct ImportFileSettings {
     int16_t createAllowed = 0;
     std::string errorFile = "QXIMPEXP.ERR";
     UINT nameOffset = 0;
+    // Set while the running transfer imports into a table: the windows
+    // then speak of importing.
+    int16_t importing = 0;
 };
 ImportFileSettings& ImportSettings();
 
@@ -155,5 +164,105 @@ public:
 };
 
 void RegisterImportDialogs();
+
+// ---------------------------------------------------------------- export definition and status
+
+inline constexpr UINT kExportTableTemplate = 500, kExportStatusTemplate = 501, kExportFileTemplate = 502;
+// Controls of the Export Definition templates (file target and table target).
+inline constexpr int kIdExpTableCombo = 101, kIdExpColumnsLabel = 102, kIdExpInput = 103, kIdExpMoveUp = 104,
+                     kIdExpTablesLabel = 104, kIdExpAdd = 105, kIdExpRemove = 106, kIdExpMoveDown = 107,
+                     kIdExpSelectedLabel = 108, kIdExpSelected = 109, kIdExpNewNameLabel = 110, kIdExpNewName = 111,
+                     kIdExpBoundLabel = 112, kIdExpBound = 113, kIdExpAddAll = 114;
+// Controls of the status window.
+inline constexpr int kIdStatusWhat = 101, kIdStatusRecords = 102, kIdStatusErrorFile = 103, kIdStatusErrors = 104;
+inline constexpr const char kExportTarget[] = "QXExport";
+
+// 0 for a dBASE column name (at most 10 letters, digits or '_'), else -1.
+int16_t IsValidExportName(const std::string& name);
+
+// The save dialog of an export file: *format is the filter it opens on and
+// the one the user left. 1 on OK, 0 on Cancel.
+int ExportFileDialog(HWND owner, std::string* path, int16_t* format, UINT* nameOffset);
+
+// Where one column's values travel between the source and "QXExport".
+struct BoundSlice {
+    int32_t offset = 0;
+    int32_t length = 0;  // the widest value that fits; the slice holds one byte more and the zero
+};
+
+// The columns of a transfer: which source columns go where, and for a file
+// the delimiters and dBASE names. OK builds and binds "QXExport".
+class CExportDefDlg : public CDialog {
+public:
+    CExportDefDlg(UINT templateId, RtHandle source, const std::string& targetTable, int16_t format, std::string* path,
+                  const std::string& targetDatabase, CWnd* parent);
+    ~CExportDefDlg() override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    void FillTableList();
+    void FillTargetColumns();
+    void FillBindLists();
+    void OnSelChangeTable();
+    void OnSelChangeSelected();
+    void OnAdd();
+    void OnRemove();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnAddAll();
+    void OnKillFocusNewName();
+    void OnKillFocusFieldDelimiter();
+    void UpdateButtons();
+    bool ValidateNewNames();
+    // The new name of an entry of the selected list ("" when none).
+    static std::string NewNameOf(const std::string& entry);
+
+    bool IsTableTarget() const { return m_format == kFormatTable; }
+
+    int16_t m_initialized = 0;
+    int16_t m_cdfSource = 0;
+    RtHandle m_source = 0;
+    int16_t m_format = kFormatTable;
+    std::string* m_path = nullptr;
+    std::string m_targetDatabase;
+    int16_t m_columnCount = 0;
+    int16_t m_selectedCount = 0;
+    std::vector<std::string> m_names;
+    std::vector<int16_t> m_map;
+    int m_selectedTable = -1, m_boundTable = -1;
+    std::string m_fieldDelimiter = ",", m_stringDelimiter = "\"";
+    std::string m_targetTable;
+    // What OK leaves to the transfer: the bound target stream and the block
+    // its slices lie in (the transfer frees both).
+    RtHandle m_target = 0;
+    HGLOBAL m_bindBlock = 0;
+    std::vector<BoundSlice> m_slices;
+    // Each column's indicator, shared by the read and the insert, so that a
+    // NULL stays NULL.
+    std::vector<int32_t> m_indicators;
+
+protected:
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HWND Item(int id) const { return ::GetDlgItem(m_hWnd, id); }
+    void SelectBoth(int source, int target);
+    void Bind(int source, int target);
+    std::string m_quote;
+};
+
+// The modeless window that shows a running transfer's counts; its Cancel
+// asks and, on Yes, disables itself, which the transfer takes as the end.
+class CExportStatusDlg : public CDialog {
+public:
+    explicit CExportStatusDlg(CWnd* parent);
+    ~CExportStatusDlg() override;
+    bool OnInitDialog() override;
+    void OnCancel() override;
+    bool Aborted() const;
+};
+
+void RegisterExportDialogs();
 
 }  // namespace narvel

@@ -3,11 +3,14 @@
 // golden dump), the row-move guards and New Record's enabling.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kvlib/streams.h"
 #include "kvprs/prs.h"
@@ -159,6 +162,75 @@ TEST_F(RecordFormAppTest, TheGeneratedFormOfAThreeColumnResultAndItsGuards) {
     SetWindowPos(form->m_hWnd, 0, 0, 0, 400, 200, SWP_NOZORDER | SWP_NOMOVE);
     form->OnUpdate(doc->GetGridView(), kHintMoveToRow, &one);
     EXPECT_EQ(currency(), 1);
+}
+
+// In a browse window the record form follows the grid's row; a click into
+// one of its fields makes it the active pane, and a value typed there and
+// saved with the toolbar's Save Record reaches the table.
+TEST_F(RecordFormAppTest, ASavedFieldOfTheRecordFormReachesTheTable) {
+    kvtest::SqliteDb db;
+    {
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE TABLE stock (id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER)");
+        direct.Exec("INSERT INTO stock VALUES (1, 'nuts', 10)");
+        direct.Exec("INSERT INTO stock VALUES (2, 'screws', 20)");
+    }
+    CNarvelApp& app = Start();
+    ConnectWith(db.ConnectString());
+    CSplitDoc* doc = app.OpenBrowseWindow("stock", "Browse Table - stock", "Select * from stock", false);
+    ASSERT_NE(doc, nullptr);
+    SendMessage(doc->GetGridView()->GetParentFrame()->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    win::test::PumpUntilIdle();
+    doc->m_stream.Fetch(4, 2);
+    win::test::PumpUntilIdle();
+    std::vector<HWND> boxes;
+    std::function<void(HWND)> walk = [&](HWND parent) {
+        for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char name[64] = {};
+            GetClassName(child, name, sizeof name);
+            if (std::string(name) == "ZUBCTRLTextBox") boxes.push_back(child);
+            walk(child);
+        }
+    };
+    walk(doc->GetFormView()->m_hWnd);
+    ASSERT_EQ(boxes.size(), 3u);
+    char shown[32] = {};
+    GetWindowText(boxes[2], shown, sizeof shown);
+    EXPECT_STREQ(shown, "20");
+    win::test::Click(win::test::ClientPoint(boxes[2], 5, 5));
+    win::test::PumpUntilIdle();
+    win::test::PressKey(VK_END);
+    win::test::PressKey(VK_BACK);
+    win::test::PressKey(VK_BACK);
+    win::test::Type("99");
+    win::test::PumpUntilIdle();
+    // The click made the record form the active pane: Save Record is its.
+    EXPECT_EQ(doc->GetGridView()->GetParentFrame()->GetActiveView(), doc->GetFormView());
+    CToolBar& bar = app.MainFrame()->m_wndToolBar;
+    int save = bar.CommandToIndex(kCmdSaveRecord);
+    ASSERT_GE(save, 0);
+    RECT button{};
+    bar.GetItemRect(save, &button);
+    win::ClearShownBoxes();
+    win::test::Click(
+        win::test::ClientPoint(bar.m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    win::test::PumpUntilIdle();
+    for (const win::ShownBox& b : win::ShownBoxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+    // The grid shows the saved value too: the result stream's row took it.
+    HWND grid = narvel::test::FindGridWindow(doc->GetGridView()->m_hWnd);
+    win::RecordWindow(grid, true);
+    win::ClearWindowRecording(grid);
+    InvalidateRect(grid, nullptr, true);
+    UpdateWindow(grid);
+    bool shows99 = false;
+    for (const std::string& line : win::WindowRecording(grid))
+        if (line.find("\"99\"") != std::string::npos) shows99 = true;
+    win::RecordWindow(grid, false);
+    EXPECT_TRUE(shows99);
+    kvtest::OdbcConnection check(db.ConnectString());
+    auto rows = check.Query("SELECT qty FROM stock WHERE id = 2");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].value_or(""), "99");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // the grid's selected blocks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kv/grid.h"
 #include "kvlib/streams.h"
@@ -146,6 +148,68 @@ TEST_F(TableViewTest, CopyPutsTheSelectedBlockOnTheClipboard) {
     ASSERT_NE(SendMessage(grid, KVGRIDMSG_SET, KVGRIDSET_SELECT, reinterpret_cast<LPARAM>(&range)), 0);
     view->OnEditCopy();
     EXPECT_EQ(text(), "a\tb\tc\r\nd\te\tf");
+}
+
+// A browse window with its record form open: a name typed into row 1 and
+// left with Down reaches the table, and every paint of the grid meanwhile
+// shows row 1 with its own values, though the record form read row 2 from
+// the same stream.
+TEST_F(TableViewTest, ABrowseGridKeepsEachRowsValuesWhileTheRecordFormFollows) {
+    kvtest::SqliteDb db;
+    {
+        kvtest::OdbcConnection direct(db.ConnectString());
+        direct.Exec("CREATE TABLE stock (id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER)");
+        direct.Exec("INSERT INTO stock VALUES (1, 'nuts', 10)");
+        direct.Exec("INSERT INTO stock VALUES (2, 'screws', 20)");
+        direct.Exec("INSERT INTO stock VALUES (3, 'bolts', 30)");
+    }
+    CNarvelApp& app = Start();
+    ConnectWith(db.ConnectString());
+    CSplitDoc* doc = app.OpenBrowseWindow("stock", "Browse Table - stock", "Select * from stock", false);
+    ASSERT_NE(doc, nullptr);
+    SendMessage(doc->GetGridView()->GetParentFrame()->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(doc->GetFormView()->IsOpen());
+    HWND grid = narvel::test::FindGridWindow(doc->GetGridView()->m_hWnd);
+    ASSERT_NE(grid, static_cast<HWND>(0));
+    KVGRIDCELL cell{};
+    cell.row = 1;
+    cell.col = 2;
+    ASSERT_GE(SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&cell)), 0);
+    win::test::Click(win::test::ClientPoint(grid, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    win::test::PumpUntilIdle();
+    for (int i = 0; i < 4; ++i) win::test::PressKey(VK_BACK);
+    win::test::Type("washers");
+    win::test::PumpUntilIdle();
+    win::RecordWindow(grid, true);
+    win::ClearWindowRecording(grid);
+    win::QueueAnswer(IDYES);  // "Continue with Update ?"
+    win::test::PressKey(VK_DOWN);
+    win::test::PumpUntilIdle();
+    std::vector<std::string> drawn = win::WindowRecording(grid);
+    win::RecordWindow(grid, false);
+    kvtest::OdbcConnection check(db.ConnectString());
+    auto rows = check.Query("SELECT name, qty FROM stock WHERE id = 1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].value_or(""), "washers");
+    EXPECT_EQ(CurrentRow(doc->GetGridView()), 2);
+    // The texts drawn on row 1's line: the line where "washers" was drawn.
+    std::string line;
+    for (const std::string& d : drawn) {
+        int x = 0, y = 0;
+        if (line.empty() && d.find("\"washers\"") != std::string::npos &&
+            std::sscanf(d.c_str(), "ExtTextOut(%d,%d,", &x, &y) == 2)
+            line = "," + std::to_string(y) + ",";
+    }
+    ASSERT_FALSE(line.empty());
+    int rowOnes = 0;
+    for (const std::string& d : drawn) {
+        if (d.find(line) == std::string::npos) continue;
+        ++rowOnes;
+        EXPECT_EQ(d.find("screws"), std::string::npos) << d;
+        EXPECT_EQ(d.find("\"20\""), std::string::npos) << d;
+    }
+    EXPECT_GT(rowOnes, 0);
 }
 
 }  // namespace

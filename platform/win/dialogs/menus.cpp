@@ -272,14 +272,81 @@ struct PopupRun {
     bool done = false;
     int hot = -1;
     int itemHeight = 18;
+    HWND owner = 0;
+    // The menus the open cascades came from, innermost last.
+    struct Parent {
+        HMENU menu;
+        int hot;
+        RECT rc;
+    };
+    std::vector<Parent> parents;
+    // Set when the pop-up moved: it paints again once the windows it
+    // uncovered have painted, which would otherwise show through it.
+    bool repaint = false;
 };
 PopupRun* g_run = nullptr;
-
 int PopupItemAt(HWND, int y) {
-    if (!g_run) return -1;
-    int i = (y - 2) / g_run->itemHeight;
-    Menu* m = M(g_run->menu);
+    PopupRun* run = g_run;
+    if (!run) return -1;
+    int i = (y - 2) / run->itemHeight;
+    Menu* m = M(run->menu);
     return m && i >= 0 && i < static_cast<int>(m->items.size()) ? i : -1;
+}
+
+// The width a pop-up needs for its items.
+int PopupWidth(Menu* m) {
+    HDC hdc = GetDC(0);
+    HGDIOBJ old = SelectObject(hdc, MenuFont());
+    int width = 80;
+    for (auto& it : m->items) {
+        SIZE sz{};
+        std::string t = it.text;
+        for (char& c : t)
+            if (c == '\t') c = ' ';
+        GetTextExtentPoint(hdc, t.c_str(), static_cast<int>(t.size()), &sz);
+        width = std::max(width, sz.cx + 40);
+    }
+    SelectObject(hdc, old);
+    ReleaseDC(0, hdc);
+    return width;
+}
+
+// Opens the cascade of item `i`: the pop-up shows its items beside the item
+// it came from; Left or Escape goes back.
+void OpenCascade(HWND hwnd, PopupRun* run, int i) {
+    Menu* m = M(run->menu);
+    if (!m || i < 0 || i >= static_cast<int>(m->items.size())) return;
+    const MenuItem& it = m->items[static_cast<size_t>(i)];
+    if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return;
+    HMENU sub = it.popup;
+    Menu* sm = M(sub);
+    if (!sm || sm->items.empty()) return;
+    if (run->owner && IsWindow(run->owner))
+        SendMessage(run->owner, WM_INITMENUPOPUP, sub, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(i), 0)));
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    run->parents.push_back({run->menu, run->hot, wr});
+    run->menu = sub;
+    run->hot = 0;
+    int width = PopupWidth(sm);
+    SetWindowPos(hwnd, 0, wr.right - 4, wr.top + 2 + i * run->itemHeight, width,
+                 static_cast<int>(sm->items.size()) * run->itemHeight + 4, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    run->repaint = true;
+}
+
+// Back from a cascade to the menu it was opened from; false at the top.
+bool CloseCascade(HWND hwnd, PopupRun* run) {
+    if (run->parents.empty()) return false;
+    PopupRun::Parent p = run->parents.back();
+    run->parents.pop_back();
+    run->menu = p.menu;
+    run->hot = p.hot;
+    SetWindowPos(hwnd, 0, p.rc.left, p.rc.top, p.rc.right - p.rc.left, p.rc.bottom - p.rc.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    run->repaint = true;
+    return true;
 }
 
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -323,6 +390,16 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                         tr.right = static_cast<int16_t>(tr.right - 8);
                         DrawText(hdc, accel.c_str(), -1, &tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
                     }
+                    if (it.flags & MF_POPUP) {
+                        // The cascade's arrow, a small triangle pointing right.
+                        HBRUSH arrow = GetSysColorBrush(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+                        int cy = (r.top + r.bottom) / 2;
+                        for (int k = 0; k < 4; ++k) {
+                            RECT a{static_cast<int16_t>(r.right - 12 + k), static_cast<int16_t>(cy - 3 + k),
+                                   static_cast<int16_t>(r.right - 11 + k), static_cast<int16_t>(cy + 4 - k)};
+                            FillRect(hdc, &a, arrow);
+                        }
+                    }
                     if (it.flags & MF_CHECKED) {
                         RECT cr{static_cast<int16_t>(r.left + 4), static_cast<int16_t>(r.top + 5),
                                 static_cast<int16_t>(r.left + 10), static_cast<int16_t>(r.bottom - 5)};
@@ -359,7 +436,9 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         int i = PopupItemAt(hwnd, static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
         if (Menu* m = M(g_run->menu); m && i >= 0) {
             const MenuItem& it = m->items[static_cast<size_t>(i)];
-            if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP))) {
+            if (it.flags & MF_POPUP) {
+                OpenCascade(hwnd, g_run, i);
+            } else if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) {
                 g_run->chosen = it.id;
                 g_run->done = true;
             }
@@ -368,12 +447,17 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
         if (!g_run) return 0;
-        if (wParam == VK_ESCAPE) g_run->done = true;
-        if (wParam == VK_RETURN && g_run->hot >= 0)
+        if ((wParam == VK_ESCAPE || wParam == VK_LEFT) && !CloseCascade(hwnd, g_run) && wParam == VK_ESCAPE)
+            g_run->done = true;
+        if ((wParam == VK_RETURN || wParam == VK_RIGHT) && g_run->hot >= 0)
             if (Menu* m = M(g_run->menu)) {
                 const MenuItem& it = m->items[static_cast<size_t>(g_run->hot)];
-                if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP))) g_run->chosen = it.id;
-                g_run->done = true;
+                if (it.flags & MF_POPUP) {
+                    OpenCascade(hwnd, g_run, g_run->hot);
+                } else if (wParam == VK_RETURN) {
+                    if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) g_run->chosen = it.id;
+                    g_run->done = true;
+                }
             }
         if (wParam == VK_DOWN || wParam == VK_UP)
             if (Menu* m = M(g_run->menu); m && !m->items.empty()) {
@@ -407,6 +491,7 @@ UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
     if (!m) return 0;
     PopupRun run;
     run.menu = menu;
+    run.owner = owner;
     HDC hdc = GetDC(0);
     HGDIOBJ old = SelectObject(hdc, MenuFont());
     int width = 80;
@@ -437,6 +522,11 @@ UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
     while (!run.done && IsWindow(popup)) {
         MSG msg;
         if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (run.repaint) {
+                run.repaint = false;
+                InvalidateRect(popup, nullptr, TRUE);
+                continue;
+            }
             if (!WaitMessage()) break;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "kernel_internal.h"
 
@@ -21,15 +22,20 @@ std::string TempName(const std::string& dir, LPCSTR prefix, UINT number) {
     return dir + "/" + pre + hex + ".TMP";
 }
 
+// Numbers go round from where the last call stopped, so that a run of calls
+// does not probe the same taken names again and again; the files made at once
+// and the reserved names share them.
+UINT NextNumber() {
+    static UINT next = static_cast<UINT>((getpid() * 2654435761u) >> 16);
+    return next++ & 0xFFFF;
+}
+
 // Makes a new temporary file exclusively, so that two callers never get the
 // same file, and leaves it open in `flags` mode in *file; 0 when none can be made.
 UINT CreateTemp(LPCSTR prefix, int flags, LPSTR out, HFILE* file) {
     std::string dir = win::TempDirectory();
-    // Numbers go round from where the last call stopped, so that a run of
-    // calls does not probe the same taken names again and again.
-    static UINT next = static_cast<UINT>((getpid() * 2654435761u) >> 16);
     for (unsigned tries = 0; tries < 0x10000; ++tries) {
-        UINT number = next++;
+        UINT number = NextNumber();
         if (number == 0) continue;
         std::string name = TempName(dir, prefix, number);
         if (name.size() >= win::kMaxPathName) return 0;
@@ -45,6 +51,15 @@ UINT CreateTemp(LPCSTR prefix, int flags, LPSTR out, HFILE* file) {
     }
     win::detail::SetLastFileError(win::kDosCannotMake);
     return 0;
+}
+
+// What a reserved handle refers to until its file is made: a file that
+// reads as empty and cannot be written, so that a write that should have
+// made the file first fails instead of vanishing.
+int Placeholder() {
+    static int fd = -1;
+    if (fd < 0) fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd;
 }
 
 }  // namespace
@@ -63,6 +78,61 @@ HFILE OpenNewTempFile(LPCSTR prefix, LPSTR out) {
     if (CreateTemp(prefix, O_RDWR, out, &file) == 0) return HFILE_ERROR;
     win::detail::SetLastFileError(win::kDosOk);
     return file;
+}
+
+HFILE ReserveTempFile(LPCSTR prefix, LPSTR out) {
+    std::string dir = win::TempDirectory();
+    int placeholder = Placeholder();
+    if (placeholder < 0) {
+        win::detail::SetLastFileError(win::DosErrorFromErrno(errno));
+        return HFILE_ERROR;
+    }
+    for (unsigned tries = 0; tries < 0x10000; ++tries) {
+        UINT number = NextNumber();
+        if (number == 0) continue;
+        std::string name = TempName(dir, prefix, number);
+        if (name.size() >= win::kMaxPathName) break;
+        // The folder is not asked whether the name is free (a lookup of a
+        // name never seen costs a search of the folder): a name taken is
+        // found when the file is made, which then takes another.
+        int fd = fcntl(placeholder, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            win::detail::SetLastFileError(win::DosErrorFromErrno(errno));
+            return HFILE_ERROR;
+        }
+        if (out) win::detail::CopyTruncated(name, out, static_cast<int>(win::kMaxPathName));
+        win::detail::SetLastFileError(win::kDosOk);
+        return fd;
+    }
+    win::detail::SetLastFileError(win::kDosCannotMake);
+    return HFILE_ERROR;
+}
+
+BOOL MakeReservedTempFile(HFILE file, LPCSTR prefix, LPSTR name) {
+    if (file < 0 || !name) {
+        win::detail::SetLastFileError(win::kDosInvalidHandle);
+        return FALSE;
+    }
+    int fd = name[0] ? open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+    if (fd < 0) {
+        if (name[0] && errno != EEXIST) {
+            win::detail::SetLastFileError(win::DosErrorFromErrno(errno));
+            return FALSE;
+        }
+        char fresh[win::kMaxPathName] = "";
+        if (CreateTemp(prefix, O_RDWR, fresh, &fd) == 0) return FALSE;
+        std::memcpy(name, fresh, std::strlen(fresh) + 1);
+    }
+    int placed = dup3(fd, file, O_CLOEXEC);
+    int err = errno;
+    close(fd);
+    if (placed < 0) {
+        unlink(name);
+        win::detail::SetLastFileError(win::DosErrorFromErrno(err));
+        return FALSE;
+    }
+    win::detail::SetLastFileError(win::kDosOk);
+    return TRUE;
 }
 
 }  // namespace win

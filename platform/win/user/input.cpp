@@ -215,7 +215,10 @@ void InjectMouse(POINT pt, int kind, int button) {
             Send(target, WM_SETCURSOR, target, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(HTERROR), client)));
             return;
         }
-        if (kind == 1 && root && root->hwnd != u.active) {
+        // Any window but the active one hears of the click first: a child
+        // of the active window too, which is how a view in a splitter pane
+        // or a form becomes the active one when one of its controls is hit.
+        if (kind == 1 && root && target != u.active) {
             LRESULT ma = Send(target, WM_MOUSEACTIVATE, root->hwnd,
                               static_cast<LPARAM>(MAKELONG(static_cast<WORD>(hit), client)));
             if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) Activate(root->hwnd, WA_CLICKACTIVE);

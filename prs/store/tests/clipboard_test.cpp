@@ -70,4 +70,28 @@ TEST_F(ClipboardTest, CopiesPasteUnderNewNamesAndCutsMoveBetweenForms) {
     EXPECT_NE(Dictionary()->clipboard, nullptr) << "the clipboard stays while a set is left";
 }
 
+TEST_F(ClipboardTest, CopiesKeepTheLayoutGivenAndTheCountWithFlagOneEmpties) {
+    BuildFixture();
+    ASSERT_EQ(PRSEDIT(text2_, kPrsEditCopy, nullptr, 0), 0);
+    ASSERT_EQ(PRSEDIT(text1_, kPrsEditCount, nullptr, 0), 1);
+    // Emptied by the count, then two controls added with places relative to
+    // their selection.
+    EXPECT_EQ(PRSEDIT(text1_, kPrsEditCount, nullptr, 0x0001), 0);
+    PrsLayoutValue first{0, 0, 1200, 300}, second{1440, 720, 600, 450};
+    ASSERT_EQ(PRSEDIT(text1_, kPrsEditCopy, &first, 0), 0);
+    ASSERT_EQ(PRSEDIT(text2_, kPrsEditCut, &second, 0), 0);
+    EXPECT_EQ(PRSEDIT(text1_, kPrsEditCount, nullptr, 0), 2);
+    ASSERT_EQ(PRSEDIT(form2_, kPrsEditPaste, nullptr, 0), 0);
+    PrsOb* pasted = nullptr;
+    ASSERT_EQ(form2_->FindChildByName("Text2", &pasted, false), 0);
+    EXPECT_EQ(pasted->Layout().Left, 1440);
+    EXPECT_EQ(pasted->Layout().Top, 720);
+    EXPECT_EQ(pasted->Layout().Width, 600);
+    ASSERT_EQ(form2_->FindChildByName("Text1", &pasted, false), 0);
+    EXPECT_EQ(pasted->Layout().Left, 0);
+    EXPECT_EQ(pasted->Layout().Height, 300);
+    // The originals keep their own layouts.
+    EXPECT_NE(text1_->Layout().Width, 0);
+}
+
 }  // namespace

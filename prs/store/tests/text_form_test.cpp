@@ -122,6 +122,47 @@ TEST_F(TextFormTest, TheStatementOfFourScannerBlocksSurvives) {
     PRSFREEHANDLE(other);
 }
 
+TEST_F(TextFormTest, AnExportBetweenAChangeAndARollbackLeavesTheCheckpoint) {
+    BuildFixture();
+    PrsOb* folder = Make(project_, "Folder2", kPrsClassFolder);
+    PrsOb* form = Make(folder, "Form8", kPrsClassForm);
+    PrsOb* text = Make(form, "Text8", kPrsClassTextBox);
+    PrsOb* other = Make(folder, "Form9", kPrsClassForm);
+    text->StoreValue("Caption", "Customer name");
+    ASSERT_EQ(PRSCOMMIT(project_, 0), 0);
+    ASSERT_EQ(PRSCOMMIT(project_, 1), 0);
+    auto dump = [&](const char* name) {
+        EXPECT_EQ(PRSCLOSE(set_, kPrsCloseExportText, reinterpret_cast<intptr_t>(Path(name).c_str())), 0);
+        return ReadText(Path(name));
+    };
+    std::string before = dump("before.txt");
+    ASSERT_EQ(PRSSETPROPERTY(text, -1, 0, "Caption", 2, "Changed"), 0);
+    ASSERT_EQ(PRSDELETEOBJECT(other), 0);
+    Make(folder, "Form7", kPrsClassForm);
+    std::string changed = dump("changed.txt");
+    EXPECT_NE(changed.find("Changed"), std::string::npos);
+    EXPECT_EQ(changed.find("Form9"), std::string::npos);
+    EXPECT_NE(changed.find("Form7"), std::string::npos);
+    ASSERT_EQ(PRSROLLBACK(project_), 0);
+    EXPECT_EQ(dump("after.txt"), before);
+    // A change kept after an export still reaches the saved file.
+    ASSERT_EQ(PRSSETPROPERTY(text, -1, 0, "Caption", 2, "Kept"), 0);
+    dump("kept.txt");
+    ASSERT_EQ(PRSCOMMIT(project_, 1), 0);
+    ASSERT_EQ(PRSCLOSE(set_, 8824, reinterpret_cast<intptr_t>(Path("kept.vtp").c_str())), 0);
+    HPRS reader = 0;
+    ASSERT_EQ(PRSALLOCHANDLE(app_, "Reader", &reader), 0);
+    PrsObPtr project = nullptr;
+    ASSERT_EQ(PRSBUILD(reader, Path("kept.vtp").c_str(), 0, 0, 0x01, 0, 0, &project), 0);
+    PrsOb* found = nullptr;
+    ASSERT_EQ(PRSLOCATEOBJECT(project, "Folder2/Form8/Text8", &found), 0);
+    void* caption = nullptr;
+    ASSERT_EQ(PRSGETPROPERTY(found, -1, 0, "Caption", 1, &caption, 2), 0);
+    EXPECT_STREQ(static_cast<char*>(caption), "Kept");
+    KVFREEMEMORY(&caption, 0);
+    PRSFREEHANDLE(reader);
+}
+
 TEST_F(TextFormTest, FixturesOfTheReader) {
     ASSERT_EQ(db_->CreateNewFile(kPrsModeDesign), 0);
     const std::string head = "Orvanta QEL Version 3.0,\r\n";

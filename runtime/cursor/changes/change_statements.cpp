@@ -52,8 +52,17 @@ bool RowFileKind(int16_t kind) {
 void AppendTable(CSqlCursor& c, TextBuf* s, const char* table) {
     if (table && *table) {
         TextBufAppend(s, table);
-    } else {
-        c.AppendQuotedName(s, c.tableName.c_str());
+        return;
+    }
+    // An owner's table (owner "." table, as the key lookup reads the name)
+    // has each part quoted on its own: quoted whole it names no table.
+    std::string name = c.tableName.c_str();
+    for (size_t start = 0;;) {
+        size_t dot = name.find('.', start);
+        if (start > 0) TextBufAppend(s, ".");
+        c.AppendQuotedName(s, name.substr(start, dot == std::string::npos ? std::string::npos : dot - start).c_str());
+        if (dot == std::string::npos) break;
+        start = dot + 1;
     }
 }
 
@@ -95,6 +104,29 @@ void NoteMarker(CSqlCursor& c, CResultColumn* r, std::string value, bool own = f
     p.binary = PictureSource(c, r, own) != nullptr;
     p.null = value.empty() && (r->nullable == SQL_NULLABLE || (r->attributes & kAttrNullable));
     p.value = std::move(value);
+}
+
+// The same for a column that sends its own or its control's text (no
+// picture): the text goes into the marker's kept string, whose room stays.
+void NoteTextMarker(CSqlCursor& c, CResultColumn* r) {
+    if (PictureSource(c, r, false)) return NoteMarker(c, r, ValueToSend(c, r, false));
+    if (r->parameterNumber <= 0 || r->parameterNumber != c.parameterCounter) return;
+    const char* value = nullptr;
+    if (FromControl(c, r, false)) {
+        value = r->ports[kPortIn]->GetValue(false);
+    } else if ((r->columnFlags & kColTruncated) && r->longValue.length) {
+        value = r->longValue.c_str();
+    } else {
+        value = r->valuePointer;
+    }
+    if (!value) value = "";
+    auto& params = ActionState(c).params;
+    params.resize(static_cast<size_t>(c.parameterCounter));
+    ChangeParam& p = params[static_cast<size_t>(r->parameterNumber - 1)];
+    p.column = r;
+    p.binary = false;
+    p.null = !*value && (r->nullable == SQL_NULLABLE || (r->attributes & kAttrNullable));
+    p.value.assign(value);
 }
 
 // A term "name = value" of the column, its marker noted.
@@ -515,7 +547,9 @@ void AppendInsertMarkers(CSqlCursor& c, const std::vector<CResultColumn*>& takin
 // made for the same table text and the same columns under the same names.
 void AppendPreparedInsert(CSqlCursor& c, const char* table, const std::vector<CResultColumn*>& taking) {
     CursorActionState& st = ActionState(c);
-    TextBuf target;
+    if (!st.insertTarget) st.insertTarget = std::make_unique<TextBuf>();
+    TextBuf& target = *st.insertTarget;
+    TextBufSet(&target, "");
     AppendTable(c, &target, table);
     bool same = st.insertTable == target.c_str() && st.insertColumns.size() == taking.size() &&
                 !st.insertText.empty() && c.dbLink;
@@ -543,7 +577,7 @@ void AppendPreparedInsert(CSqlCursor& c, const char* table, const std::vector<CR
     TextBufSet(&c.executed, st.insertText.c_str());
     for (CResultColumn* r : taking) {
         r->parameterNumber = ++c.parameterCounter;
-        NoteMarker(c, r, ValueToSend(c, r, false));
+        NoteTextMarker(c, r);
     }
 }
 

@@ -152,8 +152,15 @@ struct CursorActionState {
     std::string insertTable;
     std::string insertQuote;
     std::vector<std::pair<const void*, std::string>> insertColumns;
+    std::unique_ptr<TextBuf> insertTarget;  // the table text of the insert being made
 };
-CursorActionState& ActionState(CSqlCursor& c);
+// Finds (the first time) or makes the state of the cursor; ActionState is the
+// way to it, at hand once found.
+CursorActionState& FindActionState(CSqlCursor& c);
+inline CursorActionState& ActionState(CSqlCursor& c) {
+    CursorActionState* st = c.actionState;
+    return st && st->handle == c.handle ? *st : FindActionState(c);
+}
 
 // The dispatcher: every action on an opened stream, with the text, result,
 // lParam and wParam of the action call. A 16-bit status.

@@ -1,6 +1,7 @@
 // Moving single column values between a result column and ODBC: the
 // connection facts a column reads (quotes, literal affixes), describe, bind,
 // reading and storing values.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -38,10 +39,15 @@ int16_t ColumnDbLinkFromDb(ColumnDbLink* link, CRtApplication& app, const char* 
     StrCopyN(link->driverDateFormat, connection->driverDateFormat, kDateFormatSize);
     TextBuf quote;
     if (db->GetQuoteChar(connectionName, &quote) == 0) link->identifierQuote = quote.c_str();
-    for (int16_t type = SQL_BIT; type <= SQL_TIMESTAMP; ++type) {
-        TextBuf prefix, suffix;
-        if (db->GetLiteralAffixes(connectionName, type, &prefix, &suffix) == 0 && (prefix.length || suffix.length)) {
-            link->affixes[type] = {prefix.c_str(), suffix.c_str()};
+    // The affixes the connection of that name keeps (none without a name),
+    // read where they are: a cursor's build asks for every type.
+    if (CDbConnection* named = connectionName ? connection : nullptr) {
+        for (int16_t type = SQL_BIT; type <= SQL_TIMESTAMP; ++type) {
+            if (type < -7 || type > 12) continue;
+            const DbLiteral& entry = named->literals[type + kDbLiteralTypeBase];
+            if (entry.filled && (entry.prefix.length || entry.suffix.length)) {
+                link->affixes[type] = {entry.prefix.c_str(), entry.suffix.c_str()};
+            }
         }
     }
     return 0;
@@ -229,6 +235,10 @@ char* CResultColumn::GetData(int16_t continuation, SQLHSTMT hstmt, int16_t force
     if (!IsLong() && !force) {
         if (lengthIndicator == SQL_NULL_DATA) *status |= kValueNull;
         if (lengthIndicator < 1) valuePointer[0] = '\0';
+        // A driver that keeps values longer than their declared size (SQLite
+        // does) fills the bound buffer with the start of one: it is cut, and
+        // says so, as a long value's start does.
+        if (bindingType == SQL_C_CHAR && lengthIndicator >= bufferSize) *status |= kValueTruncated;
         pieceLength = static_cast<int32_t>(std::strlen(valuePointer));
         gotAll_ = true;
         return valuePointer;
@@ -290,14 +300,17 @@ int16_t CResultColumn::SetValue(const char* text, int16_t append) {
     uint16_t room = bufferSize - 1;
     uint16_t at = writtenLength;
     int16_t rc = 0;
-    for (const char* p = text; *p; ++p) {
-        if (at >= room) {
-            columnFlags |= kColChanged | kColTruncated;
-            rc = kRtEndOfData;
-            break;
-        }
-        if (valuePointer[at] != *p) columnFlags |= kColChanged;
-        valuePointer[at++] = *p;
+    // What fits is copied; the column is changed when a byte of it differs,
+    // and cut when more is given than fits.
+    size_t space = at < room ? room - at : 0;
+    size_t given = strnlen(text, space + 1);
+    size_t n = std::min(given, space);
+    if (std::memcmp(valuePointer + at, text, n) != 0) columnFlags |= kColChanged;
+    std::memmove(valuePointer + at, text, n);  // the text may be the column's own
+    at = static_cast<uint16_t>(at + n);
+    if (given > space) {
+        columnFlags |= kColChanged | kColTruncated;
+        rc = kRtEndOfData;
     }
     if (valuePointer[at] != '\0') columnFlags |= kColChanged;
     valuePointer[at] = '\0';

@@ -339,6 +339,9 @@ public:
     int16_t substitutionCount = 0;
     CTempCursorFile rowFile;
     CTempCursorFile* rowFilePtr = &rowFile;
+    // What the dispatcher keeps of this cursor between actions
+    // (ActionState), found once instead of at every action.
+    struct CursorActionState* actionState = nullptr;
     uint8_t positionBlock[kIndexEntrySize] = {};
     int32_t generation = 0;
     int16_t newRecordPending = 0;
@@ -355,6 +358,9 @@ public:
     int16_t preparedFlag = 0;
     int16_t openCount = 0;
     int16_t hiddenColumnCount = 0;
+    // Hidden keys found after the statement was described: they are in the
+    // statement but become columns only when it is described again at open.
+    int16_t undescribedHiddenCount = 0;
     int16_t preOpenResult = 0;
     int32_t currency = 0;
     int32_t physicalNumber = 0;

@@ -3,7 +3,6 @@
 // after-action event, the cursor events to the host, currency, the record log
 // line and the column search.
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -114,27 +113,15 @@ int16_t RowCellAttributes(CSqlCursor& c, char* buffer, int32_t record, int16_t c
 
 }  // namespace
 
-CursorActionState& ActionState(CSqlCursor& c) {
-    // The states are never removed, so those found last stay where they are;
-    // a program copying records between a few cursors asks for each many
-    // times per record.
-    struct Recent {
-        const CSqlCursor* cursor = nullptr;
-        CursorActionState* state = nullptr;
-    };
-    static Recent recent[4];
-    static size_t next = 0;
-    for (const Recent& r : recent) {
-        if (r.cursor == &c && r.state->handle == c.handle) return *r.state;
-    }
+CursorActionState& FindActionState(CSqlCursor& c) {
+    // The states are never removed, so the one found stays where it is.
     CursorActionState& st = States()[&c];
-    recent[next] = Recent{&c, &st};
-    next = (next + 1) % std::size(recent);
     // A cursor made at the address of a destroyed one starts afresh.
     if (st.handle != c.handle) {
         st = CursorActionState{};
         st.handle = c.handle;
     }
+    c.actionState = &st;
     return st;
 }
 
@@ -504,7 +491,7 @@ struct ActionEntry {
     int16_t (*run)(ActionCall& a);
 };
 
-const ActionEntry kActions[] = {
+constexpr ActionEntry kActions[] = {
     {KVACT_OPEN, ActOpen},
     {KVACT_QBF, ActQueryByForm},
     {KVACT_UPDATE, ActUpdate},
@@ -543,11 +530,28 @@ const ActionEntry kActions[] = {
     {KVACT_HOST_MASK, ActHostMask},
 };
 
-int16_t RunAction(ActionCall& a) {
-    for (const ActionEntry& entry : kActions) {
-        if (entry.code == a.code) return entry.run(a);
+// The actions by code, for a lookup without a search: every call of every
+// program goes through here (a copy between two streams makes seven per row).
+constexpr int16_t kActionCodes = 64;
+using ActionRun = int16_t (*)(ActionCall& a);
+
+struct ActionTable {
+    ActionRun run[kActionCodes] = {};
+    constexpr ActionTable() {
+        for (const ActionEntry& entry : kActions) run[entry.code] = entry.run;
     }
-    return kErrIllegalAction;
+};
+constexpr ActionTable kActionTable;
+static_assert([] {
+    for (const ActionEntry& entry : kActions) {
+        if (entry.code <= 0 || entry.code >= kActionCodes) return false;
+    }
+    return true;
+}());
+
+int16_t RunAction(ActionCall& a) {
+    ActionRun run = a.code > 0 && a.code < kActionCodes ? kActionTable.run[a.code] : nullptr;
+    return run ? run(a) : kErrIllegalAction;
 }
 
 // The finish of every action that ran: a change is broadcast on the data
@@ -595,9 +599,10 @@ int16_t CursorAct(CSqlCursor& c, int16_t code, const char* text, int32_t* result
     if (code == KVACT_SAVE) code = c.newRecordPending ? KVACT_INSERT : KVACT_UPDATE;
     c.runningAction = code;
     if (code == KVACT_UPDATE_CURRENT || code == KVACT_INSERT_CURRENT) c.RunCursor();
-    ActionState(c).broughtUnshown = false;
-    int32_t readPhysical = ActionState(c).readPhysical;
-    ActionState(c).readPhysical = 0;
+    CursorActionState& st = ActionState(c);
+    st.broughtUnshown = false;
+    int32_t readPhysical = st.readPhysical;
+    st.readPhysical = 0;
     if (!c.preparedFlag && code != KVACT_CURSOR_INFO) return kErrBeforeBuild;
     if (int16_t rc = CheckActionAccess(c, code); rc < 0) return rc;
     c.stateWord |= kStateHostBound;

@@ -44,7 +44,9 @@ CSqlCursor::~CSqlCursor() {
 
 int16_t CSqlCursor::IsCursor() const { return std::strncmp(typeText, "ODcA", 4) == 0 && owner ? 0 : -1; }
 
-int16_t CSqlCursor::GetColumnCount() { return static_cast<int16_t>(columnCount - hiddenColumnCount); }
+int16_t CSqlCursor::GetColumnCount() {
+    return static_cast<int16_t>(columnCount - (hiddenColumnCount - undescribedHiddenCount));
+}
 
 int16_t CSqlCursor::GetPortRowMode(int16_t column) {
     if (column > columnCount) return -1;
@@ -98,7 +100,7 @@ int16_t CSqlCursor::Reset(int16_t) {
     recordSize = 0;
     deferredError = 0;
     columnCount = 0;
-    primaryKeyCount = hiddenColumnCount = 0;
+    primaryKeyCount = hiddenColumnCount = undescribedHiddenCount = 0;
     hdbc = SQL_NULL_HDBC;
     mainConnection = changeConnection = nullptr;
     accessMode = 0;

@@ -223,9 +223,10 @@ int16_t CSqlCursor::FetchNextFromSource() {
     }
     if (rc == kEndOfData) {
         stateWord |= kStateAllFetched;
-        // Every row is in the row files: they are complete on disk now.
+        // Every row is in the row files: complete on disk now, unless they
+        // all still fit in memory (then no file was made).
         if (rowFilePtr->dataFile >= 0) {
-            if (int16_t e = rowFilePtr->FlushFiles(); e < 0) return e;
+            if (int16_t e = rowFilePtr->FlushFilesOnDisk(); e < 0) return e;
         }
         Trace("Last record fetched", 6, recordsRead);
         SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_LAST_RECORD);
@@ -623,6 +624,22 @@ int16_t CSqlCursor::ReadHostValues() {
         }
         char text[64] = "";
         std::string value;
+        // A text that ends inside its buffer is read from there.
+        const char* given = nullptr;
+        size_t givenLength = 0;
+        if (h.length > 0 && h.type != kHostLong && h.type != kHostShort && h.type != kHostDate && h.type != kHostTime &&
+            h.type != kHostTimestamp) {
+            const auto* buffer = static_cast<const char*>(h.buffer);
+            givenLength = strnlen(buffer, static_cast<size_t>(h.length));
+            if (givenLength < static_cast<size_t>(h.length)) given = buffer;
+        }
+        if (given) {
+            c->SetValue(given, 0);
+            if (r) r->lengthIndicator = givenLength == 0 ? SQL_NULL_DATA : 0;
+            if (r && r->IsLong() && (c->columnFlags & kColTruncated)) TextBufSet(&r->longValue, given);
+            c->columnFlags |= kColChanged;
+            continue;
+        }
         if (h.length > 0) {
             switch (h.type) {
             case kHostLong:

@@ -394,6 +394,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
     if (static_cast<int>(columns.size()) - expressionColumnCount != count) {
         if (int16_t r = DescribeColumns(count); r < 0) return r;
     }
+    undescribedHiddenCount = 0;
     for (const std::string& key : pendingKeys) {
         for (CColumn* c : columns) {
             if (StrCompareNoCase(c->name, key.c_str()) == 0) c->columnFlags |= kColKey;
@@ -419,6 +420,7 @@ int16_t CSqlCursor::PrepareAndDescribe(bool reopen, bool wantKeys, bool keysFrom
         }
         if (hiddenColumnCount > before) {
             if (int16_t r = RenewStatement(&mainStatement); r < 0) return r;
+            undescribedHiddenCount = static_cast<int16_t>(hiddenColumnCount - before);
             stateWord &= ~(kStatePrepared | kStateOpen);
             rebindFlag = 1;
             // The computed columns go in front of the hidden keys just found.

@@ -587,16 +587,26 @@ int16_t CSqlCursor::WriteExportRecord(bool* written) {
     if (written) *written = false;
     auto h = static_cast<ImpExpHandle>(impExpHandle);
     for (CColumn* c : columns) {
-        // Not cleared first: copied for every column of every record.
+        const char* from = c->valuePointer ? c->valuePointer : "";
+        // Only a date or time may read differently in the file: any other
+        // value is put from where it is, without a copy.
+        bool dated = c->sqlType == SQL_DATE || c->sqlType == SQL_TIME || c->sqlType == SQL_TIMESTAMP;
+        // Not cleared first: used for every date of every record.
         char value[kImpExpMaxColumnSize + 64];
-        value[0] = '\0';
-        StrCopyN(value, c->valuePointer ? c->valuePointer : "", sizeof value);
-        if (value[0]) c->ToDisplayFormat(kDateIsoToDriver, value, 0);
-        size_t n = std::strlen(value);
-        while (n && value[n - 1] == ' ') value[--n] = '\0';
+        size_t n = 0;
+        if (dated) {
+            value[0] = '\0';
+            StrCopyN(value, from, sizeof value);
+            if (value[0]) c->ToDisplayFormat(kDateIsoToDriver, value, 0);
+            from = value;
+            n = std::strlen(value);
+        } else {
+            n = strnlen(from, sizeof value - 1);
+        }
+        while (n && from[n - 1] == ' ') --n;
         // An empty value is not put: the column takes its default.
         if (n == 0) continue;
-        if (CEXP_PUTDATA(h, static_cast<uint16_t>(c->columnNumber), value, static_cast<uint16_t>(n), 0, 0) != 0) {
+        if (CEXP_PUTDATA(h, static_cast<uint16_t>(c->columnNumber), from, static_cast<uint16_t>(n), 0, 0) != 0) {
             TextBufSet(&App().currentObject, (std::string("Failed for Column ") + c->name).c_str());
             return kErrExportPutData;
         }

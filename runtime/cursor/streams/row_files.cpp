@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -34,6 +35,11 @@ constexpr size_t kWriteBehindSize = 64 * 1024;
 // Short reads of bytes on disk come from a window of the file read at once:
 // rows are read back in runs (a scan, a sorted walk, a crosstab's groups).
 constexpr int32_t kReadWindowSize = 32 * 1024;
+// A cursor's own files are made only when bytes have to reach them: until
+// then the handle is reserved (win::ReserveTempFile) and everything written
+// stays pending here, so that a cursor whose rows fit in the write-behind
+// buffer never makes or deletes a file. The handle is the same before and
+// after, so owners that took it early reach the file too.
 
 struct RowFileState {
     int32_t end = 0;        // the file's length, pending bytes included
@@ -43,6 +49,12 @@ struct RowFileState {
     std::vector<uint8_t> pending;
     int32_t windowAt = 0;  // where the bytes of `window` lie in the file
     std::vector<uint8_t> window;
+    // A reserved handle whose file is not made yet: its prefix, and the
+    // owner's name buffer, which gets a new name if the reserved one was
+    // taken by the time the file is made.
+    bool reserved = false;
+    const char* prefix = "";
+    char* name = nullptr;
 };
 
 // By handle: handles are small numbers.
@@ -70,7 +82,18 @@ RowFileState* StateOf(int16_t file) {
     return s.get();
 }
 
+// Makes the file of a reserved handle, before any system call reaches it.
+bool MakeFile(int16_t file, RowFileState& s) {
+    if (!s.reserved) return true;
+    if (!s.name || !win::MakeReservedTempFile(file, s.prefix, s.name)) return false;
+    s.reserved = false;
+    s.name = nullptr;
+    s.system = 0;
+    return true;
+}
+
 bool SystemSeek(int16_t file, RowFileState& s, int32_t offset) {
+    if (!MakeFile(file, s)) return false;
     if (s.system == offset) return true;
     if (_llseek(file, offset, kSeekSet) != offset) {
         s.system = -1;
@@ -104,9 +127,17 @@ bool FlushState(int16_t file, RowFileState& s) {
     return true;
 }
 
+// What is pending goes into the file, which is made when it is only reserved.
 bool FlushFile(int16_t file) {
     RowFileState* s = KnownState(file);
-    return !s || FlushState(file, *s);
+    return !s || (MakeFile(file, *s) && FlushState(file, *s));
+}
+
+// Whether the handle has a file on disk (a handle not known here is taken
+// to have one).
+bool FileMade(int16_t file) {
+    RowFileState* s = KnownState(file);
+    return !s || !s->reserved;
 }
 
 // The handle is about to be closed: what is pending goes with it (a row
@@ -219,16 +250,38 @@ int32_t TextToLong(const char* text) {
     return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
+// A new row file's handle and name; the file itself is made when bytes have
+// to reach it (a cursor takes two at every open, and most of them never
+// outgrow the write-behind buffer).
 int16_t OpenTemp(const char* prefix, char* name) {
-    // Made and opened in one step: a cursor makes two of these at every open.
-    HFILE file = win::OpenNewTempFile(prefix, name);
-    if (file == HFILE_ERROR) {
+    HFILE file = win::ReserveTempFile(prefix, name);
+    if (file == HFILE_ERROR || file > INT16_MAX) {
+        if (file != HFILE_ERROR) _lclose(file);
         name[0] = '\0';
         return -1;
     }
+    auto handle = static_cast<int16_t>(file);
     // A new file: nothing known of an earlier file that had the same handle.
-    DiscardFile(static_cast<int16_t>(file));
-    return static_cast<int16_t>(file);
+    auto& states = RowFileStates();
+    if (states.size() <= static_cast<size_t>(handle)) states.resize(static_cast<size_t>(handle) + 1);
+    auto& s = states[static_cast<size_t>(handle)];
+    s = std::make_unique<RowFileState>();
+    s->reserved = true;
+    s->prefix = prefix;
+    s->name = name;
+    return handle;
+}
+
+// Closes a file this object made (or reserved) and deletes it when it was made.
+void CloseOwnFile(int16_t file, char* name) {
+    bool made = FileMade(file);
+    DiscardFile(file);
+    _lclose(file);
+    if (made) {
+        DeleteFileNamed(name);
+    } else {
+        name[0] = '\0';
+    }
 }
 
 }  // namespace
@@ -323,9 +376,7 @@ int16_t CTempCursorFile::Open(CRecordObject* owner, int16_t dataHandle, int16_t 
 int16_t CTempCursorFile::Close(int16_t which) {
     if (which == kRowFileData || which == kRowFileBoth) {
         if ((ownership & kRowFileData) && dataFile >= 0) {
-            DiscardFile(dataFile);
-            _lclose(dataFile);
-            DeleteFileNamed(dataName);
+            CloseOwnFile(dataFile, dataName);
             ownership &= ~kRowFileData;
             ReleaseWorkBuffers();
         }
@@ -334,9 +385,7 @@ int16_t CTempCursorFile::Close(int16_t which) {
     }
     if (which == kRowFileIndex || which == kRowFileBoth) {
         if ((ownership & kRowFileIndex) && indexFile >= 0) {
-            DiscardFile(indexFile);
-            _lclose(indexFile);
-            DeleteFileNamed(indexName);
+            CloseOwnFile(indexFile, indexName);
             ownership &= ~kRowFileIndex;
         }
         indexFile = -1;
@@ -695,6 +744,15 @@ int16_t CTempCursorFile::FlushFiles() {
     return 0;
 }
 
+int16_t CTempCursorFile::FlushFilesOnDisk() {
+    bool onDisk = (dataFile >= 0 && FileMade(dataFile)) || (indexFile >= 0 && FileMade(indexFile));
+    return onDisk ? FlushFiles() : 0;
+}
+
+bool CTempCursorFile::FilesMade() const {
+    return (dataFile < 0 || FileMade(dataFile)) && (indexFile < 0 || FileMade(indexFile));
+}
+
 void CTempCursorFile::ForgetFiles(int16_t which) {
     if (which & kRowFileData) {
         dataFile = -1;
@@ -737,9 +795,7 @@ int16_t CTempViewFile::OpenView(RowFileView* view, int16_t dataHandle, int16_t i
 int16_t CTempViewFile::Close(int16_t which) {
     CTempCursorFile::Close(which);
     if (deltaFile >= 0) {
-        DiscardFile(deltaFile);
-        _lclose(deltaFile);
-        DeleteFileNamed(deltaName);
+        CloseOwnFile(deltaFile, deltaName);
         deltaFile = -1;
     }
     if (which == kRowFileData || which == kRowFileBoth) {
@@ -747,6 +803,12 @@ int16_t CTempViewFile::Close(int16_t which) {
         ReleaseWorkBuffers();
     }
     return 1;
+}
+
+int16_t CTempViewFile::FlushFiles() {
+    if (int16_t rc = CTempCursorFile::FlushFiles(); rc < 0) return rc;
+    if (deltaFile >= 0 && !FlushFile(deltaFile)) return kErrDeltaWrite;
+    return 0;
 }
 
 int16_t CTempViewFile::UnpackViewRecord(const uint8_t* blob, uint8_t* record, int16_t delta) {

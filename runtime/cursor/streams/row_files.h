@@ -87,8 +87,15 @@ public:
     void TakeOverFiles(int16_t which, CTempCursorFile* source);
     void ForgetFiles(int16_t which);
     // Puts what is still held in memory for the data and index files into the
-    // files (reads through these objects see it either way).
-    int16_t FlushFiles();
+    // files (reads through these objects see it either way), making a file
+    // that was only reserved so far.
+    virtual int16_t FlushFiles();
+    // The same when either file is on disk already: the rows of a cursor that
+    // outgrew memory are then whole there; files still wholly in memory stay so.
+    int16_t FlushFilesOnDisk();
+    // Whether every file this object holds is on disk (a new file is made when
+    // the first bytes have to reach it).
+    bool FilesMade() const;
 
     int16_t dataFile = -1;
     int16_t indexFile = -1;
@@ -145,6 +152,8 @@ public:
     int16_t Close(int16_t which) override;
     int16_t ReadRecord(int32_t row, uint8_t* record) override;
     int16_t WriteRecord(int32_t row, uint8_t* record) override;
+    // The delta file as well.
+    int16_t FlushFiles() override;
     virtual int16_t UnpackViewRecord(const uint8_t* blob, uint8_t* record, int16_t delta);
     virtual uint16_t PackViewRecord(const uint8_t* record, uint8_t* blob, int16_t delta);
 

@@ -135,6 +135,54 @@ TEST_F(PrintTest, PreviewShowsThePagesInPlaceOfTheViewAndCloses) {
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "page 1"), 1);
 }
 
+// A view that does not know its length: it prints until its lines run out
+// and then says so by clearing the continue flag while printing the page.
+class ListingView : public CView {
+    DECLARE_DYNCREATE(ListingView)
+public:
+    void OnDraw(CDC*) override {}
+    void OnPrepareDC(CDC*, CPrintInfo* info) override {
+        // Only a safety stop: the job must have ended long before.
+        if (info && info->m_nCurPage > 10) info->m_bContinuePrinting = false;
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override {
+        g_calls.push_back("page " + std::to_string(info->m_nCurPage));
+        dc->TextOut(300, 300, "Listing page " + std::to_string(info->m_nCurPage));
+        if (info->m_nCurPage == 3) info->m_bContinuePrinting = false;
+    }
+};
+IMPLEMENT_DYNCREATE(ListingView, CView)
+
+TEST_F(FrameworkTest, AViewThatEndsTheJobWhilePrintingAPageGetsNoFurtherPage) {
+    CWinApp app("Test Program");
+    app.m_hInstance = kInstance;
+    app.AddDocTemplate(new CSingleDocTemplate(kDocResource, RUNTIME_CLASS(ReportDoc), RUNTIME_CLASS(CFrameWnd),
+                                              RUNTIME_CLASS(ListingView)));
+    CDocument* doc = app.DocTemplates()[0]->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    CView* view = doc->Views().front();
+    g_calls.clear();
+    CPrintInfo info;
+    info.m_bDirect = true;
+    info.m_strOutput = (dir_ / "listing.pdf").string();
+    ASSERT_TRUE(view->DoPrint(&info));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"page 1", "page 2", "page 3"}));
+    EXPECT_EQ(PdfPages(info.m_strOutput), 3);
+    // The preview renders the same three pages, and a second job through
+    // the same print information starts afresh.
+    g_calls.clear();
+    app.m_strPrinterOutput = (dir_ / "unused.pdf").string();
+    view->OnFilePrintPreview();
+    auto* preview = dynamic_cast<CPreviewView*>(dynamic_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveView());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->PageCount(), 3);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"page 1", "page 2", "page 3"}));
+    g_calls.clear();
+    ASSERT_TRUE(view->DoPrint(&info));
+    EXPECT_EQ(g_calls.size(), 3u);
+    app.m_pMainWnd->DestroyWindow();
+}
+
 class NotesView : public CEditView {
     DECLARE_DYNCREATE(NotesView)
 public:

@@ -68,6 +68,13 @@ KV_EXPORT const void* KVBLD_LASTDATA();
 KV_EXPORT void KVBLD_SETRESULT(int16_t result);
 // Where the form and report builders write their file (null or "": nothing is built).
 KV_EXPORT void KVBLD_SETOUTPUT(const char* path);
+// What the form and report builders do instead of writing the file: the
+// generator gets the caller's name buffer (of `size` bytes, cleared) and the
+// request data, and leaves in the buffer the name the caller is to open, as a
+// builder that generated into the caller's project would (null: the file
+// again).
+using KvbldGenerator = void (*)(char* buffer, uint16_t size, void* data);
+KV_EXPORT void KVBLD_SETGENERATOR(KvbldGenerator generator);
 // What the query builder hands back (a null text: no query).
 KV_EXPORT void KVBLD_SETQUERY(const char* text, const char* path);
 // The records the trigger builder hands back, `count` of them as given (a

@@ -235,6 +235,19 @@ WINAPI_EXPORT std::string TempDirectory();
 // step: the new file stays open for reading and writing (HFILE_ERROR when no
 // file could be made).
 WINAPI_EXPORT HFILE OpenNewTempFile(LPCSTR prefix, LPSTR out);
+// A handle for a temporary file not made yet, and a name for it (written to
+// `out`): one this program has not given out before, though another program
+// may hold it (the file is then made under another name). The handle reads
+// as an empty file and refuses writes until MakeReservedTempFile makes the
+// file under the same handle, so that whoever holds the handle by then
+// reaches the file. Closed with _lclose like any handle (HFILE_ERROR when
+// none could be had).
+WINAPI_EXPORT HFILE ReserveTempFile(LPCSTR prefix, LPSTR out);
+// Makes the reserved file exclusively, empty, open for reading and writing
+// under `file`; when another program took the name meanwhile, under a new
+// name made from `prefix`, written to `name`. FALSE when no file could be made
+// (the handle stays reserved).
+WINAPI_EXPORT BOOL MakeReservedTempFile(HFILE file, LPCSTR prefix, LPSTR name);
 }  // namespace win
 
 // ---------------------------------------------------------------- memory

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -99,6 +100,55 @@ TEST_F(FilesTest, NewTempFileIsMadeAndLeftOpenForReadingAndWriting) {
     kvtest::ScopedEnv gone("TMPDIR", (tmp() / "missing").string());
     EXPECT_EQ(win::OpenNewTempFile("dat", name), HFILE_ERROR);
     EXPECT_EQ(win::LastFileError(), win::kDosFileNotFound);
+}
+
+TEST_F(FilesTest, AReservedTempFileIsMadeUnderItsHandleWhenAsked) {
+    char name[win::kMaxPathName];
+    HFILE file = win::ReserveTempFile("dat", name);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_TRUE(std::regex_match(name, std::regex(tmp().string() + "/dat[0-9A-F]{4}\\.TMP")));
+    EXPECT_FALSE(fs::exists(name)) << "nothing is made before it is asked for";
+    char back[8] = {};
+    EXPECT_EQ(_lread(file, back, 3), 0u) << "reads as an empty file";
+    EXPECT_NE(_lwrite(file, "row", 3), 3u) << "and takes no bytes";
+    const std::string reserved = name;
+    ASSERT_TRUE(win::MakeReservedTempFile(file, "dat", name));
+    EXPECT_EQ(std::string(name), reserved);
+    EXPECT_EQ(fs::file_size(name), 0u);
+    EXPECT_EQ(_lwrite(file, "row", 3), 3u);
+    EXPECT_EQ(_llseek(file, 0, 0), 0);
+    EXPECT_EQ(_lread(file, back, 3), 3u);
+    EXPECT_STREQ(back, "row");
+    _lclose(file);
+    EXPECT_EQ(kvtest::ReadFile(name), "row");
+
+    // A name another program took meanwhile: the file gets a new one, and the
+    // other file is left alone.
+    char second[win::kMaxPathName];
+    HFILE other = win::ReserveTempFile("idx", second);
+    ASSERT_NE(other, HFILE_ERROR);
+    const std::string taken = second;
+    kvtest::WriteFile(taken, "theirs");
+    ASSERT_TRUE(win::MakeReservedTempFile(other, "idx", second));
+    EXPECT_NE(std::string(second), taken);
+    EXPECT_TRUE(std::regex_match(second, std::regex(tmp().string() + "/idx[0-9A-F]{4}\\.TMP")));
+    EXPECT_EQ(kvtest::ReadFile(taken), "theirs");
+    EXPECT_EQ(_lwrite(other, "mine", 4), 4u);
+    _lclose(other);
+    EXPECT_EQ(kvtest::ReadFile(second), "mine");
+
+    // The folder gone: the handle stays reserved and the error is the folder's.
+    HFILE late = win::ReserveTempFile("dat", name);
+    ASSERT_NE(late, HFILE_ERROR);
+    {
+        kvtest::ScopedEnv gone("TMPDIR", (tmp() / "missing").string());
+        char inMissing[win::kMaxPathName];
+        std::snprintf(inMissing, sizeof inMissing, "%s", (tmp() / "missing" / "dat0001.TMP").c_str());
+        EXPECT_FALSE(win::MakeReservedTempFile(late, "dat", inMissing));
+        EXPECT_EQ(win::LastFileError(), win::kDosFileNotFound);
+    }
+    EXPECT_EQ(_lread(late, back, 3), 0u);
+    _lclose(late);
 }
 
 TEST_F(FilesTest, TempFileNameFailsWhenTheFolderIsMissing) {

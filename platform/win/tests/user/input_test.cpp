@@ -132,6 +132,31 @@ TEST_F(WindowTest, ClickActivatesAndSetsTheCursorFromTheClass) {
     EXPECT_EQ(win::test::CursorHistory(), std::vector<HCURSOR>{wait});
 }
 
+TEST_F(WindowTest, AClickOnAChildOfTheActiveWindowAsksTheChildAndItsParents) {
+    HWND top = Top(0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+    HWND pane = Child(top, 1, 0, 0, 200, 200);
+    HWND edit = Child(pane, 2, 10, 10, 50, 20);
+    SetActiveWindow(top);
+    ASSERT_EQ(GetActiveWindow(), top);
+    Log().clear();
+    win::test::Click({20, 20});
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(CountOf(edit, WM_MOUSEACTIVATE), 1);
+    // The default handling passes it up, as a view waits for it.
+    EXPECT_EQ(CountOf(pane, WM_MOUSEACTIVATE), 1);
+    EXPECT_EQ(CountOf(top, WM_MOUSEACTIVATE), 1);
+    EXPECT_EQ(CountOf(edit, WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(CountOf(top, WM_ACTIVATE), 0);
+    EXPECT_EQ(GetActiveWindow(), top);
+    // A click on the active window itself asks nobody.
+    SetWindowPos(pane, 0, 0, 0, 100, 100, SWP_NOZORDER);
+    Log().clear();
+    win::test::Click({150, 150});
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(CountOf(top, WM_MOUSEACTIVATE), 0);
+    EXPECT_EQ(CountOf(top, WM_LBUTTONDOWN), 1);
+}
+
 TEST_F(WindowTest, FocusMovesWithKillAndSetFocus) {
     HWND top = Top(0, 0, 200, 200);
     HWND a = Child(top, 1, 0, 0, 10, 10), b = Child(top, 2, 20, 0, 10, 10);

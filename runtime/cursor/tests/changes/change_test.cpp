@@ -121,6 +121,20 @@ TEST_F(CursorChangeTest, UpdateWritesTheStatementAndChangesTheRow) {
     EXPECT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), kErrNoChange);
 }
 
+TEST_F(CursorChangeTest, AnOwnersTableIsNamedPartByPart) {
+    MakeTable(3);
+    Attach();
+    CSqlCursor* c = Open("select id, name from \"main\".\"t\"");
+    FakeControl* box = Bind(c);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    box->screen[2] = "Zed";
+    int32_t result = 0;
+    ASSERT_EQ(Act(c, KVACT_UPDATE, nullptr, 0, 0, &result), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(c->executed.c_str(), "UPDATE \"main\".\"t\" SET \"name\" = 'Zed'  WHERE \"id\" = 1");
+    EXPECT_EQ(Names(), "1=Zed;2=n2;3=n3;");
+}
+
 TEST_F(CursorChangeTest, ValuesCannotChangeTheStatement) {
     MakeTable(2);
     Attach();

@@ -242,6 +242,9 @@ TEST_F(CrosstabTest, ClosingAndOpeningAgainLeavesNoRowFilesBehind) {
     CCrosstabView* x = Crosstab(kSumLayout);
     ASSERT_NE(x, nullptr);
     Table first = Rows(x);
+    // Put on disk (row files are made when their first bytes have to reach
+    // them), so that their removal shows.
+    ASSERT_EQ(x->RowFile()->FlushFiles(), 0);
     EXPECT_FALSE(TempFiles("dat").empty());
     int32_t result = 0;
     ASSERT_EQ(x->Act(KVACT_CLOSE, "", &result, 0, 0), 0);

@@ -37,6 +37,23 @@ TEST_F(CursorFetchTest, BuildAddsTheHiddenRowIdColumn) {
     EXPECT_EQ(Value(c, 3), "1");
 }
 
+// With "*" the keys are looked for after the first describe; the row id
+// found then is described only at open, and the columns a program sees are
+// the selected ones before as after.
+TEST_F(CursorFetchTest, SelectStarCountsItsColumnsBeforeTheHiddenRowIdIsDescribed) {
+    MakeTable(3);
+    Attach();
+    CSqlCursor* c = NewCursor();
+    ASSERT_EQ(c->BuildCursor("select * from t", kCursorSelect, "main", kAccUpdate, nullptr, nullptr), 0);
+    EXPECT_EQ(c->hiddenColumnCount, 1);
+    EXPECT_EQ(c->GetColumnCount(), 2);
+    int16_t result = 0;
+    ASSERT_EQ(c->Open(nullptr, &result), 0);
+    EXPECT_EQ(c->columnCount, 3);
+    EXPECT_EQ(c->GetColumnCount(), 2);
+    EXPECT_EQ(Value(c, 2), "n1");
+}
+
 struct BuildErrorCase {
     const char* statement;
     int16_t kind;

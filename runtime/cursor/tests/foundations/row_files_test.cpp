@@ -3,6 +3,8 @@
 // headers, the deleted-range table, the view file and its "VwD" delta file.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "kvrttest/cursor_fixture.h"
@@ -66,13 +68,14 @@ TEST_F(RowFileTest, AThousandRowsWithMixedNullsRoundTrip) {
     {
         CTempCursorFile file;
         ASSERT_EQ(file.Open(s, -1, -1), 0);
-        EXPECT_EQ(TempFiles("dat").size(), 1u);
-        EXPECT_EQ(TempFiles("idx").size(), 1u);
         for (int32_t row = 1; row <= 1000; ++row) {
             Fill(s, row);
             ASSERT_EQ(file.WriteRecord(row, s->recordBuffer), 1) << row;
         }
         EXPECT_EQ(file.rowCount, 1000);
+        ASSERT_EQ(file.FlushFiles(), 0);
+        EXPECT_EQ(TempFiles("dat").size(), 1u);
+        EXPECT_EQ(TempFiles("idx").size(), 1u);
         for (int32_t row : {1000, 1, 2, 17, 500, 999}) {
             std::memset(s->recordBuffer, 0xAB, s->recordSize);
             ASSERT_EQ(file.ReadRecord(row, s->recordBuffer), 0);
@@ -89,6 +92,62 @@ TEST_F(RowFileTest, AThousandRowsWithMixedNullsRoundTrip) {
     }
     EXPECT_TRUE(TempFiles("dat").empty());
     EXPECT_TRUE(TempFiles("idx").empty());
+}
+
+TEST_F(RowFileTest, TheFilesAreMadeWhenTheirFirstBytesHaveToReachThem) {
+    CDataStream* s = Cursor();
+    CTempCursorFile file;
+    ASSERT_EQ(file.Open(s, -1, -1), 0);
+    const std::string dat = file.dataName, idx = file.indexName;
+    EXPECT_NE(dat, idx);
+    EXPECT_TRUE(TempFiles().empty()) << "nothing on disk at the open";
+    EXPECT_FALSE(file.FilesMade());
+    int32_t row = 0;
+    while (++row <= 20) {
+        Fill(s, row);
+        ASSERT_EQ(file.WriteRecord(row, s->recordBuffer), 1) << row;
+    }
+    ASSERT_EQ(file.ReadRecord(7, s->recordBuffer), 0);
+    EXPECT_EQ(Value(s, 3), "row 7");
+    EXPECT_TRUE(TempFiles().empty()) << "twenty rows stay in memory";
+    EXPECT_EQ(file.FlushFilesOnDisk(), 0);
+    EXPECT_TRUE(TempFiles().empty()) << "nothing on disk yet, nothing to complete there";
+    // Rows past what is held in memory: the data file is made under its
+    // handle and its name, and the rows read back from it.
+    for (; !std::filesystem::exists(dat); ++row) {
+        ASSERT_LT(row, 5000);
+        Fill(s, row);
+        ASSERT_EQ(file.WriteRecord(row, s->recordBuffer), 1) << row;
+    }
+    EXPECT_GT(std::filesystem::file_size(dat), 0u);
+    for (int32_t back : {1, 7, row - 1}) {
+        ASSERT_EQ(file.ReadRecord(back, s->recordBuffer), 0) << back;
+        EXPECT_EQ(Value(s, 3), back % 4 == 1 ? "" : "row " + std::to_string(back)) << back;
+    }
+    // Once one file is on disk, the cursor's rows are completed there: both.
+    ASSERT_EQ(file.FlushFilesOnDisk(), 0);
+    EXPECT_TRUE(file.FilesMade());
+    EXPECT_EQ(std::filesystem::file_size(idx), static_cast<uintmax_t>(row - 1) * kIndexEntrySize);
+    EXPECT_EQ(file.Close(kRowFileBoth), 1);
+    EXPECT_TRUE(TempFiles().empty());
+
+    // A reserved name another program took meanwhile is theirs: the file is
+    // made under a new name, and neither a close before nor after it deletes
+    // their file.
+    CTempCursorFile early, late;
+    ASSERT_EQ(early.Open(s, -1, -1), 0);
+    ASSERT_EQ(late.Open(s, -1, -1), 0);
+    const std::string theirs = early.dataName, alsoTheirs = late.indexName;
+    kvtest::WriteFile(theirs, "theirs");
+    kvtest::WriteFile(alsoTheirs, "theirs too");
+    EXPECT_EQ(early.Close(kRowFileBoth), 1);
+    ASSERT_EQ(late.FlushFiles(), 0);
+    EXPECT_NE(std::string(late.indexName), alsoTheirs);
+    EXPECT_TRUE(std::filesystem::exists(late.indexName));
+    EXPECT_EQ(late.Close(kRowFileBoth), 1);
+    EXPECT_EQ(kvtest::ReadFile(theirs), "theirs");
+    EXPECT_EQ(kvtest::ReadFile(alsoTheirs), "theirs too");
+    EXPECT_EQ(TempFiles().size(), 2u);
 }
 
 TEST_F(RowFileTest, IntegersAreStoredInBinary) {
@@ -278,8 +337,8 @@ TEST_F(RowFileTest, AViewKeepsItsOwnColumnsInADeltaFile) {
     {
         CTempViewFile file;
         ASSERT_EQ(file.OpenView(&fake, base.dataFile, -1), 0);
-        EXPECT_EQ(TempFiles("VwD").size(), 1u);
-        EXPECT_EQ(TempFiles("dat").size(), 1u) << "the view shares the cursor's data file";
+        EXPECT_GE(file.deltaFile, 0);
+        EXPECT_EQ(TempFiles("dat").size(), 1u) << "the view shares the cursor's data file, on disk from now on";
         file.deltaBuffer = delta;
         SetText(view, 2, "own value");
         ASSERT_EQ(file.WriteRecord(1, view->recordBuffer), 0);  // a new row gets an empty delta
@@ -288,6 +347,8 @@ TEST_F(RowFileTest, AViewKeepsItsOwnColumnsInADeltaFile) {
         ASSERT_EQ(file.ReadRecord(1, view->recordBuffer), 0);
         EXPECT_EQ(Value(view, 1), "row 6");
         EXPECT_EQ(Value(view, 2), "own value");
+        ASSERT_EQ(file.FlushFiles(), 0);
+        EXPECT_EQ(TempFiles("VwD").size(), 1u);
         EXPECT_EQ(file.Close(kRowFileBoth), 1);
         EXPECT_TRUE(TempFiles("VwD").empty());
         EXPECT_EQ(file.Close(kRowFileBoth), 1);
@@ -391,6 +452,8 @@ TEST_F(RowFileTest, NoRowFileRemainsAfterTheStreamIsDestroyed) {
         fake.map = {0, 1, 2, 3};
         auto* view = new CTempViewFile();
         ASSERT_EQ(view->OpenView(&fake, file->dataFile, -1), 0);
+        ASSERT_EQ(file->FlushFiles(), 0);
+        ASSERT_EQ(view->FlushFiles(), 0);
         EXPECT_EQ(TempFiles().size(), 4u);
         delete view;
         delete file;

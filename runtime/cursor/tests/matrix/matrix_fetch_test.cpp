@@ -78,8 +78,9 @@ TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     std::filesystem::path dat = c->rowFile.dataName, idx = c->rowFile.indexName;
-    EXPECT_TRUE(std::filesystem::exists(dat));
-    EXPECT_TRUE(std::filesystem::exists(idx));
+    // Forty rows fit in memory: the files are made only when asked for.
+    EXPECT_FALSE(std::filesystem::exists(dat));
+    EXPECT_FALSE(std::filesystem::exists(idx));
     struct Step {
         int16_t mode;
         int32_t n;
@@ -104,6 +105,11 @@ TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
             EXPECT_EQ(Value(c, 1), std::to_string(s.id)) << s.mode << " " << s.n;
         }
     }
+    EXPECT_FALSE(c->rowFile.FilesMade());
+    ASSERT_EQ(c->rowFile.FlushFiles(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dat));
+    EXPECT_TRUE(std::filesystem::exists(idx));
+    EXPECT_EQ(std::filesystem::file_size(idx), 40u * kIndexEntrySize);
     ASSERT_EQ(c->Close(), 0);
     EXPECT_FALSE(std::filesystem::exists(dat));
     EXPECT_FALSE(std::filesystem::exists(idx));

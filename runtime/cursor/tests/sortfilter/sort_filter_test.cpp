@@ -331,6 +331,7 @@ TEST_F(SortFilterTest, FilterAndSortWritesANewIndexOverTheSameData) {
     CSqlCursor* c = OpenCursor(kItems);
     // Read only part of the rows first: the action reads the rest.
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
+    ASSERT_EQ(c->rowFile.FlushFiles(), 0);  // on disk, so that the old index's removal shows
     const int16_t dataFile = c->rowFile.dataFile;
     const std::string dataName = c->rowFile.dataName;
     const std::string indexName = c->rowFile.indexName;

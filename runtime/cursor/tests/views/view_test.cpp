@@ -48,6 +48,11 @@ protected:
         EXPECT_EQ(Act(v, KVACT_OPEN, openText), 0);
         return v;
     }
+    // The row files of `streams` put on disk (a row file is made when its
+    // first bytes have to reach it), so that they can be counted there.
+    static void OnDisk(std::initializer_list<CSqlCursor*> streams) {
+        for (CSqlCursor* s : streams) EXPECT_EQ(s->RowFile()->FlushFiles(), 0);
+    }
     static int16_t Act(CSqlCursor* s, int16_t code, const char* text = nullptr, int32_t lParam = 0, int16_t wParam = 0,
                        int32_t* result = nullptr) {
         int32_t local = 0;
@@ -127,6 +132,7 @@ TEST_F(ViewTest, NamesNumbersAndOwnColumns) {
     ASSERT_EQ(Act(v, KVACT_SET_VALUE, "remark", 0, 2), 0);
     ASSERT_EQ(Act(v, KVACT_FETCH, nullptr, 1, kFetchAbsolute), 0);
     EXPECT_EQ(Value(v, 2), "");
+    OnDisk({v});
     EXPECT_EQ(TempFiles("VwD").size(), 1u) << "own columns give the view a delta file";
     ASSERT_EQ(Act(v, KVACT_CLOSE), 0);
     EXPECT_TRUE(TempFiles("VwD").empty());
@@ -345,6 +351,7 @@ TEST_F(ViewTest, ReopeningTheParentReopensTheView) {
     EXPECT_EQ(v->currentRecord, 1) << "the view starts again at its first row";
     EXPECT_EQ(Value(v, 2), "banana");
     EXPECT_EQ(Rows(v), Sql("SELECT id, name FROM items WHERE amount > 50 ORDER BY name"));
+    OnDisk({p, v});
     EXPECT_EQ(TempFiles("dat").size(), 1u);
     EXPECT_EQ(TempFiles("idx").size(), 2u);
 }
@@ -356,6 +363,7 @@ TEST_F(ViewTest, ASortedViewWhoseParentReopensEmptyCloses) {
     ASSERT_EQ(Act(p, KVACT_CLOSE), 0);
     EXPECT_EQ(Act(p, KVACT_OPEN), kEndOfData);
     EXPECT_FALSE(v->IsOpen()) << "the sort pass found no record";
+    OnDisk({p, v});
     EXPECT_EQ(TempFiles("idx").size(), 1u);
     EXPECT_EQ(Act(v, KVACT_FETCH, nullptr, 0, kFetchFirst), kErrNotOpen);
 }
@@ -390,12 +398,14 @@ TEST_F(ViewTest, QueryEventsOfOpenLastRecordAndClose) {
 
 TEST_F(ViewTest, EachViewAddsOneIndexFileOverTheSharedDataFile) {
     CSqlCursor* p = Parent();
+    OnDisk({p});
     EXPECT_EQ(TempFiles("dat").size(), 1u);
     EXPECT_EQ(TempFiles("idx").size(), 1u);
     CCursorView* a = View("*", "{{},{name}}", "a");
     CCursorView* b = View("name, mine", "{amount > 50}", "b");
     Rows(a);
     Rows(b);
+    OnDisk({p, a, b});
     EXPECT_EQ(TempFiles("dat").size(), 1u) << "the views share the parent's data file";
     EXPECT_EQ(TempFiles("idx").size(), 3u);
     EXPECT_EQ(TempFiles("VwD").size(), 1u);
