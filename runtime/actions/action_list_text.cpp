@@ -12,15 +12,8 @@ namespace {
 constexpr char kEscape = 0x1B, kBackspace = 0x08;
 
 std::vector<std::string> OuterItems(const std::string& text) {
-    std::vector<std::string> items;
-    Tokenizer t;
-    TokenizerInit(&t, text.c_str(), ',', nullptr);
-    for (;;) {
-        char delimiter = 0;
-        int16_t code = TokenizerNextItem(&t, &delimiter, 1, 1);
-        if (code < 0) break;
-        items.push_back(code == kTokEmptyItem ? std::string() : kv::Trim(t.token.c_str()));
-    }
+    std::vector<std::string> items = TokenizerItems(text.c_str());
+    for (std::string& item : items) item = kv::Trim(item);
     return items;
 }
 

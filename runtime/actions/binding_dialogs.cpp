@@ -392,10 +392,59 @@ private:
 
 // ---------------------------------------------------------------- check box and bitmap
 
-class CCheckBoxBindingDlg : public CBindingDialog {
+// The check box and the two-state bitmap bind alike: a display expression,
+// the values written when checked and unchecked, and two resource names.
+class CTwoStateBindingDlg : public CBindingDialog {
+protected:
+    using CBindingDialog::CBindingDialog;
+
+    // The port's expression, values and the resource names (into `checkedId`
+    // and `uncheckedId`) into the dialog.
+    void LoadTwoState(const CColumn* port, int checkedId, int uncheckedId) const {
+        if (!port) return;
+        if (port->inExpression.text) SetText(kExpression, InExpressionEntry(port->inExpression.text));
+        std::string on, off;
+        if (ReadCheckOutExpression(port->outExpression.text, &on, &off)) {
+            SetText(kCheckedValue, on);
+            SetText(kUncheckedValue, off);
+        }
+        std::string values = port->twoStateValues.c_str();
+        size_t comma = values.find(',');
+        SetText(checkedId, values.substr(0, comma));
+        SetText(uncheckedId, comma == std::string::npos ? "" : values.substr(comma + 1));
+    }
+    // Whether the expression and, when `withValues`, both values are entered;
+    // the first one missing is said in a box.
+    bool TwoStateEntered(bool withValues) const {
+        if (!BindingEntryHasToken(Text(kExpression, kEntryLimit))) {
+            Box("Display expression must be entered", kBindingError, MB_ICONSTOP);
+            return false;
+        }
+        if (withValues && !BindingEntryHasToken(Text(kCheckedValue, kEntryLimit))) {
+            Box("Value when checked must be entered", kBindingError, MB_ICONSTOP);
+            return false;
+        }
+        if (withValues && !BindingEntryHasToken(Text(kUncheckedValue, kEntryLimit))) {
+            Box("Value when unchecked must be entered", kBindingError, MB_ICONSTOP);
+            return false;
+        }
+        return true;
+    }
+    // The dialog's entries into the port; the values only `withValues`.
+    void StoreTwoState(CColumn* port, bool withValues, int checkedId, int uncheckedId) const {
+        if (!port) return;
+        if (withValues)
+            SetBuf(&port->outExpression,
+                   CheckOutExpression(Text(kCheckedValue, kEntryLimit), Text(kUncheckedValue, kEntryLimit)));
+        SetBuf(&port->inExpression, CheckInExpression(Text(kExpression, kEntryLimit)));
+        SetBuf(&port->twoStateValues, Text(checkedId, kEntryLimit) + "," + Text(uncheckedId, kEntryLimit));
+    }
+};
+
+class CCheckBoxBindingDlg : public CTwoStateBindingDlg {
 public:
     CCheckBoxBindingDlg(const BindContext& c, bool showResources)
-        : CBindingDialog(kCheckBoxBindingDialog, c.owner, "Binding - Check boxes at design time"),
+        : CTwoStateBindingDlg(kCheckBoxBindingDialog, c.owner, "Binding - Check boxes at design time"),
           c_(c),
           showResources_(showResources) {}
 
@@ -410,19 +459,7 @@ protected:
         OnAllowInput();
         for (int id : {kResourceChecked, kResourceUnchecked, kResourceLabelChecked, kResourceLabelUnchecked})
             Show(id, showResources_);
-        CColumn* port = c_.portColumn;
-        if (port) {
-            if (port->inExpression.text) SetText(kExpression, InExpressionEntry(port->inExpression.text));
-            std::string on, off;
-            if (ReadCheckOutExpression(port->outExpression.text, &on, &off)) {
-                SetText(kCheckedValue, on);
-                SetText(kUncheckedValue, off);
-            }
-            std::string values = port->twoStateValues.c_str();
-            size_t comma = values.find(',');
-            SetText(kResourceChecked, values.substr(0, comma));
-            SetText(kResourceUnchecked, comma == std::string::npos ? "" : values.substr(comma + 1));
-        }
+        LoadTwoState(c_.portColumn, kResourceChecked, kResourceUnchecked);
         return true;
     }
     bool OnCommand(WPARAM wParam, LPARAM lParam) override {
@@ -438,27 +475,9 @@ protected:
         }
     }
     void OnOK() override {
-        std::string expression = Text(kExpression, kEntryLimit), on = Text(kCheckedValue, kEntryLimit),
-                    off = Text(kUncheckedValue, kEntryLimit);
-        if (!BindingEntryHasToken(expression)) {
-            Box("Display expression must be entered", kBindingError, MB_ICONSTOP);
-            return;
-        }
-        bool allowInput = Checked(kAllowInput);
-        if (allowInput && !BindingEntryHasToken(on)) {
-            Box("Value when checked must be entered", kBindingError, MB_ICONSTOP);
-            return;
-        }
-        if (allowInput && !BindingEntryHasToken(off)) {
-            Box("Value when unchecked must be entered", kBindingError, MB_ICONSTOP);
-            return;
-        }
-        if (CColumn* port = c_.portColumn) {
-            if (allowInput) SetBuf(&port->outExpression, CheckOutExpression(on, off));
-            SetBuf(&port->inExpression, CheckInExpression(expression));
-            SetBuf(&port->twoStateValues,
-                   Text(kResourceChecked, kEntryLimit) + "," + Text(kResourceUnchecked, kEntryLimit));
-        }
+        const bool allowInput = Checked(kAllowInput);
+        if (!TwoStateEntered(allowInput)) return;
+        StoreTwoState(c_.portColumn, allowInput, kResourceChecked, kResourceUnchecked);
         SetBuf(&c_.control->bindText, ColumnBindValue(StreamName(c_.stream), c_.column ? c_.column->columnNumber : 0));
         EndDialog(1);
     }
@@ -474,49 +493,20 @@ private:
     bool showResources_;
 };
 
-class CBitmapBindingDlg : public CBindingDialog {
+class CBitmapBindingDlg : public CTwoStateBindingDlg {
 public:
     explicit CBitmapBindingDlg(const BindContext& c)
-        : CBindingDialog(MAKEINTRESOURCE(kBitmapBindingDialogId), c.owner, nullptr), c_(c) {}
+        : CTwoStateBindingDlg(MAKEINTRESOURCE(kBitmapBindingDialogId), c.owner, nullptr), c_(c) {}
 
 protected:
     bool OnInitDialog() override {
         CBindingDialog::OnInitDialog();
-        if (CColumn* port = c_.portColumn) {
-            if (port->inExpression.text) SetText(kExpression, InExpressionEntry(port->inExpression.text));
-            std::string on, off;
-            if (ReadCheckOutExpression(port->outExpression.text, &on, &off)) {
-                SetText(kCheckedValue, on);
-                SetText(kUncheckedValue, off);
-            }
-            std::string values = port->twoStateValues.c_str();
-            size_t comma = values.find(',');
-            SetText(kBitmapChecked, values.substr(0, comma));
-            SetText(kBitmapUnchecked, comma == std::string::npos ? "" : values.substr(comma + 1));
-        }
+        LoadTwoState(c_.portColumn, kBitmapChecked, kBitmapUnchecked);
         return true;
     }
     void OnOK() override {
-        std::string expression = Text(kExpression, kEntryLimit), on = Text(kCheckedValue, kEntryLimit),
-                    off = Text(kUncheckedValue, kEntryLimit);
-        if (!BindingEntryHasToken(expression)) {
-            Box("Display expression must be entered", kBindingError, MB_ICONSTOP);
-            return;
-        }
-        if (!BindingEntryHasToken(on)) {
-            Box("Value when checked must be entered", kBindingError, MB_ICONSTOP);
-            return;
-        }
-        if (!BindingEntryHasToken(off)) {
-            Box("Value when unchecked must be entered", kBindingError, MB_ICONSTOP);
-            return;
-        }
-        if (CColumn* port = c_.portColumn) {
-            SetBuf(&port->outExpression, CheckOutExpression(on, off));
-            SetBuf(&port->inExpression, CheckInExpression(expression));
-            SetBuf(&port->twoStateValues,
-                   Text(kBitmapChecked, kEntryLimit) + "," + Text(kBitmapUnchecked, kEntryLimit));
-        }
+        if (!TwoStateEntered(true)) return;
+        StoreTwoState(c_.portColumn, true, kBitmapChecked, kBitmapUnchecked);
         if (c_.control)
             SetBuf(&c_.control->bindText,
                    ColumnBindValue(StreamName(c_.stream), c_.column ? c_.column->columnNumber : 0));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kvtest/env.h"
+#include "kvtest/golden.h"
 #include "win/kernel.h"
 
 namespace kvtest {
@@ -116,6 +117,11 @@ bool Screenshot(win::Surface* out) {
 
 bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    return 1;
+}
+
 bool UseXDisplay() {
     win::UseDisplay(true);
     if (win::DisplayConnected()) return true;
@@ -139,6 +145,66 @@ int DarkPixels(const win::Surface& shot, int left, int top, int right, int botto
         }
     }
     return n;
+}
+
+int InkPixels(const win::Surface& shot, const RECT& r) {
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+            uint32_t p = shot.At(x, y);
+            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
+        }
+    return ink;
+}
+
+HWND VisibleTopLevel(const char* className) {
+    struct Found {
+        const char* className;
+        HWND window = 0;
+    } found{className};
+    EnumWindows(
+        [](HWND w, LPARAM lParam) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(lParam);
+            char cls[64] = "";
+            GetClassName(w, cls, sizeof cls);
+            if (std::string(cls) == f->className && IsWindowVisible(w)) {
+                f->window = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+win::Surface WindowPart(const win::Surface& screen, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+win::Surface WindowsPart(const win::Surface& screen, std::initializer_list<HWND> windows) {
+    RECT all{};
+    for (HWND w : windows) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (IsRectEmpty(&all))
+            all = r;
+        else
+            UnionRect(&all, &all, &r);
+    }
+    return Crop(screen, all.left, all.top, all.right - all.left, all.bottom - all.top);
+}
+
+bool ScreenShowsWindow(const win::Surface& screen, HWND window, const std::string& png, const char* what,
+                       win::Surface* shown) {
+    win::Surface part = WindowPart(screen, window);
+    if (!png.empty()) win::SavePng(part, png);
+    const ::testing::AssertionResult same = SamePicture(part, win::CaptureWindow(window));
+    if (!same) std::fprintf(stderr, "FAIL: the screen does not show the %s's surface: %s\n", what, same.message());
+    if (shown) *shown = std::move(part);
+    return same;
 }
 
 bool XdotoolAndSettle(const std::string& arguments) {

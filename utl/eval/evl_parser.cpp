@@ -88,119 +88,95 @@ int16_t UnexpectedEnd(const char* tag, const char* text = "Unexpected End of buf
     return kEvlErrUnexpectedEnd;
 }
 
-// logical: rel { (AND | OR | NOT) rel }; AND and OR bind alike.
-int16_t GetLogExp(EvlNode** sub) {
-    if (int16_t rc = GetRelExp(sub); rc != 0) {
-        TrcWriteMessage(kTagLogExp, "EvlGetRelExp failed %d", rc);
+// One binary grammar level: operands of the level below joined by the
+// level's operators, left-associative.
+struct BinaryLevel {
+    const char* tag;
+    int16_t (*operand)(EvlNode**);
+    const char* operandName;  // the step below, as its failure is traced
+    bool (*atOperator)();
+    // Whether the token after the operator `op` is an operator that cannot follow it.
+    bool (*secondOperator)(int16_t op);
+    const char* illegal;
+};
+
+int16_t GetLevel(const BinaryLevel& level, EvlNode** sub) {
+    if (int16_t rc = level.operand(sub); rc != 0) {
+        TrcWriteMessage(level.tag, "%s failed %d", level.operandName, rc);
         return rc;
     }
-    while (At(kTokLogicalOp)) {
+    while (level.atOperator()) {
         int16_t op = S().code;
         Next();
-        if (At(kTokEnd)) return UnexpectedEnd(kTagLogExp);
-        if (op != kEvlOpNot && At(kTokLogicalOp) && S().code != kEvlOpNot) {
-            TrcWriteMessage(kTagLogExp, "Illegal logical operator");
+        if (At(kTokEnd)) return UnexpectedEnd(level.tag);
+        if (level.secondOperator && level.secondOperator(op)) {
+            TrcWriteMessage(level.tag, "%s", level.illegal);
             return kEvlErrTwoOperators;
         }
         EvlNode* operand = nullptr;
-        if (int16_t rc = GetRelExp(&operand); rc != 0) {
-            TrcWriteMessage(kTagLogExp, "EvlGetRelExp failed %d", rc);
+        if (int16_t rc = level.operand(&operand); rc != 0) {
+            TrcWriteMessage(level.tag, "%s failed %d", level.operandName, rc);
             return rc;
         }
         if (int16_t rc = RemakeRoot(sub, operand, op); rc != 0) return rc;
     }
     return 0;
+}
+
+// logical: rel { (AND | OR | NOT) rel }; AND and OR bind alike.
+int16_t GetLogExp(EvlNode** sub) {
+    static constexpr BinaryLevel kLevel{
+        .tag = kTagLogExp,
+        .operand = GetRelExp,
+        .operandName = "EvlGetRelExp",
+        .atOperator = [] { return At(kTokLogicalOp); },
+        .secondOperator = [](int16_t op) { return op != kEvlOpNot && At(kTokLogicalOp) && S().code != kEvlOpNot; },
+        .illegal = "Illegal logical operator"};
+    return GetLevel(kLevel, sub);
 }
 
 // relational: low { relop low }, left-associative.
 int16_t GetRelExp(EvlNode** sub) {
-    if (int16_t rc = GetArithLowExp(sub); rc != 0) {
-        TrcWriteMessage(kTagRelExp, "EvlGetArithLowExp failed %d", rc);
-        return rc;
-    }
-    while (At(kTokRelOp)) {
-        int16_t op = S().code;
-        Next();
-        if (At(kTokEnd)) return UnexpectedEnd(kTagRelExp);
-        if (At(kTokRelOp)) {
-            TrcWriteMessage(kTagRelExp, "Illegal Rel. operator");
-            return kEvlErrTwoOperators;
-        }
-        EvlNode* operand = nullptr;
-        if (int16_t rc = GetArithLowExp(&operand); rc != 0) {
-            TrcWriteMessage(kTagRelExp, "EvlGetArithLowExp failed %d", rc);
-            return rc;
-        }
-        if (int16_t rc = RemakeRoot(sub, operand, op); rc != 0) return rc;
-    }
-    return 0;
+    static constexpr BinaryLevel kLevel{.tag = kTagRelExp,
+                                        .operand = GetArithLowExp,
+                                        .operandName = "EvlGetArithLowExp",
+                                        .atOperator = [] { return At(kTokRelOp); },
+                                        .secondOperator = [](int16_t) { return At(kTokRelOp); },
+                                        .illegal = "Illegal Rel. operator"};
+    return GetLevel(kLevel, sub);
 }
 
 // additive: high { (+ | -) high }.
 int16_t GetArithLowExp(EvlNode** sub) {
-    if (int16_t rc = GetArithHighExp(sub); rc != 0) {
-        TrcWriteMessage(kTagLowExp, "EvlGetArithHighExp failed %d", rc);
-        return rc;
-    }
-    while (AtArith(kEvlOpAdd) || AtArith(kEvlOpSubtract)) {
-        int16_t op = S().code;
-        Next();
-        if (At(kTokEnd)) return UnexpectedEnd(kTagLowExp);
-        if (AtMulOp()) {
-            TrcWriteMessage(kTagLowExp, "Illegal operator");
-            return kEvlErrTwoOperators;
-        }
-        EvlNode* operand = nullptr;
-        if (int16_t rc = GetArithHighExp(&operand); rc != 0) {
-            TrcWriteMessage(kTagLowExp, "EvlGetArithHighExp failed %d", rc);
-            return rc;
-        }
-        if (int16_t rc = RemakeRoot(sub, operand, op); rc != 0) return rc;
-    }
-    return 0;
+    static constexpr BinaryLevel kLevel{.tag = kTagLowExp,
+                                        .operand = GetArithHighExp,
+                                        .operandName = "EvlGetArithHighExp",
+                                        .atOperator = [] { return AtArith(kEvlOpAdd) || AtArith(kEvlOpSubtract); },
+                                        .secondOperator = [](int16_t) { return AtMulOp(); },
+                                        .illegal = "Illegal operator"};
+    return GetLevel(kLevel, sub);
 }
 
 // multiplicative: exp { (* | / | %) exp }.
 int16_t GetArithHighExp(EvlNode** sub) {
-    if (int16_t rc = GetExpExp(sub); rc != 0) {
-        TrcWriteMessage(kTagHighExp, "EvlGetExpExp failed %d", rc);
-        return rc;
-    }
-    while (AtMulOp()) {
-        int16_t op = S().code;
-        Next();
-        if (At(kTokEnd)) return UnexpectedEnd(kTagHighExp);
-        if (AtMulOp()) {
-            TrcWriteMessage(kTagHighExp, "Illegal operator");
-            return kEvlErrTwoOperators;
-        }
-        EvlNode* operand = nullptr;
-        if (int16_t rc = GetExpExp(&operand); rc != 0) {
-            TrcWriteMessage(kTagHighExp, "EvlGetExpExp failed %d", rc);
-            return rc;
-        }
-        if (int16_t rc = RemakeRoot(sub, operand, op); rc != 0) return rc;
-    }
-    return 0;
+    static constexpr BinaryLevel kLevel{.tag = kTagHighExp,
+                                        .operand = GetExpExp,
+                                        .operandName = "EvlGetExpExp",
+                                        .atOperator = AtMulOp,
+                                        .secondOperator = [](int16_t) { return AtMulOp(); },
+                                        .illegal = "Illegal operator"};
+    return GetLevel(kLevel, sub);
 }
 
-// power: factor { ** factor }, left-associative.
+// power: factor { ** factor }, left-associative; any operand may follow.
 int16_t GetExpExp(EvlNode** sub) {
-    if (int16_t rc = GetFactor(sub); rc != 0) {
-        TrcWriteMessage(kTagExpExp, "EvlGetFactor failed %d", rc);
-        return rc;
-    }
-    while (AtArith(kEvlOpPower)) {
-        Next();
-        if (At(kTokEnd)) return UnexpectedEnd(kTagExpExp);
-        EvlNode* operand = nullptr;
-        if (int16_t rc = GetFactor(&operand); rc != 0) {
-            TrcWriteMessage(kTagExpExp, "EvlGetFactor failed %d", rc);
-            return rc;
-        }
-        if (int16_t rc = RemakeRoot(sub, operand, kEvlOpPower); rc != 0) return rc;
-    }
-    return 0;
+    static constexpr BinaryLevel kLevel{.tag = kTagExpExp,
+                                        .operand = GetFactor,
+                                        .operandName = "EvlGetFactor",
+                                        .atOperator = [] { return AtArith(kEvlOpPower); },
+                                        .secondOperator = nullptr,
+                                        .illegal = nullptr};
+    return GetLevel(kLevel, sub);
 }
 
 int16_t InsCons(EvlNode** sub, int16_t cls, const char* text) {

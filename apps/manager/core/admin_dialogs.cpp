@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "design_dialogs.h"
 #include "narvel_app.h"
 #include "resources.h"
 #include "win/controls.h"
@@ -97,18 +98,6 @@ const DLGITEMTEMPLATE kDatabasePathItems[] = {
 };
 const DLGTEMPLATE kDatabasePathDialog{kDialogStyle,      0, 0, 264, 62, "Change Database Path", "MS Sans Serif", 8,
                                       kDatabasePathItems};
-
-void CenterWindowOnParent(HWND dialog) {
-    HWND owner = GetParent(dialog);
-    RECT o{}, d{};
-    if (owner)
-        GetWindowRect(owner, &o);
-    else
-        SetRect(&o, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    GetWindowRect(dialog, &d);
-    int w = d.right - d.left, h = d.bottom - d.top;
-    MoveWindow(dialog, o.left + (o.right - o.left - w) / 2, o.top + (o.bottom - o.top - h) / 2, w, h, TRUE);
-}
 
 void EnableItem(HWND dialog, int id, bool on) {
     if (HWND h = GetDlgItem(dialog, id)) EnableWindow(h, on ? TRUE : FALSE);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data_objects.h"
+#include "design_dialogs.h"
 #include "kvlib/bindings.h"
 #include "kvlib/streams.h"
 #include "narvel_app.h"
@@ -110,18 +111,6 @@ std::string DlgText(HWND dialog, int id) {
 
 // A delimiter inside the data-source text's quotes: an apostrophe is doubled.
 std::string SpecDelimiter(const std::string& delimiter) { return delimiter == "'" ? "''" : delimiter; }
-
-void CenterOnParent(HWND dialog) {
-    HWND owner = GetParent(dialog);
-    RECT o{}, d{};
-    if (owner)
-        GetWindowRect(owner, &o);
-    else
-        SetRect(&o, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    GetWindowRect(dialog, &d);
-    int w = d.right - d.left, h = d.bottom - d.top;
-    MoveWindow(dialog, o.left + (o.right - o.left - w) / 2, o.top + (o.bottom - o.top - h) / 2, w, h, TRUE);
-}
 
 }  // namespace
 
@@ -247,7 +236,7 @@ void CTableImportDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 bool CTableImportDlg::OnInitDialog() {
-    CenterOnParent(m_hWnd);
+    CenterWindowOnParent(m_hWnd);
     if (!m_caption.empty()) SetWindowText(m_caption.c_str());
     if (!m_showCreate) ::ShowWindow(::GetDlgItem(m_hWnd, kIdTableCreate), SW_HIDE);
     HWND list = ::GetDlgItem(m_hWnd, kIdTableList);
@@ -297,7 +286,7 @@ void CTableNameDlg::DoDataExchange(CDataExchange* dx) { DDX_Text(dx, static_cast
 
 bool CTableNameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    CenterOnParent(m_hWnd);
+    CenterWindowOnParent(m_hWnd);
     return true;
 }
 

@@ -78,25 +78,6 @@ TEST(CatalogTexts, TheCurrentQualifierAndOwnerAreTheThirdAndFourthValues) {
 
 class CatalogAppTest : public narvel::test::NarvelAppFixture {
 protected:
-    static constexpr UINT kNoItem = static_cast<UINT>(-1);
-    CNarvelApp& StartConnected(const std::string& connect) {
-        Start();
-        ConnectWith(connect);
-        EXPECT_TRUE(app_->IsConnected());
-        return *app_;
-    }
-    UINT MenuState(UINT id) {
-        HWND main = app_->m_pMainWnd->m_hWnd;
-        HMENU bar = GetMenu(main);
-        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-            HMENU popup = GetSubMenu(bar, i);
-            if (!popup || GetMenuState(popup, id, MF_BYCOMMAND) == kNoItem) continue;
-            SendMessage(main, WM_INITMENUPOPUP, popup, i);
-            return GetMenuState(popup, id, MF_BYCOMMAND);
-        }
-        ADD_FAILURE() << "no menu item " << id;
-        return kNoItem;
-    }
     static std::vector<std::string> Entries(HWND dialog, int combo) {
         std::vector<std::string> out;
         LRESULT n = SendDlgItemMessage(dialog, combo, CB_GETCOUNT, 0, 0);

@@ -12,6 +12,7 @@
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "narvel_app.h"
+#include "narvel_xvfb.h"
 #include "win/gdi.h"
 #include "workspace_grid.h"
 
@@ -19,10 +20,7 @@ using namespace narvel;
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 std::string Where(HWND window, int32_t row, int32_t col) {
     KVGRIDCELL cell{};
@@ -103,15 +101,7 @@ int Child(const std::string& dir) {
             !direct.Exec("INSERT INTO stock VALUES (2, 'screws', 20)"))
             return Fail("fixture");
     }
-    int result = 0;
-    {
-        CNarvelApp app;
-        result = Run(app);
-        app.ExitInstance();
-        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
-        kvtest::Settle();
-    }
-    return result;
+    return narvel::test::RunNarvel([&](CNarvelApp& app) { return Run(app); });
 }
 
 }  // namespace

@@ -48,6 +48,27 @@ protected:
         app_->OnConnect();
         win::test::PumpUntilIdle();
     }
+    // The program started and connected with `connect`.
+    CNarvelApp& StartConnected(const std::string& connect) {
+        Start();
+        ConnectWith(connect);
+        EXPECT_TRUE(app_->IsConnected());
+        return *app_;
+    }
+    static constexpr UINT kNoItem = static_cast<UINT>(-1);
+    // The state of a menu item of the main window after its pop-up's update.
+    UINT MenuState(UINT id) {
+        HWND main = app_->m_pMainWnd->m_hWnd;
+        HMENU bar = GetMenu(main);
+        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+            HMENU popup = GetSubMenu(bar, i);
+            if (!popup || GetMenuState(popup, id, MF_BYCOMMAND) == kNoItem) continue;
+            SendMessage(main, WM_INITMENUPOPUP, popup, i);
+            return GetMenuState(popup, id, MF_BYCOMMAND);
+        }
+        ADD_FAILURE() << "no menu item " << id;
+        return kNoItem;
+    }
     // The workspace's contents as text: the column names, then each row,
     // the values joined by " | ".
     std::vector<std::string> WorkspaceLines() {

@@ -53,27 +53,7 @@ const ModeCase kModeCases[] = {
 
 class OptionsTest : public narvel::test::NarvelAppFixture {
 protected:
-    static constexpr UINT kNoItem = static_cast<UINT>(-1);
-    CNarvelApp& StartConnected(const std::string& connect) {
-        Start();
-        ConnectWith(connect);
-        EXPECT_TRUE(app_->IsConnected());
-        return *app_;
-    }
     std::string Profile() { return kvtest::ReadFile(home() / "narvel.INI"); }
-    // The state of a menu item of the main window after its pop-up's update.
-    UINT MenuState(UINT id) {
-        HWND main = app_->m_pMainWnd->m_hWnd;
-        HMENU bar = GetMenu(main);
-        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-            HMENU popup = GetSubMenu(bar, i);
-            if (!popup || GetMenuState(popup, id, MF_BYCOMMAND) == kNoItem) continue;
-            SendMessage(main, WM_INITMENUPOPUP, popup, i);
-            return GetMenuState(popup, id, MF_BYCOMMAND);
-        }
-        ADD_FAILURE() << "no menu item " << id;
-        return kNoItem;
-    }
     int64_t Count(const std::string& connect, const char* table) {
         kvtest::OdbcConnection check(connect);
         std::vector<kvtest::Row> rows = check.Query(std::string("SELECT COUNT(*) FROM ") + table);

@@ -16,6 +16,7 @@
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "narvel_app.h"
+#include "narvel_xvfb.h"
 #include "query_frame.h"
 #include "resources.h"
 #include "result_window.h"
@@ -28,10 +29,7 @@ namespace {
 
 constexpr const char kStatement[] = "SELECT id, name FROM parts ORDER BY id";
 
-int Fail(const std::string& what) {
-    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-    return 1;
-}
+using kvtest::Fail;
 
 std::string Text(HWND hwnd) {
     char text[512] = {};
@@ -167,15 +165,7 @@ int Child(const std::string& dir) {
         for (const char* row : {"(1, 'bolt')", "(2, 'nut')", "(3, 'washer')"})
             if (!direct.Exec(std::string("INSERT INTO parts VALUES ") + row)) return Fail("rows");
     }
-    int result = 0;
-    {
-        CNarvelApp app;
-        result = Run(app, db.ConnectString(), dir);
-        app.ExitInstance();
-        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
-        kvtest::Settle();
-    }
-    return result;
+    return narvel::test::RunNarvel([&](CNarvelApp& app) { return Run(app, db.ConnectString(), dir); });
 }
 
 }  // namespace

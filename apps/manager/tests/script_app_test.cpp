@@ -21,12 +21,6 @@ namespace {
 
 class ScriptAppTest : public narvel::test::NarvelAppFixture {
 protected:
-    CNarvelApp& StartConnected(const std::string& connect) {
-        Start();
-        ConnectWith(connect);
-        EXPECT_TRUE(app_->IsConnected());
-        return *app_;
-    }
     // File Open with the file chosen in its dialog.
     void Open(const fs::path& script) {
         win::QueueAnswer(IDOK, script.string());

@@ -13,16 +13,14 @@
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "narvel_app.h"
+#include "narvel_xvfb.h"
 #include "table_design.h"
 
 using namespace narvel;
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 int Run(CNarvelApp& app) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -86,15 +84,7 @@ int Child(const std::string& dir) {
             !direct.Exec("INSERT INTO stock VALUES (1, 'nuts', 10, 'by the box')"))
             return Fail("fixture");
     }
-    int result = 0;
-    {
-        CNarvelApp app;
-        result = Run(app);
-        app.ExitInstance();
-        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
-        kvtest::Settle();
-    }
-    return result;
+    return narvel::test::RunNarvel([&](CNarvelApp& app) { return Run(app); });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "narvel_app.h"
+#include "narvel_xvfb.h"
 #include "win/gdi.h"
 #include "workspace_grid.h"
 
@@ -22,10 +23,7 @@ using namespace narvel;
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 // Dark pixels (text) in a rectangle of the screenshot.
 int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom) {
@@ -121,15 +119,7 @@ int Child(const std::string& dir) {
             if (!direct.Exec(insert)) return Fail("rows");
         }
     }
-    int result = 0;
-    {
-        CNarvelApp app;
-        result = Run(app, db.ConnectString());
-        app.ExitInstance();
-        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
-        kvtest::Settle();
-    }
-    return result;
+    return narvel::test::RunNarvel([&](CNarvelApp& app) { return Run(app, db.ConnectString()); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_format.h"
+#include "kvtest/clock.h"
 #include "win/kernel.h"
 
 using kvgrid::FormatForDisplay;
@@ -225,17 +226,7 @@ namespace {
 // Dates and times on 3 February 2024, 12:34:56, whatever the machine's clock.
 class DateClock : public ::testing::Test {
 protected:
-    static std::time_t Fixed() {
-        std::tm t{};
-        t.tm_year = 2024 - 1900;
-        t.tm_mon = 1;
-        t.tm_mday = 3;
-        t.tm_hour = 12;
-        t.tm_min = 34;
-        t.tm_sec = 56;
-        t.tm_isdst = -1;
-        return std::mktime(&t);
-    }
+    static std::time_t Fixed() { return kvtest::LocalTime(2024, 2, 3, 12, 34, 56); }
     win::TestClock clock_{0, Fixed()};
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kvgridtest/grid_fixture.h"
+#include "kvtest/clock.h"
 #include "kvtest/golden.h"
 #include "win/clipboard.h"
 #include "win/controls.h"
@@ -874,6 +875,35 @@ protected:
         wt::PumpUntilIdle();
         return grid;
     }
+    // A grid of one number column laid out by `format`, every cell holding `served`.
+    HWND MakeAmount(const char* format, const std::string& served) {
+        host_.rows = 20;
+        HWND grid = MakeGrid(500, 300);
+        KVGRIDCOLUMN amount = Column("Amount");
+        amount.dataType = 3;
+        amount.width = 120;
+        amount.text2 = const_cast<char*>(format);
+        Define(grid, host_.Definition(), {amount});
+        SetFocus(grid);
+        ServeColumn(1, served);
+        return grid;
+    }
+    // The texts the grid draws (its ExtTextOut calls) as it paints anew.
+    std::vector<std::string> Drawn(HWND grid) {
+        win::RecordWindow(grid, true);
+        InvalidateRect(grid, nullptr, TRUE);
+        wt::PumpUntilIdle();
+        const std::vector<std::string> calls = win::WindowRecording(grid);
+        win::RecordWindow(grid, false);
+        std::vector<std::string> texts;
+        for (const std::string& s : calls)
+            if (s.rfind("ExtTextOut(", 0) == 0) texts.push_back(s);
+        return texts;
+    }
+    static bool Holds(const std::vector<std::string>& drawn, const std::string& text) {
+        return std::any_of(drawn.begin(), drawn.end(),
+                           [&](const std::string& s) { return s.find("\"" + text + "\"") != std::string::npos; });
+    }
     static std::pair<WORD, WORD> Sel(HWND edit) {
         const DWORD s = static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0));
         return {LOWORD(s), HIWORD(s)};
@@ -920,26 +950,11 @@ TEST_F(GridMask, ALetterOrADigitAfterAnEmptyPositionChangesNothing) {
 TEST_F(GridMask, TheCellPaintsItsStoredValueInTheMask) {
     HWND grid = MakeMasked();
     ServeColumn(1, "1234567");
-    win::RecordWindow(grid, true);
-    InvalidateRect(grid, nullptr, TRUE);
-    wt::PumpUntilIdle();
-    const std::vector<std::string> calls = win::WindowRecording(grid);
-    win::RecordWindow(grid, false);
-    bool shown = false;
-    for (const std::string& s : calls) shown |= s.find("\"123-4567\"") != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Holds(Drawn(grid), "123-4567"));
 }
 
 TEST_F(GridMask, ANumberOpensInItsFormatRightAlignedAndHandsBackItsStoredForm) {
-    host_.rows = 20;
-    HWND grid = MakeGrid(500, 300);
-    KVGRIDCOLUMN amount = Column("Amount");
-    amount.dataType = 3;
-    amount.width = 120;
-    amount.text2 = const_cast<char*>("12,2,[,],$");
-    Define(grid, host_.Definition(), {amount});
-    SetFocus(grid);
-    ServeColumn(1, "1234.5");
+    HWND grid = MakeAmount("12,2,[,],$", "1234.5");
     ASSERT_EQ(MoveTo(grid, 2, 1), 1);
     Press(VK_RETURN);
     HWND right = GetDlgItem(grid, kGridEditRight);
@@ -967,15 +982,7 @@ TEST_F(GridMask, ANumberOpensInEachLayoutRightAlignedAndComesBackWithItsDecimals
     } layouts[] = {{"10,2", "1234.50"}, {"10,2,[,]", "1,234.50"}, {"12,2,[,],$", "$1,234.50"}};
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.format);
-        host_.rows = 20;
-        HWND grid = MakeGrid(500, 300);
-        KVGRIDCOLUMN amount = Column("Amount");
-        amount.dataType = 3;
-        amount.width = 120;
-        amount.text2 = const_cast<char*>(l.format);
-        Define(grid, host_.Definition(), {amount});
-        SetFocus(grid);
-        ServeColumn(1, "1234.5");
+        HWND grid = MakeAmount(l.format, "1234.5");
         ASSERT_EQ(MoveTo(grid, 2, 1), 1);
         Press(VK_RETURN);
         HWND right = GetDlgItem(grid, kGridEditRight);
@@ -995,15 +1002,7 @@ TEST_F(GridMask, ANumberOpensInEachLayoutRightAlignedAndComesBackWithItsDecimals
 }
 
 TEST_F(GridMask, ANumberTheFormatCannotHoldOpensAsStoredAndUnchangedHandsBackNothing) {
-    host_.rows = 20;
-    HWND grid = MakeGrid(500, 300);
-    KVGRIDCOLUMN amount = Column("Amount");
-    amount.dataType = 3;
-    amount.width = 120;
-    amount.text2 = const_cast<char*>("10,2");
-    Define(grid, host_.Definition(), {amount});
-    SetFocus(grid);
-    ServeColumn(1, "12345678901.5");
+    HWND grid = MakeAmount("10,2", "12345678901.5");
     ASSERT_EQ(MoveTo(grid, 2, 1), 1);
     Press(VK_RETURN);
     HWND right = GetDlgItem(grid, kGridEditRight);
@@ -1088,32 +1087,7 @@ protected:
         return grid;
     }
     // 3 February 2024, 12:34:56 on the machine's own calendar.
-    static std::time_t Fixed() {
-        std::tm t{};
-        t.tm_year = 2024 - 1900;
-        t.tm_mon = 1;
-        t.tm_mday = 3;
-        t.tm_hour = 12;
-        t.tm_min = 34;
-        t.tm_sec = 56;
-        t.tm_isdst = -1;
-        return std::mktime(&t);
-    }
-    std::vector<std::string> Drawn(HWND grid) {
-        win::RecordWindow(grid, true);
-        InvalidateRect(grid, nullptr, TRUE);
-        wt::PumpUntilIdle();
-        const std::vector<std::string> calls = win::WindowRecording(grid);
-        win::RecordWindow(grid, false);
-        std::vector<std::string> texts;
-        for (const std::string& s : calls)
-            if (s.rfind("ExtTextOut(", 0) == 0) texts.push_back(s);
-        return texts;
-    }
-    static bool Holds(const std::vector<std::string>& drawn, const std::string& text) {
-        return std::any_of(drawn.begin(), drawn.end(),
-                           [&](const std::string& s) { return s.find("\"" + text + "\"") != std::string::npos; });
-    }
+    static std::time_t Fixed() { return kvtest::LocalTime(2024, 2, 3, 12, 34, 56); }
 };
 
 TEST_F(GridDates, AFourInTheMonthShowsZeroFourAndMovesToTheYear) {

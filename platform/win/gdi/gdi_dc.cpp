@@ -3,6 +3,7 @@
 // primitives (raster operations, brush patterns) every drawing call uses.
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "gdi_internal.h"
 
@@ -269,6 +270,66 @@ HBITMAP DefaultBitmap() {
 
 DWORD PackPoint(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+// One attribute of a DC as its Get call reads it: `none` without a DC.
+template <typename T>
+T GetField(HDC hdc, T DcState::*field, std::type_identity_t<T> none = T{}) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? dc->s.*field : none;
+}
+
+// Sets one attribute of a DC when `valid`; the old value, or `none` without a
+// DC or for a value that is not valid.
+template <typename T>
+T SetField(HDC hdc, T DcState::*field, std::type_identity_t<T> value, bool valid, std::type_identity_t<T> none = T{}) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc || !valid) return none;
+    T old = dc->s.*field;
+    dc->s.*field = value;
+    return old;
+}
+
+// The origins, extents and the brush origin are each a pair of DcState fields.
+using Coord = int DcState::*;
+
+DWORD GetPair(HDC hdc, Coord px, Coord py) {
+    DcObj* dc = GetDc(hdc);
+    return dc ? PackPoint(dc->s.*px, dc->s.*py) : 0;
+}
+
+DWORD SetOrigin(HDC hdc, Coord px, Coord py, int x, int y, const char* call) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc) return 0;
+    DWORD old = PackPoint(dc->s.*px, dc->s.*py);
+    dc->s.*px = x;
+    dc->s.*py = y;
+    Record(*dc, std::string(call) + "(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    return old;
+}
+
+// Extents change only in the two scalable modes and never to nothing.
+DWORD SetExtent(HDC hdc, Coord px, Coord py, int x, int y) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc) return 0;
+    DWORD old = PackPoint(dc->s.*px, dc->s.*py);
+    if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return old;
+    if (x == 0 || y == 0) return 0;
+    dc->s.*px = x;
+    dc->s.*py = y;
+    Isotropic(dc->s);
+    return old;
+}
+
+BOOL MapPoints(HDC hdc, POINT* pts, int count, void (*map)(const DcObj&, int&, int&)) {
+    DcObj* dc = GetDc(hdc);
+    if (!dc || !pts) return FALSE;
+    for (int i = 0; i < count; ++i) {
+        int x = pts[i].x, y = pts[i].y;
+        map(*dc, x, y);
+        pts[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 namespace win {
@@ -413,41 +474,21 @@ int GetDeviceCaps(HDC hdc, int index) {
     }
 }
 
+// Without a DC a colour set answers CLR_INVALID.
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0x80000000;
-    COLORREF old = dc->s.textColor;
-    dc->s.textColor = color & 0xFFFFFF;
-    return old;
+    return SetField(hdc, &DcState::textColor, color & 0xFFFFFF, true, 0x80000000);
 }
-COLORREF GetTextColor(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.textColor : 0;
-}
+COLORREF GetTextColor(HDC hdc) { return GetField(hdc, &DcState::textColor); }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0x80000000;
-    COLORREF old = dc->s.bkColor;
-    dc->s.bkColor = color & 0xFFFFFF;
-    return old;
+    return SetField(hdc, &DcState::bkColor, color & 0xFFFFFF, true, 0x80000000);
 }
-COLORREF GetBkColor(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.bkColor : 0;
-}
+COLORREF GetBkColor(HDC hdc) { return GetField(hdc, &DcState::bkColor); }
 
 int SetBkMode(HDC hdc, int mode) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    int old = dc->s.bkMode;
-    dc->s.bkMode = mode;
-    return old;
+    return SetField(hdc, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
-int GetBkMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.bkMode : 0;
-}
+int GetBkMode(HDC hdc) { return GetField(hdc, &DcState::bkMode); }
 
 int SetROP2(HDC hdc, int rop) {
     DcObj* dc = GetDc(hdc);
@@ -457,46 +498,20 @@ int SetROP2(HDC hdc, int rop) {
     Record(*dc, "SetROP2(" + std::to_string(rop) + ")");
     return old;
 }
-int GetROP2(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.rop2 : 0;
-}
+int GetROP2(HDC hdc) { return GetField(hdc, &DcState::rop2); }
 
 int SetPolyFillMode(HDC hdc, int mode) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-    int old = dc->s.polyFill;
-    dc->s.polyFill = mode;
-    return old;
+    return SetField(hdc, &DcState::polyFill, mode, mode == ALTERNATE || mode == WINDING);
 }
-int GetPolyFillMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.polyFill : 0;
-}
+int GetPolyFillMode(HDC hdc) { return GetField(hdc, &DcState::polyFill); }
 
 int SetStretchBltMode(HDC hdc, int mode) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
-    int old = dc->s.stretchMode;
-    dc->s.stretchMode = mode;
-    return old;
+    return SetField(hdc, &DcState::stretchMode, mode, mode >= BLACKONWHITE && mode <= COLORONCOLOR);
 }
-int GetStretchBltMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.stretchMode : 0;
-}
+int GetStretchBltMode(HDC hdc) { return GetField(hdc, &DcState::stretchMode); }
 
-UINT SetTextAlign(HDC hdc, UINT align) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    UINT old = dc->s.textAlign;
-    dc->s.textAlign = align;
-    return old;
-}
-UINT GetTextAlign(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.textAlign : 0;
-}
+UINT SetTextAlign(HDC hdc, UINT align) { return SetField(hdc, &DcState::textAlign, align, true); }
+UINT GetTextAlign(HDC hdc) { return GetField(hdc, &DcState::textAlign); }
 
 DWORD SetBrushOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
@@ -506,10 +521,7 @@ DWORD SetBrushOrg(HDC hdc, int x, int y) {
     dc->s.brushOrgY = y;
     return old;
 }
-DWORD GetBrushOrg(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.brushOrgX, dc->s.brushOrgY) : 0;
-}
+DWORD GetBrushOrg(HDC hdc) { return GetPair(hdc, &DcState::brushOrgX, &DcState::brushOrgY); }
 
 int SetMapMode(HDC hdc, int mode) {
     DcObj* dc = GetDc(hdc);
@@ -556,100 +568,33 @@ int SetMapMode(HDC hdc, int mode) {
     }
     return old;
 }
-int GetMapMode(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? dc->s.mapMode : 0;
-}
+int GetMapMode(HDC hdc) { return GetField(hdc, &DcState::mapMode); }
 
-DWORD SetWindowOrg(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.wox, dc->s.woy);
-    dc->s.wox = x;
-    dc->s.woy = y;
-    Record(*dc, "SetWindowOrg(" + std::to_string(x) + "," + std::to_string(y) + ")");
-    return old;
-}
-DWORD GetWindowOrg(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.wox, dc->s.woy) : 0;
-}
+DWORD SetWindowOrg(HDC hdc, int x, int y) { return SetOrigin(hdc, &DcState::wox, &DcState::woy, x, y, "SetWindowOrg"); }
+DWORD GetWindowOrg(HDC hdc) { return GetPair(hdc, &DcState::wox, &DcState::woy); }
 DWORD OffsetWindowOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
     return dc ? SetWindowOrg(hdc, dc->s.wox + x, dc->s.woy + y) : 0;
 }
 
 DWORD SetViewportOrg(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.vox, dc->s.voy);
-    dc->s.vox = x;
-    dc->s.voy = y;
-    Record(*dc, "SetViewportOrg(" + std::to_string(x) + "," + std::to_string(y) + ")");
-    return old;
+    return SetOrigin(hdc, &DcState::vox, &DcState::voy, x, y, "SetViewportOrg");
 }
-DWORD GetViewportOrg(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.vox, dc->s.voy) : 0;
-}
+DWORD GetViewportOrg(HDC hdc) { return GetPair(hdc, &DcState::vox, &DcState::voy); }
 DWORD OffsetViewportOrg(HDC hdc, int x, int y) {
     DcObj* dc = GetDc(hdc);
     return dc ? SetViewportOrg(hdc, dc->s.vox + x, dc->s.voy + y) : 0;
 }
 
-DWORD SetWindowExt(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.wex, dc->s.wey);
-    if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return old;
-    if (x == 0 || y == 0) return 0;
-    dc->s.wex = x;
-    dc->s.wey = y;
-    Isotropic(dc->s);
-    return old;
-}
-DWORD GetWindowExt(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.wex, dc->s.wey) : 0;
-}
+DWORD SetWindowExt(HDC hdc, int x, int y) { return SetExtent(hdc, &DcState::wex, &DcState::wey, x, y); }
+DWORD GetWindowExt(HDC hdc) { return GetPair(hdc, &DcState::wex, &DcState::wey); }
 
-DWORD SetViewportExt(HDC hdc, int x, int y) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc) return 0;
-    DWORD old = PackPoint(dc->s.vex, dc->s.vey);
-    if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return old;
-    if (x == 0 || y == 0) return 0;
-    dc->s.vex = x;
-    dc->s.vey = y;
-    Isotropic(dc->s);
-    return old;
-}
-DWORD GetViewportExt(HDC hdc) {
-    DcObj* dc = GetDc(hdc);
-    return dc ? PackPoint(dc->s.vex, dc->s.vey) : 0;
-}
+DWORD SetViewportExt(HDC hdc, int x, int y) { return SetExtent(hdc, &DcState::vex, &DcState::vey, x, y); }
+DWORD GetViewportExt(HDC hdc) { return GetPair(hdc, &DcState::vex, &DcState::vey); }
 
-BOOL LPtoDP(HDC hdc, POINT* pts, int count) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || !pts) return FALSE;
-    for (int i = 0; i < count; ++i) {
-        int x = pts[i].x, y = pts[i].y;
-        ToDevice(*dc, x, y);
-        pts[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    }
-    return TRUE;
-}
+BOOL LPtoDP(HDC hdc, POINT* pts, int count) { return MapPoints(hdc, pts, count, ToDevice); }
 
-BOOL DPtoLP(HDC hdc, POINT* pts, int count) {
-    DcObj* dc = GetDc(hdc);
-    if (!dc || !pts) return FALSE;
-    for (int i = 0; i < count; ++i) {
-        int x = pts[i].x, y = pts[i].y;
-        ToLogical(*dc, x, y);
-        pts[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    }
-    return TRUE;
-}
+BOOL DPtoLP(HDC hdc, POINT* pts, int count) { return MapPoints(hdc, pts, count, ToLogical); }
 
 DWORD GetDCOrg(HDC hdc) {
     DcObj* dc = GetDc(hdc);

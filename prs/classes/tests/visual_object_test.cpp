@@ -23,6 +23,7 @@
 #include "kvlib/streams.h"
 #include "kvprs/prs.h"
 #include "kvryx/standin.h"
+#include "kvtest/bmp.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/odbc.h"
 #include "tree_fixture.h"
@@ -316,20 +317,7 @@ TEST_F(VisualObjectTest, GridsAndCombosAreWindowsOfTheGridLibraryWhileTheyLive) 
 
 // A small 24-bit BMP file of one colour.
 void WritePictureFile(const std::string& path, COLORREF colour) {
-    constexpr int kW = 8, kH = 4, kStride = 24;
-    BITMAPFILEHEADER file{0x4D42, 54 + kStride * kH, 0, 0, 54};
-    BITMAPINFOHEADER info{40, kW, kH, 1, 24, 0, kStride * kH, 0, 0, 0, 0};
-    std::vector<uint8_t> bytes(54 + kStride * kH, 0);
-    std::memcpy(bytes.data(), &file, sizeof file);
-    std::memcpy(bytes.data() + 14, &info, sizeof info);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = bytes.data() + 54 + y * kStride + x * 3;
-            p[0] = GetBValue(colour);
-            p[1] = GetGValue(colour);
-            p[2] = GetRValue(colour);
-        }
-    WriteFileBytes(path, bytes);
+    WriteFileBytes(path, kvtest::BmpFile(8, 4, [&](int, int) { return colour; }));
 }
 
 class PictureLoadTest : public VisualObjectTest {

@@ -13,6 +13,7 @@
 #include "kvprs/prs.h"
 #include "kvtest/env.h"
 #include "prs_db.h"
+#include "win/user.h"
 
 class StoreTest : public kvtest::SandboxTest {
 protected:
@@ -28,6 +29,23 @@ protected:
         KVDISCONNECT(app_);
     }
     UserContext* Dictionary() { return db_->Dictionary(); }
+    // The run block of the object `name` on the running `form`; nullptr when
+    // there is none.
+    static PrsRunBlock* Block(PrsObPtr form, const char* name) {
+        PrsObPtr ob = nullptr;
+        if (PRSLOCATEOBJECT(form, name, &ob) < 0 || !ob) return nullptr;
+        PrsRunBlock* rtb = nullptr;
+        PRSDEREFHDR(ob, nullptr, &rtb);
+        return rtb;
+    }
+    // The text the window of the object `name` on the running `form` shows.
+    static std::string Shown(PrsObPtr form, const char* name) {
+        PrsRunBlock* rtb = Block(form, name);
+        if (!rtb || !rtb->window) return "<no window>";
+        char text[64] = {};
+        GetWindowText(rtb->window, text, sizeof text);
+        return text;
+    }
 
     RtHandle app_ = 0;
     HPRS set_ = 0;

@@ -12,6 +12,7 @@
 #include "data_types.h"
 #include "kvlib/memory.h"
 #include "kvprs/errors.h"
+#include "kvtest/clock.h"
 #include "store_fixture.h"
 #include "value_text.h"
 
@@ -180,15 +181,7 @@ TEST_F(ValueTextTest, EveryValueComesBackFromItsText) {
     uint8_t blob[9] = {9, 0, 0, 0, 0x0A, 0x00, 0x27, 0x5C, 0x00};
     std::string longText(300, 'x');
     for (size_t i = 0; i < longText.size(); i += 37) longText[i] = "'\\\r\n"[i % 4];
-    std::tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 2;
-    when.tm_mday = 4;
-    when.tm_hour = 9;
-    when.tm_min = 5;
-    when.tm_sec = 7;
-    when.tm_isdst = -1;
-    uint32_t stamp = static_cast<uint32_t>(std::mktime(&when));
+    uint32_t stamp = static_cast<uint32_t>(kvtest::LocalTime(2026, 3, 4, 9, 5, 7));
 
     const Case kCases[] = {
         {"Short", Def(kPrsClassTextBox, "TabIndex"), Of(int16_t{-32768})},
@@ -302,15 +295,7 @@ TEST_F(ValueTextTest, GoldenTextsOfTheWriter) {
     uint8_t blob[6] = {6, 0, 0, 0, 0x0A, 0};
     EXPECT_EQ(Text(Def(kPrsClassExtent, "BlobData"), blob, 0), "{6,0X0A}");
 
-    std::tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 2;
-    when.tm_mday = 4;
-    when.tm_hour = 9;
-    when.tm_min = 5;
-    when.tm_sec = 7;
-    when.tm_isdst = -1;
-    uint32_t stamp = static_cast<uint32_t>(std::mktime(&when));
+    uint32_t stamp = static_cast<uint32_t>(kvtest::LocalTime(2026, 3, 4, 9, 5, 7));
     EXPECT_EQ(Text(&kTimeStamp, &stamp, 0), "2026-03-04 9:5:7");
 
     PrsThreeDValue threeD{};

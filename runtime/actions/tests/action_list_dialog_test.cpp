@@ -17,6 +17,7 @@
 #include "kvrttest/test_host.h"
 #include "kvtest/dialog_player.h"
 #include "rt_registry.h"
+#include "sales_fixture.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/kernel.h"
@@ -56,19 +57,7 @@ protected:
         return HostSetPropertyByName(host_.Block(), "OnClicked", reinterpret_cast<intptr_t>(text), kHostTypeHosted,
                                      true);
     }
-    static std::string Cell(HWND dialog, int32_t row, int32_t col) {
-        HWND window = GetDlgItem(dialog, kGrid);
-        KVGRIDDEF def{};
-        SendMessage(window, KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&def));
-        if (!def.callback) return "<no host>";
-        KVGRIDCELL cell{};
-        cell.row = row;
-        cell.col = col;
-        KVGRIDINFO info{};
-        info.value = reinterpret_cast<intptr_t>(&cell);
-        if (def.callback(window, def.userData, KVGN_GETCELL, row, col, &info) < 0) return "<none>";
-        return cell.text ? cell.text : "";
-    }
+    static std::string Cell(HWND dialog, int32_t row, int32_t col) { return GridCellText(dialog, kGrid, row, col); }
     static std::string Text(HWND dialog, int id) {
         char text[256] = "";
         GetDlgItemText(dialog, id, text, sizeof text);

@@ -24,6 +24,7 @@
 #include "kvtest/dialog_player.h"
 #include "kvtest/odbc.h"
 #include "rt_registry.h"
+#include "sales_fixture.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/kernel.h"
@@ -35,31 +36,19 @@ using namespace crosstabids;
 
 constexpr const char kSelect[] = "select region, month, amount from sales";
 
-class CrosstabDialogTest : public ::testing::Test {
+class CrosstabDialogTest : public SalesTest {
 protected:
     void SetUp() override {
         grid_ = LoadLibrary("kvgrd30.DLL");
         ASSERT_GT(grid_, static_cast<HINSTANCE>(32));
-        direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE sales (region VARCHAR(10), month INTEGER, amount INTEGER)"));
-        ASSERT_TRUE(
-            direct_->Exec("INSERT INTO sales VALUES ('East', 1, 10), ('East', 1, 30), ('East', 2, 5), "
-                          "('West', 1, 7), ('West', 2, 20), ('West', 2, 40)"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&app_, &version), 0);
-        ASSERT_EQ(KVSETAPPMODE(app_, nullptr, 0), 0);
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(app_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        SalesTest::SetUp();
+        if (HasFatalFailure()) return;
         host_.AddText("QueryType", "2");
         host_.AddText("CrossTabSpec", "");
         win::ClearShownBoxes();
     }
     void TearDown() override {
-        if (app_) KVDISCONNECT(app_);
-        direct_.reset();
+        SalesTest::TearDown();
         win::test::PumpUntilIdle();
         if (grid_ > static_cast<HINSTANCE>(32)) FreeLibrary(grid_);
     }
@@ -102,19 +91,8 @@ protected:
         }
         return out;
     }
-    // A cell's text as the grid asks its host for it.
     static std::string Cell(HWND dialog, int grid, int32_t row, int32_t col) {
-        HWND window = GetDlgItem(dialog, grid);
-        KVGRIDDEF def{};
-        SendMessage(window, KVGRIDMSG_GET, KVGRIDGET_DEFINITION, reinterpret_cast<LPARAM>(&def));
-        if (!def.callback) return "<no host>";
-        KVGRIDCELL cell{};
-        cell.row = row;
-        cell.col = col;
-        KVGRIDINFO info{};
-        info.value = reinterpret_cast<intptr_t>(&cell);
-        if (def.callback(window, def.userData, KVGN_GETCELL, row, col, &info) < 0) return "<none>";
-        return cell.text ? cell.text : "";
+        return GridCellText(dialog, grid, row, col);
     }
     static std::vector<std::string> Column(HWND dialog, int grid, int32_t col, int32_t rows) {
         std::vector<std::string> texts;
@@ -160,11 +138,7 @@ protected:
         player.Key(VK_RETURN);
     }
 
-    kvtest::OdbcSetup setup_;
-    kvtest::SqliteDb db_;
-    std::unique_ptr<kvtest::OdbcConnection> direct_;
     HINSTANCE grid_ = 0;
-    RtHandle app_ = 0;
     kvtest::TestHost host_{"query"};
 };
 

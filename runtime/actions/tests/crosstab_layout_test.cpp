@@ -13,6 +13,7 @@
 #include "kvlib/streams.h"
 #include "kvtest/odbc.h"
 #include "rt_registry.h"
+#include "sales_fixture.h"
 
 namespace {
 
@@ -236,37 +237,13 @@ TEST(CrosstabGroupRows, MovingExchangesAndDeletingRemovesTheSelectedRows) {
     EXPECT_EQ(m.rowGroupCount, 1);
 }
 
-class CrosstabSpecBuild : public ::testing::Test {
+class CrosstabSpecBuild : public SalesTest {
 protected:
-    void SetUp() override {
-        direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
-        ASSERT_TRUE(direct_->Exec("CREATE TABLE sales (region VARCHAR(10), month INTEGER, amount INTEGER)"));
-        ASSERT_TRUE(
-            direct_->Exec("INSERT INTO sales VALUES ('East', 1, 10), ('East', 1, 30), ('East', 2, 5), "
-                          "('West', 1, 7), ('West', 2, 20), ('West', 2, 40)"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&app_, &version), 0);
-        ASSERT_EQ(KVSETAPPMODE(app_, nullptr, 0), 0);
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(app_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
-    }
-    void TearDown() override {
-        if (app_) KVDISCONNECT(app_);
-        direct_.reset();
-    }
     RtHandle NewStream(const char* name, int16_t type) {
         RtHandle stream = 0;
         EXPECT_EQ(DataStreamCreate(*RtAppFromHandle(app_), name, type, 0, &stream), 0);
         return stream;
     }
-
-    kvtest::OdbcSetup setup_;
-    kvtest::SqliteDb db_;
-    std::unique_ptr<kvtest::OdbcConnection> direct_;
-    RtHandle app_ = 0;
 };
 
 // The totals the dialog offers, Minimum and Maximum among them, build and run.

@@ -9,6 +9,7 @@
 #include "eval_object.h"
 #include "kvlib/bindings.h"
 #include "kvrttest/cursor_db.h"
+#include "kvtest/clock.h"
 #include "kvutl/dates.h"
 #include "memvar_table.h"
 #include "win/kernel.h"
@@ -100,14 +101,7 @@ TEST_F(MemVarTest, StoredTextsKeepTheirFormats) {
 }
 
 TEST_F(MemVarTest, SystemVariablesReadTheClockAndThemselves) {
-    std::tm when{};
-    when.tm_year = 2025 - 1900;
-    when.tm_mon = 6;
-    when.tm_mday = 14;
-    when.tm_hour = 9;
-    when.tm_min = 30;
-    when.tm_isdst = -1;
-    win::TestClock clock(0, std::mktime(&when));
+    win::TestClock clock(0, kvtest::LocalTime(2025, 7, 14, 9, 30));
     EvlDateStruct day{};
     ASSERT_EQ(KVGETMEMVAR(appHandle_, 0, "$currentdate", &day, kVarDate, sizeof day), 0);
     EXPECT_EQ(day.year, 2025);

@@ -304,6 +304,19 @@ int16_t TokenizerNextItem(Tokenizer* t, char* delimiter, int16_t trim, int16_t o
     return result;
 }
 
+std::vector<std::string> TokenizerItems(const char* text, char separator) {
+    std::vector<std::string> items;
+    Tokenizer t;
+    TokenizerInit(&t, text ? text : "", separator, nullptr);
+    char delimiter = 0;
+    for (;;) {
+        int16_t code = TokenizerNextItem(&t, &delimiter, 1, 1);
+        if (code < 0) break;
+        items.push_back(code == kTokEmptyItem ? std::string() : std::string(t.token.c_str()));
+    }
+    return items;
+}
+
 // ---------------------------------------------------------------- file scanner
 
 namespace {

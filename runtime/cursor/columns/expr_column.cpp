@@ -147,20 +147,6 @@ char* ComputedColumnValue(CColumn& column, uint32_t flags, int16_t flag, char* p
 
 namespace {
 
-// Splits a comma-separated list into its items (one bracket level stripped).
-std::vector<std::string> Items(const char* text) {
-    std::vector<std::string> items;
-    Tokenizer t;
-    TokenizerInit(&t, text ? text : "", ',', nullptr);
-    char delimiter = 0;
-    for (;;) {
-        int16_t code = TokenizerNextItem(&t, &delimiter, 1, 1);
-        if (code == kScanEnd || code < 0) break;
-        items.push_back(code == kTokEmptyItem ? std::string() : std::string(t.token.c_str()));
-    }
-    return items;
-}
-
 void SetErrorInfo(CSqlCursor& cursor, const char* text) {
     if (cursor.owner) TextBufSet(&cursor.owner->currentObject, text ? text : "");
 }
@@ -222,12 +208,12 @@ int16_t InsertExprColumn(CSqlCursor& cursor, const std::vector<std::string>& par
 int16_t DefineExprColumns(CSqlCursor& cursor, const char* text) {
     int16_t position = static_cast<int16_t>(cursor.columns.size() - cursor.hiddenColumnCount);
     cursor.expressionColumnCount = 0;
-    for (const std::string& item : Items(text)) {
+    for (const std::string& item : TokenizerItems(text)) {
         if (position != static_cast<int16_t>(cursor.columns.size() - cursor.hiddenColumnCount)) {
             SetErrorInfo(cursor, text);
             return kErrExprColDefinition;
         }
-        if (int16_t rc = InsertExprColumn(cursor, Items(item.c_str()), position, nullptr); rc < 0) return rc;
+        if (int16_t rc = InsertExprColumn(cursor, TokenizerItems(item.c_str()), position, nullptr); rc < 0) return rc;
         ++position;
     }
     cursor.rebindFlag = 1;
@@ -236,7 +222,7 @@ int16_t DefineExprColumns(CSqlCursor& cursor, const char* text) {
 
 int16_t AddExprColumn(CSqlCursor& cursor, const char* definition, CExprColumn** out) {
     int16_t position = static_cast<int16_t>(cursor.columns.size() - cursor.hiddenColumnCount);
-    if (int16_t rc = InsertExprColumn(cursor, Items(definition), position, out); rc < 0) return rc;
+    if (int16_t rc = InsertExprColumn(cursor, TokenizerItems(definition), position, out); rc < 0) return rc;
     cursor.rebindFlag = 1;
     return 0;
 }

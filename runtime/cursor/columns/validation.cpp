@@ -14,19 +14,6 @@
 
 namespace {
 
-std::vector<std::string> Items(const char* text) {
-    std::vector<std::string> items;
-    Tokenizer t;
-    TokenizerInit(&t, text ? text : "", ',', nullptr);
-    char delimiter = 0;
-    for (;;) {
-        int16_t code = TokenizerNextItem(&t, &delimiter, 1, 1);
-        if (code == kScanEnd || code < 0) break;
-        items.push_back(code == kTokEmptyItem ? std::string() : std::string(t.token.c_str()));
-    }
-    return items;
-}
-
 uint32_t ErrorModeOf(const std::string& word) {
     if (CompareText(word.c_str(), "ContinueOnError", true) == 0) return kValidAbortOnError | kValidContinueOnError;
     if (CompareText(word.c_str(), "RestoreOldData", true) == 0) return kValidAbortOnError | kValidRestoreOldData;
@@ -62,7 +49,7 @@ void CursorExprStateRelease(CSqlCursor* cursor) { States().erase(cursor); }
 // ---------------------------------------------------------------- column validation
 
 int16_t ColumnParseValidation(CColumn& column, const char* text) {
-    std::vector<std::string> items = Items(text);
+    std::vector<std::string> items = TokenizerItems(text);
     if (items.empty()) return 0;
     column.validationState = 0;
     column.validationInfo = 0;
@@ -101,7 +88,7 @@ int16_t SetValidate(CSqlCursor& cursor, const char* text, int16_t number) {
         if (!column) return kErrValidateColumnMissing;
         return ColumnParseValidation(*column, text);
     }
-    std::vector<std::string> items = Items(text);
+    std::vector<std::string> items = TokenizerItems(text);
     if (items.empty()) return 0;
     CursorExprState& s = CursorExprStateOf(cursor);
     s.rowValidationFlags = 0;
@@ -159,8 +146,8 @@ int16_t ValidateChange(CSqlCursor& cursor, int32_t row) {
 int16_t DefineGroups(CSqlCursor& cursor, const char* text) {
     if (cursor.IsOpen()) return kErrGroupsOnOpen;
     CursorExprState& s = CursorExprStateOf(cursor);
-    for (const std::string& item : Items(text)) {
-        std::vector<std::string> parts = Items(item.c_str());
+    for (const std::string& item : TokenizerItems(text)) {
+        std::vector<std::string> parts = TokenizerItems(item.c_str());
         std::string columnPart = parts.empty() ? std::string() : kv::Trim(parts[0], kv::kBlanks);
         if (columnPart.empty()) return kErrGroupNoColumn;
         int16_t number = cursor.ColumnNumberFromName(columnPart.c_str());

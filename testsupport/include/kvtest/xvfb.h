@@ -35,6 +35,9 @@ bool Xdotool(const std::string& arguments);
 // The X pointer's position on the screen (XQueryPointer); false without a display.
 bool PointerPosition(int* x, int* y);
 
+// Says "FAIL: <what>" on stderr; 1, what a child that fails answers.
+int Fail(const std::string& what);
+
 // Puts the window system on the X display; false, with "FAIL: no X display"
 // on stderr, when there is none.
 bool UseXDisplay();
@@ -45,6 +48,23 @@ void Settle(int rounds = 10, int pauseMs = 30);
 // The dark pixels (text and lines: red, green and blue adding up to less
 // than 200) in the rectangle [left, right) x [top, bottom) of `shot`.
 int DarkPixels(const win::Surface& shot, int left, int top, int right, int bottom);
+// The ink pixels (text on a control: red, green and blue each below 0x60) in
+// the rectangle `r` of `shot`, what lies outside the picture left out.
+int InkPixels(const win::Surface& shot, const RECT& r);
+// The first visible top-level window of the class `className` (an open
+// drop-down list, say); 0 when there is none.
+HWND VisibleTopLevel(const char* className);
+// The part of `screen` that `window` covers (its window rectangle).
+win::Surface WindowPart(const win::Surface& screen, HWND window);
+// The part of `screen` that the windows cover together (a dialog and the
+// list open over it, say).
+win::Surface WindowsPart(const win::Surface& screen, std::initializer_list<HWND> windows);
+// Whether `screen` shows the window's own surface where the window is. Its
+// part of the screen is saved as `png` (to look at; not when empty) and, when
+// `shown` is given, kept there; a difference is said on stderr as "FAIL: the
+// screen does not show the <what>'s surface: ...".
+bool ScreenShowsWindow(const win::Surface& screen, HWND window, const std::string& png, const char* what,
+                       win::Surface* shown = nullptr);
 // Xdotool, then Settle; false when xdotool fails.
 bool XdotoolAndSettle(const std::string& arguments);
 

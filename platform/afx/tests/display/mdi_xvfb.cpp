@@ -43,11 +43,7 @@ bool ScreenShowsSurface(HWND frame, const char* what) {
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     win::RegisterStringTable(kInstance, kStrings);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kMainResource), kMainMenu, sizeof kMainMenu);
     win::RegisterResource(kInstance, RT_MENU, MAKEINTRESOURCE(kDocResource), kDocMenu, sizeof kDocMenu);

@@ -24,14 +24,9 @@ int InkInside(const win::Surface& picture, HWND frame, HWND window) {
     GetWindowRect(window, &r);
     RECT f;
     GetWindowRect(frame, &f);
-    int ink = 0;
-    for (int y = r.top - f.top + 2; y < r.bottom - f.top - 2; ++y)
-        for (int x = r.left - f.left + 2; x < r.right - f.left - 2; ++x) {
-            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
-            uint32_t p = picture.At(x, y);
-            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
-        }
-    return ink;
+    OffsetRect(&r, -f.left, -f.top);
+    InflateRect(&r, -2, -2);
+    return kvtest::InkPixels(picture, r);
 }
 
 PrsObPtr Make(PrsObPtr parent, const char* name, uint16_t cls, int32_t left, int32_t top, int32_t width,
@@ -44,11 +39,7 @@ PrsObPtr Make(PrsObPtr parent, const char* name, uint16_t cls, int32_t left, int
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     RtHandle app = 0;
     int32_t version = 0;
     HPRS set = 0;
@@ -85,15 +76,8 @@ int Child(const std::string& dir) {
     PRSDEREFHDR(text, nullptr, &textBlock);
     win::Surface screen;
     if (!kvtest::Screenshot(&screen)) return 1;
-    RECT r;
-    GetWindowRect(frame, &r);
-    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    win::SavePng(shown, "prs_form.screen.png");
-    win::Surface surface = win::CaptureWindow(frame);
-    if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-        std::fprintf(stderr, "FAIL: the screen does not show the frame's surface: %s\n", same.message());
-        ++failures;
-    }
+    win::Surface shown;
+    if (!kvtest::ScreenShowsWindow(screen, frame, "prs_form.screen.png", "frame", &shown)) ++failures;
     if (!labelBlock || !textBlock || !labelBlock->window || !textBlock->window) {
         std::fprintf(stderr, "FAIL: the controls have no windows\n");
         return 1;

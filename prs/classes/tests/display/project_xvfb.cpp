@@ -5,6 +5,7 @@
 // must be drawn; the picture is left as prs_project.screen.png to look at, and
 // prs_project_next.screen.png after the item was entered and Next clicked.
 // Without xvfb-run or xwd it says so and succeeds.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +22,6 @@
 
 namespace {
 
-bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
-
 // Dark pixels (text ink) in a band of the window's rectangle on the picture:
 // rows `from` to `to` of the window, its frame left out.
 int InkIn(const win::Surface& picture, HWND frame, HWND window, int from, int to) {
@@ -30,13 +29,10 @@ int InkIn(const win::Surface& picture, HWND frame, HWND window, int from, int to
     GetWindowRect(window, &r);
     RECT f;
     GetWindowRect(frame, &f);
-    int ink = 0;
-    for (int y = r.top - f.top + from; y < r.top - f.top + to && y < r.bottom - f.top - 2; ++y)
-        for (int x = r.left - f.left + 2; x < r.right - f.left - 2; ++x) {
-            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
-            if (Dark(picture.At(x, y))) ++ink;
-        }
-    return ink;
+    OffsetRect(&r, -f.left, -f.top);
+    const RECT band{static_cast<int16_t>(r.left + 2), static_cast<int16_t>(r.top + from),
+                    static_cast<int16_t>(r.right - 2), static_cast<int16_t>(std::min(r.top + to, r.bottom - 2))};
+    return kvtest::InkPixels(picture, band);
 }
 
 HWND WindowOf(PrsObPtr form, const char* name) {
@@ -54,11 +50,7 @@ std::string TextOf(HWND window) {
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     kvtest::OdbcSetup odbc;
     kvtest::SqliteDb db;
     odbc.AddDataSource("kv_orders", kvtest::kSqliteDriver, {{"Database", db.path().string()}});
@@ -101,15 +93,8 @@ int Child(const std::string& dir) {
     expect(TextOf(item) == "apple", "the item text box does not show row 1");
     win::Surface screen;
     if (!kvtest::Screenshot(&screen)) return 1;
-    RECT r;
-    GetWindowRect(frame, &r);
-    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    win::SavePng(shown, "prs_project.screen.png");
-    win::Surface surface = win::CaptureWindow(frame);
-    if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-        std::fprintf(stderr, "FAIL: the screen does not show the frame's surface: %s\n", same.message());
-        ++failures;
-    }
+    win::Surface shown;
+    if (!kvtest::ScreenShowsWindow(screen, frame, "prs_project.screen.png", "frame", &shown)) ++failures;
     for (const char* name : {"IdLabel", "IdText", "ItemText", "QtyText", "NextButton", "PrevButton"})
         expect(InkIn(shown, frame, WindowOf(form, name), 2, 400) >= 10, name);
     // The grid's header and its three rows (of about 20 pixels each) are drawn;
@@ -133,9 +118,7 @@ int Child(const std::string& dir) {
     win::test::Click(POINT{static_cast<int16_t>((b.left + b.right) / 2), static_cast<int16_t>((b.top + b.bottom) / 2)});
     kvtest::Settle();
     expect(TextOf(item) == "pear", "Next did not move to row 2");
-    if (kvtest::Screenshot(&screen))
-        win::SavePng(kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top),
-                     "prs_project_next.screen.png");
+    if (kvtest::Screenshot(&screen)) win::SavePng(kvtest::WindowPart(screen, frame), "prs_project_next.screen.png");
     PRSFREEHANDLE(set);
     DestroyWindow(frame);
     KVDISCONNECT(app);

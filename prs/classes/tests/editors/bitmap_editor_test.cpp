@@ -11,6 +11,7 @@
 
 #include "bitmap_editor.h"
 #include "editor_fixture.h"
+#include "kvtest/bmp.h"
 #include "kvtest/dialog_player.h"
 #include "prop_editors.h"
 #include "prs_ob.h"
@@ -23,23 +24,7 @@ constexpr int kWidth = 24, kHeight = 16;
 COLORREF PixelColour(int x, int y) { return RGB(x * 8, y * 12, 200); }
 
 // A 24-bit bottom-up BMP file of kWidth x kHeight.
-std::vector<uint8_t> BmpFile() {
-    int stride = (kWidth * 3 + 3) / 4 * 4;
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(54 + stride * kHeight), 0, 0, 54};
-    BITMAPINFOHEADER info{40, kWidth, kHeight, 1, 24, 0, static_cast<DWORD>(stride * kHeight), 0, 0, 0, 0};
-    std::vector<uint8_t> bytes(54 + static_cast<size_t>(stride) * kHeight, 0);
-    std::memcpy(bytes.data(), &file, sizeof file);
-    std::memcpy(bytes.data() + 14, &info, sizeof info);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            COLORREF c = PixelColour(x, y);
-            uint8_t* p = bytes.data() + 54 + static_cast<size_t>(kHeight - 1 - y) * stride + x * 3;
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    return bytes;
-}
+std::vector<uint8_t> BmpFile() { return kvtest::BmpFile(kWidth, kHeight, PixelColour); }
 
 class BitmapEditor : public EditorTest {
 protected:

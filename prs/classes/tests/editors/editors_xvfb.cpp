@@ -17,6 +17,7 @@
 #include "class_procs.h"
 #include "kvlib/app.h"
 #include "kvprs/prs.h"
+#include "kvtest/bmp.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/golden.h"
 #include "kvtest/xvfb.h"
@@ -56,14 +57,8 @@ void Fail(const std::string& what) {
 int Ink(const win::Surface& screen, HWND window) {
     RECT r;
     GetWindowRect(window, &r);
-    int ink = 0;
-    for (int y = r.top + 2; y < r.bottom - 2; ++y)
-        for (int x = r.left + 2; x < r.right - 2; ++x) {
-            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) continue;
-            uint32_t p = screen.At(x, y);
-            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
-        }
-    return ink;
+    InflateRect(&r, -2, -2);
+    return kvtest::InkPixels(screen, r);
 }
 
 // The window as the screen shows it, saved, and compared with its surface.
@@ -74,12 +69,7 @@ win::Surface Capture(HWND window, const char* png) {
         Fail("no screenshot");
         return screen;
     }
-    RECT r;
-    GetWindowRect(window, &r);
-    win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    win::SavePng(shown, png);
-    if (::testing::AssertionResult same = kvtest::SamePicture(shown, win::CaptureWindow(window)); !same)
-        Fail(std::string(png) + ": the screen does not show the window's surface: " + same.message());
+    if (!kvtest::ScreenShowsWindow(screen, window, png, "window")) Fail(std::string(png) + " differs");
     return screen;
 }
 
@@ -126,17 +116,7 @@ void CheckSwatch(const win::Surface& screen, HWND swatch, COLORREF last) {
 
 // A 24-bit BMP file of 16 x 12 pixels of one colour.
 void WriteBmp(const std::string& path, COLORREF colour) {
-    constexpr int kW = 16, kH = 12, kStride = kW * 3;
-    BITMAPFILEHEADER file{0x4D42, 54 + kStride * kH, 0, 0, 54};
-    BITMAPINFOHEADER info{40, kW, kH, 1, 24, 0, kStride * kH, 0, 0, 0, 0};
-    std::vector<uint8_t> bytes(54 + kStride * kH, 0);
-    std::memcpy(bytes.data(), &file, sizeof file);
-    std::memcpy(bytes.data() + 14, &info, sizeof info);
-    for (int i = 0; i < kW * kH; ++i) {
-        bytes[54 + i * 3] = GetBValue(colour);
-        bytes[55 + i * 3] = GetGValue(colour);
-        bytes[56 + i * 3] = GetRValue(colour);
-    }
+    const std::vector<uint8_t> bytes = kvtest::BmpFile(16, 12, [&](int, int) { return colour; });
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);

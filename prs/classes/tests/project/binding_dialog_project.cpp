@@ -90,20 +90,6 @@ protected:
         win::test::PumpUntilIdle();
         return running;
     }
-    PrsRunBlock* Block(PrsObPtr form, const char* name) {
-        PrsObPtr ob = nullptr;
-        if (PRSLOCATEOBJECT(form, name, &ob) < 0 || !ob) return nullptr;
-        PrsRunBlock* rtb = nullptr;
-        PRSDEREFHDR(ob, nullptr, &rtb);
-        return rtb;
-    }
-    std::string Shown(PrsObPtr form, const char* name) {
-        PrsRunBlock* rtb = Block(form, name);
-        if (!rtb || !rtb->window) return "<no window>";
-        char text[64] = {};
-        GetWindowText(rtb->window, text, sizeof text);
-        return text;
-    }
     static std::string Read(const char* file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;

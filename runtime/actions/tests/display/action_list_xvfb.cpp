@@ -25,44 +25,9 @@ namespace {
 
 constexpr int kGrid = 1065;
 
-// Dark pixels of a rectangle (screen coordinates) on the screen's picture.
-int Ink(const win::Surface& screen, const RECT& r) {
-    int ink = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) continue;
-            uint32_t p = screen.At(x, y);
-            if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++ink;
-        }
-    return ink;
-}
-
-// The open drop-down list: the visible top-level grid window.
-HWND OpenList() {
-    struct Found {
-        HWND list = 0;
-    } found;
-    EnumWindows(
-        [](HWND w, LPARAM lParam) -> BOOL {
-            char cls[32] = "";
-            GetClassName(w, cls, sizeof cls);
-            if (std::string(cls) == "KVGrid50" && IsWindowVisible(w)) {
-                reinterpret_cast<Found*>(lParam)->list = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found.list;
-}
-
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     HINSTANCE grid = LoadLibrary("kvgrd30.DLL");
     RtHandle app = 0;
     int32_t version = 0;
@@ -83,7 +48,7 @@ int Child(const std::string& dir) {
     });
     player.Key(VK_F4);
     player.Do([](HWND) {}).Do([](HWND) {}).Do([&](HWND dialog) {
-        HWND list = OpenList();
+        HWND list = kvtest::VisibleTopLevel("KVGrid50");
         if (!list) {
             std::fprintf(stderr, "FAIL: the in-cell list is not open\n");
             ++failures;
@@ -94,20 +59,11 @@ int Child(const std::string& dir) {
             ++failures;
             return;
         }
-        RECT d, l;
-        GetWindowRect(dialog, &d);
+        win::SavePng(kvtest::WindowsPart(screen, {dialog, list}), "action_list.screen.png");
+        if (!kvtest::ScreenShowsWindow(screen, list, "", "list")) ++failures;
+        RECT l;
         GetWindowRect(list, &l);
-        RECT all;
-        SetRect(&all, std::min(d.left, l.left), std::min(d.top, l.top), std::max(d.right, l.right),
-                std::max(d.bottom, l.bottom));
-        win::SavePng(kvtest::Crop(screen, all.left, all.top, all.right - all.left, all.bottom - all.top),
-                     "action_list.screen.png");
-        win::Surface shownList = kvtest::Crop(screen, l.left, l.top, l.right - l.left, l.bottom - l.top);
-        if (::testing::AssertionResult same = kvtest::SamePicture(shownList, win::CaptureWindow(list)); !same) {
-            std::fprintf(stderr, "FAIL: the screen does not show the list's surface: %s\n", same.message());
-            ++failures;
-        }
-        if (Ink(screen, l) < 60) {
+        if (kvtest::InkPixels(screen, l) < 60) {
             std::fprintf(stderr, "FAIL: the list shows no names\n");
             ++failures;
         }
@@ -116,7 +72,7 @@ int Child(const std::string& dir) {
         GetWindowRect(rows, &g);
         RECT secondRow;
         SetRect(&secondRow, g.left + 40, g.top + 22 + 20, g.right - 4, g.top + 22 + 40);
-        if (Ink(screen, secondRow) < 20) {
+        if (kvtest::InkPixels(screen, secondRow) < 20) {
             std::fprintf(stderr, "FAIL: the second action is not shown\n");
             ++failures;
         }

@@ -17,6 +17,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/dialog_player.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
@@ -32,11 +33,7 @@ namespace {
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     kvtest::OdbcSetup setup;
     kvtest::SqliteDb db;
     {
@@ -44,18 +41,11 @@ int Child(const std::string& dir) {
         direct.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(20), qty INTEGER, paid CHAR(1))");
     }
     RtHandle app = 0;
-    int32_t version = 0;
-    if (KVCONNECT(&app, &version) != 0) {
+    CRtApplication* rt = rttest::ConnectRunApp(db.ConnectString(), &app);
+    if (!rt) {
         std::fprintf(stderr, "FAIL: no run-time application\n");
         return 1;
     }
-    CRtApplication* rt = RtAppFromHandle(app);
-    rt->env.DesignMode = 0;
-    rt->designMode = 0;
-    char completed[400] = "";
-    DbOdbcHandle hdbc = nullptr;
-    KVATTACHDATABASE(app, "main", db.ConnectString().c_str(), nullptr, nullptr, 0, completed, sizeof completed, &hdbc,
-                     0);
     HWND form = vbhost::MakeForm("Orders", 0, 0, 300, 200);
     ShowWindow(form, SW_SHOW);
     RtHandle formHandle = 0;
@@ -87,15 +77,7 @@ int Child(const std::string& dir) {
                 ++failures;
                 return;
             }
-            RECT r;
-            GetWindowRect(dialog, &r);
-            win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-            win::SavePng(shown, "visual_object_binding.screen.png");
-            win::Surface surface = win::CaptureWindow(dialog);
-            if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-                std::fprintf(stderr, "FAIL: the screen does not show the dialog's surface: %s\n", same.message());
-                ++failures;
-            }
+            if (!kvtest::ScreenShowsWindow(screen, dialog, "visual_object_binding.screen.png", "dialog")) ++failures;
             if (SendDlgItemMessage(dialog, bindids::kBindList, LB_GETCOUNT, 0, 0) != 3) {
                 std::fprintf(stderr, "FAIL: the Bind List does not hold the three bound controls\n");
                 ++failures;

@@ -33,11 +33,7 @@ constexpr const char kLayout[] =
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     HINSTANCE grid = LoadLibrary("kvgrd30.DLL");
     if (grid <= static_cast<HINSTANCE>(32)) {
         std::fprintf(stderr, "FAIL: no grid library\n");
@@ -74,15 +70,7 @@ int Child(const std::string& dir) {
             ++failures;
             return;
         }
-        RECT r;
-        GetWindowRect(dialog, &r);
-        win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        win::SavePng(shown, "crosstab_dialog.screen.png");
-        win::Surface surface = win::CaptureWindow(dialog);
-        if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-            std::fprintf(stderr, "FAIL: the screen does not show the dialog's surface: %s\n", same.message());
-            ++failures;
-        }
+        if (!kvtest::ScreenShowsWindow(screen, dialog, "crosstab_dialog.screen.png", "dialog")) ++failures;
     });
     player.Click(IDCANCEL);
     player.Start();

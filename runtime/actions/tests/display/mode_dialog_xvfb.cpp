@@ -23,11 +23,7 @@ constexpr int kDefaults = 2001;
 
 int Child(const std::string& dir) {
     setenv("KV_HOME", dir.c_str(), 1);
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     RtHandle app = 0;
     int32_t version = 0;
     if (KVCONNECT(&app, &version) != 0) {
@@ -43,15 +39,8 @@ int Child(const std::string& dir) {
             ++failures;
             return;
         }
-        RECT r;
-        GetWindowRect(dialog, &r);
-        win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        win::SavePng(shown, "set_cursor_mode.screen.png");
+        if (!kvtest::ScreenShowsWindow(screen, dialog, "set_cursor_mode.screen.png", "dialog")) ++failures;
         win::Surface surface = win::CaptureWindow(dialog);
-        if (::testing::AssertionResult same = kvtest::SamePicture(shown, surface); !same) {
-            std::fprintf(stderr, "FAIL: the screen does not show the dialog's surface: %s\n", same.message());
-            ++failures;
-        }
         if (::testing::AssertionResult golden =
                 kvtest::MatchesGolden(surface, std::string(KV_ACTIONS_GOLDEN) + "/set_cursor_mode.png");
             !golden) {

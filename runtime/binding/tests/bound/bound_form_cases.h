@@ -18,6 +18,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -50,16 +51,8 @@ protected:
             direct_->Exec(std::string("INSERT INTO t VALUES (1, 'one', ") + (sqlite ? "1" : "TRUE") + ", 'A')"));
         ASSERT_TRUE(
             direct_->Exec(std::string("INSERT INTO t VALUES (2, 'two', ") + (sqlite ? "0" : "FALSE") + ", 'B')"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
         window_ = vbhost::MakeForm("Orders", 0, 0, 300, 200);
     }
     void TearDown() override {

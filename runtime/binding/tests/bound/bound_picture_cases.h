@@ -26,6 +26,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -58,16 +59,8 @@ protected:
                                   (Sqlite() ? "LONGVARBINARY" : "BYTEA") + ", lit VARCHAR(8))"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO pics VALUES (1, " + Literal(small_) + ", 'TRUE')"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO pics VALUES (2, " + Literal(small_.substr(0, 14)) + ", 'no')"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
         window_ = vbhost::MakeForm("Pictures", 0, 0, 300, 200);
         ASSERT_EQ(KVATTACHFORM(appHandle_, "frmPictures", &form_, window_), 0);
         RtHandle stream = 0;

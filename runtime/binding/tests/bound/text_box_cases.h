@@ -22,6 +22,7 @@
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "rt_form.h"
@@ -53,16 +54,8 @@ protected:
         ASSERT_TRUE(direct_->Exec("INSERT INTO t (name, qty, memo) VALUES ('n1', 1, 'm1')"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO t (name, qty, memo) VALUES ('n2', 2, 'm2')"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO t (name, qty, memo) VALUES (NULL, 3, 'm3')"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
         window_ = vbhost::MakeForm("Orders", 0, 0, 400, 200);
         auto box = [&](const char* tag, int y) {
             return vbhost::WindowOf(vbhost::AddControl(window_, "ThunderTextBox", tag, 10, y, 300, 24));

@@ -29,6 +29,8 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/heard_events.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "lib_module.h"
@@ -43,25 +45,10 @@ namespace wt = win::test;
 
 enum class Driver { kSqlite, kPostgres };
 
-struct HeardEvent {
-    int16_t event;
-    int32_t first;
-    int32_t second;
-};
-inline std::vector<HeardEvent>& Heard() {
-    static std::vector<HeardEvent> heard;
-    return heard;
-}
-inline std::map<int16_t, int32_t>& Answers() {
-    static std::map<int16_t, int32_t> answers;
-    return answers;
-}
-inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
-    Heard().push_back({event, record && record->argument1 ? *static_cast<int32_t*>(record->argument1) : 0,
-                       record && record->argument2 ? *static_cast<int32_t*>(record->argument2) : 0});
-    auto it = Answers().find(event);
-    if (it != Answers().end() && record && record->result) *record->result = it->second;
-}
+using rttest::Answers;
+using rttest::Heard;
+using rttest::HeardEvent;
+inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) { rttest::HearEvent(event, record); }
 inline POINT Point(int x, int y) {
     POINT p{};
     p.x = static_cast<decltype(p.x)>(x);
@@ -104,16 +91,8 @@ protected:
         ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('A', 'Alpha'), ('B', 'Beta'), ('C', 'Gamma')"));
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), ship VARCHAR(10))"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'one', 'B'), (2, 'two', 'X')"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
         form_ = vbhost::MakeForm("Orders", 0, 0, 400, 300);
         ShowWindow(form_, SW_SHOW);
         other_ = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 100, 24, form_, 0, 0, nullptr);

@@ -18,6 +18,7 @@
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
@@ -29,10 +30,7 @@
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 CSqlCursor* Stream(CRtApplication& app, RtHandle form, const char* name, const char* sql, uint32_t access) {
     RtHandle h = 0;
@@ -43,8 +41,7 @@ CSqlCursor* Stream(CRtApplication& app, RtHandle form, const char* name, const c
 }
 
 int Child(const std::string& dir) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) return Fail("no X display");
+    if (!kvtest::UseXDisplay()) return 1;
     setenv("KV_HOME", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
     kvtest::OdbcSetup setup;
@@ -61,17 +58,8 @@ int Child(const std::string& dir) {
     HINSTANCE library = LoadLibrary("kvgrd30.DLL");
     if (library <= 32) return Fail("the grid library did not load");
     RtHandle app = 0;
-    int32_t version = 0;
-    if (KVCONNECT(&app, &version) != 0) return Fail("connect");
-    CRtApplication* rt = RtAppFromHandle(app);
-    rt->env.DesignMode = 0;
-    rt->designMode = 0;
-    char completed[400] = "";
-    DbOdbcHandle hdbc = nullptr;
-    if (KVATTACHDATABASE(app, "main", db.ConnectString().c_str(), nullptr, nullptr, 0, completed, sizeof completed,
-                         &hdbc, 0) != 0) {
-        return Fail("attach database");
-    }
+    CRtApplication* rt = rttest::ConnectRunApp(db.ConnectString(), &app);
+    if (!rt) return Fail("connect and attach the database");
     HWND form = vbhost::MakeForm("Orders", 40, 40, 320, 220);
     ShowWindow(form, SW_SHOW);
     WNDCLASS wc{};

@@ -29,6 +29,8 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/heard_events.h"
+#include "kvrttest/run_app.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -67,19 +69,9 @@ inline int16_t RecordingCallback(HWND grid, void* user, uint16_t code, int32_t r
 }
 
 // Events as a program's callback hears them: number and the two arguments.
-struct HeardEvent {
-    int16_t event;
-    int32_t first;
-    int32_t second;
-};
-inline std::vector<HeardEvent>& Heard() {
-    static std::vector<HeardEvent> heard;
-    return heard;
-}
-inline std::map<int16_t, int32_t>& Answers() {
-    static std::map<int16_t, int32_t> answers;
-    return answers;
-}
+using rttest::Answers;
+using rttest::Heard;
+using rttest::HeardEvent;
 // A handler of 7032 that sends the move elsewhere: Row2 and Col2 of the target.
 inline std::pair<int32_t, int32_t>& Redirect() {
     static std::pair<int32_t, int32_t> to{0, 0};
@@ -102,10 +94,7 @@ inline void EventCallback(int16_t event, int32_t, int32_t, KVGENEVENT* record) {
         HostSetControlProperty(*Target(), kGridPropRow2, Redirect().first);
         HostSetControlProperty(*Target(), kGridPropCol2, Redirect().second);
     }
-    Heard().push_back({event, record && record->argument1 ? *static_cast<int32_t*>(record->argument1) : 0,
-                       record && record->argument2 ? *static_cast<int32_t*>(record->argument2) : 0});
-    auto it = Answers().find(event);
-    if (it != Answers().end() && record && record->result) *record->result = it->second;
+    rttest::HearEvent(event, record);
 }
 
 // Counts the updates, inserts and deletes a stream signals.
@@ -144,16 +133,8 @@ protected:
             insert += row;
         }
         ASSERT_TRUE(direct_->Exec(insert));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
         form_ = vbhost::MakeForm("Orders", 0, 0, 520, 360);
         ShowWindow(form_, SW_SHOW);
         Painted().clear();
@@ -285,6 +266,32 @@ protected:
     CKvGridControl* control_ = nullptr;
     ChangeListener listener_;
     std::function<void()> beforeOpen_;
+
+    // Opens the grid with column 4 shown as an in-cell combo over the look-up
+    // cursor "qlook" (code and label of the table look, opened first); the
+    // look-up cursor.
+    CSqlCursor* OpenWithLookUpCombo() {
+        EXPECT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
+        EXPECT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
+        CSqlCursor* look = nullptr;
+        beforeOpen_ = [&] {
+            RtHandle h = 0;
+            ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
+            look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
+            ASSERT_NE(look, nullptr);
+            ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
+                                        nullptr, nullptr),
+                      0);
+            int16_t r = 0;
+            ASSERT_EQ(look->Open(nullptr, &r), 0);
+            CColumn* flag = cursor_->GetColumn(4);
+            flag->displayKind = 26;
+            TextBufSet(&flag->twoStateValues, "qlook,L");
+        };
+        Open();
+        beforeOpen_ = nullptr;
+        return look;
+    }
 };
 
 TEST_P(BoundGrid, ShowsTheRowsReadsAheadAndEndsWithTheRowCount) {
@@ -437,16 +444,8 @@ TEST_P(BoundGrid, StreamsWithoutChangeAccessDefineTheGridWithTheirBits) {
         EXPECT_EQ(Def().style & all, c.bits);
         ASSERT_EQ(KVDISCONNECT(appHandle_), 0);
         DestroyWindow(grid_);
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", connect_.c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(connect_, &appHandle_);
+        ASSERT_NE(app_, nullptr);
     }
 }
 
@@ -1045,23 +1044,7 @@ TEST_P(BoundGrid, BackColorModesShadeTheCells) {
 }
 
 TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
-    CSqlCursor* look = nullptr;
-    beforeOpen_ = [&] {
-        RtHandle h = 0;
-        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
-        look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
-        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
-                                    nullptr, nullptr),
-                  0);
-        int16_t r = 0;
-        ASSERT_EQ(look->Open(nullptr, &r), 0);
-        CColumn* flag = cursor_->GetColumn(4);
-        flag->displayKind = 26;
-        TextBufSet(&flag->twoStateValues, "qlook,L");
-    };
-    Open();
+    CSqlCursor* look = OpenWithLookUpCombo();
     ASSERT_NE(look, nullptr);
     ASSERT_EQ(MoveTo(1, 4), 1);
     KVGRIDCELL cell{};
@@ -1091,23 +1074,7 @@ TEST_P(BoundGrid, AnInCellComboOverALookUpCursorOpensOnTheCellsEntry) {
 }
 
 TEST_P(BoundGrid, AnInCellComboOpensByKeysOnTheCellsEntryAndStoresTheChoice) {
-    ASSERT_TRUE(direct_->Exec("CREATE TABLE look (code VARCHAR(5), label VARCHAR(20))"));
-    ASSERT_TRUE(direct_->Exec("INSERT INTO look VALUES ('false', 'No'), ('maybe', 'Perhaps'), ('true', 'Yes')"));
-    beforeOpen_ = [&] {
-        RtHandle h = 0;
-        ASSERT_EQ(DataStreamCreate(*app_, "qlook", 0, formHandle_, &h), 0);
-        auto* look = dynamic_cast<CSqlCursor*>(RtHandleLookup(h, kKindStream));
-        ASSERT_NE(look, nullptr);
-        ASSERT_EQ(look->BuildCursor("select code, label from look order by code", kCursorSelect, "main", kAccBrowse,
-                                    nullptr, nullptr),
-                  0);
-        int16_t r = 0;
-        ASSERT_EQ(look->Open(nullptr, &r), 0);
-        CColumn* flag = cursor_->GetColumn(4);
-        flag->displayKind = 26;
-        TextBufSet(&flag->twoStateValues, "qlook,L");
-    };
-    Open();
+    OpenWithLookUpCombo();
     ASSERT_EQ(MoveTo(1, 4), 1);
     // Enter opens the cell's combo with the cell's text, and the focus in it.
     Press(VK_RETURN);

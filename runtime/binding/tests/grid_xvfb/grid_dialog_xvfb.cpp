@@ -33,14 +33,10 @@
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 int Child(const std::string& dir) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) return Fail("no X display");
+    if (!kvtest::UseXDisplay()) return 1;
     setenv("KV_HOME", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
     kvtest::OdbcSetup setup;
@@ -94,10 +90,7 @@ int Child(const std::string& dir) {
             ++failures;
             return;
         }
-        RECT r{};
-        GetWindowRect(dialog, &r);
-        win::Surface shown = kvtest::Crop(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        win::SavePng(shown, "grid_column_attributes.png");
+        if (!kvtest::ScreenShowsWindow(screen, dialog, "grid_column_attributes.png", "dialog")) ++failures;
         char caption[64] = "";
         GetWindowText(dialog, caption, sizeof caption);
         if (std::string(caption) != "Grid Column Attributes") {
@@ -123,10 +116,6 @@ int Child(const std::string& dir) {
         GetDlgItemText(dialog, 1074, header, sizeof header);
         if (std::string(header) != "Name") {
             std::fprintf(stderr, "FAIL: the header edit holds \"%s\"\n", header);
-            ++failures;
-        }
-        if (::testing::AssertionResult same = kvtest::SamePicture(shown, win::CaptureWindow(dialog)); !same) {
-            std::fprintf(stderr, "FAIL: the screen does not show the dialog's surface: %s\n", same.message());
             ++failures;
         }
     });

@@ -13,6 +13,7 @@
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
@@ -24,14 +25,10 @@
 
 namespace {
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "FAIL: %s\n", what);
-    return 1;
-}
+using kvtest::Fail;
 
 int Child(const std::string& dir) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) return Fail("no X display");
+    if (!kvtest::UseXDisplay()) return 1;
     setenv("KV_HOME", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
     kvtest::OdbcSetup setup;
@@ -50,17 +47,8 @@ int Child(const std::string& dir) {
     HINSTANCE library = LoadLibrary("kvgrd30.DLL");
     if (library <= 32) return Fail("the grid library did not load");
     RtHandle app = 0;
-    int32_t version = 0;
-    if (KVCONNECT(&app, &version) != 0) return Fail("connect");
-    CRtApplication* rt = RtAppFromHandle(app);
-    rt->env.DesignMode = 0;
-    rt->designMode = 0;
-    char completed[400] = "";
-    DbOdbcHandle hdbc = nullptr;
-    if (KVATTACHDATABASE(app, "main", db.ConnectString().c_str(), nullptr, nullptr, 0, completed, sizeof completed,
-                         &hdbc, 0) != 0) {
-        return Fail("attach database");
-    }
+    CRtApplication* rt = rttest::ConnectRunApp(db.ConnectString(), &app);
+    if (!rt) return Fail("connect and attach the database");
     HWND form = vbhost::MakeForm("Orders", 40, 40, 560, 260);
     ShowWindow(form, SW_SHOW);
     RtHandle formHandle = 0;

@@ -16,6 +16,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "list_controls.h"
@@ -40,16 +41,8 @@ protected:
         }
         ASSERT_TRUE(direct_->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code CHAR(2))"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO t VALUES (1, 'C'), (2, 'Z')"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(db_.ConnectString(), &appHandle_);
+        ASSERT_NE(app_, nullptr);
         window_ = vbhost::MakeForm("Lists", 0, 0, 400, 300);
         ShowWindow(window_, SW_SHOW);
         gEvents = &events_;

@@ -15,6 +15,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "ms_grid_control.h"
@@ -46,16 +47,8 @@ protected:
             ASSERT_TRUE(direct_->Exec("INSERT INTO g VALUES (" + std::to_string(n) + ", '" + NameOf(n) + "', " +
                                       std::to_string(n * 10) + ")"));
         }
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(db_.ConnectString(), &appHandle_);
+        ASSERT_NE(app_, nullptr);
         window_ = vbhost::MakeForm("Grid", 0, 0, 500, 400);
         ASSERT_EQ(KVATTACHFORM(appHandle_, "frmGrid", &form_, window_), 0);
     }

@@ -22,6 +22,7 @@
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
 #include "kvlib/streams.h"
+#include "kvrttest/run_app.h"
 #include "kvrttest/test_host.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
@@ -48,16 +49,8 @@ protected:
         direct_ = std::make_unique<kvtest::OdbcConnection>(db_.ConnectString());
         ASSERT_TRUE(direct_->Exec("CREATE TABLE d (id INTEGER PRIMARY KEY, due DATE, level INTEGER, code VARCHAR(8))"));
         ASSERT_TRUE(direct_->Exec("INSERT INTO d VALUES (1, '1995-03-01', 5, 'AB-12')"));
-        int32_t version = 0;
-        ASSERT_EQ(KVCONNECT(&appHandle_, &version), 0);
-        app_ = RtAppFromHandle(appHandle_);
-        app_->env.DesignMode = 0;
-        app_->designMode = 0;
-        char completed[400] = "";
-        DbOdbcHandle hdbc = nullptr;
-        ASSERT_EQ(KVATTACHDATABASE(appHandle_, "main", db_.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                                   sizeof completed, &hdbc, 0),
-                  0);
+        app_ = rttest::ConnectRunApp(db_.ConnectString(), &appHandle_);
+        ASSERT_NE(app_, nullptr);
         window_ = vbhost::MakeForm("Vendors", 0, 0, 400, 300);
         ASSERT_EQ(KVATTACHFORM(appHandle_, "frmVendors", &form_, window_), 0);
         vbhost::ClearCalls();

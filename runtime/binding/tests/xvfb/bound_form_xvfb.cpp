@@ -15,6 +15,7 @@
 #include "kvlib/database.h"
 #include "kvlib/forms.h"
 #include "kvlib/hostctl.h"
+#include "kvrttest/run_app.h"
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
 #include "rt_registry.h"
@@ -54,11 +55,7 @@ RECT OnScreen(HWND w) {
 }
 
 int Child(const std::string&) {
-    win::UseDisplay(true);
-    if (!win::DisplayConnected()) {
-        std::fprintf(stderr, "FAIL: no X display\n");
-        return 1;
-    }
+    if (!kvtest::UseXDisplay()) return 1;
     kvtest::OdbcSetup setup;
     kvtest::SqliteDb db;
     {
@@ -71,15 +68,8 @@ int Child(const std::string&) {
         direct.Exec("INSERT INTO f VALUES (1, 'Harbour crane', 1, 'B', 'R', 'S')");
     }
     RtHandle appHandle = 0;
-    int32_t version = 0;
-    if (KVCONNECT(&appHandle, &version) != 0) return 1;
-    CRtApplication* app = RtAppFromHandle(appHandle);
-    app->env.DesignMode = 0;
-    app->designMode = 0;
-    char completed[400] = "";
-    DbOdbcHandle hdbc = nullptr;
-    if (KVATTACHDATABASE(appHandle, "main", db.ConnectString().c_str(), nullptr, nullptr, 0, completed,
-                         sizeof completed, &hdbc, 0) != 0) {
+    CRtApplication* app = rttest::ConnectRunApp(db.ConnectString(), &appHandle);
+    if (!app) {
         std::fprintf(stderr, "FAIL: no database\n");
         return 1;
     }

@@ -324,7 +324,28 @@ TEST_F(FormScan, VbxScanTakesOnlyBoundControlsUnderTheRoot) {
 
 // ---------------------------------------------------------------- single controls
 
-class FormControls : public FormsTest {};
+class FormControls : public FormsTest {
+protected:
+    // A form's host that is on page 3 of 12: what the run-time asks of it and
+    // sets on it ("name=value"), in order.
+    static const std::vector<std::string>& ServePages() {
+        static std::vector<std::string> asked;
+        asked.clear();
+        ControlServices().hostGetPropertyByName = [](void*, const char* n, char** text, int16_t) -> int16_t {
+            asked.push_back(n);
+            void* block = nullptr;
+            KVALLOCMEMORY(&block, nullptr, 8, 0);
+            std::strcpy(static_cast<char*>(block), std::strcmp(n, "PageNumber") == 0 ? "3" : "12");
+            *text = static_cast<char*>(block);
+            return 0;
+        };
+        ControlServices().hostSetPropertyByName = [](void*, const char* n, const char* v, int16_t) -> int16_t {
+            asked.push_back(std::string(n) + "=" + v);
+            return 0;
+        };
+        return asked;
+    }
+};
 
 TEST_F(FormControls, BindingTextsSplitIntoNameAndBinding) {
     HWND w = MakeFormWindow();
@@ -447,20 +468,7 @@ TEST_F(FormControls, PageNumberNamesInExpressionsAskTheFormsHost) {
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
     app_->currentForm = form;
-    static std::vector<std::string> asked;
-    asked.clear();
-    ControlServices().hostGetPropertyByName = [](void*, const char* n, char** text, int16_t) -> int16_t {
-        asked.push_back(n);
-        void* block = nullptr;
-        KVALLOCMEMORY(&block, nullptr, 8, 0);
-        std::strcpy(static_cast<char*>(block), std::strcmp(n, "PageNumber") == 0 ? "3" : "12");
-        *text = static_cast<char*>(block);
-        return 0;
-    };
-    ControlServices().hostSetPropertyByName = [](void*, const char* n, const char* v, int16_t) -> int16_t {
-        asked.push_back(std::string(n) + "=" + v);
-        return 0;
-    };
+    const std::vector<std::string>& asked = ServePages();
     int16_t sqlType = 0;
     CEval page;
     ASSERT_EQ(page.Parse("@PageNo * 10", nullptr, app_, &sqlType, nullptr), 0);
@@ -479,20 +487,7 @@ TEST_F(FormControls, PageNumbersAndPassesGoThroughTheHost) {
     HWND w = MakeFormWindow();
     CRtForm* form = Attach("frm", w);
     ASSERT_NE(form, nullptr);
-    static std::vector<std::string> asked;
-    asked.clear();
-    ControlServices().hostGetPropertyByName = [](void*, const char* n, char** text, int16_t) -> int16_t {
-        asked.push_back(n);
-        void* block = nullptr;
-        KVALLOCMEMORY(&block, nullptr, 8, 0);
-        std::strcpy(static_cast<char*>(block), std::strcmp(n, "PageNumber") == 0 ? "3" : "12");
-        *text = static_cast<char*>(block);
-        return 0;
-    };
-    ControlServices().hostSetPropertyByName = [](void*, const char* n, const char* v, int16_t) -> int16_t {
-        asked.push_back(std::string(n) + "=" + v);
-        return 0;
-    };
+    const std::vector<std::string>& asked = ServePages();
     TextBuf out;
     EXPECT_EQ(form->GetPageNumber(0, &out), 0);
     EXPECT_STREQ(out.c_str(), "3");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../compare/evl_values.h"
+#include "kvtest/clock.h"
 #include "win/kernel.h"
 
 namespace {
@@ -402,15 +403,7 @@ TEST_F(BuiltinsTest, PrecisionAndScaleOfResults) {
 }
 
 TEST_F(BuiltinsTest, TodayNowAndTimeReadTheClock) {
-    std::tm start{};
-    start.tm_year = 2001 - 1900;
-    start.tm_mon = 2;
-    start.tm_mday = 4;
-    start.tm_hour = 5;
-    start.tm_min = 6;
-    start.tm_sec = 7;
-    start.tm_isdst = -1;
-    win::TestClock clock(0, std::mktime(&start));
+    win::TestClock clock(0, kvtest::LocalTime(2001, 3, 4, 5, 6, 7));
     Check({"Today()", 'd', "2001-3-4"});
     Check({"Time()", 't', "5:6:7"});
     EvlResult r{};

@@ -7,23 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "kvtest/clock.h"
 #include "kvutl/dates.h"
 #include "win/kernel.h"
 
 namespace {
 
 // Noon of 15 June 2011 in local time: the "now" behind fields a text leaves out.
-std::time_t FixedNow() {
-    std::tm tm{};
-    tm.tm_year = 111;
-    tm.tm_mon = 5;
-    tm.tm_mday = 15;
-    tm.tm_hour = 12;
-    tm.tm_min = 34;
-    tm.tm_sec = 56;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
+std::time_t FixedNow() { return kvtest::LocalTime(2011, 6, 15, 12, 34, 56); }
 
 class DateConvert : public ::testing::Test {
 protected:

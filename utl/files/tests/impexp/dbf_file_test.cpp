@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "impexp_test_util.h"
+#include "kvtest/clock.h"
 #include "win/kernel.h"
 
 namespace {
@@ -19,15 +20,7 @@ using namespace impexp_test;
 class DbfFile : public ImpExpTest {
 protected:
     // 17 May 2024, noon, local time: the header date the tests expect.
-    static std::time_t TestDate() {
-        std::tm tm{};
-        tm.tm_year = 124;
-        tm.tm_mon = 4;
-        tm.tm_mday = 17;
-        tm.tm_hour = 12;
-        tm.tm_isdst = -1;
-        return std::mktime(&tm);
-    }
+    static std::time_t TestDate() { return kvtest::LocalTime(2024, 5, 17, 12); }
     static std::string Descriptor(const std::string& name, char type, int length, int decimals) {
         std::string d = name + std::string(11 - name.size(), '\0');
         d += type;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kvcommon/textbuf.h"
 #include "win/windef.h"
@@ -74,6 +76,10 @@ int16_t TokenizerNextToken(Tokenizer* tokenizer, char* delimiter, int16_t trim);
 // raw text with code 101, an empty item as 800; -1 for an unclosed string or
 // group, -300 at the end.
 int16_t TokenizerNextItem(Tokenizer* tokenizer, char* delimiter, int16_t trim, int16_t oneLevel);
+// The items of a `separator`-delimited list as TokenizerNextItem gives them
+// (trailing white space cut, one bracket level stripped, an empty item as ""),
+// up to the end or to an unclosed string or group.
+std::vector<std::string> TokenizerItems(const char* text, char separator = ',');
 
 // ---------------------------------------------------------------- file scanner
 inline constexpr int32_t kFileScanChunk = 4096;

@@ -134,4 +134,19 @@ TEST(Tokenizer, TextLongerThanSixteenBitPositionsEndsAtTheirLimit) {
     EXPECT_EQ(TokenizerNextItem(&t, nullptr, 0, 0), kScanError);
 }
 
+TEST(Tokenizer, ItemsOfAListAsTheirTexts) {
+    const struct {
+        const char* text;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"a, b ,c", {"a", "b", "c"}}, {"a,,((b, c)),'d'", {"a", "", "(b, c)", "d"}}, {"", {}}, {nullptr, {}},
+        {"a, 'open", {"a"}},  // an unclosed string ends the list
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        EXPECT_EQ(::TokenizerItems(c.text), c.items);
+    }
+    EXPECT_EQ(::TokenizerItems("x;y", ';'), (std::vector<std::string>{"x", "y"}));
+}
+
 }  // namespace
