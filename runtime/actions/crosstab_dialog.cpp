@@ -33,7 +33,7 @@ namespace {
 
 constexpr const char kCaption[] = "CrossTab Specification";
 constexpr const char kNotStored[] =
-    "The specification cannot be stored: a fixed column heading holds braces that do not pair up.";
+    "The crosstab layout cannot be stored: a fixed column heading holds braces that do not pair up.";
 // Posted to the dialog when a group was appended inside a grid notification:
 // the grid learns its new row count once the notification is over.
 constexpr UINT kMsgRowsGrew = WM_USER + 310;

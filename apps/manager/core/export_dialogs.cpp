@@ -695,10 +695,10 @@ void CExportDefDlg::OnOK() {
     int16_t rc = -1;
     if (!IsTableTarget()) {
         static const char* const kFormatWords[] = {"", "CDF", "SDF", "DBASE3", "WK1"};
-        std::string spec = *m_path + "," + kFormatWords[m_format] + "," + std::to_string(m_selectedCount);
-        if (m_format == kFormatCdf) spec += ",'" + m_fieldDelimiter + m_stringDelimiter + "'";
-        rc =
-            KVBUILD(m_target, spec.c_str(), kKindExportFile, m_targetDatabase.c_str(), kAccessInsert, nullptr, nullptr);
+        std::string fileText = *m_path + "," + kFormatWords[m_format] + "," + std::to_string(m_selectedCount);
+        if (m_format == kFormatCdf) fileText += ",'" + m_fieldDelimiter + m_stringDelimiter + "'";
+        rc = KVBUILD(m_target, fileText.c_str(), kKindExportFile, m_targetDatabase.c_str(), kAccessInsert, nullptr,
+                     nullptr);
     } else {
         HWND combo = Item(kIdExpTableCombo);
         auto at = static_cast<int>(::SendMessage(combo, CB_GETCURSEL, 0, 0));
