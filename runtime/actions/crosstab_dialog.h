@@ -1,4 +1,4 @@
-// "CrossTab Specification" (dialog 200) of request 1010: the layout of a
+// The crosstab dialog (dialog 200) of request 1010: the layout of a
 // crosstab data stream edited over its source stream's columns and stored as
 // the query's "CrossTabSpec" on OK.
 #pragma once

@@ -1,4 +1,4 @@
-// "CrossTab Specification" through request 1010 over a crosstab stream on
+// The crosstab dialog through request 1010 over a crosstab stream on
 // SQLite, its query standing in as a recording host, played by scripted
 // input: the query type refused, the empty layout, groups chosen from the
 // in-cell lists on both sides, the cell and the totals, what OK writes and

@@ -1,4 +1,4 @@
-// "CrossTab Specification" on an Xvfb display through request 1010, over a
+// The crosstab dialog on an Xvfb display through request 1010, over a
 // crosstab on SQLite whose query holds a layout of one row group, one column
 // group by month interval with a heading, the sum of the amounts and a column
 // total: the screen shows the dialog as its surface holds it, with the row
@@ -85,7 +85,7 @@ int Child(const std::string& dir) {
     }
     KVDISCONNECT(app);
     FreeLibrary(grid);
-    if (failures == 0) std::printf("crosstab_dialog_xvfb: CrossTab Specification shown and cancelled\n");
+    if (failures == 0) std::printf("crosstab_dialog_xvfb: the crosstab dialog shown and cancelled\n");
     return failures ? 1 : 0;
 }
 
