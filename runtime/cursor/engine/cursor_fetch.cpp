@@ -178,7 +178,9 @@ int16_t CSqlCursor::FetchAbsolute(int32_t n, int16_t mode) {
 SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
     if (cursorKind == kCursorImport) {
         int16_t percent = 0;
-        if (CIMP_FETCH(impExpHandle, &percent) != 0) return SQL_NO_DATA;
+        // Only the library's -1 is the end of the file; any other answer is a
+        // record it could not read, which must not pass for the end.
+        if (int16_t rc = CIMP_FETCH(impExpHandle, &percent); rc != 0) return rc == -1 ? SQL_NO_DATA : SQL_ERROR;
         for (CColumn* c : columns) {
             auto* r = Result(c);
             if (!r || !c->valuePointer) continue;
@@ -187,7 +189,8 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
             auto room = static_cast<uint16_t>(c->bufferSize - 1);
             auto number = static_cast<uint16_t>(c->columnNumber);
             if (CIMP_GETDATA(impExpHandle, number, c->valuePointer, room, &length, 0, &nullFlag) != 0) {
-                return SQL_NO_DATA;
+                TextBufSet(&App().currentObject, (std::string("Failed for Column ") + c->name).c_str());
+                return SQL_ERROR;
             }
             if (length > room) length = room;
             // A value that fills the buffer may go on: one byte more tells.
@@ -217,7 +220,7 @@ int16_t CSqlCursor::FetchNextFromSource() {
     SQLRETURN raw = FetchRaw(mainStatement);
     int16_t rc;
     if (cursorKind == kCursorImport || cursorKind == kCursorExport || cursorKind == kCursorMemory) {
-        rc = raw == SQL_NO_DATA ? kEndOfData : 0;
+        rc = raw == SQL_NO_DATA ? kEndOfData : raw == SQL_SUCCESS ? 0 : kErrFetchFailed;
     } else {
         rc = DbCheckResult(App(), raw, hdbc, mainStatement);
     }

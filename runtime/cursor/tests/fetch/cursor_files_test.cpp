@@ -2,9 +2,11 @@
 // tables), the memory cursor, and a select cursor built in design mode.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "cursor_changes.h"
+#include "kv/ascii.h"
 #include "kvlib/bindings.h"
 #include "kvlib/streams.h"
 #include "kvrttest/cursor_db.h"
@@ -178,6 +180,74 @@ TEST_F(CursorImportBatchTest, WaitingInsertsGoBeforeOtherStatementsAndActions) {
         generic->BuildCursor("update t set name = 'changed' where id = 5", kCursorGeneric, "main", 0, nullptr, nullptr),
         0);
     EXPECT_EQ(Names(), "1=n1;2=n2;4=n4;5=changed;");
+}
+
+// A file damaged part way is not a shorter file: the records before the
+// damage are read and kept, the record that cannot be read fails the fetch
+// (as a failing statement fails it), and the stream reads nothing more.
+TEST_F(CursorFilesTest, ADamagedFileFailsAtTheRecordItCannotRead) {
+    // A dBASE table of four records with a memo each, as the library writes it.
+    auto writeTable = [&](const std::string& path) {
+        ImpExpHandle h = 0;
+        ASSERT_EQ(CEXP_OPEN(path.c_str(), &h, IMPEXP_DBF, nullptr), 0);
+        ASSERT_EQ(CEXP_DESCRIBECOL(h, 1, "ID", "", SQL_NUMERIC, 4, 0, 1), 0);
+        ASSERT_EQ(CEXP_DESCRIBECOL(h, 2, "NOTE", "", IMP_SQL_VARCHAR, 10, 0, 1), 0);
+        for (const char* id : {"1", "2", "3", "4"}) {
+            ASSERT_EQ(CEXP_PUTDATA(h, 1, id, 1, 0, 0), 0);
+            ASSERT_EQ(CEXP_PUTDATA(h, 2, "memo", 4, 0, 0), 0);
+            ASSERT_EQ(CEXP_WRITE(h), 0);
+        }
+        ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    };
+    auto header = [](const std::string& table, size_t at) {
+        return static_cast<size_t>(static_cast<uint8_t>(table[at]) | static_cast<uint8_t>(table[at + 1]) << 8);
+    };
+    struct Case {
+        const char* name;
+        const char* spec;  // after the file name
+        std::function<void(const std::string&)> write;
+    };
+    const Case cases[] = {
+        {"delimited, a quote left open", ",cdf,20",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "1,\"one\"\r\n2,\"two\"\r\n3,\"three\r\n4,four\r\n";
+         }},
+        {"dBASE, cut short in the third record", ",dbase3",
+         [&](const std::string& path) {
+             writeTable(path);
+             std::string table = Read(path);
+             size_t start = header(table, 8), length = header(table, 10);
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << table.substr(0, start + 2 * length + 3);
+         }},
+        {"dBASE, a memo block beyond the memo file", ",dbase3",
+         [&](const std::string& path) {
+             writeTable(path);
+             std::string table = Read(path);
+             size_t start = header(table, 8), length = header(table, 10);
+             table.replace(start + 2 * length + 5, 10, "0000009999");
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << table;
+         }},
+    };
+    Attach();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = File(("damaged" + std::to_string(++n) + (c.spec[1] == 'c' ? ".txt" : ".dbf")).c_str());
+        c.write(path);
+        RtHandle in = NewCursor(("in" + std::to_string(n)).c_str())->handle;
+        ASSERT_EQ(KVBUILD(in, (path + c.spec).c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+        ASSERT_EQ(KVOPEN(in, nullptr), 0);
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "1");
+        ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "2");
+        EXPECT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), kErrFetchFailed);
+        EXPECT_LT(KVFETCH(in, nullptr, 0, 3, kFetchAbsolute), 0) << "nothing after the damage";
+        EXPECT_LT(KVFETCH(in, nullptr, 0, 4, kFetchAbsolute), 0);
+        ASSERT_EQ(KVFETCH(in, nullptr, 0, 1, kFetchAbsolute), 0) << "the records before are kept";
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "1");
+        ASSERT_EQ(KVFETCH(in, nullptr, 0, 2, kFetchAbsolute), 0);
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "2");
+    }
 }
 
 TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {
