@@ -220,6 +220,35 @@ TEST_F(TransferTest, ADamagedFileFailsTheStatement) {
     EXPECT_FALSE(CursorLeft());
 }
 
+// A dBASE table's dates reach a date column as the dates they are, through
+// the display format the copy between the two streams uses.
+TEST_F(TransferTest, ADbaseDateImportsAsItsDate) {
+    kvtest::SqliteDb db;
+    RecordingApp& app = StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE days (id INTEGER, day DATE)");
+    fs::path dbf = home() / "days.dbf";
+    ImpExpHandle h = 0;
+    ASSERT_EQ(CEXP_OPEN(dbf.c_str(), &h, IMPEXP_DBF, nullptr), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 1, "ID", "", IMP_SQL_NUMERIC, 6, 0, 1), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 2, "DAY", "", IMP_SQL_DATE, 10, 0, 1), 0);
+    const char* days[] = {"1999-12-31", "2026-02-28", ""};
+    for (int i = 0; i < 3; ++i) {
+        std::string id = std::to_string(i + 1);
+        ASSERT_EQ(CEXP_PUTDATA(h, 1, id.data(), static_cast<uint16_t>(id.size()), 0, 0), 0);
+        if (*days[i]) ASSERT_EQ(CEXP_PUTDATA(h, 2, days[i], 10, 0, 0), 0);
+        ASSERT_EQ(CEXP_WRITE(h), 0);
+    }
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    EXPECT_EQ(app.RunScriptStatement("IMPORT " + DbfSpec(dbf) + " days"), 1);
+    EXPECT_EQ(app.results, (std::vector<int16_t>{1}));
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, day FROM days ORDER BY id");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], "1999-12-31");
+    EXPECT_EQ(rows[1][1], "2026-02-28");
+    EXPECT_FALSE(rows[2][1].has_value());
+}
+
 TEST_F(TransferTest, CancelInTheErrorBoxStopsTheScript) {
     kvtest::SqliteDb db;
     RecordingApp& app = StartConnected(db.ConnectString());

@@ -564,6 +564,57 @@ TEST_F(PushButtonTest, ADateColumnReadsInTheFoldersFormat) {
     }
 }
 
+// A bound box shows a date in the folder's DateDisplayFmt, and what is typed
+// into it in that format is stored as that date; an ISO date is taken too.
+TEST_F(PushButtonTest, ABoundBoxShowsAndUpdatesADateInTheFoldersFormat) {
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table shipped (sent date, id integer primary key)");
+        setup.Exec("insert into shipped values ('2026-12-24', 1), ('2026-12-25', 2)");
+    }
+    SetText(query_, "Statement", "select sent, id from shipped order by id");
+    auto stored = [&] {
+        kvtest::OdbcConnection second(db.ConnectString());
+        return second.Query("select sent from shipped where id = 1")[0][0].value_or("<null>");
+    };
+    const struct {
+        int16_t format;
+        const char* shown;  // row 1's date in the box
+        const char* typed;
+        const char* after;  // in the table after the update
+    } cases[] = {{4, "24/12/2026", "26/12/2026", "2026-12-26"},
+                 {13, "26-Dec-2026", "03-Jan-2027", "2027-01-03"},
+                 {14, "2027-01-03", "2027-01-04", "2027-01-04"},
+                 {9, "01-04-2027", "2027-02-01", "2027-02-01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        SetShort(folder_, "DateDisplayFmt", c.format);
+        StartForm(13);
+        HWND edit = BindItemBox();
+        char text[64] = {};
+        GetWindowText(edit, text, sizeof text);
+        EXPECT_STREQ(text, c.shown);
+        SetWindowText(edit, c.typed);
+        EXPECT_EQ(Click(), 1);
+        ASSERT_EQ(gRaised.size(), 2u);
+        EXPECT_GE(gRaised[1].second, 0);
+        EXPECT_EQ(stored(), c.after);
+        PRSUNLOADFORM(form1_);
+        Send(folder_, KVHOSTMSG_DETACH, 0, 0);
+        ASSERT_EQ(KVDELETEOBJECTS(app_, 1), 0);
+        DestroyWindow(host_);
+    }
+    // A date that is none in the format is refused, and the row keeps its date.
+    SetShort(folder_, "DateDisplayFmt", 4);
+    StartForm(13);
+    HWND edit = BindItemBox();
+    SetWindowText(edit, "31/02/2027");
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_LT(gRaised[1].second, 0);
+    EXPECT_EQ(stored(), "2027-02-01");
+}
+
 TEST_F(PushButtonTest, DeleteAndCloseReachTheDatabaseAndTheCursor) {
     StartForm(4);
     EXPECT_EQ(Click(), 1);

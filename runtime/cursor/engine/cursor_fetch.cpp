@@ -21,6 +21,33 @@ namespace {
 
 CResultColumn* Result(CColumn* c) { return c ? c->AsResult() : nullptr; }
 
+bool IsDateColumn(const CColumn* c) {
+    return c->sqlType == SQL_DATE || c->sqlType == SQL_TIME || c->sqlType == SQL_TIMESTAMP;
+}
+
+// A date given in ISO form: what a copy to the host gives in a display format
+// of its own may also come back as the program wrote it itself.
+bool StartsWithIsoDate(const std::string& text) {
+    if (text.size() < 10 || (text.size() > 10 && text[10] != ' ')) return false;
+    for (int i = 0; i < 10; ++i) {
+        bool ok = (i == 4 || i == 7) ? text[i] == '-' : (text[i] >= '0' && text[i] <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A date, time or timestamp of the program's, in the display format in which
+// the copy to the host gives it, taken back into the stored ISO form.
+int16_t HostDateToIso(CColumn* c, std::string* value) {
+    if (value->empty() || (c->sqlType != SQL_TIME && StartsWithIsoDate(*value))) return 0;
+    std::vector<char> text(
+        std::max<size_t>(value->size(), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
+    StrCopyN(text.data(), value->c_str(), static_cast<int32_t>(text.size()));
+    if (int16_t rc = c->ToDisplayFormat(kDateDisplayToIso, text.data(), 0); rc != 0) return rc;
+    *value = text.data();
+    return 0;
+}
+
 // A long value read as bytes for the picture column it is shown in.
 bool IsPictureValue(CResultColumn* r) {
     return r && r->IsLong() && r->bindingType == SQL_C_BINARY && dynamic_cast<CPictureColumn*>(r->ports[kPortOut]);
@@ -557,6 +584,22 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
             if (CResultColumn* r = Result(c)) r->SetDefaultValue();
         }
         const char* v = c->GetValue(false);
+        CRecordObject* po = partner->columnOwner;
+        bool single = po && po->GetPortRowMode(partner->columnNumber) != kRowModeList;
+        // A control showing one value shows a date, time or timestamp in the
+        // display format, in which it is also typed and read back; a list
+        // formats its own cells.
+        std::string shown;
+        if (single && mode == kShowCurrent && v && *v && IsDateColumn(c)) {
+            std::vector<char> text(std::max<size_t>(std::strlen(v), static_cast<size_t>(std::max<int32_t>(
+                                                                        c->bufferSize, kDtMaxFormatted))) +
+                                   1);
+            StrCopyN(text.data(), v, static_cast<int32_t>(text.size()));
+            if (c->ToDisplayFormat(kDateIsoToDisplay, text.data(), 0) == 0) {
+                shown = text.data();
+                v = shown.c_str();
+            }
+        }
         int16_t rc = partner->SetValue(v ? v : "", 0);
         if (rc < 0 && rc != kEndOfData) {
             result = rc;
@@ -565,8 +608,7 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
         if (CResultColumn* r = Result(c); r && r->IsLong() && r->longValue.length > 0 && mode == kShowCurrent) {
             partner->SetValue(r->longValue.c_str(), 0);
         }
-        CRecordObject* po = partner->columnOwner;
-        if (po && po->GetPortRowMode(partner->columnNumber) != kRowModeList) result = po->ShowColumn(partner);
+        if (single) result = po->ShowColumn(partner);
     }
     SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
     return result;
@@ -591,6 +633,15 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
         CRecordObject* so = source->columnOwner;
         if (so && so->ReadColumn(source) == 9) continue;
         const char* v = source->GetValue(false);
+        // What a control shows in the display format is stored in ISO form;
+        // a query by form reads its conditions itself.
+        std::string stored;
+        if (mode != kReadQuery && v && *v && IsDateColumn(c) && so &&
+            so->GetPortRowMode(source->columnNumber) != kRowModeList) {
+            stored = v;
+            if (int16_t rc = HostDateToIso(c, &stored); rc < 0) return rc;
+            v = stored.c_str();
+        }
         int16_t rc = c->SetValue(v ? v : "", 0);
         if (rc < 0 && rc != kEndOfData) return rc;
         bool empty = !v || !*v;
@@ -636,6 +687,12 @@ int16_t CSqlCursor::ReadHostValues() {
             givenLength = strnlen(buffer, static_cast<size_t>(h.length));
             if (givenLength < static_cast<size_t>(h.length)) given = buffer;
         }
+        std::string dated;
+        if (given && IsDateColumn(c)) {
+            dated.assign(given, givenLength);
+            if (int16_t rc = HostDateToIso(c, &dated); rc < 0) return rc;
+            given = dated.c_str();
+        }
         if (given) {
             c->SetValue(given, 0);
             if (r) r->lengthIndicator = givenLength == 0 ? SQL_NULL_DATA : 0;
@@ -672,6 +729,9 @@ int16_t CSqlCursor::ReadHostValues() {
             }
             default:
                 value.assign(static_cast<const char*>(h.buffer), strnlen(static_cast<const char*>(h.buffer), h.length));
+                if (IsDateColumn(c)) {
+                    if (int16_t rc = HostDateToIso(c, &value); rc < 0) return rc;
+                }
                 break;
             }
         }
@@ -788,6 +848,11 @@ int16_t CSqlCursor::CursorInfo(KVCURSORINFO* record, bool set) {
         c->scale = 0;
         c->sqlType = SQL_CHAR;
         c->columnNumber = n;
+        // An export writes dates in its file's date form.
+        if (cursorKind == kCursorExport) {
+            StrCopyN(c->displayDateFormat, link.displayDateFormat, kDateFormatSize);
+            StrCopyN(c->driverDateFormat, impExpDatePattern, kDateFormatSize);
+        }
         if (accessMode & kAccUpdate) c->attributes |= kAttrUpdatable;
         c->SetDefaultAttributes();
         AddColumn(c);

@@ -1,5 +1,6 @@
 // Cursors over files of the import/export library (delimited text and dBASE
 // tables), the memory cursor, and a select cursor built in design mode.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,6 +277,50 @@ TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {
     EXPECT_EQ(Value(c, 1).substr(0, 3), "bob");
     EXPECT_NE(Value(c, 2).find('7'), std::string::npos);
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+}
+
+// Dates go between a dBASE table's YYYYMMDD and the stream's ISO form both
+// ways: written by an export stream, read back by an import stream.
+TEST_F(CursorFilesTest, ADbaseDateIsWrittenAndReadAsTheDateItIs) {
+    std::string path = File("days.dbf");
+    Attach();
+    RtHandle out = NewCursor("out")->handle;
+    ASSERT_EQ(KVBUILD(out, (path + ",dbase3,2").c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr), 0);
+    KVCOLINFO info{};
+    const struct {
+        const char* name;
+        int16_t type;
+        uint32_t length;
+    } columns[] = {{"ID", SQL_NUMERIC, 4}, {"DAY", SQL_DATE, 10}};
+    for (int16_t i = 1; i <= 2; ++i) {
+        info = KVCOLINFO{};
+        std::strncpy(info.name, columns[i - 1].name, sizeof info.name - 1);
+        info.sqlType = columns[i - 1].type;
+        info.precision = columns[i - 1].length;
+        info.length = columns[i - 1].length;
+        info.nullable = 1;
+        ASSERT_EQ(KVSETCOLINFO(out, &info, i), 0);
+    }
+    ASSERT_EQ(KVOPEN(out, nullptr), kEndOfData);
+    const char* days[] = {"1999-12-31", "2026-02-28"};
+    for (int i = 0; i < 2; ++i) {
+        std::string id = std::to_string(i + 1);
+        ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_SET_VALUE, id.c_str(), nullptr, 0, 0, 1), 0);
+        ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_SET_VALUE, days[i], nullptr, 0, 0, 2), 0);
+        int32_t record = 0;
+        ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_INSERT_CURRENT, nullptr, &record, 0, 0, 0), 0);
+    }
+    ASSERT_EQ(KVCLOSE(out), 0);
+    std::string table = Read(path);
+    EXPECT_NE(table.find("19991231"), std::string::npos);
+    EXPECT_NE(table.find("20260228"), std::string::npos);
+
+    RtHandle in = NewCursor("in")->handle;
+    ASSERT_EQ(KVBUILD(in, (path + ",dbase3").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(KVOPEN(in, nullptr), 0);
+    EXPECT_EQ(Get(in, 2), "1999-12-31");
+    ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
+    EXPECT_EQ(Get(in, 2), "2026-02-28");
 }
 
 // The export stream writes one record per record inserted into it through
