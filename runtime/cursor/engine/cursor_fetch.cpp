@@ -36,6 +36,20 @@ bool StartsWithIsoDate(const std::string& text) {
     return true;
 }
 
+// The value a control of one value shows for column `c`: a date, time or
+// timestamp in the display format (kept in `*shown`), in which it is also
+// typed and read back; a value the format cannot show, and any other value,
+// as it is.
+const char* ShownByControl(CColumn* c, const char* v, std::string* shown) {
+    if (!v || !*v || !IsDateColumn(c)) return v;
+    std::vector<char> text(
+        std::max<size_t>(std::strlen(v), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
+    StrCopyN(text.data(), v, static_cast<int32_t>(text.size()));
+    if (c->ToDisplayFormat(kDateIsoToDisplay, text.data(), 0) != 0) return v;
+    *shown = text.data();
+    return shown->c_str();
+}
+
 // A date, time or timestamp of the program's, in the display format in which
 // the copy to the host gives it, taken back into the stored ISO form.
 int16_t HostDateToIso(CColumn* c, std::string* value) {
@@ -495,13 +509,15 @@ int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
                 picture->columnOwner->ShowColumn(picture);
             }
         } else if (show && partner) {
-            partner->SetValue(piece && !isNull ? piece : "", 0);
+            bool single =
+                partner->columnOwner && partner->columnOwner->GetPortRowMode(partner->columnNumber) != kRowModeList;
+            std::string shown;
+            const char* value = piece && !isNull ? piece : "";
+            partner->SetValue(single && !r->IsLong() ? ShownByControl(c, value, &shown) : value, 0);
             if (r->IsLong()) {
                 while ((piece = r->GetData(1, hstmt, 1)) != nullptr) partner->SetValue(piece, 1);
             }
-            if (partner->columnOwner && partner->columnOwner->GetPortRowMode(partner->columnNumber) != kRowModeList) {
-                partner->columnOwner->ShowColumn(partner);
-            }
+            if (single) partner->columnOwner->ShowColumn(partner);
         } else if (r->IsLong() && (*r->StatusWord() & kValueTruncated)) {
             // The whole value into the column's long text.
             TextBufSet(&r->longValue, piece ? piece : "");
@@ -586,20 +602,9 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
         const char* v = c->GetValue(false);
         CRecordObject* po = partner->columnOwner;
         bool single = po && po->GetPortRowMode(partner->columnNumber) != kRowModeList;
-        // A control showing one value shows a date, time or timestamp in the
-        // display format, in which it is also typed and read back; a list
-        // formats its own cells.
+        // A list formats its own cells.
         std::string shown;
-        if (single && mode == kShowCurrent && v && *v && IsDateColumn(c)) {
-            std::vector<char> text(std::max<size_t>(std::strlen(v), static_cast<size_t>(std::max<int32_t>(
-                                                                        c->bufferSize, kDtMaxFormatted))) +
-                                   1);
-            StrCopyN(text.data(), v, static_cast<int32_t>(text.size()));
-            if (c->ToDisplayFormat(kDateIsoToDisplay, text.data(), 0) == 0) {
-                shown = text.data();
-                v = shown.c_str();
-            }
-        }
+        if (single && mode == kShowCurrent) v = ShownByControl(c, v, &shown);
         int16_t rc = partner->SetValue(v ? v : "", 0);
         if (rc < 0 && rc != kEndOfData) {
             result = rc;
