@@ -615,6 +615,55 @@ TEST_F(PushButtonTest, ABoundBoxShowsAndUpdatesADateInTheFoldersFormat) {
     EXPECT_EQ(stored(), "2027-02-01");
 }
 
+// A date the display format shows with two digits of its year keeps its
+// century when a row is updated with the date left as shown, through a
+// bound box or a program's buffer.
+TEST_F(PushButtonTest, ADateLeftAsShownKeepsItsCentury) {
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table shipped (sent date, note varchar(20), id integer primary key)");
+        setup.Exec("insert into shipped values ('1850-06-01', 'old', 1)");
+    }
+    SetText(query_, "Statement", "select sent, note, id from shipped order by id");
+    auto row = [&] {
+        kvtest::OdbcConnection second(db.ConnectString());
+        auto r = second.Query("select sent, note from shipped where id = 1")[0];
+        return r[0].value_or("<null>") + " " + r[1].value_or("<null>");
+    };
+    SetShort(folder_, "DateDisplayFmt", 3);  // %d/%m/%y
+    StartForm(13);
+    HWND sent = BindItemBox();
+    HWND note = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 30, 100, 20, form1_->runBlock.window, 0, 0, nullptr);
+    ASSERT_EQ(KVATTACHCONTROL(static_cast<RtHandle>(form1_->runBlock.ObjectHandle), "txtNote,bind='Query1.2'",
+                              kControlKindTextBox, note, 0, 0),
+              0);
+    ASSERT_EQ(KVGO(app_, 0), 0);
+    ASSERT_GE(KVFETCH(Stream(), nullptr, 0, 0, 7), 0);
+    char text[64] = {};
+    GetWindowText(sent, text, sizeof text);
+    EXPECT_STREQ(text, "01/06/50");
+    SetWindowText(note, "box");
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_GE(gRaised[1].second, 0);
+    EXPECT_EQ(row(), "1850-06-01 box");
+
+    // A program's buffers: read in the display format, written back.
+    char day[32] = "", words[32] = "";
+    int32_t dayIndicator = 0, wordsIndicator = 0;
+    ASSERT_EQ(KVBINDCOLUMN(Stream(), 1, kBindChar, day, sizeof day, &dayIndicator), 0);
+    ASSERT_EQ(KVBINDCOLUMN(Stream(), 2, kBindChar, words, sizeof words, &wordsIndicator), 0);
+    ASSERT_EQ(KVREADRECORD(Stream(), 0, 1), 0);
+    EXPECT_STREQ(day, "01/06/50");
+    std::strcpy(words, "program");
+    ASSERT_GE(KVUPDATERECORD(Stream(), 0, 1), 0);
+    EXPECT_EQ(row(), "1850-06-01 program");
+    // Typed anew, the two digits read as the format reads them.
+    std::strcpy(day, "02/06/50");
+    ASSERT_GE(KVUPDATERECORD(Stream(), 0, 1), 0);
+    EXPECT_EQ(row(), "1950-06-02 program");
+}
+
 TEST_F(PushButtonTest, DeleteAndCloseReachTheDatabaseAndTheCursor) {
     StartForm(4);
     EXPECT_EQ(Click(), 1);

@@ -50,10 +50,21 @@ const char* ShownByControl(CColumn* c, const char* v, std::string* shown) {
     return shown->c_str();
 }
 
-// A date, time or timestamp of the program's, in the display format in which
-// the copy to the host gives it, taken back into the stored ISO form.
-int16_t HostDateToIso(CColumn* c, std::string* value) {
+// A date, time or timestamp given by a program or a control in the display
+// format in which they were given it, taken back into the stored ISO form.
+// `held` is the record's own value when the record is being updated.
+int16_t HostDateToIso(CColumn* c, std::string* value, const std::string& held) {
     if (value->empty() || (c->sqlType != SQL_TIME && StartsWithIsoDate(*value))) return 0;
+    // Given back as it was shown: the date held stays whole, even where the
+    // display format keeps only two digits of the year.
+    if (!held.empty()) {
+        std::string shown;
+        const char* was = ShownByControl(c, held.c_str(), &shown);
+        if (was && *value == was) {
+            *value = held;
+            return 0;
+        }
+    }
     std::vector<char> text(
         std::max<size_t>(value->size(), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
     StrCopyN(text.data(), value->c_str(), static_cast<int32_t>(text.size()));
@@ -628,9 +639,16 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
     physicalNumber = 0;
     keyParameterCount = 0;
     SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_READING_BOUND);
+    const bool updating = !newRecordPending && mode == kReadUpdate;
     for (CColumn* c : columns) {
         CColumn* source = mode == kReadQuery ? c->ports[kPortOut] : c->ports[kPortIn];
         if (newRecordPending && !source && c->defaultValue.length) continue;
+        // The date the record holds, for an update that leaves it as shown.
+        std::string held;
+        if (updating && source && IsDateColumn(c)) {
+            const char* now = c->GetValue(false);
+            held = now ? now : "";
+        }
         c->columnFlags &= ~kColChanged;
         auto* r = Result(c);
         if (r) r->lengthIndicator = SQL_NULL_DATA;
@@ -644,7 +662,7 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
         if (mode != kReadQuery && v && *v && IsDateColumn(c) && so &&
             so->GetPortRowMode(source->columnNumber) != kRowModeList) {
             stored = v;
-            if (int16_t rc = HostDateToIso(c, &stored); rc < 0) return rc;
+            if (int16_t rc = HostDateToIso(c, &stored, held); rc < 0) return rc;
             v = stored.c_str();
         }
         int16_t rc = c->SetValue(v ? v : "", 0);
@@ -675,6 +693,12 @@ int16_t CSqlCursor::ReadHostValues() {
             continue;
         }
         auto* r = Result(c);
+        std::string held;
+        if (!newRecordPending && (runningAction == KVACT_UPDATE_RECORD || runningAction == KVACT_UPDATE) &&
+            IsDateColumn(c)) {
+            const char* now = c->GetValue(false);
+            held = now ? now : "";
+        }
         if (h.indicator && (*h.indicator & 0x01)) {
             c->SetValue("", 0);
             if (r) r->lengthIndicator = SQL_NULL_DATA;
@@ -695,7 +719,7 @@ int16_t CSqlCursor::ReadHostValues() {
         std::string dated;
         if (given && IsDateColumn(c)) {
             dated.assign(given, givenLength);
-            if (int16_t rc = HostDateToIso(c, &dated); rc < 0) return rc;
+            if (int16_t rc = HostDateToIso(c, &dated, held); rc < 0) return rc;
             given = dated.c_str();
         }
         if (given) {
@@ -735,7 +759,7 @@ int16_t CSqlCursor::ReadHostValues() {
             default:
                 value.assign(static_cast<const char*>(h.buffer), strnlen(static_cast<const char*>(h.buffer), h.length));
                 if (IsDateColumn(c)) {
-                    if (int16_t rc = HostDateToIso(c, &value); rc < 0) return rc;
+                    if (int16_t rc = HostDateToIso(c, &value, held); rc < 0) return rc;
                 }
                 break;
             }
