@@ -447,6 +447,32 @@ TEST_F(TransferRunTest, RefusedRowsGoToTheErrorFileOnPostgreSql) {
     RefusedRowsGoToTheErrorFile(db.ConnectString());
 }
 
+// A file damaged part way: the rows before the damage are imported and
+// counted, and the failed read is told in the run-time's error box rather
+// than passing for the end of the file.
+TEST_F(TransferRunTest, ADamagedFileIsToldAndTheRowsBeforeItStay) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE clean (id INTEGER, name VARCHAR(40))");
+    fs::path damaged = home() / "damaged.txt";
+    kvtest::WriteFile(damaged, "1,\"a\"\n2,\"left open\n3,\"c\n");
+    win::ClearShownBoxes();
+    CTransferParams p;
+    EXPECT_EQ(Run(kModeImportFile, "Database", "Database", ImportFileInto(damaged, "clean"), &p), 1);
+    EXPECT_EQ(p.records, 1);
+    ASSERT_EQ(ErrorBoxes(), 1);
+    for (const auto& b : win::ShownBoxes()) {
+        if (b.kind != "MessageBox") continue;
+        EXPECT_EQ(b.text.rfind("Error No -12500 - Import Export Error", 0), 0u) << b.text;
+    }
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, name FROM clean ORDER BY id");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "a");
+    EXPECT_FALSE(StreamLeft(kExportTarget));
+    EXPECT_FALSE(StreamLeft(kImportCursor));
+}
+
 // An export of the table `table` to a file: Export from Table, the save
 // dialog (with another file type when given), Add All.
 std::function<void(kvtest::DialogPlayer&)> ExportTableTo(const std::string& table, const fs::path& file,

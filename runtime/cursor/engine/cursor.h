@@ -170,6 +170,8 @@ inline constexpr int16_t kErrAlreadyOpen = -12412;
 inline constexpr int16_t kErrImportOpen = -12413;
 inline constexpr int16_t kErrExportOpen = -12414;
 inline constexpr int16_t kErrImportOnce = -12420;
+// "Import Export Error": a record of an import file that cannot be read.
+inline constexpr int16_t kErrImportRead = -12500;
 inline constexpr int16_t kErrFileOpen = -12510;
 inline constexpr int16_t kErrRecInfo = -12511;
 inline constexpr int16_t kErrTooManyFileColumns = -12512;

@@ -296,7 +296,8 @@ int16_t CSqlCursor::FetchNextFromSource() {
     }
     if (rc < 0) {
         stateWord |= kStateFetchFailed | kStateAllFetched;
-        return kErrFetchFailed;
+        // A damaged file is no database error: the box names the file's side.
+        return cursorKind == kCursorImport ? kErrImportRead : kErrFetchFailed;
     }
     ClearRecord(recordBuffer);
     int32_t physical = rowFilePtr->dataFile >= 0 ? rowFilePtr->rowCount + 1 : recordsRead + 1;

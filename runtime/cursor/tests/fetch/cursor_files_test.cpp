@@ -185,7 +185,7 @@ TEST_F(CursorImportBatchTest, WaitingInsertsGoBeforeOtherStatementsAndActions) {
 
 // A file damaged part way is not a shorter file: the records before the
 // damage are read and kept, the record that cannot be read fails the fetch
-// (as a failing statement fails it), and the stream reads nothing more.
+// as an import and export error, and the stream reads nothing more.
 TEST_F(CursorFilesTest, ADamagedFileFailsAtTheRecordItCannotRead) {
     // A dBASE table of four records with a memo each, as the library writes it.
     auto writeTable = [&](const std::string& path) {
@@ -241,7 +241,7 @@ TEST_F(CursorFilesTest, ADamagedFileFailsAtTheRecordItCannotRead) {
         EXPECT_EQ(kv::Trim(Get(in, 1)), "1");
         ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
         EXPECT_EQ(kv::Trim(Get(in, 1)), "2");
-        EXPECT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), kErrFetchFailed);
+        EXPECT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), kErrImportRead);
         EXPECT_LT(KVFETCH(in, nullptr, 0, 3, kFetchAbsolute), 0) << "nothing after the damage";
         EXPECT_LT(KVFETCH(in, nullptr, 0, 4, kFetchAbsolute), 0);
         ASSERT_EQ(KVFETCH(in, nullptr, 0, 1, kFetchAbsolute), 0) << "the records before are kept";
