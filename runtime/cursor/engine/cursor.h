@@ -427,6 +427,11 @@ int16_t SubstituteParameters(const char* connectionName, const char* statement, 
 int16_t SubstituteParameter(const char* token, std::string* out, const char* connectionName, bool literal,
                             CRtApplication* app);
 
+// The value a control of one value shows for column `c`: a date, time or
+// timestamp in the display format (kept in `*shown`), any other value, and a
+// value the format cannot show, as it is (cursor_fetch.cpp).
+const char* ShownByControl(CColumn* c, const char* v, std::string* shown);
+
 // Event 7046 of a row: read from the source, reread by its key, or shown by
 // a fetch (cursor_actions.cpp). The handler's answer, 0 when not fired.
 inline constexpr int16_t kFetchEventRead = 200, kFetchEventReread = 201, kFetchEventShown = 202;

@@ -36,20 +36,6 @@ bool StartsWithIsoDate(const std::string& text) {
     return true;
 }
 
-// The value a control of one value shows for column `c`: a date, time or
-// timestamp in the display format (kept in `*shown`), in which it is also
-// typed and read back; a value the format cannot show, and any other value,
-// as it is.
-const char* ShownByControl(CColumn* c, const char* v, std::string* shown) {
-    if (!v || !*v || !IsDateColumn(c)) return v;
-    std::vector<char> text(
-        std::max<size_t>(std::strlen(v), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
-    StrCopyN(text.data(), v, static_cast<int32_t>(text.size()));
-    if (c->ToDisplayFormat(kDateIsoToDisplay, text.data(), 0) != 0) return v;
-    *shown = text.data();
-    return shown->c_str();
-}
-
 // A date, time or timestamp given by a program or a control in the display
 // format in which they were given it, taken back into the stored ISO form.
 // `held` is the record's own value when the record is being updated.
@@ -95,6 +81,16 @@ private:
 };
 
 }  // namespace
+
+const char* ShownByControl(CColumn* c, const char* v, std::string* shown) {
+    if (!v || !*v || !IsDateColumn(c)) return v;
+    std::vector<char> text(
+        std::max<size_t>(std::strlen(v), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
+    StrCopyN(text.data(), v, static_cast<int32_t>(text.size()));
+    if (c->ToDisplayFormat(kDateIsoToDisplay, text.data(), 0) != 0) return v;
+    *shown = text.data();
+    return shown->c_str();
+}
 
 void CSqlCursor::ClearRecord(uint8_t* record) {
     if (!record) return;
