@@ -106,6 +106,8 @@ struct UserState {
     HHOOK nextHook = 1;
     BYTE keys[256] = {};   // GetKeyState: 0x80 down, 0x01 toggled
     BYTE async[256] = {};  // GetAsyncKeyState
+    // Alt went down with no key or button after it: let up, it selects the menu bar.
+    bool altAlone = false;
     POINT cursorPos{0, 0};
     HCURSOR cursor = 0;
     int cursorCount = 0;
