@@ -459,6 +459,13 @@ HMENU SlotMenu(PopupRun* run, int slot) {
 }
 
 void MarkSlot(PopupRun* run, int slot, bool on) {
+    if (slot == win::kSystemMenuSlot && IsWindow(run->bar)) {
+        HWND& box = win::detail::U().systemBoxSelected;
+        if ((box == run->bar) == on) return;
+        box = on ? run->bar : 0;
+        SendMessage(run->bar, WM_NCPAINT, 1, 0);
+        return;
+    }
     if (slot >= 0 && IsWindow(run->bar) && slot < GetMenuItemCount(GetMenu(run->bar)))
         HiliteMenuItem(run->bar, GetMenu(run->bar), static_cast<UINT>(slot),
                        MF_BYPOSITION | (on ? MF_HILITE : MF_UNHILITE));
@@ -691,8 +698,11 @@ bool PopupKey(PopupRun* run, const MSG& msg) {
             ShowSlot(run, NextSlot(run, -1), true, true);
         return true;
     case VK_RIGHT:
+        // A submenu the pointer opened is entered at its first item.
         if (hot && Opens(*hot))
             OpenCascade(run, k, l.hot, true);
+        else if (!hot && k > 0)
+            SetHot(l, StepItem(l.menu, -1, 1));
         else if (run->bar)
             ShowSlot(run, NextSlot(run, 1), true, true);
         return true;
@@ -878,12 +888,15 @@ UINT MenuLoop(PopupRun& run) {
             continue;
         }
         if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) continue;
-        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
+        // What the pointer did over a frame before the menus took the
+        // capture comes in the frame's terms, in screen coordinates.
+        bool frameMouse = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK;
+        if (frameMouse || (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)) {
             POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(msg.lParam))),
                      static_cast<int16_t>(HIWORD(static_cast<DWORD>(msg.lParam)))};
-            if (msg.hwnd) ClientToScreen(msg.hwnd, &pt);
+            if (msg.hwnd && !frameMouse) ClientToScreen(msg.hwnd, &pt);
             // A quick second press is a press like the first.
-            UINT message = msg.message;
+            UINT message = frameMouse ? msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg.message;
             if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
             if (message == WM_RBUTTONDBLCLK) message = WM_RBUTTONDOWN;
             PopupMouse(&run, message, pt);
@@ -1224,6 +1237,17 @@ UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner) {
 
 int MenuBarHeight(HWND hwnd) { return HasBar(hwnd) ? GetSystemMetrics(SM_CYMENU) : 0; }
 
+bool MenuBarItemRect(HWND hwnd, int position, RECT* screen) {
+    if (!HasBar(hwnd) || !screen) return false;
+    std::vector<BarItem> items = BarLayout(hwnd);
+    if (position < 0 || position >= static_cast<int>(items.size())) return false;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    *screen = items[static_cast<size_t>(position)].rc;
+    OffsetRect(screen, wr.left, wr.top);
+    return true;
+}
+
 UINT OpenMenuBarItem(HWND hwnd, int position) { return TrackMenuBar(hwnd, position, MenuBarEntry::kMouse); }
 
 UINT TrackMenuBar(HWND hwnd, int position, MenuBarEntry entry) {
@@ -1297,7 +1321,7 @@ bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
         char c = kv::ToLowerAscii(static_cast<char>(wParam));
         for (size_t i = 0; i < m->items.size(); ++i)
             if (Mnemonic(m->items[i].text) == c) {
-                OpenMenuBarItem(hwnd, static_cast<int>(i));
+                TrackMenuBar(hwnd, static_cast<int>(i), MenuBarEntry::kKeys);
                 *result = 0;
                 return true;
             }

@@ -27,6 +27,7 @@ void ResetWindowSystem() {
     std::fill(std::begin(u.keys), std::end(u.keys), BYTE(0));
     std::fill(std::begin(u.async), std::end(u.async), BYTE(0));
     u.altAlone = false;
+    u.systemBoxSelected = 0;
     u.idle = nullptr;
     auto& classes = u.classes;
     classes.erase(

@@ -108,6 +108,9 @@ struct UserState {
     BYTE async[256] = {};  // GetAsyncKeyState
     // Alt went down with no key or button after it: let up, it selects the menu bar.
     bool altAlone = false;
+    // The window whose system-menu box shows inverted: its menu is the
+    // place of the menu bar selected.
+    HWND systemBoxSelected = 0;
     POINT cursorPos{0, 0};
     HCURSOR cursor = 0;
     int cursorCount = 0;

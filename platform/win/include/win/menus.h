@@ -113,4 +113,6 @@ constexpr UINT kMenuShowDelay = 400;
 // Alt+letter. True when it handled the message (`result` holds the answer).
 WINAPI_EXPORT bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 WINAPI_EXPORT int MenuBarHeight(HWND hwnd);
+// The place of item `position` of the window's menu bar, in screen coordinates.
+WINAPI_EXPORT bool MenuBarItemRect(HWND hwnd, int position, RECT* screen);
 }  // namespace win
