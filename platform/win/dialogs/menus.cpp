@@ -371,12 +371,23 @@ HWND NewPopupWindow(PopupRun* run, HMENU menu, int x, int y) {
     return hwnd;
 }
 
+// The capture passes to another window of the menus; what the pointer did
+// meanwhile goes there too instead of being lost with a pop-up that closes.
+void PassCapture(HWND to) {
+    HWND from = GetCapture();
+    if (to)
+        SetCapture(to);
+    else
+        ReleaseCapture();
+    if (from && to) win::detail::MoveMouseInput(from, to);
+}
+
 // Closes the pop-ups after level `keep`; what they covered paints again.
 void CloseCascadesAfter(PopupRun* run, size_t keep) {
     while (run->levels.size() > keep + 1) {
         HWND h = run->levels.back().hwnd;
         run->levels.pop_back();
-        if (GetCapture() == h) SetCapture(run->levels.front().hwnd);
+        if (GetCapture() == h) PassCapture(run->levels.front().hwnd);
         DestroyWindow(h);
     }
 }
@@ -508,12 +519,7 @@ void CloseAllPopups(PopupRun* run) {
     CloseCascadesAfter(run, 0);
     HWND h = run->levels.front().hwnd;
     run->levels.clear();
-    if (GetCapture() == h) {
-        if (run->bar && IsWindow(run->bar))
-            SetCapture(run->bar);
-        else
-            ReleaseCapture();
-    }
+    if (GetCapture() == h) PassCapture(run->bar && IsWindow(run->bar) ? run->bar : 0);
     DestroyWindow(h);
 }
 
@@ -528,7 +534,7 @@ void ShowSlot(PopupRun* run, int slot, bool open, bool keys) {
         MarkSlot(run, slot, true);
     }
     if (!IsWindow(run->bar)) return;
-    SetCapture(run->bar);
+    PassCapture(run->bar);
     HMENU sub = open ? SlotMenu(run, slot) : 0;
     if (!M(sub)) return;
     bool system = slot == win::kSystemMenuSlot;
@@ -542,7 +548,7 @@ void ShowSlot(PopupRun* run, int slot, bool open, bool keys) {
     POINT at = SlotOrigin(run, slot);
     HWND h = NewPopupWindow(run, sub, at.x, at.y);
     if (!h) return;
-    SetCapture(h);
+    PassCapture(h);
     if (keys) SetHot(run->levels.back(), StepItem(sub, -1, 1));
 }
 

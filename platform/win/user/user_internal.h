@@ -194,6 +194,9 @@ bool WaitForInput();
 int CharForKey(UINT vk);
 void NoteKeyState(const MSG& m);
 void RemoveWindowMessages(HWND hwnd);
+// The capture passes on: the pointer's input queued for `from` (the window
+// that held it) goes to `to`, in its client coordinates.
+void MoveMouseInput(HWND from, HWND to);
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 bool HasHook(int kind);
 
