@@ -295,6 +295,9 @@ struct PopupRun {
     HWND bar = 0;
     int slot = kNoSlot;
     int pressed = kNoSlot;
+    // The bar's menus are down: moving along the bar opens each, and a grey
+    // one passed on the way keeps them down.
+    bool dropped = false;
     POINT lastPointer{-1, -1};
 };
 PopupRun* g_run = nullptr;
@@ -463,10 +466,14 @@ int NextSlot(PopupRun* run, int dir) {
     return slots[static_cast<size_t>(((i + dir) % n + n) % n)];
 }
 
-// The pop-up of a place of the bar; 0 for a command item.
+// The pop-up of a place of the bar; 0 for a command item, or a grey menu
+// (selected, it does not open).
 HMENU SlotMenu(PopupRun* run, int slot) {
     if (slot == win::kSystemMenuSlot) return HasSystemSlot(run->bar) ? GetSystemMenu(run->bar, FALSE) : 0;
-    return slot >= 0 ? GetSubMenu(GetMenu(run->bar), slot) : 0;
+    if (slot < 0) return 0;
+    UINT state = GetMenuState(GetMenu(run->bar), static_cast<UINT>(slot), MF_BYPOSITION);
+    if (state == kMenuStateError || (state & (MF_GRAYED | MF_DISABLED))) return 0;
+    return GetSubMenu(GetMenu(run->bar), slot);
 }
 
 void MarkSlot(PopupRun* run, int slot, bool on) {
@@ -533,6 +540,7 @@ void ShowSlot(PopupRun* run, int slot, bool open, bool keys) {
         run->slot = slot;
         MarkSlot(run, slot, true);
     }
+    run->dropped = open;
     if (!IsWindow(run->bar)) return;
     PassCapture(run->bar);
     HMENU sub = open ? SlotMenu(run, slot) : 0;
@@ -584,12 +592,12 @@ void BarMouse(PopupRun* run, UINT message, POINT pt) {
     if (message == WM_MOUSEMOVE) {
         // With a pop-up open the pointer moving along the bar opens the
         // menu under it.
-        if (slot != kNoSlot && slot != run->slot && !run->levels.empty()) ShowSlot(run, slot, true, false);
+        if (slot != kNoSlot && slot != run->slot && run->dropped) ShowSlot(run, slot, true, false);
         return;
     }
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
         // A press on the open menu's own item closes it, as one away from the menus does.
-        if (slot == kNoSlot || (slot == run->slot && !run->levels.empty())) {
+        if (slot == kNoSlot || (slot == run->slot && run->dropped)) {
             run->done = true;
             return;
         }
@@ -652,11 +660,14 @@ void PopupMouse(PopupRun* run, UINT message, POINT pt) {
 bool BarKey(PopupRun* run, WPARAM key) {
     switch (key) {
     case VK_ESCAPE:
-        run->done = true;
+        if (run->dropped)
+            run->dropped = false;
+        else
+            run->done = true;
         return true;
     case VK_LEFT:
     case VK_RIGHT:
-        ShowSlot(run, NextSlot(run, key == VK_RIGHT ? 1 : -1), false, false);
+        ShowSlot(run, NextSlot(run, key == VK_RIGHT ? 1 : -1), run->dropped, true);
         return true;
     case VK_UP:
     case VK_DOWN:

@@ -353,6 +353,21 @@ TEST_F(MenuBarTest, ThePointerOpensMenusAcrossTheBarAndSubmenusWhereItRests) {
     for (const Row& row : rows) Run(row);
 }
 
+TEST_F(MenuBarTest, AGreyMenuOfTheBarIsSelectedOnTheWayButDoesNotOpen) {
+    EnableMenuItem(GetMenu(g_frame), 1, MF_BYPOSITION | MF_GRAYED);
+    const Row rows[] = {
+        {"The keys pass the grey Edit with the menus kept down",
+         {"Alt+F", "Right", "Right", "Left", "Left", "Esc", "Esc"},
+         {"File: New", "Edit", "Help: Index", "Edit", "File: New", "File", ""},
+         {}},
+        {"So does the pointer; Enter on the grey menu does nothing",
+         {"click bar:File", "move bar:Edit", "move bar:Help", "move bar:Edit", "Enter", "Esc", "Esc"},
+         {"File: -", "Edit", "Help: -", "Edit", "Edit", "Edit", ""},
+         {}},
+    };
+    for (const Row& row : rows) Run(row);
+}
+
 // Alt with another key, or a click between, is not Alt alone: the bar is
 // not selected when it comes up.
 TEST_F(MenuBarTest, AltWithAnotherKeyDoesNotSelectTheBar) {
