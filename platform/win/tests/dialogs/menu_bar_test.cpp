@@ -196,6 +196,16 @@ void Play(const std::string& step) {
     if (step == "rest") return g_clock->Advance(win::kMenuShowDelay);
     if (step.rfind("wait ", 0) == 0) return g_clock->Advance(static_cast<DWORD>(std::stoul(step.substr(5))));
     if (step.rfind("move ", 0) == 0) return win::test::MouseMove(Target(step.substr(5)));
+    if (step.rfind("press ", 0) == 0) {
+        POINT pt = Target(step.substr(6));
+        win::test::MouseMove(pt);
+        return win::test::MouseDown(pt);
+    }
+    if (step.rfind("release ", 0) == 0) {
+        POINT pt = Target(step.substr(8));
+        win::test::MouseMove(pt);
+        return win::test::MouseUp(pt);
+    }
     if (step.rfind("click ", 0) == 0) {
         POINT pt = Target(step.substr(6));
         win::test::MouseMove(pt);
@@ -341,6 +351,10 @@ TEST_F(MenuBarTest, ThePointerOpensMenusAcrossTheBarAndSubmenusWhereItRests) {
          {"F10", "click bar:Help", "click away"},
          {"File", "Help: -", ""},
          {}},
+        {"A press on File dragged across the bar and down into a menu chooses the item it is let go on",
+         {"press bar:File", "move bar:Edit", "move item:Copy", "release item:Copy"},
+         {"File: -", "Edit: -", "Edit: Copy", ""},
+         {"command 202"}},
         {"After a click the keys go on from there: Right opens the next menu with its first item highlighted",
          {"click bar:File", "Right", "Down", "Enter"},
          {"File: -", "Edit: Cut", "Edit: Copy", ""},
