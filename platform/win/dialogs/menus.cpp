@@ -590,7 +590,7 @@ void ShowTimerFired(PopupRun* run, HWND hwnd) {
 void BarMouse(PopupRun* run, UINT message, POINT pt) {
     int slot = SlotAt(run, pt);
     if (message == WM_MOUSEMOVE) {
-        // With a pop-up open the pointer moving along the bar opens the
+        // With the menus down the pointer moving along the bar opens the
         // menu under it.
         if (slot != kNoSlot && slot != run->slot && run->dropped) ShowSlot(run, slot, true, false);
         return;
