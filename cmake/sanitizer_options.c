@@ -9,8 +9,8 @@
  * range that is not mapped and dies at exit ("Tracer caught signal 11").
  * Whether a block lands there depends only on how many small blocks were
  * allocated before it (the PostgreSQL driver's libgnutls block did, after
- * changes elsewhere). Without the hook the blocks are still roots: the leak
- * checker counts what the dynamic linker allocated as reachable. */
+ * changes elsewhere). Without the hook the blocks are still not taken for leaks:
+ * the leak checker counts what the dynamic linker allocated as reachable. */
 __attribute__((visibility("default"))) const char* __asan_default_options(void);
 
 const char* __asan_default_options(void) { return "intercept_tls_get_addr=0"; }
