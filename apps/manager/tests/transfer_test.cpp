@@ -236,7 +236,9 @@ TEST_F(TransferTest, ADbaseDateImportsAsItsDate) {
     for (int i = 0; i < 3; ++i) {
         std::string id = std::to_string(i + 1);
         ASSERT_EQ(CEXP_PUTDATA(h, 1, id.data(), static_cast<uint16_t>(id.size()), 0, 0), 0);
-        if (*days[i]) ASSERT_EQ(CEXP_PUTDATA(h, 2, days[i], 10, 0, 0), 0);
+        if (*days[i]) {
+            ASSERT_EQ(CEXP_PUTDATA(h, 2, days[i], 10, 0, 0), 0);
+        }
         ASSERT_EQ(CEXP_WRITE(h), 0);
     }
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
