@@ -72,8 +72,8 @@ int HistoryKeys(CNarvelApp& app) {
     Pump(app);
     RECT rc{};
     GetWindowRect(app.m_hSqlEdit, &rc);
-    Input(app, "mousemove " + std::to_string((rc.left + rc.right) / 2) + " " + std::to_string((rc.top + rc.bottom) / 2) +
-                   " click 1");
+    Input(app, "mousemove " + std::to_string((rc.left + rc.right) / 2) + " " +
+                   std::to_string((rc.top + rc.bottom) / 2) + " click 1");
     Input(app, "key F4");
     std::printf("after F4 the SQL window holds '%s'\n", Text(app.m_hSqlEdit).c_str());
     if (Text(app.m_hSqlEdit) != first) return Fail("F4 did not bring back the previous statement");
