@@ -1,5 +1,6 @@
 // The manager on an Xvfb display as a user meets it, with real X input: F4
-// and F3 walk the statement history in the SQL window; the result window's
+// and F3 walk the statement history in the SQL window and Ctrl+F4 lists
+// tables rather than closing the window; the result window's
 // toolbar shows a picture of its own on every button; a maximised browse
 // window is grey where its record form does not reach; the result window's
 // File menu prints. The maximised browse window is the picture
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kvlib/streams.h"
 #include "kvtest/golden.h"
 #include "kvtest/odbc.h"
 #include "kvtest/xvfb.h"
@@ -80,6 +82,16 @@ int HistoryKeys(CNarvelApp& app) {
     Input(app, "key F3");
     std::printf("after F3 the SQL window holds '%s'\n", Text(app.m_hSqlEdit).c_str());
     if (Text(app.m_hSqlEdit) != second) return Fail("F3 did not bring the next statement");
+
+    // Ctrl+F4 lists the tables into the workspace (on this DBMS without a
+    // dialog); it does not close (minimise) the window.
+    app.m_resultDoc->ClearWorkspace();
+    Input(app, "key ctrl+F4", 30);
+    KVCURSORINFO info{};
+    KVGETCURSORINFO(app.m_resultDoc->GetStreamHandle(), &info);
+    std::printf("after Ctrl+F4 the workspace has %d columns\n", info.s_ncols);
+    if (IsIconic(sqlFrame->m_hWnd)) return Fail("Ctrl+F4 minimised the SQL window");
+    if (!app.m_resultDoc->HasResult() || info.s_ncols < 3) return Fail("Ctrl+F4 listed no tables");
     return 0;
 }
 
