@@ -1,9 +1,10 @@
 // The manager on an Xvfb display as a user meets it, with real X input: F4
 // and F3 walk the statement history in the SQL window and Ctrl+F4 lists
 // tables rather than closing the window; the result window's
-// toolbar shows a picture of its own on every button; a maximised browse
-// window is grey where its record form does not reach; the result window's
-// File menu prints. The maximised browse window is the picture
+// toolbar shows a picture of its own on every button; a change typed into
+// the first record of a browse window's record form can be saved with Save
+// Record; a maximised browse window is grey where its record form does not
+// reach; the result window's File menu prints. The maximised browse window is the picture
 // "narvel_user_browse_xvfb.png".
 #include <unistd.h>
 
@@ -121,11 +122,51 @@ int ResultToolbar(CNarvelApp& app) {
     return 0;
 }
 
-int BrowseWindow(CNarvelApp& app) {
+// The windows below `parent` of a class, in creation order.
+void WindowsOfClass(HWND parent, const std::string& cls, std::vector<HWND>* out) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[64] = {};
+        GetClassName(child, name, sizeof name);
+        if (cls == name) out->push_back(child);
+        WindowsOfClass(child, cls, out);
+    }
+}
+
+int BrowseWindow(CNarvelApp& app, const std::string& connect) {
     CSplitDoc* doc = app.OpenBrowseWindow("parts", "Browse Table - parts", "SELECT * FROM parts", false);
     Pump(app, 20);
     if (!doc || !doc->GetFormView() || !doc->GetGridView()) return Fail("no browse window");
     CFrameWnd* frame = doc->GetGridView()->GetParentFrame();
+    // A click into a field of the record form makes it the active pane.
+    std::vector<HWND> boxes;
+    WindowsOfClass(doc->GetFormView()->m_hWnd, "ZUBCTRLTextBox", &boxes);
+    if (boxes.size() != 2) return Fail("the record form has not a field per column");
+    RECT box{};
+    GetWindowRect(boxes[1], &box);
+    Input(app,
+          "mousemove " + std::to_string(box.left + 20) + " " + std::to_string((box.top + box.bottom) / 2) + " click 1",
+          20);
+    Input(app, "key End", 5);
+    Input(app, "type x", 20);
+    std::printf("active pane after the click: %s\n",
+                frame->GetActiveView() == doc->GetFormView() ? "record form" : "other");
+    if (frame->GetActiveView() != doc->GetFormView()) return Fail("the click left the record form inactive");
+    CToolBar& tools = app.MainFrame()->m_wndToolBar;
+    bool saveOn = !(tools.GetButtonStyle(tools.CommandToIndex(kCmdSaveRecord)) & TBBS_DISABLED);
+    std::printf("Save Record after typing in the first record: %s\n", saveOn ? "enabled" : "disabled");
+    if (!saveOn) return Fail("Save Record is disabled after a change in the record form");
+    RECT save{};
+    tools.GetItemRect(tools.CommandToIndex(kCmdSaveRecord), &save);
+    MapWindowPoints(tools.m_hWnd, 0, reinterpret_cast<POINT*>(&save), 2);
+    Input(app,
+          "mousemove " + std::to_string((save.left + save.right) / 2) + " " +
+              std::to_string((save.top + save.bottom) / 2) + " click 1",
+          30);
+    kvtest::OdbcConnection check(connect);
+    std::vector<kvtest::Row> rows = check.Query("SELECT name FROM parts WHERE id = 1");
+    std::printf("row 1 name now %s\n", rows.empty() ? "(none)" : rows[0][0].value_or("").c_str());
+    if (rows.empty() || rows[0][0] != "boltx") return Fail("the record form's change did not reach the table");
+    frame->SetActiveView(doc->GetGridView());
     SendMessage(frame->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     app.MainFrame()->MDIActivate(frame);
     Pump(app, 30);
@@ -168,7 +209,7 @@ int Run(CNarvelApp& app, const std::string& connect) {
     if (!app.IsConnected() || !app.m_resultDoc || !app.m_sqlDoc) return Fail("not connected");
     if (int rc = HistoryKeys(app); rc != 0) return rc;
     if (int rc = ResultToolbar(app); rc != 0) return rc;
-    return BrowseWindow(app);
+    return BrowseWindow(app, connect);
 }
 
 int Child(const std::string& dir) {
