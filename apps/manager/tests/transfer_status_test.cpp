@@ -857,6 +857,30 @@ TEST_F(TransferRunTest, DatesAndTimesGoOutAsTheTableHoldsThem) {
     EXPECT_EQ(Run(kModeExportCdf, "Database", "Database", ExportTableTo("d", dbf, "DBase-3 Files (*.DBF)"), &q), 1);
     EXPECT_EQ(q.records, 2);
     EXPECT_NE(Bytes(dbf).find("19800203"), std::string::npos);
+    // The delimited file reads back into a table as the dates it held.
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE back (id INTEGER, born DATE, at TIMESTAMP)");
+    }
+    CTransferParams r;
+    win::ClearShownBoxes();
+    EXPECT_EQ(Run(
+                  kModeImportFile, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Choose(kIdFileType, "ASCII Delimited (*.TXT)").Type(kIdFileName, out.string()).Click(IDOK);
+                      pl.Choose(kIdExpTableCombo, "back").Click(kIdExpAddAll).Click(IDOK);
+                  },
+                  &r),
+              1);
+    EXPECT_EQ(r.records, 2);
+    EXPECT_TRUE(win::ShownBoxes().empty());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        std::vector<kvtest::Row> back = c.Query("SELECT born, at FROM back ORDER BY id");
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0][0], "1980-02-03");
+        EXPECT_EQ(back[0][1], "2024-05-06 07:08:09");
+    }
     // A copy into a table keeps the values whole.
     win::QueueAnswer(IDOK, db.ConnectString());
     Command(kCmdExportTableOdbc, [&](kvtest::DialogPlayer& pl) {
