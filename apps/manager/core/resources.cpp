@@ -92,7 +92,7 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 // The result window prints its rows.
 #define NARVEL_RESULT_FILE_MENU                                                                                    \
     NARVEL_FILE_MENU_WITH("ODBC Datasource...", "dBASE File...", "ODBC Datasource...", {MF_SEPARATOR, 0, nullptr}, \
-                          {0, ID_FILE_PRINT, "&Print..."}, )
+                          {0, ID_FILE_PRINT, "P&rint..."}, )
 
 // Menu 3: the SQL window; menu 5, the Data Objects window's, spells three
 // transfers its own way.

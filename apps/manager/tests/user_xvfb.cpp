@@ -8,6 +8,7 @@
 // "narvel_user_browse_xvfb.png".
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -195,6 +196,22 @@ int BrowseWindow(CNarvelApp& app, const std::string& connect) {
     }
     if (!file || GetMenuState(file, ID_FILE_PRINT, MF_BYCOMMAND) == static_cast<UINT>(-1))
         return Fail("the result window's File menu has no Print");
+    // Its key letter is its own in the menu (Ex&port from Table has P).
+    auto letter = [](const std::string& text) {
+        size_t at = text.find('&');
+        return at == std::string::npos || at + 1 >= text.size() ? '\0' : static_cast<char>(std::tolower(text[at + 1]));
+    };
+    char text[128] = {};
+    GetMenuString(file, ID_FILE_PRINT, text, sizeof text, MF_BYCOMMAND);
+    char print = letter(text);
+    int sharing = 0;
+    for (int i = 0; i < GetMenuItemCount(file); ++i) {
+        char item[128] = {};
+        GetMenuString(file, static_cast<UINT>(i), item, sizeof item, MF_BYPOSITION);
+        if (print && letter(item) == print) ++sharing;
+    }
+    std::printf("File Print reads '%s'\n", text);
+    if (!print || sharing != 1) return Fail("File Print has no key letter of its own");
     CWnd::UpdateMenuItems(file, frame, true);
     if (GetMenuState(file, ID_FILE_PRINT, MF_BYCOMMAND) & MF_GRAYED) return Fail("File Print is greyed");
     return 0;
