@@ -720,17 +720,6 @@ int16_t CSqlCursor::ReadHostValues() {
             given = dated.c_str();
         }
         if (given) {
-            // A date comes from the program in the display form it was shown
-            // in (CopyToHost); one that does not read so is taken as it is.
-            std::vector<char> iso;
-            if ((c->sqlType == SQL_DATE || c->sqlType == SQL_TIME || c->sqlType == SQL_TIMESTAMP) && givenLength > 0) {
-                iso.assign(std::max<size_t>(givenLength, static_cast<size_t>(kDtMaxFormatted)) + 1, '\0');
-                std::memcpy(iso.data(), given, givenLength);
-                if (c->ToDisplayFormat(kDateDisplayToIso, iso.data(), 1) == 0) {
-                    given = iso.data();
-                    givenLength = std::strlen(given);
-                }
-            }
             c->SetValue(given, 0);
             if (r) r->lengthIndicator = givenLength == 0 ? SQL_NULL_DATA : 0;
             if (r && r->IsLong() && (c->columnFlags & kColTruncated)) TextBufSet(&r->longValue, given);
