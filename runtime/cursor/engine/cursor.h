@@ -239,6 +239,7 @@ struct FetchBlock {
     std::vector<SQLUSMALLINT> status;
     SQLULEN fetched = 0;  // rows the last block call brought
     SQLULEN next = 0;     // the next of them to hand out
+    bool failed = false;  // the row after the last of them failed
 };
 
 class CSqlCursor : public CCursor {

@@ -274,13 +274,35 @@ bool CSqlCursor::StartFetchBlock(SQLHSTMT hstmt) {
     return true;
 }
 
+namespace {
+
+// Whether a block call that failed says which row failed and brought the rows
+// before it whole: those rows are then handed out before the failure.
+bool RowsBeforeFailure(const FetchBlock& b) {
+    if (b.fetched == 0 || b.fetched >= b.status.size() || b.status[b.fetched] != SQL_ROW_ERROR) return false;
+    for (SQLULEN i = 0; i < b.fetched; ++i) {
+        if (b.status[i] != SQL_ROW_SUCCESS && b.status[i] != SQL_ROW_SUCCESS_WITH_INFO) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 SQLRETURN CSqlCursor::FetchFromBlock(SQLHSTMT hstmt) {
     FetchBlock& b = *fetchBlock;
     while (b.next >= b.fetched) {
+        // The failure of a row the driver stopped at comes after the rows
+        // before it, as it would one row at a time; its diagnostics wait on
+        // the statement, which nothing else is called on meanwhile.
+        if (b.failed) return SQL_ERROR;
         b.fetched = 0;
         b.next = 0;
         ++DbCalls().fetch;
         SQLRETURN rc = SQLFetchScroll(hstmt, SQL_FETCH_NEXT, 0);
+        if (rc == SQL_ERROR && RowsBeforeFailure(b)) {
+            b.failed = true;
+            continue;
+        }
         // The end and a failure are the caller's, as from a fetch of one row;
         // a warning is let go, as it is for one row.
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;

@@ -350,5 +350,33 @@ TEST_P(MatrixFetchTest, ValuesAndInfoAsEachDriverGivesThem) {
     }
 }
 
+// A row the database fails to give inside a block: SQLite3 ODBC says which
+// row failed and brings the rows before it, so the failure comes at that row
+// as it does one row at a time; the PostgreSQL server fails the whole block
+// it is asked for (as it fails the driver's own blocks of 100 rows one row at
+// a time), so the failure comes at the first row of that block.
+TEST_P(MatrixFetchTest, AFailureInsideABlockComesAfterTheRowsBeforeIt) {
+    MakeTable(3000);
+    Attach();
+    const char* failing = pg() ? "select id, 10 / (id - 1500) from t order by id"
+                               : "select id, CASE WHEN id = 1500 THEN abs(-9223372036854775807 - 1) ELSE 0 END "
+                                 "from t order by id";
+    CSqlCursor* c = Built(failing, kAccBrowse);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    int16_t rc = 0;
+    int32_t r = 1;
+    while ((rc = c->Fetch(nullptr, nullptr, 0, kFetchNext)) == 0) {
+        ++r;
+        ASSERT_EQ(Value(c, 1), std::to_string(r));
+    }
+    EXPECT_EQ(rc, kErrFetchFailed);
+    const int32_t firstOfBlock = kFetchBlockAfterRows + static_cast<int32_t>(kFetchBlockRows) + 1;
+    EXPECT_EQ(c->recordsRead, pg() ? firstOfBlock - 1 : 1499);
+    // The rows read are kept.
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 700, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 1), "700");
+}
+
 }  // namespace
 }  // namespace cursortest
