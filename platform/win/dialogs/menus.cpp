@@ -784,6 +784,20 @@ void PopupChar(PopupRun* run, char ch) {
         Choose(run, it.id);
 }
 
+// The check mark of a checked item: the system's tick, a 'v' with a short
+// left stroke and a long right one, two pixels thick, in the colour of the
+// item's text, centred in the room left of the text.
+void DrawMenuCheck(HDC hdc, const RECT& item, COLORREF color) {
+    static const char* const kTick[] = {
+        "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
+    };
+    constexpr int kSize = 7;
+    int x0 = item.left + 4, y0 = (item.top + item.bottom - kSize) / 2;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (kTick[y][x] == '#') SetPixel(hdc, x0 + x, y0 + y, color);
+}
+
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_PAINT: {
@@ -835,11 +849,7 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                             FillRect(hdc, &a, arrow);
                         }
                     }
-                    if (it.flags & MF_CHECKED) {
-                        RECT cr{static_cast<int16_t>(r.left + 4), static_cast<int16_t>(r.top + 5),
-                                static_cast<int16_t>(r.left + 10), static_cast<int16_t>(r.bottom - 5)};
-                        FillRect(hdc, &cr, GetSysColorBrush(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-                    }
+                    if (it.flags & MF_CHECKED) DrawMenuCheck(hdc, r, GetTextColor(hdc));
                 }
                 SelectObject(hdc, old);
             }
