@@ -172,6 +172,13 @@ public:
     void OnSelChanged(KVGRIDINFO* info) override {
         if (info) owner_->OnRowSelected(info->row1 - 1);
     }
+    // A row is picked as a whole: a click on a value keeps the current cell
+    // in the name column, or the grid would scroll the names away to bring
+    // the value column, wider than any window, into view.
+    int16_t OnCellChanging(KVGRIDINFO* info) override {
+        if (info) info->col2 = kNameColumn;
+        return 0;
+    }
     int16_t OnGridKeyDown(uint16_t key, uint16_t, uint16_t) override {
         if (key == VK_F2 || (key >= 'A' && key <= 'Z')) {
             owner_->OnGridKey(key);

@@ -10,6 +10,7 @@
 
 #include "bitmap_editor.h"
 #include "editor_fixture.h"
+#include "kv/grid.h"
 #include "kvtest/dialog_player.h"
 #include "prop_editors.h"
 #include "properties_dlg.h"
@@ -276,6 +277,39 @@ TEST_F(PropertiesWindow, ADoubleClickOnANameExpandsWithTheStoresIdsAndLettersPre
         win::test::PumpUntilIdle();
         EXPECT_EQ(GetFocus(), GetDlgItem(win_, key == VK_DOWN ? kPrsPropGrid : kPrsPropEdit));
     }
+}
+
+TEST_F(PropertiesWindow, AClickOnAValuePicksItsRowAndKeepsTheNamesInView) {
+    PRSDOPROPERTIESDLG(dialog_, text1_);
+    HWND grid = GetDlgItem(win_, kPrsPropGrid);
+    RECT client;
+    GetClientRect(grid, &client);
+    ASSERT_GT(client.right, 0);
+    const int32_t row = dialog_->Rows().Find("Caption");
+    ASSERT_GT(row, 0);
+    // A point in the value column of the row "Caption".
+    POINT at{-1, -1};
+    for (int y = 0; y < client.bottom && at.x < 0; ++y) {
+        KVGRIDCELL cell{};
+        cell.col = client.right - 4;
+        cell.row = y;
+        SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CELLATPOINT, reinterpret_cast<LPARAM>(&cell));
+        if (cell.row == row + 1 && cell.col == 2)
+            at = {static_cast<int16_t>(client.right - 4), static_cast<int16_t>(y + 2)};
+    }
+    ASSERT_GE(at.x, 0) << "the row Caption is on screen";
+    ClientToScreen(grid, &at);
+    win::test::Click(at);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(dialog_->CurrentRow(), row);
+    EXPECT_EQ(ItemText(kPrsPropEdit), "Customer name");
+    KVGRIDVISIBLE visible{};
+    SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_VISIBLE, reinterpret_cast<LPARAM>(&visible));
+    EXPECT_EQ(visible.firstCol, 1) << "the names stay in view";
+    KVGRIDCELL current{};
+    SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CURRENTCELL, reinterpret_cast<LPARAM>(&current));
+    EXPECT_EQ(current.row, row + 1);
+    EXPECT_EQ(current.col, 1);
 }
 
 using FolderProperties = EditorTest;
