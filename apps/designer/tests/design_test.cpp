@@ -66,6 +66,9 @@ protected:
     void OpenProject() {
         path_ = (home() / "design.vtp").string();
         Start("", [&](CDesignerApp&) { MakeDesignProject(path_); });
+        // The splash window, owned by the main window, stays in front of
+        // it until its time is up; these tests click at once.
+        app_->DestroySplash();
         doc_ = dynamic_cast<CProjectDoc*>(app_->OpenDocumentFile(path_.c_str()));
         ASSERT_NE(doc_, nullptr);
         win::test::PumpUntilIdle();
