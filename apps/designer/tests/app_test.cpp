@@ -1,5 +1,6 @@
 // The designer's start-up: command line, default properties, settings and
 // recent files, the splash window and the About box.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -249,6 +250,25 @@ TEST_F(DesignerAppTest, SettingsRoundTripThroughTheProfile) {
     EXPECT_EQ(props.left, 700);
     EXPECT_EQ(props.bottom, 400);
     EXPECT_EQ(Frame().m_metrics.GridShown, 0);
+}
+
+TEST_F(DesignerAppTest, ThePropertiesWindowNeverPlacedOpensBesideTheMainWindow) {
+    // Main windows at the left, and one that leaves too little room.
+    for (const char* main : {"0,0,640,480", "300,0,1000,600"}) {
+        SCOPED_TRACE(main);
+        WriteSettingsFile("kvdesign.INI", std::string("[General]\nMainWindow=") + main + "\n");
+        Start();
+        RECT frame, props;
+        Frame().GetWindowRect(&frame);
+        Frame().m_wndProperties.GetWindowRect(&props);
+        POINT client{0, 0};
+        ClientToScreen(Frame().m_hWnd, &client);
+        EXPECT_EQ(props.top, client.y) << "level with the client area, below the caption";
+        const int screen = GetSystemMetrics(SM_CXSCREEN);
+        EXPECT_EQ(props.left, std::min(static_cast<int>(frame.right), screen - (props.right - props.left)));
+        EXPECT_LE(props.right, screen);
+        Stop();
+    }
 }
 
 TEST_F(DesignerAppTest, MovingTheMaximizedMainWindowKeepsTheSavedRectangle) {
