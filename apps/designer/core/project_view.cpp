@@ -427,6 +427,8 @@ CNewFolderDlg::CNewFolderDlg(CWnd* parent) : CDialog(kNewFolderTemplate, parent)
 
 bool CNewFolderDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the middle of the main window, not over its menu bar.
+    CenterWindow();
     win::SetDialogAnswerControl(m_hWnd, kIdFolderName);
     ::SetDlgItemText(m_hWnd, kIdFolderName, m_name.c_str());
     ::CheckRadioButton(m_hWnd, kIdFormsAndReports, kIdReportsOnly, m_type ? kIdReportsOnly : kIdFormsAndReports);

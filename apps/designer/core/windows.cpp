@@ -83,6 +83,8 @@ CDesignerAboutDlg::CDesignerAboutDlg(CWnd* parent) : CDialog(kAboutTemplate, par
 
 bool CDesignerAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the middle of the main window, not over its menu bar.
+    CenterWindow();
     RtHandle app = 0;
     int32_t version = 0;
     KVCONNECT(&app, &version);

@@ -1,6 +1,7 @@
 // The designer's start-up: command line, default properties, settings and
 // recent files, the splash window and the About box.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -292,6 +293,12 @@ TEST_F(DesignerAppTest, AboutReadsTheVersionOfTheRunTime) {
     GetDlgItemText(dlg.m_hWnd, kAboutVersion, text, sizeof text);
     EXPECT_STREQ(text, "Version  3.00");
     EXPECT_FALSE(IsRectEmpty(&dlg.m_pictureRect));
+    // Centred on the main window.
+    RECT box, main;
+    dlg.GetWindowRect(&box);
+    Frame().GetWindowRect(&main);
+    EXPECT_LE(std::abs((box.left + box.right) - (main.left + main.right)), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (main.top + main.bottom)), 1);
     dlg.DestroyWindow();
 }
 
