@@ -1,5 +1,6 @@
 // The designer's main frame: start-up, bars and tool palette, design
 // metrics, view switches, tab-order and run modes, layout and placement.
+#include <algorithm>
 #include <cstring>
 
 #include "designer.h"
@@ -458,7 +459,12 @@ void CMainFrame::RecalcLayout() {
         ::GetWindowRect(c, &rc);
         POINT tl{rc.left, rc.top};
         ::ScreenToClient(m_hWndMDIClient, &tl);
-        ::SetWindowPos(c, 0, tl.x - dx, tl.y - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Kept where it is on the screen, but not pushed past the client's
+        // top or left edge, where the bars would hide its caption.
+        int x = tl.x - dx, y = tl.y - dy;
+        if (dx > 0 && x < 0) x = std::min(0, static_cast<int>(tl.x));
+        if (dy > 0 && y < 0) y = std::min(0, static_cast<int>(tl.y));
+        ::SetWindowPos(c, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ::InvalidateRect(m_hWndMDIClient, nullptr, TRUE);
 }

@@ -299,6 +299,30 @@ TEST_F(MainFrameTest, HidingThePaletteKeepsRestoredChildrenWhereTheyAreOnTheScre
     EXPECT_EQ(corner.y, now.y);
 }
 
+TEST_F(MainFrameTest, ShowingTheBarsNeverPushesAChildsCaptionUnderThem) {
+    Start();
+    FakeDesignFrame* near = OpenFake("Near");
+    FakeDesignFrame* far = OpenFake("Far");
+    ::SetWindowPos(near->m_hWnd, 0, 30, 10, 200, 150, SWP_NOZORDER);
+    ::SetWindowPos(far->m_hWnd, 0, 60, 150, 200, 150, SWP_NOZORDER);
+    RECT farBefore;
+    far->GetWindowRect(&farBefore);
+    POINT cornerBefore{0, 0};
+    ClientToScreen(Frame().m_hWndMDIClient, &cornerBefore);
+    ShowPalette();
+    POINT corner{0, 0};
+    ClientToScreen(Frame().m_hWndMDIClient, &corner);
+    ASSERT_GT(corner.y, cornerBefore.y + 10) << "the design bars take room above the client";
+    // The one near the top stops at the client's top edge; the other keeps
+    // its place on the screen.
+    RECT nearNow, farNow;
+    near->GetWindowRect(&nearNow);
+    far->GetWindowRect(&farNow);
+    EXPECT_EQ(nearNow.top, corner.y);
+    EXPECT_EQ(nearNow.left, corner.x + 30);
+    EXPECT_TRUE(EqualRect(&farBefore, &farNow));
+}
+
 TEST_F(MainFrameTest, PropertiesWindowStateTable) {
     CDesignerApp& app = Start();
     CPropertiesDlg& props = Frame().m_wndProperties;
