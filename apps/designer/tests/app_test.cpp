@@ -110,6 +110,8 @@ TEST_F(DesignerAppTest, CommandLineTable) {
          "Command Line error at 'a'"},
         {"a / b", {"a.vtp"}, "Command Line error at '/ b'"},
         {"missing", {}, ""},
+        // An absolute path is a project file, not a switch.
+        {(tmp() / "b.vtp").string() + " /f", {"b.vtp"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
