@@ -44,7 +44,7 @@ std::vector<DLGITEMTEMPLATE> WindowItems(bool modal) {
     v.push_back({"EDIT", "", kPrsPropEdit, kEdit, 2, 17, 140, 12});
     v.push_back({"COMBOBOX", "", kPrsPropList, kDropList & ~WS_VISIBLE, 2, 17, 140, 90});
     v.push_back({"BUTTON", "...", kPrsPropDots, kPush, 144, 17, 14, 12});
-    v.push_back({kGridClassName, "", kPrsPropGrid, kChild | WS_BORDER | WS_TABSTOP | WS_GROUP, 2, 32, 156,
+    v.push_back({kGridClassName, "", kPrsPropGrid, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 2, 32, 156,
                  static_cast<int16_t>(modal ? 150 : 166)});
     v.push_back({"BUTTON", "", kPrsPropToGrid, kDefPush, -200, -200, 10, 10});
     if (modal) {
