@@ -310,6 +310,12 @@ TEST_F(PropertiesWindow, AClickOnAValuePicksItsRowAndKeepsTheNamesInView) {
     SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CURRENTCELL, reinterpret_cast<LPARAM>(&current));
     EXPECT_EQ(current.row, row + 1);
     EXPECT_EQ(current.col, 1);
+    // More rows than the window shows: the grid's scroll bar reaches them.
+    ASSERT_GT(dialog_->Rows().Count(), visible.lastRow);
+    EXPECT_TRUE(GetWindowLong(grid, GWL_STYLE) & WS_VSCROLL);
+    int low = 0, high = 0;
+    GetScrollRange(grid, SB_VERT, &low, &high);
+    EXPECT_GT(high, low);
 }
 
 using FolderProperties = EditorTest;
