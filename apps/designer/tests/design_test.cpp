@@ -11,6 +11,7 @@
 #include "design_link.h"
 #include "designer_fixture.h"
 #include "kv/prs_records.h"
+#include "kvtest/dialog_player.h"
 #include "kvryx/standin.h"
 
 namespace kvdesign::test {
@@ -563,5 +564,34 @@ TEST_F(DesignTest, ClosingDesignDocumentsUnloadsTheirForms) {
     EXPECT_TRUE(app_->m_reportTemplate->Documents().empty());
 }
 
+}  // namespace
+}  // namespace kvdesign::test
+namespace kvdesign::test {
+namespace {
+TEST_F(DesignTest, TheColourEditorOpensFromThePropertiesWindow) {
+    OpenProject();
+    CFrmDesign* frame = Design("Orders/Invoice");
+    ASSERT_NE(frame, nullptr);
+    Click("Orders/Invoice/Detail/Text1");
+    Frame().ShowProperties();
+    win::test::PumpUntilIdle();
+    // The TextBox's first row is BackColor; its "..." opens the colour editor,
+    // whose swatch class the property-set library registered at its start.
+    HWND props = Frame().m_wndProperties.m_hWndControl, dots = GetDlgItem(props, 1002);
+    ASSERT_TRUE(IsWindowVisible(dots) && IsWindowEnabled(dots));
+    std::string caption;
+    kvtest::DialogPlayer colour;
+    colour
+        .Do([&](HWND d) {
+            char text[64] = {};
+            GetWindowText(d, text, sizeof text);
+            caption = text;
+        })
+        .Click(IDCANCEL);
+    colour.Start();
+    SendMessage(props, WM_COMMAND, 1002, MAKELONG(dots, BN_CLICKED));
+    EXPECT_TRUE(colour.Finish());
+    EXPECT_EQ(caption, "Edit Color Properties");
+}
 }  // namespace
 }  // namespace kvdesign::test
