@@ -11,8 +11,8 @@
 #include "design_link.h"
 #include "designer_fixture.h"
 #include "kv/prs_records.h"
-#include "kvtest/dialog_player.h"
 #include "kvryx/standin.h"
+#include "kvtest/dialog_player.h"
 
 namespace kvdesign::test {
 namespace {
