@@ -219,6 +219,19 @@ TEST_F(DesignerAppTest, RecentFilesLeaveOutWorkingCopies) {
     EXPECT_FALSE(IsPropertySetWorkFile("PRSTMP.12"));
 }
 
+TEST_F(DesignerAppTest, AProjectNamedRelativeOrInFullIsOneDocumentAndOneRecentFile) {
+    std::string full = Project("a.vtp");
+    fs::current_path(tmp());
+    CDesignerApp& app = Start("a.vtp");
+    ASSERT_EQ(OpenProjects(), std::vector<std::string>{"a.vtp"});
+    CDocument* first = app.m_projectTemplate->Documents().front();
+    EXPECT_EQ(first->GetPathName(), full);
+    EXPECT_EQ(app.OpenDocumentFile(full.c_str()), first);
+    EXPECT_EQ(app.OpenDocumentFile("./a.vtp"), first);
+    EXPECT_EQ(app.m_projectTemplate->Documents().size(), 1u);
+    EXPECT_EQ(app.RecentFiles(), std::vector<std::string>{full});
+}
+
 TEST_F(DesignerAppTest, SettingsRoundTripThroughTheProfile) {
     EXPECT_EQ(RectToProfileText(RECT{10, 20, 630, 470}), "10,20,630,470");
     struct Case {
