@@ -155,6 +155,10 @@ void NoteKeyState(const MSG& m) {
     switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        if (m.wParam == VK_MENU)
+            u.altAlone = u.altAlone || !(u.keys[VK_MENU] & 0x80);
+        else
+            u.altAlone = false;
         press(m.wParam, true);
         break;
     case WM_KEYUP:
@@ -165,6 +169,7 @@ void NoteKeyState(const MSG& m) {
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
+        u.altAlone = false;
         press(VK_LBUTTON, true);
         break;
     case WM_LBUTTONUP:
@@ -174,6 +179,7 @@ void NoteKeyState(const MSG& m) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_NCRBUTTONDOWN:
+        u.altAlone = false;
         press(VK_RBUTTON, true);
         break;
     case WM_RBUTTONUP:
