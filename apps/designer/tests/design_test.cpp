@@ -569,14 +569,23 @@ TEST_F(DesignTest, ClosingDesignDocumentsUnloadsTheirForms) {
 namespace kvdesign::test {
 namespace {
 TEST_F(DesignTest, TheColourEditorOpensFromThePropertiesWindow) {
+    const bool startedBefore = gDesignerStarts > 0;
     OpenProject();
     CFrmDesign* frame = Design("Orders/Invoice");
     ASSERT_NE(frame, nullptr);
     Click("Orders/Invoice/Detail/Text1");
     Frame().ShowProperties();
     win::test::PumpUntilIdle();
-    // The TextBox's first row is BackColor; its "..." opens the colour editor,
-    // whose swatch class the property-set library registered at its start.
+    // The designer started the property-set library, whose start registers
+    // the colour swatch class. (A window-system reset after an earlier
+    // designer of this process drops the class but leaves the library
+    // started: there the rest cannot be shown.)
+    EXPECT_EQ(app_->m_prsLibrary, GetModuleHandle("KVPRS30"));
+    WNDCLASS swatch{};
+    bool registered = GetClassInfo(app_->m_prsLibrary, "KVPrsClr", &swatch) != 0;
+    if (startedBefore && !registered) GTEST_SKIP() << "the swatch class went with an earlier window-system reset";
+    ASSERT_TRUE(registered);
+    // The TextBox's first row is BackColor; its "..." opens the colour editor.
     HWND props = Frame().m_wndProperties.m_hWndControl, dots = GetDlgItem(props, 1002);
     ASSERT_TRUE(IsWindowVisible(dots) && IsWindowEnabled(dots));
     std::string caption;
