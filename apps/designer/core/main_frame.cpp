@@ -266,6 +266,7 @@ int16_t CMainFrame::CreateFromPalette(CWnd* designFrame, const PrsLayoutValue* r
     m_wndPalette.SetCurrentTool(0);
     m_metrics.ToolClassId = 0;
     m_metrics.ToolCursor = 0;
+    m_metrics.ToolDefaultObject = nullptr;
     uint16_t flags = request && request->Width == 0 ? kCreateFlagsClick : kCreateFlagsDrag;
     m_metrics.Creating = 1;
     PrsObPtr created = nullptr;
@@ -275,6 +276,14 @@ int16_t CMainFrame::CreateFromPalette(CWnd* designFrame, const PrsLayoutValue* r
         PRSGETPROPERTY(created, -1, 0, "Name", 0, name, sizeof name);
         rc = PRSSETPROPERTY(created, -1, 0, "Caption", 2, name);
         PRSSENDCONTROLMESSAGE(target, 3843, 0, 8001, 1);
+        // The properties window showed the tool's default object: with the
+        // pointer tool back it shows what was dropped, so that an edit made
+        // there goes to the new object and not to the defaults.
+        if (source && m_metrics.CurrentObject == source) {
+            m_metrics.CurrentObject = created;
+            if (m_wndProperties.m_hWnd && m_wndProperties.IsWindowVisible())
+                PRSDOPROPERTIESDLG(m_wndProperties.m_control, created);
+        }
     }
     m_metrics.Creating = 0;
     return rc;

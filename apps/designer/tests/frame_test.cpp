@@ -194,6 +194,10 @@ TEST_F(MainFrameTest, CreateFromPaletteClickAndDrag) {
         // 0x600 (a click): the default's size; 0x200 (a drag): the request's.
         EXPECT_EQ(width, wantWidth);
         EXPECT_EQ(height, wantHeight);
+        // With the pointer tool back, the properties window leaves the
+        // tool's default object for the object dropped.
+        EXPECT_EQ(Frame().m_metrics.ToolDefaultObject, nullptr);
+        EXPECT_EQ(Frame().m_metrics.CurrentObject, last);
     }
 }
 
