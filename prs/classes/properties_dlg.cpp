@@ -724,6 +724,12 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kPrsEditPropertyText, text); }
+    bool OnInitDialog() override {
+        bool focus = CDialog::OnInitDialog();
+        // Over the middle of its owner, not over the owner's menu bar.
+        CenterWindow();
+        return focus;
+    }
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -203,11 +204,21 @@ TEST_F(PropertiesWindow, TheDotsOfAColourOpenTheColourEditorAndElsewhereEditProp
     dialog_->OnGridDoubleClick(dialog_->Rows().Find("Events"), 1);
     dialog_->SelectRow(dialog_->Rows().Find("OnClicked"));
     kvtest::DialogPlayer edit;
-    edit.Do([&](HWND d) { caption = Caption(d); }).Type(kPrsEditPropertyText, "Set(App.Caption = 'X')").Click(IDOK);
+    RECT box{}, owner{};
+    edit.Do([&](HWND d) {
+            caption = Caption(d);
+            GetWindowRect(d, &box);
+            GetWindowRect(GetWindow(d, GW_OWNER), &owner);
+        })
+        .Type(kPrsEditPropertyText, "Set(App.Caption = 'X')")
+        .Click(IDOK);
     edit.Start();
     Command(kPrsPropDots, BN_CLICKED);
     EXPECT_TRUE(edit.Finish());
     EXPECT_EQ(caption, "Edit Property");
+    // Centred on its owner, not in the owner's top left corner.
+    EXPECT_LE(std::abs((box.left + box.right) - (owner.left + owner.right)), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (owner.top + owner.bottom)), 1);
     EXPECT_EQ(Text(button, "OnClicked"), "Set(App.Caption = 'X')");
 }
 
