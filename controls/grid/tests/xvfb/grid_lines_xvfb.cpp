@@ -27,7 +27,8 @@ int Child(const std::string&) {
     host.rows = 3;
     kvtest::XvfbFrame window("kvgrd30.DLL", "GridFrame", "Grid");
     if (!window) return 1;
-    HWND grid = CreateWindow(kGridClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 150, window.frame(), 0, 0, nullptr);
+    HWND grid =
+        CreateWindow(kGridClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 150, window.frame(), 0, 0, nullptr);
     if (!grid) return kvtest::Fail("no grid");
     KVGRIDDEF def = host.Definition(KVGS_EXTENDSEL | KVGS_NOROWMOVE | KVGS_ROWNUMBERS | KVGS_CURROWMARKER |
                                     KVGS_FIXEDROWHEIGHT | KVGS_NOHORZLINES | KVGS_NOVERTLINES | KVGS_NONEWROW);
