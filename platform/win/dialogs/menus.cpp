@@ -389,9 +389,9 @@ bool IsSystemMenu(HMENU menu) {
 // What WM_MENUSELECT tells of an item: its command, or the pop-up it opens;
 // its kind and state; the menu holding it.
 void DescribeItem(const MenuItem& it, HMENU menu, bool mouse, WPARAM* item, LPARAM* state) {
-    UINT flags = (it.flags & (MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_BITMAP |
-                              MF_OWNERDRAW)) |
-                 MF_HILITE;
+    UINT flags =
+        (it.flags & (MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) |
+        MF_HILITE;
     if (IsSystemMenu(menu)) flags |= MF_SYSMENU;
     if (mouse) flags |= MF_MOUSESELECT;
     *item = (it.flags & MF_POPUP) ? static_cast<WPARAM>(it.popup) : static_cast<WPARAM>(it.id);
