@@ -727,7 +727,9 @@ void PopupMouse(PopupRun* run, UINT message, POINT pt) {
     if (message == WM_MOUSEMOVE) {
         // Over another item of a parent its cascade closes; over the
         // item it came from it stays.
-        if (i >= 0 && i != l.hot && level + 1 < run->levels.size()) CloseCascadesAfter(run, level);
+        // The highlight goes straight to the item (the owner hears of no
+        // stop on the item that opened the cascade).
+        if (i >= 0 && i != l.hot && level + 1 < run->levels.size()) CloseCascadesAfter(run, level, false);
         if ((i >= 0 || level + 1 == run->levels.size()) && i != run->levels[level].hot) {
             SetHot(run->levels[level], i);
             ArmShowTimer(run, level);
