@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "application.h"
@@ -20,6 +21,44 @@
 namespace {
 
 CResultColumn* Result(CColumn* c) { return c ? c->AsResult() : nullptr; }
+
+bool IsDateColumn(const CColumn* c) {
+    return c->sqlType == SQL_DATE || c->sqlType == SQL_TIME || c->sqlType == SQL_TIMESTAMP;
+}
+
+// A date given in ISO form: what a copy to the host gives in a display format
+// of its own may also come back as the program wrote it itself.
+bool StartsWithIsoDate(const std::string& text) {
+    if (text.size() < 10 || (text.size() > 10 && text[10] != ' ')) return false;
+    for (int i = 0; i < 10; ++i) {
+        bool ok = (i == 4 || i == 7) ? text[i] == '-' : (text[i] >= '0' && text[i] <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A date, time or timestamp given by a program or a control in the display
+// format in which they were given it, taken back into the stored ISO form.
+// `held` is the record's own value when the record is being updated.
+int16_t HostDateToIso(CColumn* c, std::string* value, const std::string& held) {
+    if (value->empty() || (c->sqlType != SQL_TIME && StartsWithIsoDate(*value))) return 0;
+    // Given back as it was shown: the date held stays whole, even where the
+    // display format keeps only two digits of the year.
+    if (!held.empty()) {
+        std::string shown;
+        const char* was = ShownByControl(c, held.c_str(), &shown);
+        if (was && *value == was) {
+            *value = held;
+            return 0;
+        }
+    }
+    std::vector<char> text(
+        std::max<size_t>(value->size(), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
+    StrCopyN(text.data(), value->c_str(), static_cast<int32_t>(text.size()));
+    if (int16_t rc = c->ToDisplayFormat(kDateDisplayToIso, text.data(), 0); rc != 0) return rc;
+    *value = text.data();
+    return 0;
+}
 
 // A long value read as bytes for the picture column it is shown in.
 bool IsPictureValue(CResultColumn* r) {
@@ -43,6 +82,16 @@ private:
 };
 
 }  // namespace
+
+const char* ShownByControl(CColumn* c, const char* v, std::string* shown) {
+    if (!v || !*v || !IsDateColumn(c)) return v;
+    std::vector<char> text(
+        std::max<size_t>(std::strlen(v), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
+    StrCopyN(text.data(), v, static_cast<int32_t>(text.size()));
+    if (c->ToDisplayFormat(kDateIsoToDisplay, text.data(), 0) != 0) return v;
+    *shown = text.data();
+    return shown->c_str();
+}
 
 void CSqlCursor::ClearRecord(uint8_t* record) {
     if (!record) return;
@@ -178,7 +227,9 @@ int16_t CSqlCursor::FetchAbsolute(int32_t n, int16_t mode) {
 SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
     if (cursorKind == kCursorImport) {
         int16_t percent = 0;
-        if (CIMP_FETCH(impExpHandle, &percent) != 0) return SQL_NO_DATA;
+        // Only the library's -1 is the end of the file; any other answer is a
+        // record it could not read, which must not pass for the end.
+        if (int16_t rc = CIMP_FETCH(impExpHandle, &percent); rc != 0) return rc == -1 ? SQL_NO_DATA : SQL_ERROR;
         for (CColumn* c : columns) {
             auto* r = Result(c);
             if (!r || !c->valuePointer) continue;
@@ -187,7 +238,8 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
             auto room = static_cast<uint16_t>(c->bufferSize - 1);
             auto number = static_cast<uint16_t>(c->columnNumber);
             if (CIMP_GETDATA(impExpHandle, number, c->valuePointer, room, &length, 0, &nullFlag) != 0) {
-                return SQL_NO_DATA;
+                TextBufSet(&App().currentObject, (std::string("Failed for Column ") + c->name).c_str());
+                return SQL_ERROR;
             }
             if (length > room) length = room;
             // A value that fills the buffer may go on: one byte more tells.
@@ -206,7 +258,139 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
         return SQL_SUCCESS;
     }
     if (cursorKind == kCursorExport || cursorKind == kCursorMemory) return SQL_NO_DATA;
+    if (fetchBlock) return FetchFromBlock(hstmt);
+    if (!fetchBlockTried && recordsRead >= kFetchBlockAfterRows && StartFetchBlock(hstmt)) return FetchFromBlock(hstmt);
     return DbFetch(hstmt);
+}
+
+bool CSqlCursor::StartFetchBlock(SQLHSTMT hstmt) {
+    fetchBlockTried = true;
+    if (cursorKind != kCursorSelect || !hstmt) return false;
+    // Every column must be a bound text: a long value is read piece by piece
+    // from the row the statement is on, which a block cursor has moved past.
+    auto block = std::make_unique<FetchBlock>();
+    size_t width = 0;
+    for (CColumn* c : columns) {
+        if (c->columnFlags & kColComputed) continue;
+        CResultColumn* r = Result(c);
+        if (!r) continue;
+        if (r->IsLong() || !r->valuePointer || r->bufferSize == 0 || r->bindingType != SQL_C_CHAR) return false;
+        width += r->bufferSize + sizeof(SQLLEN);
+        block->columns.push_back(FetchBlock::Column{r, {}, {}});
+    }
+    if (block->columns.empty()) return false;
+    SQLULEN rows = std::min<SQLULEN>(kFetchBlockRows, kFetchBlockBytes / width);
+    if (rows < kFetchBlockMinRows) return false;
+    auto attr = [hstmt](SQLINTEGER which, SQLULEN value) {
+        return SQL_SUCCEEDED(SQLSetStmtAttr(hstmt, which, reinterpret_cast<SQLPOINTER>(value), 0));
+    };
+    if (!attr(SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN) || !attr(SQL_ATTR_ROW_ARRAY_SIZE, rows)) {
+        attr(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        return false;
+    }
+    // A driver may take fewer rows than asked (and say so).
+    SQLULEN taken = 0;
+    if (!SQL_SUCCEEDED(SQLGetStmtAttr(hstmt, SQL_ATTR_ROW_ARRAY_SIZE, &taken, 0, nullptr)) ||
+        taken < kFetchBlockMinRows || taken > rows) {
+        attr(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        return false;
+    }
+    block->status.assign(taken, SQL_ROW_NOROW);
+    bool bound = attr(SQL_ATTR_ROW_STATUS_PTR, reinterpret_cast<SQLULEN>(block->status.data())) &&
+                 attr(SQL_ATTR_ROWS_FETCHED_PTR, reinterpret_cast<SQLULEN>(&block->fetched));
+    {
+        ResultNumbering numbering(*this);
+        for (FetchBlock::Column& b : block->columns) {
+            if (!bound) break;
+            CResultColumn* r = b.column;
+            b.values.assign(taken * r->bufferSize, '\0');
+            b.lengths.assign(taken, SQL_NULL_DATA);
+            bound = SQL_SUCCEEDED(SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(r->columnNumber), SQL_C_CHAR,
+                                             b.values.data(), r->bufferSize, b.lengths.data()));
+        }
+    }
+    if (!bound) {
+        // Back to one row into the columns' own buffers.
+        fetchBlock = std::move(block);
+        DropFetchBlock(hstmt);
+        fetchBlockTried = true;
+        ResultNumbering numbering(*this);
+        for (CColumn* c : columns) {
+            CResultColumn* r = (c->columnFlags & kColComputed) ? nullptr : Result(c);
+            if (r) r->Bind(hstmt);
+        }
+        return false;
+    }
+    fetchBlock = std::move(block);
+    return true;
+}
+
+namespace {
+
+// Whether a block call that failed says which row failed and brought the rows
+// before it whole: those rows are then handed out before the failure.
+bool RowsBeforeFailure(const FetchBlock& b) {
+    if (b.fetched == 0 || b.fetched >= b.status.size() || b.status[b.fetched] != SQL_ROW_ERROR) return false;
+    for (SQLULEN i = 0; i < b.fetched; ++i) {
+        if (b.status[i] != SQL_ROW_SUCCESS && b.status[i] != SQL_ROW_SUCCESS_WITH_INFO) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SQLRETURN CSqlCursor::FetchFromBlock(SQLHSTMT hstmt) {
+    FetchBlock& b = *fetchBlock;
+    while (b.next >= b.fetched) {
+        // The failure of a row the driver stopped at comes after the rows
+        // before it, as it would one row at a time; its diagnostics wait on
+        // the statement, which nothing else is called on meanwhile.
+        if (b.failed) return SQL_ERROR;
+        b.fetched = 0;
+        b.next = 0;
+        ++DbCalls().fetch;
+        SQLRETURN rc = SQLFetchScroll(hstmt, SQL_FETCH_NEXT, 0);
+        if (rc == SQL_ERROR && RowsBeforeFailure(b)) {
+            b.failed = true;
+            continue;
+        }
+        // The end and a failure are the caller's, as from a fetch of one row;
+        // a warning is let go, as it is for one row.
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
+        if (b.fetched == 0) return SQL_NO_DATA;
+        if (b.fetched > b.status.size()) b.fetched = b.status.size();
+    }
+    SQLULEN i = b.next++;
+    SQLUSMALLINT status = b.status[i];
+    if (status == SQL_ROW_ERROR) {
+        // The rows before it were handed out; the failure is this row's, and
+        // nothing after it in the block is.
+        b.fetched = b.next;
+        return SQL_ERROR;
+    }
+    if (status == SQL_ROW_NOROW) return FetchFromBlock(hstmt);
+    for (FetchBlock::Column& c : b.columns) {
+        CResultColumn* r = c.column;
+        SQLLEN length = c.lengths[i];
+        r->lengthIndicator = length;
+        if (length == SQL_NULL_DATA) continue;
+        // What the driver put there: the whole value, or as much as the
+        // buffer holds (the length then tells the whole one).
+        size_t n = length >= 0 && length < r->bufferSize ? static_cast<size_t>(length) : r->bufferSize - 1u;
+        std::memcpy(r->valuePointer, c.values.data() + i * r->bufferSize, n);
+        r->valuePointer[n] = '\0';
+    }
+    return SQL_SUCCESS;
+}
+
+void CSqlCursor::DropFetchBlock(SQLHSTMT open) {
+    fetchBlockTried = false;
+    if (!fetchBlock) return;
+    fetchBlock.reset();
+    if (!open) return;
+    SQLSetStmtAttr(open, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(open, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(open, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
 }
 
 int16_t CSqlCursor::FetchNextFromSource() {
@@ -217,7 +401,7 @@ int16_t CSqlCursor::FetchNextFromSource() {
     SQLRETURN raw = FetchRaw(mainStatement);
     int16_t rc;
     if (cursorKind == kCursorImport || cursorKind == kCursorExport || cursorKind == kCursorMemory) {
-        rc = raw == SQL_NO_DATA ? kEndOfData : 0;
+        rc = raw == SQL_NO_DATA ? kEndOfData : raw == SQL_SUCCESS ? 0 : kErrFetchFailed;
     } else {
         rc = DbCheckResult(App(), raw, hdbc, mainStatement);
     }
@@ -235,13 +419,15 @@ int16_t CSqlCursor::FetchNextFromSource() {
             stateWord &= ~kStatePrepared;
             SQLFreeStmt(mainStatement, SQL_CLOSE);
             SQLFreeStmt(mainStatement, SQL_UNBIND);
+            DropFetchBlock(mainStatement);
         }
         ++generation;
         return kEndOfData;
     }
     if (rc < 0) {
         stateWord |= kStateFetchFailed | kStateAllFetched;
-        return kErrFetchFailed;
+        // A damaged file is no database error: the box names the file's side.
+        return cursorKind == kCursorImport ? kErrImportRead : kErrFetchFailed;
     }
     ClearRecord(recordBuffer);
     int32_t physical = rowFilePtr->dataFile >= 0 ? rowFilePtr->rowCount + 1 : recordsRead + 1;
@@ -465,13 +651,15 @@ int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
                 picture->columnOwner->ShowColumn(picture);
             }
         } else if (show && partner) {
-            partner->SetValue(piece && !isNull ? piece : "", 0);
+            bool single =
+                partner->columnOwner && partner->columnOwner->GetPortRowMode(partner->columnNumber) != kRowModeList;
+            std::string shown;
+            const char* value = piece && !isNull ? piece : "";
+            partner->SetValue(single && !r->IsLong() ? ShownByControl(c, value, &shown) : value, 0);
             if (r->IsLong()) {
                 while ((piece = r->GetData(1, hstmt, 1)) != nullptr) partner->SetValue(piece, 1);
             }
-            if (partner->columnOwner && partner->columnOwner->GetPortRowMode(partner->columnNumber) != kRowModeList) {
-                partner->columnOwner->ShowColumn(partner);
-            }
+            if (single) partner->columnOwner->ShowColumn(partner);
         } else if (r->IsLong() && (*r->StatusWord() & kValueTruncated)) {
             // The whole value into the column's long text.
             TextBufSet(&r->longValue, piece ? piece : "");
@@ -554,6 +742,11 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
             if (CResultColumn* r = Result(c)) r->SetDefaultValue();
         }
         const char* v = c->GetValue(false);
+        CRecordObject* po = partner->columnOwner;
+        bool single = po && po->GetPortRowMode(partner->columnNumber) != kRowModeList;
+        // A list formats its own cells.
+        std::string shown;
+        if (single && mode == kShowCurrent) v = ShownByControl(c, v, &shown);
         int16_t rc = partner->SetValue(v ? v : "", 0);
         if (rc < 0 && rc != kEndOfData) {
             result = rc;
@@ -562,8 +755,7 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
         if (CResultColumn* r = Result(c); r && r->IsLong() && r->longValue.length > 0 && mode == kShowCurrent) {
             partner->SetValue(r->longValue.c_str(), 0);
         }
-        CRecordObject* po = partner->columnOwner;
-        if (po && po->GetPortRowMode(partner->columnNumber) != kRowModeList) result = po->ShowColumn(partner);
+        if (single) result = po->ShowColumn(partner);
     }
     SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
     return result;
@@ -578,9 +770,16 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
     physicalNumber = 0;
     keyParameterCount = 0;
     SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_READING_BOUND);
+    const bool updating = !newRecordPending && mode == kReadUpdate;
     for (CColumn* c : columns) {
         CColumn* source = mode == kReadQuery ? c->ports[kPortOut] : c->ports[kPortIn];
         if (newRecordPending && !source && c->defaultValue.length) continue;
+        // The date the record holds, for an update that leaves it as shown.
+        std::string held;
+        if (updating && source && IsDateColumn(c)) {
+            const char* now = c->GetValue(false);
+            held = now ? now : "";
+        }
         c->columnFlags &= ~kColChanged;
         auto* r = Result(c);
         if (r) r->lengthIndicator = SQL_NULL_DATA;
@@ -588,6 +787,15 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
         CRecordObject* so = source->columnOwner;
         if (so && so->ReadColumn(source) == 9) continue;
         const char* v = source->GetValue(false);
+        // What a control shows in the display format is stored in ISO form;
+        // a query by form reads its conditions itself.
+        std::string stored;
+        if (mode != kReadQuery && v && *v && IsDateColumn(c) && so &&
+            so->GetPortRowMode(source->columnNumber) != kRowModeList) {
+            stored = v;
+            if (int16_t rc = HostDateToIso(c, &stored, held); rc < 0) return rc;
+            v = stored.c_str();
+        }
         int16_t rc = c->SetValue(v ? v : "", 0);
         if (rc < 0 && rc != kEndOfData) return rc;
         bool empty = !v || !*v;
@@ -616,6 +824,12 @@ int16_t CSqlCursor::ReadHostValues() {
             continue;
         }
         auto* r = Result(c);
+        std::string held;
+        if (!newRecordPending && (runningAction == KVACT_UPDATE_RECORD || runningAction == KVACT_UPDATE) &&
+            IsDateColumn(c)) {
+            const char* now = c->GetValue(false);
+            held = now ? now : "";
+        }
         if (h.indicator && (*h.indicator & 0x01)) {
             c->SetValue("", 0);
             if (r) r->lengthIndicator = SQL_NULL_DATA;
@@ -632,6 +846,12 @@ int16_t CSqlCursor::ReadHostValues() {
             const auto* buffer = static_cast<const char*>(h.buffer);
             givenLength = strnlen(buffer, static_cast<size_t>(h.length));
             if (givenLength < static_cast<size_t>(h.length)) given = buffer;
+        }
+        std::string dated;
+        if (given && IsDateColumn(c)) {
+            dated.assign(given, givenLength);
+            if (int16_t rc = HostDateToIso(c, &dated, held); rc < 0) return rc;
+            given = dated.c_str();
         }
         if (given) {
             c->SetValue(given, 0);
@@ -669,6 +889,9 @@ int16_t CSqlCursor::ReadHostValues() {
             }
             default:
                 value.assign(static_cast<const char*>(h.buffer), strnlen(static_cast<const char*>(h.buffer), h.length));
+                if (IsDateColumn(c)) {
+                    if (int16_t rc = HostDateToIso(c, &value, held); rc < 0) return rc;
+                }
                 break;
             }
         }
@@ -785,6 +1008,11 @@ int16_t CSqlCursor::CursorInfo(KVCURSORINFO* record, bool set) {
         c->scale = 0;
         c->sqlType = SQL_CHAR;
         c->columnNumber = n;
+        // An export writes dates in its file's date form.
+        if (cursorKind == kCursorExport) {
+            StrCopyN(c->displayDateFormat, link.displayDateFormat, kDateFormatSize);
+            StrCopyN(c->driverDateFormat, impExpDatePattern, kDateFormatSize);
+        }
         if (accessMode & kAccUpdate) c->attributes |= kAttrUpdatable;
         c->SetDefaultAttributes();
         AddColumn(c);
