@@ -68,8 +68,9 @@ WINAPI_EXPORT BOOL SetMenu(HWND hwnd, HMENU menu);
 WINAPI_EXPORT void DrawMenuBar(HWND hwnd);
 WINAPI_EXPORT HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Shows the menu at a screen point, sends WM_INITMENUPOPUP, and posts the
-// chosen command to `owner` as WM_COMMAND. Headless the choice is taken from
-// win::QueueMenuChoice (none: the menu is dismissed).
+// chosen command to `owner` as WM_COMMAND, after WM_EXITMENULOOP (its
+// WM_ENTERMENULOOP and WM_EXITMENULOOP carry TRUE). Headless the choice is
+// taken from win::QueueMenuChoice (none: the menu is dismissed).
 WINAPI_EXPORT BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rc);
 WINAPI_EXPORT HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 WINAPI_EXPORT int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg);
