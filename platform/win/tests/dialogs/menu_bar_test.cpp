@@ -523,4 +523,23 @@ TEST_F(MenuBarTest, TheOwnerHearsOfEachHighlightAndOfTheMenusEnd) {
     for (const Case& c : cases) RunHeard(c.what, c.steps, c.heard);
 }
 
+// A window without a menu bar: its system menu runs a loop of its own, as
+// the bar's does (not a pop-up of the program's own), its items marked as
+// the system menu's.
+TEST_F(MenuBarTest, TheSystemMenuOfAWindowWithoutABarIsHeardToo) {
+    HWND frame = g_frame;
+    g_frame = CreateWindow("BarHost", "Tool", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 60, 60, 200, 150, 0,
+                           0, kInstance, nullptr);
+    SetFocus(g_frame);
+    win::test::PumpUntilIdle();
+    // It opens with nothing highlighted: the owner hears nothing until Down.
+    RunHeard(
+        "Alt+Space opens it; Down highlights Move, then goes on past the grey items to Close; Enter gives "
+        "the system command",
+        {"Alt+Space", "Down", "Down", "Enter"},
+        {"enter 0", "System|Move system", "System|Close system", "end", "exit 0", "system F060"});
+    DestroyWindow(g_frame);
+    g_frame = frame;
+}
+
 }  // namespace
