@@ -245,11 +245,14 @@ bool CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
         }
         return true;
     case WM_MENUSELECT: {
-        // The prompt of the item under the mouse; the idle text when the menu closes.
+        // The prompt of the item highlighted; none for an item that opens a
+        // menu or a separator; the idle text when the menus close.
         WORD flags = LOWORD(static_cast<DWORD>(lParam));
         if (flags == 0xFFFF && HIWORD(static_cast<DWORD>(lParam)) == 0)
             OnSetMessageString(AFX_IDS_IDLEMESSAGE);
-        else if (!(flags & (MF_POPUP | MF_SEPARATOR)))
+        else if ((flags & (MF_POPUP | MF_SEPARATOR)) || wParam == 0)
+            SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(""));
+        else
             OnSetMessageString(wParam);
         *result = Default();
         return true;
