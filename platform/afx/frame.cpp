@@ -518,12 +518,13 @@ bool CMDIChildWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe) {
 }
 
 bool CMDIChildWnd::PreTranslateMessage(MSG* msg) {
-    if (::TranslateMDISysAccel(::GetParent(m_hWnd), msg)) return true;
+    // The program's own keys first; the MDI keys (Ctrl+F4, Ctrl+F6) only
+    // when its tables leave them free.
     if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hAccelTable) {
         CMDIFrameWnd* frame = GetMDIFrame();
-        return TranslateAccelerator(frame ? frame->m_hWnd : m_hWnd, m_hAccelTable, msg) != 0;
+        if (TranslateAccelerator(frame ? frame->m_hWnd : m_hWnd, m_hAccelTable, msg) != 0) return true;
     }
-    return false;
+    return ::TranslateMDISysAccel(::GetParent(m_hWnd), msg) != 0;
 }
 
 void CMDIChildWnd::OnSize(UINT type, int cx, int cy) {

@@ -1003,4 +1003,65 @@ TEST_F(TransferRunTest, ABitColumnWiderThanOneIsRefusedOutsideDelimitedFiles) {
     EXPECT_FALSE(StreamLeft(kExportTarget));
 }
 
+// Dates and timestamps reach the program in the display form and come back
+// from it so: a transfer carries them unchanged.
+TEST_F(TransferRunTest, DatesAndTimesGoOutAsTheTableHoldsThem) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE d (id INTEGER, born DATE, at TIMESTAMP)");
+        c.Exec("INSERT INTO d VALUES (1, '1980-02-03', '2024-05-06 07:08:09'), (2, NULL, NULL)");
+        c.Exec("CREATE TABLE copy (id INTEGER, born DATE, at TIMESTAMP)");
+    }
+    fs::path out = home() / "d.txt";
+    CTransferParams p;
+    EXPECT_EQ(Run(kModeExportCdf, "Database", "Database", ExportTableTo("d", out), &p), 1);
+    EXPECT_EQ(p.records, 2);
+    // A delimited file holds a date as the connection shows it, a dBASE
+    // table in its own date field.
+    EXPECT_EQ(Bytes(out), "\"1\",\"02/03/80\",\"05/06/24 07:08:09\"\r\n\"2\",\"\",\"\"\r\n");
+    fs::path dbf = home() / "d.dbf";
+    CTransferParams q;
+    EXPECT_EQ(Run(kModeExportCdf, "Database", "Database", ExportTableTo("d", dbf, "DBase-3 Files (*.DBF)"), &q), 1);
+    EXPECT_EQ(q.records, 2);
+    EXPECT_NE(Bytes(dbf).find("19800203"), std::string::npos);
+    // The delimited file reads back into a table as the dates it held.
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE back (id INTEGER, born DATE, at TIMESTAMP)");
+    }
+    CTransferParams r;
+    win::ClearShownBoxes();
+    EXPECT_EQ(Run(
+                  kModeImportFile, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Choose(kIdFileType, "ASCII Delimited (*.TXT)").Type(kIdFileName, out.string()).Click(IDOK);
+                      pl.Choose(kIdExpTableCombo, "back").Click(kIdExpAddAll).Click(IDOK);
+                  },
+                  &r),
+              1);
+    EXPECT_EQ(r.records, 2);
+    EXPECT_TRUE(win::ShownBoxes().empty());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        std::vector<kvtest::Row> back = c.Query("SELECT born, at FROM back ORDER BY id");
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0][0], "1980-02-03");
+        EXPECT_EQ(back[0][1], "2024-05-06 07:08:09");
+    }
+    // A copy into a table keeps the values whole.
+    win::QueueAnswer(IDOK, db.ConnectString());
+    Command(kCmdExportTableOdbc, [&](kvtest::DialogPlayer& pl) {
+        pl.Choose(kIdTableList, "d").Click(IDOK);
+        pl.Choose(kIdTableList, "copy").Click(IDOK);
+        pl.Click(kIdExpAddAll).Click(IDOK);
+    });
+    kvtest::OdbcConnection check(db.ConnectString());
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, born, at FROM copy ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "1980-02-03");
+    EXPECT_EQ(rows[0][2], "2024-05-06 07:08:09");
+}
+
 }  // namespace

@@ -218,6 +218,17 @@ TEST_F(MdiRoutingTest, PromptsAndTipsAndIndicators) {
     EXPECT_EQ(bar.ShownTip(), "Route");
     EXPECT_TRUE(IsWindowVisible(bar.TipWindow()));
     EXPECT_EQ(status.GetPaneText(0), "Routes a command");
+    // Held down, a button shows its prompt; released, the idle text comes
+    // back before its command runs, even where the pointer then leaves the bar.
+    frame_->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    POINT on = win::test::ClientPoint(bar.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    win::test::MouseDown(on);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(status.GetPaneText(0), "Routes a command");
+    win::test::MouseUp(on);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(status.GetPaneText(0), "Ready");
+    EXPECT_EQ(g_log, std::vector<std::string>{"view:Sheet2"});
 }
 
 TEST_F(MdiRoutingTest, ClosingTheLastChildGivesTheFrameItsOwnMenuBack) {
