@@ -592,19 +592,24 @@ void TransferDatesTest::DatesKeepTheirCentury(const std::string& main, const std
         {"1850-06-01", "1850-06-01 13:45:59"}, {"1929-12-31", "1929-12-31 23:59:58"},
         {"1930-01-01", "1930-01-01 00:00:01"}, {"2029-12-31", "2029-12-31 12:00:00"},
         {"2030-01-01", "2030-01-01 06:07:08"}, {"2100-02-28", "2100-02-28 23:59:59"}};
+    {
+        // Set up and closed, so that the manager finds it all committed.
+        kvtest::OdbcConnection check(main);
+        kvtest::OdbcConnection far(other);
+        check.Exec("CREATE TABLE sent (id INTEGER, day DATE, at TIMESTAMP)");
+        // dBASE has no timestamps: its round trip carries the dates.
+        check.Exec("CREATE TABLE days (id INTEGER, day DATE)");
+        check.Exec("CREATE TABLE back (id INTEGER, day DATE)");
+        far.Exec("CREATE TABLE copied (id INTEGER, day DATE, at TIMESTAMP)");
+        for (size_t i = 0; i < sent.size(); ++i) {
+            check.Exec("INSERT INTO sent VALUES (" + std::to_string(i + 1) + ", '" + sent[i].first + "', '" +
+                       sent[i].second + "')");
+        }
+        check.Exec("INSERT INTO sent VALUES (7, NULL, NULL)");
+        check.Exec("INSERT INTO days SELECT id, day FROM sent");
+    }
     kvtest::OdbcConnection check(main);
     kvtest::OdbcConnection far(other);
-    check.Exec("CREATE TABLE sent (id INTEGER, day DATE, at TIMESTAMP)");
-    // dBASE has no timestamps: its round trip carries the dates.
-    check.Exec("CREATE TABLE days (id INTEGER, day DATE)");
-    check.Exec("CREATE TABLE back (id INTEGER, day DATE)");
-    far.Exec("CREATE TABLE copied (id INTEGER, day DATE, at TIMESTAMP)");
-    for (size_t i = 0; i < sent.size(); ++i) {
-        check.Exec("INSERT INTO sent VALUES (" + std::to_string(i + 1) + ", '" + sent[i].first + "', '" +
-                   sent[i].second + "')");
-    }
-    check.Exec("INSERT INTO sent VALUES (7, NULL, NULL)");
-    check.Exec("INSERT INTO days SELECT id, day FROM sent");
     auto expect = [&](kvtest::OdbcConnection& c, const std::string& table, bool times) {
         std::vector<kvtest::Row> rows =
             c.Query("SELECT id, day" + std::string(times ? ", at" : "") + " FROM " + table + " ORDER BY id");
@@ -677,7 +682,8 @@ TEST_F(TransferDatesTest, OfEveryCenturyKeepItThroughTheTransfers) {
 }
 
 // Not yet passing: with PostgreSQL as the main connection the Export
-// Definition of the first run keeps OK disabled (not a date fault).
+// Definition of the table copy keeps OK disabled and the dBASE export writes
+// no record, the same with the dates bound as text (not a date fault).
 TEST_F(TransferDatesTest, DISABLED_OfEveryCenturyKeepItThroughTheTransfersOnPostgreSql) {
     KVTEST_REQUIRE_POSTGRES();
     kvtest::PgDatabase db, other;
