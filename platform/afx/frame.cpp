@@ -18,6 +18,87 @@ std::string FirstPart(const std::string& s) {
     return nl == std::string::npos ? s : s.substr(0, nl);
 }
 
+// The framework's own commands, the recent files, the window list and the
+// system menu have prompts of the framework's, for a program whose strings
+// give none.
+const char* FrameworkPrompt(UINT id) {
+    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE1 + 15) return "Opens this document";
+    if (id >= AFX_IDM_FIRST_MDICHILD && id < AFX_IDM_FIRST_MDICHILD + 0x100) return "Activates this window";
+    switch (id) {
+    case ID_FILE_NEW:
+        return "Creates a new document";
+    case ID_FILE_OPEN:
+        return "Opens an existing document";
+    case ID_FILE_CLOSE:
+        return "Closes the active document";
+    case ID_FILE_SAVE:
+        return "Saves the active document";
+    case ID_FILE_SAVE_AS:
+        return "Saves the active document with a new name";
+    case ID_FILE_PRINT_SETUP:
+        return "Changes the printer and printing options";
+    case ID_FILE_PRINT:
+        return "Prints the active document";
+    case ID_FILE_PRINT_PREVIEW:
+        return "Displays full pages";
+    case ID_EDIT_UNDO:
+        return "Undoes the last action";
+    case ID_EDIT_CUT:
+        return "Cuts the selection and puts it on the Clipboard";
+    case ID_EDIT_COPY:
+        return "Copies the selection and puts it on the Clipboard";
+    case ID_EDIT_PASTE:
+        return "Inserts the Clipboard contents";
+    case ID_EDIT_CLEAR:
+        return "Erases the selection";
+    case ID_WINDOW_NEW:
+        return "Opens another window for the active document";
+    case ID_WINDOW_ARRANGE:
+        return "Arranges icons at the bottom of the window";
+    case ID_WINDOW_CASCADE:
+        return "Arranges windows so they overlap";
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_TILE_VERT:
+        return "Arranges windows as non-overlapping tiles";
+    case ID_APP_ABOUT:
+        return "Displays program information and version";
+    case ID_APP_EXIT:
+        return "Quits the program, asking to save documents";
+    case ID_HELP_INDEX:
+        return "Lists the Help topics";
+    case ID_HELP_USING:
+        return "Displays instructions about how to use Help";
+    case ID_CONTEXT_HELP:
+        return "Displays Help for the item clicked next";
+    case ID_HELP:
+        return "Displays Help for the current task or command";
+    case ID_VIEW_TOOLBAR:
+        return "Shows or hides the toolbar";
+    case ID_VIEW_STATUS_BAR:
+        return "Shows or hides the status bar";
+    case SC_SIZE:
+        return "Changes the window size";
+    case SC_MOVE:
+        return "Changes the window position";
+    case SC_MINIMIZE:
+        return "Reduces the window to an icon";
+    case SC_MAXIMIZE:
+        return "Enlarges the window to full size";
+    case SC_NEXTWINDOW:
+        return "Switches to the next document window";
+    case SC_PREVWINDOW:
+        return "Switches to the previous document window";
+    case SC_CLOSE:
+        return "Closes the active window";
+    case SC_RESTORE:
+        return "Restores the window to its normal size";
+    case SC_TASKLIST:
+        return "Activates the Task List";
+    default:
+        return "";
+    }
+}
+
 // A frame whose resource number has an icon gets a window class with that
 // icon, which it shows when minimized; an icon found is loaded only once.
 LPCSTR FrameClass(UINT resourceId) {
@@ -222,6 +303,7 @@ void CFrameWnd::OnSetMessageString(UINT id) {
         if (text.empty()) text = "Ready";
     } else {
         text = FirstPart(AfxLoadString(id));
+        if (text.empty()) text = FrameworkPrompt(id);
     }
     if (auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR))) bar->SetPaneText(0, text);
 }

@@ -75,13 +75,13 @@ protected:
 TEST_F(MenuPromptsTest, EachItemShowsItsPromptAndTheIdleTextComesBack) {
     Start();
     // Down passes the grey recent-file item; Toolbar and Contents have no
-    // string of the program's own; Search's string has no tip, so all of it
-    // is the prompt.
-    EXPECT_EQ(
-        Browse({"Alt+F", "Down", "Down", "Right", "Right", "Down", "Esc", "Esc"}),
-        (std::vector<std::string>{"Create a new Orvanta application", "Open an existing Orvanta application",
-                                  "Quit KVDesign; prompts to save documents", "", "",
-                                  "Search for help on a specific topic\\nSearch for Help", "", "For Help, press F1"}));
+    // string of the program's own and show the framework's; Search's string
+    // has no tip, so all of it is the prompt.
+    EXPECT_EQ(Browse({"Alt+F", "Down", "Down", "Right", "Right", "Down", "Esc", "Esc"}),
+              (std::vector<std::string>{
+                  "Create a new Orvanta application", "Open an existing Orvanta application",
+                  "Quit KVDesign; prompts to save documents", "Shows or hides the toolbar", "Lists the Help topics",
+                  "Search for help on a specific topic\\nSearch for Help", "", "For Help, press F1"}));
 }
 
 }  // namespace

@@ -90,10 +90,11 @@ protected:
 TEST_F(MenuPromptsTest, TheStatusBarShowsEachItemsPromptAndTheIdleTextAfterwards) {
     Start();
     EXPECT_EQ(StatusText(), "Ready");
-    // Items without a prompt of their own (Toolbar, Index) and the bar's
-    // items show nothing; Up from Index wraps to About.
+    // Items without a prompt of the program's own (Toolbar, Index) show the
+    // framework's, the bar's items nothing; Up from Index wraps to About.
     EXPECT_EQ(Browse({"Alt+F", "Right", "Right", "Right", "Up", "Esc", "Esc"}),
-              (std::vector<std::string>{"Connect to a data source", "", "Show each statement before it runs", "",
+              (std::vector<std::string>{"Connect to a data source", "Shows or hides the toolbar",
+                                        "Show each statement before it runs", "Lists the Help topics",
                                         "Program information and version", "", "Ready"}));
 }
 

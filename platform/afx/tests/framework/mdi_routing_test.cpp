@@ -231,6 +231,29 @@ TEST_F(MdiRoutingTest, PromptsAndTipsAndIndicators) {
     EXPECT_EQ(g_log, std::vector<std::string>{"view:Sheet2"});
 }
 
+// A command the program gives no string for shows the framework's own
+// prompt; the program's string wins where it has one; an unknown id blanks.
+TEST_F(MdiRoutingTest, FrameworkCommandsHaveTheirOwnPrompts) {
+    CStatusBar& status = frame_->statusBar;
+    struct Case {
+        UINT id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {ID_APP_EXIT, "Quits the program, asking to save documents"},
+        {ID_VIEW_STATUS_BAR, "Shows or hides the status bar"},
+        {ID_FILE_MRU_FILE1 + 2, "Opens this document"},
+        {AFX_IDM_FIRST_MDICHILD + 1, "Activates this window"},
+        {SC_CLOSE, "Closes the active window"},
+        {kCmdRoute, "Routes a command"},
+        {kCmdUnhandled, ""},
+    };
+    for (const Case& c : cases) {
+        frame_->SendMessage(WM_SETMESSAGESTRING, c.id);
+        EXPECT_EQ(status.GetPaneText(0), c.shown) << c.id;
+    }
+}
+
 // The menus tell the frame of the item highlighted and of their end, the end
 // before the command chosen: a command's own status text stays.
 TEST_F(MdiRoutingTest, TheStatusBarShowsTheMenusPromptsAndTheIdleTextBeforeTheCommand) {
