@@ -1,7 +1,7 @@
 // The visual-object engine stand-in. It makes real windows for forms and
 // controls from their run blocks (size from Layout in twips, visibility,
 // caption or text), paints each with its effective background colour, a frame
-// and its caption, keeps a cell text per window, and answers the store's
+// and (controls) its caption, keeps a cell text per window, and answers the store's
 // messages: property changes, repaints, and values made live and released.
 // Every call is logged so that tests can follow the calling order.
 #include "kvryx/standin.h"
@@ -143,11 +143,14 @@ void PaintOwn(HWND hwnd, WindowObject* object, HDC dc) {
         HBRUSH frame = CreateSolidBrush(kFrameColor);
         FrameRect(dc, &rc, frame);
         DeleteObject(frame);
+        // A form's caption is its window's text, which its host shows as the
+        // title; only the controls show theirs on their face.
+        if (object->form) return;
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kFrameColor);
         HFONT font = FontOf(object);
         HGDIOBJ old = font ? SelectObject(dc, font) : 0;
-        std::string text = object->form ? WindowText(object->block) : ShownText(object);
+        std::string text = ShownText(object);
         DrawText(dc, text.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (old) SelectObject(dc, old);
     }
