@@ -144,8 +144,10 @@ void PaintOwn(HWND hwnd, WindowObject* object, HDC dc) {
         FrameRect(dc, &rc, frame);
         DeleteObject(frame);
         // A form's caption is its window's text, which its host shows as the
-        // title; only the controls show theirs on their face.
-        if (object->form) return;
+        // title, and a section's names its band for the designer; only the
+        // controls show theirs on their face.
+        if (object->form || PrsBaseClassId(static_cast<uint16_t>(object->block->baseClassId)) == kPrsClassSection)
+            return;
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kFrameColor);
         HFONT font = FontOf(object);
@@ -568,9 +570,11 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
     } else if (object->design) {
         rc = DesignRect(object.get(), parent);
     }
-    // A design window shows every object, the invisible ones too.
+    // A design window shows every object, the invisible ones too, and lets
+    // each be picked with the mouse, the disabled ones (and a Query) too.
     bool visible = block->Visible || object->design || design;
-    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0) | (block->Enabled ? 0 : WS_DISABLED) |
+    bool enabled = block->Enabled || object->design || design;
+    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0) | (enabled ? 0 : WS_DISABLED) |
                   BaseStyle(block, object->base);
     const char* text = form ? WindowText(block) : InitialText(block, object->base);
     if (object->base == Base::kOwn) object->cell = block->Text ? block->Text : "";
@@ -653,7 +657,7 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
         if (!object->design) ShowWindow(object->hwnd, block->Visible ? SW_SHOW : SW_HIDE);
         break;
     case kPrsRefreshEnabled:
-        EnableWindow(object->hwnd, block->Enabled ? TRUE : FALSE);
+        if (!object->design) EnableWindow(object->hwnd, block->Enabled ? TRUE : FALSE);
         break;
     default:
         Repaint(object);

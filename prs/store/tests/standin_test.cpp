@@ -240,4 +240,27 @@ TEST_F(StandInTest, AFormPaintsItsBackColorAndFrameWithItsCaptionAsItsText) {
     if (const char* keep = std::getenv("KV_KEEP_PNG")) win::SaveWindowPng(form_.window, keep);
 }
 
+// A running form's section is a band of its form: its caption names the
+// band for the designer and is not painted.
+TEST_F(StandInTest, ARunningSectionPaintsNoCaption) {
+    ASSERT_EQ(RyxCreateForm(&form_, host_, 0, 0), 0);
+    PrsRunBlock section{};
+    std::strcpy(section.Name, "Detail");
+    section.baseClassId = static_cast<int16_t>(kPrsClassSection);
+    section.Layout = {0, 0, 4320, 2160};
+    section.Visible = section.Enabled = 1;
+    std::string caption = "Detail";
+    section.Caption = caption.data();
+    section.BackColor = &back_;
+    ASSERT_EQ(RyxCreateChildWindow(&section, &form_), 0);
+    UpdateWindow(section.window);
+    win::Surface picture = win::CaptureWindow(section.window);
+    int ink = 0;
+    for (int y = picture.height / 2 - 8; y < picture.height / 2 + 8; ++y)
+        for (int x = picture.width / 4; x < picture.width * 3 / 4; ++x)
+            if (picture.At(x, y) != win::PixelFromColor(kFormBack)) ++ink;
+    EXPECT_EQ(ink, 0);
+    RyxDestroyObject(&section);
+}
+
 }  // namespace
