@@ -1,11 +1,19 @@
-// The designer end to end on an Xvfb display: File New by its key, a folder
-// whose connection is a SQLite data source with a form holding a Query on the
-// "orders" table, a TextBox bound to one of its columns and a push button
-// fetching the next row; Save, and Save As Text equal to a golden text; Run:
-// the running form shows the first row, a real click on the button the second
-// (pictures kvdesign-run.png and kvdesign-run-next.png in the build folder).
-// Then the saved project written out with PRSMAKEEXE runs as a program and
-// shows the same form with the first row (kvdesign-run-program.png).
+// The designer end to end on an Xvfb display, driven with real X input
+// (xdotool) as a user drives it: File New by its key; New Folder; the
+// folder's connection (a SQLite data source of the test's odbc.ini) typed into
+// the properties window; New, a form in its design window; a Query, a TextBox
+// and a push button dropped from the palette, the query's statement and the
+// button's caption, operation (fetch the next row) and cursor typed or chosen
+// in the properties window; the text box bound to the query's item column in
+// Bind Objects with the mouse; Save with "Save As Text" (equal to a golden
+// text) and Save As the binary project; Run from the File menu: the running
+// form shows the first row, a click on the button the second. A report made
+// through the property set is previewed; the saved project written out with
+// PRSMAKEEXE runs as a program and shows the same form with the first row.
+// Pictures in the build folder: kvdesign-e2e-*.png of the design steps,
+// kvdesign-run-design.png, kvdesign-run.png, kvdesign-run-next.png,
+// kvdesign-preview.png and kvdesign-run-program.png. KV_TRACE_E2E=1 says each
+// input on stderr.
 #include <signal.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -163,7 +171,6 @@ void ActivateFrame(HWND frame) {
     GetWindowRect(frame, &r);
     Click(POINT{static_cast<int16_t>(r.left + 60), static_cast<int16_t>(r.top + 8)});
 }
-
 
 // A modal dialog played with real X input: one step per turn of a timer
 // while the dialog `caption` is the active window (its own loop runs then);
