@@ -166,7 +166,13 @@ int16_t CDbfFile::Fetch(int16_t* percent) {
                 state_ = kImpStateClosed;
                 return IMPEXP_FILE_ERROR;
             }
-            if (got != record_.size()) break;
+            if (got != record_.size()) {
+                // The header counts records the file does not hold: the
+                // table is cut short, which is not the end of its data.
+                *percent = 100;
+                state_ = kImpStateClosed;
+                return IMPEXP_FILE_ERROR;
+            }
             ++records_;
             if (record_[0] != kDeletedFlagValid) continue;
             state_ = kImpStateCurrent;

@@ -39,7 +39,8 @@ char CCdfFile::FieldQuote(size_t field, bool typed) const {
 }
 
 template <class Source>
-bool CCdfFile::ParseRecord(Source& source, bool typed, std::string* text, std::vector<Span>* fields) const {
+bool CCdfFile::ParseRecord(Source& source, bool typed, std::string* text, std::vector<Span>* fields,
+                           bool* unclosed) const {
     text->clear();
     fields->clear();
     int c = source.Get();
@@ -54,7 +55,10 @@ bool CCdfFile::ParseRecord(Source& source, bool typed, std::string* text, std::v
             // end closes the field; any other quote is kept as it is.
             for (;;) {
                 c = source.Get();
-                if (c < 0) break;
+                if (c < 0) {
+                    if (unclosed) *unclosed = true;
+                    break;
+                }
                 if (c == static_cast<uint8_t>(q)) {
                     int next = source.Peek();
                     if (next == static_cast<uint8_t>(q)) {
@@ -87,7 +91,14 @@ bool CCdfFile::ParseRecord(Source& source, bool typed, std::string* text, std::v
     }
 }
 
-bool CCdfFile::ReadRecord() { return ParseRecord(buffer_, true, &text_, &fields_); }
+bool CCdfFile::ReadRecord() {
+    // A quote still open at the end of the file would take every line after
+    // it into one value: the record cannot be read.
+    bool unclosed = false;
+    bool got = ParseRecord(buffer_, true, &text_, &fields_, &unclosed);
+    unreadable_ = unclosed;
+    return got;
+}
 
 int16_t CCdfFile::GetRecInfo(int16_t* columns, int32_t* records) {
     *records = -1;

@@ -206,7 +206,8 @@ public:
 
 protected:
     virtual bool Delimited() const = 0;
-    // Reads the next record of the file; false at the end of the data.
+    // Reads the next record of the file; false at the end of the data. A
+    // record read but not readable as a record sets unreadable_.
     virtual bool ReadRecord() = 0;
     // Forgets the record being built.
     virtual void NewRecord() {
@@ -221,6 +222,7 @@ protected:
     char separator_ = 0;
     char quote_ = 0;
     int64_t fileSize_ = 0;
+    bool unreadable_ = false;
     std::string record_;  // export: the record being built
 };
 
@@ -250,7 +252,9 @@ private:
     // quote that stands in when none is set (0: the field is never quoted).
     char FieldQuote(size_t field, bool typed) const;
     template <class Source>
-    bool ParseRecord(Source& source, bool typed, std::string* text, std::vector<Span>* fields) const;
+    // `*unclosed` (when given) is set when the data ends inside a quoted field.
+    bool ParseRecord(Source& source, bool typed, std::string* text, std::vector<Span>* fields,
+                     bool* unclosed = nullptr) const;
     int16_t FinishColumn(uint16_t column) override;
     void AppendField(const ImpExpColumn& column, const std::string& value);
 

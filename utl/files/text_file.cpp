@@ -116,12 +116,14 @@ int16_t CTextFormatFile::Fetch(int16_t* percent) {
             return rc;
         }
     }
+    unreadable_ = false;
     bool got = ReadRecord();
-    if (buffer_.Failed()) {
-        // A failing disk must not look like the end of the data.
+    if (buffer_.Failed() || unreadable_) {
+        // A failing disk or a damaged record must not look like the end of
+        // the data.
         *percent = 100;
         state_ = kImpStateClosed;
-        return IMPEXP_FILE_ERROR;
+        return unreadable_ ? IMPEXP_BAD_VALUE : IMPEXP_FILE_ERROR;
     }
     if (!got) {
         *percent = 100;

@@ -16,7 +16,6 @@ constexpr size_t kRecordHead = 4;  // opcode and data length
 constexpr size_t kBofSize = kRecordHead + 2;
 constexpr size_t kWindow1Size = kRecordHead + 32;
 constexpr size_t kColw1Size = kRecordHead + 3;
-constexpr size_t kEofSize = kRecordHead;
 constexpr int32_t kMaxLabel = 240;
 constexpr int32_t kMaxNumericWidth = 19;
 constexpr int16_t kMaxNumericScale = 15;

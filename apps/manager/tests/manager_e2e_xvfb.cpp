@@ -87,13 +87,12 @@ void Execute(const std::string& statement) {
     Sleep(1200);
 }
 
-// Opens File, then the entry `down` steps from the top, its cascade, and the
-// cascade's entry `subDown` steps down.
-void FileCommand(int down, int subDown) {
+// Opens File, then the cascade of the entry that `letter` underlines, and
+// the cascade's entry `subDown` steps below its first.
+void FileCommand(const char* letter, int subDown) {
     X("key alt+f");
     Sleep(400);
-    for (int i = 0; i < down; ++i) X("key Down");
-    X("key Right");
+    X(std::string("key ") + letter);
     Sleep(300);
     for (int i = 0; i < subDown; ++i) X("key Down");
     X("key Return");
@@ -165,7 +164,7 @@ int Drive(const Run& run, const fs::path& shots) {
         if (check.Query("SELECT COUNT(*) FROM parts").empty()) return Fail(run.name + ": the script made no table");
     }
     // Import to Table, External Files: the file, then Import Definition.
-    FileCommand(7, 1);
+    FileCommand("t", 1);
     TypeOver(data.string());
     X("key Return");
     if (!WaitFor("^Import Definition$", 10)) return Fail(run.name + ": no Import Definition dialog");
@@ -200,7 +199,7 @@ int Drive(const Run& run, const fs::path& shots) {
 
     // Export from Table, dBASE File: the table, the file, Add All.
     fs::path dbf = run.home / "PARTS.DBF";
-    FileCommand(9, 2);
+    FileCommand("p", 2);
     if (!WaitFor("^Export from Table$", 10)) return Fail(run.name + ": no Export from Table dialog");
     X("key Return");
     Sleep(600);

@@ -447,6 +447,32 @@ TEST_F(TransferRunTest, RefusedRowsGoToTheErrorFileOnPostgreSql) {
     RefusedRowsGoToTheErrorFile(db.ConnectString());
 }
 
+// A file damaged part way: the rows before the damage are imported and
+// counted, and the failed read is told in the run-time's error box rather
+// than passing for the end of the file.
+TEST_F(TransferRunTest, ADamagedFileIsToldAndTheRowsBeforeItStay) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE clean (id INTEGER, name VARCHAR(40))");
+    fs::path damaged = home() / "damaged.txt";
+    kvtest::WriteFile(damaged, "1,\"a\"\n2,\"left open\n3,\"c\n");
+    win::ClearShownBoxes();
+    CTransferParams p;
+    EXPECT_EQ(Run(kModeImportFile, "Database", "Database", ImportFileInto(damaged, "clean"), &p), 1);
+    EXPECT_EQ(p.records, 1);
+    ASSERT_EQ(ErrorBoxes(), 1);
+    for (const auto& b : win::ShownBoxes()) {
+        if (b.kind != "MessageBox") continue;
+        EXPECT_EQ(b.text.rfind("Error No -12500 - Import Export Error", 0), 0u) << b.text;
+    }
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, name FROM clean ORDER BY id");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "a");
+    EXPECT_FALSE(StreamLeft(kExportTarget));
+    EXPECT_FALSE(StreamLeft(kImportCursor));
+}
+
 // An export of the table `table` to a file: Export from Table, the save
 // dialog (with another file type when given), Add All.
 std::function<void(kvtest::DialogPlayer&)> ExportTableTo(const std::string& table, const fs::path& file,
@@ -514,6 +540,40 @@ TEST_F(TransferRunTest, TheFileTypeOfTheSaveDialogDecidesTheFormat) {
               1);
     EXPECT_EQ(ImportSettings().filterIndex, kFormatDbase);
     EXPECT_FALSE(StreamLeft(kExportTarget));
+}
+
+// A table's dates go into a dBASE table as the dates they are, and come
+// back into another table the same.
+TEST_F(TransferRunTest, DatesGoOutToDbaseAndComeBackAsTheyAre) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE sent (id INTEGER, day DATE)");
+    check.Exec("INSERT INTO sent VALUES (1, '1999-12-31'), (2, '2026-02-28'), (3, NULL)");
+    check.Exec("CREATE TABLE back (id INTEGER, day DATE)");
+    fs::path dbf = home() / "sent.dbf";
+    CTransferParams p;
+    EXPECT_EQ(Run(kModeExportDbase, "Database", "Database", ExportTableTo("sent", dbf), &p), 1);
+    EXPECT_EQ(p.records, 3);
+    std::string table = Bytes(home() / "sent.dbf");
+    EXPECT_NE(table.find("19991231"), std::string::npos);
+    EXPECT_NE(table.find("20260228"), std::string::npos);
+    CTransferParams q;
+    EXPECT_EQ(Run(
+                  kModeImportFile, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Choose(kIdFileType, "DBase-3 Files (*.DBF)");
+                      pl.Type(kIdFileName, dbf.string()).Click(IDOK);
+                      pl.Choose(kIdExpTableCombo, "back").Click(kIdExpAddAll).Click(IDOK);
+                  },
+                  &q),
+              1);
+    EXPECT_EQ(q.records, 3);
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, day FROM back ORDER BY id");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], "1999-12-31");
+    EXPECT_EQ(rows[1][1], "2026-02-28");
+    EXPECT_FALSE(rows[2][1].has_value());
 }
 
 TEST_F(TransferRunTest, AbortAnsweredYesEndsAfterTheCurrentRowAndNoGoesOn) {

@@ -184,6 +184,73 @@ TEST_F(TransferTest, AValueThatDoesNotFitFailsTheStatement) {
     EXPECT_FALSE(CursorLeft());
 }
 
+// A file damaged part way fails the statement as a refused row does: the
+// rows before the damage stay, nothing after it is stored.
+TEST_F(TransferTest, ADamagedFileFailsTheStatement) {
+    kvtest::SqliteDb db;
+    RecordingApp& app = StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE parts (id INTEGER, name VARCHAR(20), note TEXT)");
+    fs::path cdf = home() / "open.txt";
+    kvtest::WriteFile(cdf, "1,\"a\",\"\"\n2,\"b\",\"left open\n3,c,\n");
+    EXPECT_EQ(app.RunScriptStatement("IMPORT " + CdfSpec(cdf) + " parts"), 1);
+    ASSERT_EQ(app.results.size(), 1u);
+    EXPECT_LT(app.results.back(), 0);
+    EXPECT_NE(app.results.back(), -1);
+    EXPECT_FALSE(CursorLeft());
+    std::vector<kvtest::Row> rows = check.Query("SELECT id FROM parts ORDER BY id");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "1");
+
+    // A dBASE table cut short in its second record.
+    check.Exec("CREATE TABLE more (id INTEGER, name VARCHAR(20), price DECIMAL(10,2), note TEXT)");
+    fs::path dbf = home() / "cut.dbf";
+    WriteDbase(dbf, {{1, "a", "1.00", "x"}, {2, "b", "2.00", "y"}, {3, "c", "3.00", "z"}});
+    std::string table = kvtest::ReadFile(dbf);
+    size_t start = static_cast<uint8_t>(table[8]) | static_cast<uint8_t>(table[9]) << 8;
+    size_t length = static_cast<uint8_t>(table[10]) | static_cast<uint8_t>(table[11]) << 8;
+    kvtest::WriteFile(dbf, table.substr(0, start + length + length / 2));
+    EXPECT_EQ(app.RunScriptStatement("IMPORT " + DbfSpec(dbf) + " more"), 1);
+    ASSERT_EQ(app.results.size(), 2u);
+    EXPECT_LT(app.results.back(), 0);
+    EXPECT_NE(app.results.back(), -1);
+    rows = check.Query("SELECT id, note FROM more ORDER BY id");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "x");
+    EXPECT_FALSE(CursorLeft());
+}
+
+// A dBASE table's dates reach a date column as the dates they are, through
+// the display format the copy between the two streams uses.
+TEST_F(TransferTest, ADbaseDateImportsAsItsDate) {
+    kvtest::SqliteDb db;
+    RecordingApp& app = StartConnected(db.ConnectString());
+    kvtest::OdbcConnection check(db.ConnectString());
+    check.Exec("CREATE TABLE days (id INTEGER, day DATE)");
+    fs::path dbf = home() / "days.dbf";
+    ImpExpHandle h = 0;
+    ASSERT_EQ(CEXP_OPEN(dbf.c_str(), &h, IMPEXP_DBF, nullptr), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 1, "ID", "", IMP_SQL_NUMERIC, 6, 0, 1), 0);
+    ASSERT_EQ(CEXP_DESCRIBECOL(h, 2, "DAY", "", IMP_SQL_DATE, 10, 0, 1), 0);
+    const char* days[] = {"1999-12-31", "2026-02-28", ""};
+    for (int i = 0; i < 3; ++i) {
+        std::string id = std::to_string(i + 1);
+        ASSERT_EQ(CEXP_PUTDATA(h, 1, id.data(), static_cast<uint16_t>(id.size()), 0, 0), 0);
+        if (*days[i]) {
+            ASSERT_EQ(CEXP_PUTDATA(h, 2, days[i], 10, 0, 0), 0);
+        }
+        ASSERT_EQ(CEXP_WRITE(h), 0);
+    }
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    EXPECT_EQ(app.RunScriptStatement("IMPORT " + DbfSpec(dbf) + " days"), 1);
+    EXPECT_EQ(app.results, (std::vector<int16_t>{1}));
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, day FROM days ORDER BY id");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], "1999-12-31");
+    EXPECT_EQ(rows[1][1], "2026-02-28");
+    EXPECT_FALSE(rows[2][1].has_value());
+}
+
 TEST_F(TransferTest, CancelInTheErrorBoxStopsTheScript) {
     kvtest::SqliteDb db;
     RecordingApp& app = StartConnected(db.ConnectString());

@@ -275,12 +275,30 @@ struct PopupLevel {
     int hot = -1;
 };
 
+// No item of the bar selected.
+constexpr int kNoSlot = -2;
+// The timer of a pop-up window whose highlighted item opens its submenu
+// when the pointer has rested on it.
+constexpr UINT kShowTimer = 0xFFF1;
+
 struct PopupRun {
     UINT chosen = 0;
     bool done = false;
+    bool system = false;  // the choice is a command of the bar window's system menu
     int itemHeight = 18;
     HWND owner = 0;
     std::vector<PopupLevel> levels;
+    // A menu bar's run: the window whose bar the keys and the pointer move
+    // across, and the item of it shown (kSystemMenuSlot: the system menu).
+    // With no pop-up open the item is only selected and the bar window holds
+    // the capture; `pressed` is a command item of the bar held down.
+    HWND bar = 0;
+    int slot = kNoSlot;
+    int pressed = kNoSlot;
+    // The bar's menus are down: moving along the bar opens each, and a grey
+    // one passed on the way keeps them down.
+    bool dropped = false;
+    POINT lastPointer{-1, -1};
 };
 PopupRun* g_run = nullptr;
 
@@ -295,6 +313,30 @@ int PopupItemAt(const PopupLevel& l, int y) {
     int i = (y - 2) / g_run->itemHeight;
     Menu* m = M(l.menu);
     return m && y >= 2 && i >= 0 && i < static_cast<int>(m->items.size()) ? i : -1;
+}
+
+// An item the keys may stop on and a choice may take.
+bool Selectable(const MenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
+
+// An item whose submenu can open.
+bool Opens(const MenuItem& it) {
+    if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return false;
+    Menu* sub = M(it.popup);
+    return sub && !sub->items.empty();
+}
+
+// The next item the keys stop on from `from` (-1: none yet) in direction
+// `dir`, wrapping at the ends; `from` when there is none.
+int StepItem(HMENU menu, int from, int dir) {
+    Menu* m = M(menu);
+    if (!m || m->items.empty()) return from;
+    int n = static_cast<int>(m->items.size());
+    int i = from < 0 ? (dir > 0 ? -1 : n) : from;
+    for (int j = 0; j < n; ++j) {
+        i = ((i + dir) % n + n) % n;
+        if (Selectable(m->items[static_cast<size_t>(i)])) return i;
+    }
+    return from;
 }
 
 // The width a pop-up needs for its items.
@@ -332,50 +374,60 @@ HWND NewPopupWindow(PopupRun* run, HMENU menu, int x, int y) {
     return hwnd;
 }
 
+// The capture passes to another window of the menus; what the pointer did
+// meanwhile goes there too instead of being lost with a pop-up that closes.
+void PassCapture(HWND to) {
+    HWND from = GetCapture();
+    if (to)
+        SetCapture(to);
+    else
+        ReleaseCapture();
+    if (from && to) win::detail::MoveMouseInput(from, to);
+}
+
 // Closes the pop-ups after level `keep`; what they covered paints again.
 void CloseCascadesAfter(PopupRun* run, size_t keep) {
     while (run->levels.size() > keep + 1) {
         HWND h = run->levels.back().hwnd;
         run->levels.pop_back();
-        if (GetCapture() == h) SetCapture(run->levels.front().hwnd);
+        if (GetCapture() == h) PassCapture(run->levels.front().hwnd);
         DestroyWindow(h);
     }
-}
-
-// Opens the cascade of item `i` of level `k` in a pop-up of its own beside
-// the item: to the right, or to the left where the screen ends. The parent
-// stays open with the item highlighted.
-void OpenCascade(PopupRun* run, size_t k, int i) {
-    CloseCascadesAfter(run, k);
-    PopupLevel& l = run->levels[k];
-    Menu* m = M(l.menu);
-    if (!m || i < 0 || i >= static_cast<int>(m->items.size())) return;
-    const MenuItem& it = m->items[static_cast<size_t>(i)];
-    if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return;
-    HMENU sub = it.popup;
-    Menu* sm = M(sub);
-    if (!sm || sm->items.empty()) return;
-    if (l.hot != i) {
-        l.hot = i;
-        InvalidateRect(l.hwnd, nullptr, TRUE);
-    }
-    HWND parent = l.hwnd;
-    if (run->owner && IsWindow(run->owner))
-        SendMessage(run->owner, WM_INITMENUPOPUP, sub, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(i), 0)));
-    RECT wr;
-    GetWindowRect(parent, &wr);
-    int width = PopupWidth(sm);
-    int x = wr.right - 3;
-    int cx = GetSystemMetrics(SM_CXSCREEN);
-    if (cx > 0 && x + width > cx) x = std::max(0, wr.left - width + 3);
-    if (NewPopupWindow(run, sub, x, wr.top + i * run->itemHeight)) run->levels.back().hot = 0;
-    InvalidateRect(run->levels.back().hwnd, nullptr, TRUE);
 }
 
 void SetHot(PopupLevel& l, int i) {
     if (i == l.hot) return;
     l.hot = i;
     InvalidateRect(l.hwnd, nullptr, TRUE);
+}
+
+// Opens the cascade of item `i` of level `k` in a pop-up of its own beside
+// the item: to the right, or to the left where the screen ends. The parent
+// stays open with the item highlighted; opened by a key, the cascade's first
+// item is highlighted too.
+void OpenCascade(PopupRun* run, size_t k, int i, bool keys) {
+    CloseCascadesAfter(run, k);
+    PopupLevel& l = run->levels[k];
+    KillTimer(l.hwnd, kShowTimer);
+    Menu* m = M(l.menu);
+    if (!m || i < 0 || i >= static_cast<int>(m->items.size())) return;
+    const MenuItem& it = m->items[static_cast<size_t>(i)];
+    if (!Opens(it)) return;
+    HMENU sub = it.popup;
+    SetHot(l, i);
+    HWND parent = l.hwnd;
+    if (run->owner && IsWindow(run->owner))
+        SendMessage(run->owner, WM_INITMENUPOPUP, sub, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(i), 0)));
+    Menu* sm = M(sub);
+    if (!sm || sm->items.empty()) return;
+    RECT wr;
+    GetWindowRect(parent, &wr);
+    int width = PopupWidth(sm);
+    int x = wr.right - 3;
+    int cx = GetSystemMetrics(SM_CXSCREEN);
+    if (cx > 0 && x + width > cx) x = std::max(0, wr.left - width + 3);
+    if (NewPopupWindow(run, sub, x, wr.top + i * run->itemHeight) && keys)
+        SetHot(run->levels.back(), StepItem(sub, -1, 1));
 }
 
 // The pop-up of the chain under a screen point, innermost first; -1 for none.
@@ -388,13 +440,198 @@ int LevelAt(PopupRun* run, POINT pt) {
     return -1;
 }
 
-void PopupMouse(PopupRun* run, UINT message, POINT pt) {
-    int k = LevelAt(run, pt);
-    if (k < 0) {
-        if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) run->done = true;
+void Choose(PopupRun* run, UINT id) {
+    run->chosen = id;
+    run->system = run->bar && run->slot == win::kSystemMenuSlot;
+    run->done = true;
+}
+
+// ---------------------------------------------------------------- a menu bar's run
+// The system menu takes its place before the bar's items where the window
+// has a system-menu box.
+bool HasSystemSlot(HWND hwnd) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    return !(style & WS_CHILD) && (style & WS_SYSMENU) && (style & WS_CAPTION) == WS_CAPTION;
+}
+
+// The next place of the bar in direction `dir`, wrapping at the ends.
+int NextSlot(PopupRun* run, int dir) {
+    std::vector<int> slots;
+    if (HasSystemSlot(run->bar)) slots.push_back(win::kSystemMenuSlot);
+    for (int i = 0; i < GetMenuItemCount(GetMenu(run->bar)); ++i) slots.push_back(i);
+    if (slots.empty()) return run->slot;
+    int n = static_cast<int>(slots.size());
+    auto at = std::find(slots.begin(), slots.end(), run->slot);
+    int i = at == slots.end() ? 0 : static_cast<int>(at - slots.begin());
+    return slots[static_cast<size_t>(((i + dir) % n + n) % n)];
+}
+
+// The pop-up of a place of the bar; 0 for a command item, or a grey menu
+// (selected, it does not open).
+HMENU SlotMenu(PopupRun* run, int slot) {
+    if (slot == win::kSystemMenuSlot) return HasSystemSlot(run->bar) ? GetSystemMenu(run->bar, FALSE) : 0;
+    if (slot < 0) return 0;
+    UINT state = GetMenuState(GetMenu(run->bar), static_cast<UINT>(slot), MF_BYPOSITION);
+    if (state == kMenuStateError || (state & (MF_GRAYED | MF_DISABLED))) return 0;
+    return GetSubMenu(GetMenu(run->bar), slot);
+}
+
+void MarkSlot(PopupRun* run, int slot, bool on) {
+    if (slot == win::kSystemMenuSlot && IsWindow(run->bar)) {
+        HWND& box = win::detail::U().systemBoxSelected;
+        if ((box == run->bar) == on) return;
+        box = on ? run->bar : 0;
+        SendMessage(run->bar, WM_NCPAINT, 1, 0);
         return;
     }
-    PopupLevel& l = run->levels[static_cast<size_t>(k)];
+    if (slot >= 0 && IsWindow(run->bar) && slot < GetMenuItemCount(GetMenu(run->bar)))
+        HiliteMenuItem(run->bar, GetMenu(run->bar), static_cast<UINT>(slot),
+                       MF_BYPOSITION | (on ? MF_HILITE : MF_UNHILITE));
+}
+
+// Where a place's pop-up drops, in screen coordinates: below its item, or
+// below the system-menu box.
+POINT SlotOrigin(PopupRun* run, int slot) {
+    RECT wr;
+    GetWindowRect(run->bar, &wr);
+    if (slot == win::kSystemMenuSlot) {
+        win::detail::Window* w = win::detail::W(run->bar);
+        win::detail::Rc in = win::detail::NcInsets(w->style, w->exStyle, false);
+        return POINT{static_cast<int16_t>(wr.left + in.l),
+                     static_cast<int16_t>(wr.top + in.l + GetSystemMetrics(SM_CYCAPTION) - 1)};
+    }
+    std::vector<BarItem> items = BarLayout(run->bar);
+    if (slot < 0 || slot >= static_cast<int>(items.size())) return POINT{wr.left, wr.top};
+    const RECT& rc = items[static_cast<size_t>(slot)].rc;
+    return POINT{static_cast<int16_t>(wr.left + rc.left), static_cast<int16_t>(wr.top + rc.bottom + 1)};
+}
+
+// The place of the bar under a screen point, or kNoSlot.
+int SlotAt(PopupRun* run, POINT pt) {
+    if (!run->bar || !IsWindow(run->bar)) return kNoSlot;
+    LRESULT hit = SendMessage(run->bar, WM_NCHITTEST, 0,
+                              static_cast<LPARAM>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+    if (hit == HTSYSMENU && HasSystemSlot(run->bar)) return win::kSystemMenuSlot;
+    if (hit != HTMENU) return kNoSlot;
+    RECT wr;
+    GetWindowRect(run->bar, &wr);
+    for (const BarItem& b : BarLayout(run->bar))
+        if (pt.x - wr.left >= b.rc.left && pt.x - wr.left < b.rc.right) return b.pos;
+    return kNoSlot;
+}
+
+// Closes every pop-up of the run; the bar window takes the capture back.
+void CloseAllPopups(PopupRun* run) {
+    if (run->levels.empty()) return;
+    CloseCascadesAfter(run, 0);
+    HWND h = run->levels.front().hwnd;
+    run->levels.clear();
+    if (GetCapture() == h) PassCapture(run->bar && IsWindow(run->bar) ? run->bar : 0);
+    DestroyWindow(h);
+}
+
+// Moves the bar's selection to `slot`, its pop-up opened when `open` (its
+// first item highlighted when `keys`): the pop-up of the place shown before
+// closes. The first pop-up holds the capture, as it does alone.
+void ShowSlot(PopupRun* run, int slot, bool open, bool keys) {
+    CloseAllPopups(run);
+    if (slot != run->slot) {
+        MarkSlot(run, run->slot, false);
+        run->slot = slot;
+        MarkSlot(run, slot, true);
+    }
+    run->dropped = open;
+    if (!IsWindow(run->bar)) return;
+    PassCapture(run->bar);
+    HMENU sub = open ? SlotMenu(run, slot) : 0;
+    if (!M(sub)) return;
+    bool system = slot == win::kSystemMenuSlot;
+    // A window's system menu (the frame's own, or a maximized MDI child's in
+    // its frame's bar) offers what the window's state allows.
+    for (const auto& [owner, menu] : T().system)
+        if (menu == sub && IsWindow(owner)) win::detail::UpdateSystemMenu(owner);
+    SendMessage(run->bar, WM_INITMENUPOPUP, sub,
+                static_cast<LPARAM>(MAKELONG(static_cast<WORD>(system ? 0 : slot), system ? 1 : 0)));
+    if (!M(sub) || !IsWindow(run->bar)) return;
+    POINT at = SlotOrigin(run, slot);
+    HWND h = NewPopupWindow(run, sub, at.x, at.y);
+    if (!h) return;
+    PassCapture(h);
+    if (keys) SetHot(run->levels.back(), StepItem(sub, -1, 1));
+}
+
+// The command of a command item of the bar, or 0 where it is grey.
+UINT SlotCommand(PopupRun* run, int slot) {
+    if (slot < 0) return 0;
+    HMENU bar = GetMenu(run->bar);
+    UINT cmd = GetMenuItemID(bar, slot);
+    UINT state = GetMenuState(bar, static_cast<UINT>(slot), MF_BYPOSITION);
+    return cmd != 0xFFFF && state != kMenuStateError && !(state & (MF_GRAYED | MF_DISABLED)) ? cmd : 0;
+}
+
+// ---------------------------------------------------------------- the pointer and the keys
+// After the pointer has rested on an item with a submenu for the show delay
+// the submenu opens; moving on to another item stops the wait.
+void ArmShowTimer(PopupRun* run, size_t k) {
+    PopupLevel& l = run->levels[k];
+    KillTimer(l.hwnd, kShowTimer);
+    Menu* m = M(l.menu);
+    if (!m || l.hot < 0 || k + 1 != run->levels.size()) return;
+    if (Opens(m->items[static_cast<size_t>(l.hot)])) SetTimer(l.hwnd, kShowTimer, win::kMenuShowDelay, nullptr);
+}
+
+void ShowTimerFired(PopupRun* run, HWND hwnd) {
+    KillTimer(hwnd, kShowTimer);
+    for (size_t k = 0; k < run->levels.size(); ++k)
+        if (run->levels[k].hwnd == hwnd && k + 1 == run->levels.size() && run->levels[k].hot >= 0)
+            OpenCascade(run, k, run->levels[k].hot, false);
+}
+
+void BarMouse(PopupRun* run, UINT message, POINT pt) {
+    int slot = SlotAt(run, pt);
+    if (message == WM_MOUSEMOVE) {
+        // With the menus down the pointer moving along the bar opens the
+        // menu under it.
+        if (slot != kNoSlot && slot != run->slot && run->dropped) ShowSlot(run, slot, true, false);
+        return;
+    }
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+        // A press on the open menu's own item closes it, as one away from the menus does.
+        if (slot == kNoSlot || (slot == run->slot && run->dropped)) {
+            run->done = true;
+            return;
+        }
+        bool popup = M(SlotMenu(run, slot)) != nullptr;
+        ShowSlot(run, slot, popup, false);
+        run->pressed = popup ? kNoSlot : slot;
+        return;
+    }
+    if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
+        // A command of the bar is given when the button comes up on it.
+        if (run->pressed != kNoSlot && slot == run->pressed)
+            if (UINT cmd = SlotCommand(run, slot)) Choose(run, cmd);
+        run->pressed = kNoSlot;
+    }
+}
+
+void PopupMouse(PopupRun* run, UINT message, POINT pt) {
+    if (message == WM_MOUSEMOVE) {
+        // The display tells of a pointer that did not move (a grab taken):
+        // it rests where it was.
+        if (pt.x == run->lastPointer.x && pt.y == run->lastPointer.y) return;
+        run->lastPointer = pt;
+    }
+    int k = LevelAt(run, pt);
+    if (k < 0) {
+        if (run->bar) {
+            BarMouse(run, message, pt);
+        } else if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+            run->done = true;
+        }
+        return;
+    }
+    size_t level = static_cast<size_t>(k);
+    PopupLevel& l = run->levels[level];
     RECT wr;
     GetWindowRect(l.hwnd, &wr);
     int i = PopupItemAt(l, pt.y - wr.top);
@@ -402,54 +639,149 @@ void PopupMouse(PopupRun* run, UINT message, POINT pt) {
     if (message == WM_MOUSEMOVE) {
         // Over another item of a parent its cascade closes; over the
         // item it came from it stays.
-        if (i >= 0 && i != l.hot && static_cast<size_t>(k) + 1 < run->levels.size())
-            CloseCascadesAfter(run, static_cast<size_t>(k));
-        if (i >= 0 || static_cast<size_t>(k) + 1 == run->levels.size()) SetHot(l, i);
+        if (i >= 0 && i != l.hot && level + 1 < run->levels.size()) CloseCascadesAfter(run, level);
+        if ((i >= 0 || level + 1 == run->levels.size()) && i != run->levels[level].hot) {
+            SetHot(run->levels[level], i);
+            ArmShowTimer(run, level);
+        }
         return;
     }
     if ((message == WM_LBUTTONUP || message == WM_RBUTTONUP) && m && i >= 0) {
         const MenuItem& it = m->items[static_cast<size_t>(i)];
         if (it.flags & MF_POPUP) {
-            if (static_cast<size_t>(k) + 1 == run->levels.size() || l.hot != i)
-                OpenCascade(run, static_cast<size_t>(k), i);
-        } else if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) {
-            run->chosen = it.id;
-            run->done = true;
+            if (level + 1 == run->levels.size() || l.hot != i) OpenCascade(run, level, i, false);
+        } else if (Selectable(it)) {
+            Choose(run, it.id);
         }
     }
 }
 
-void PopupKey(PopupRun* run, WPARAM key) {
+// The keys with the bar selected and no pop-up open.
+bool BarKey(PopupRun* run, WPARAM key) {
+    switch (key) {
+    case VK_ESCAPE:
+        if (run->dropped)
+            run->dropped = false;
+        else
+            run->done = true;
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+        ShowSlot(run, NextSlot(run, key == VK_RIGHT ? 1 : -1), run->dropped, true);
+        return true;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_RETURN:
+        if (M(SlotMenu(run, run->slot)))
+            ShowSlot(run, run->slot, true, true);
+        else if (key == VK_RETURN)
+            if (UINT cmd = SlotCommand(run, run->slot)) Choose(run, cmd);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key down in the menus: true when it moved in them, false for a key that
+// may make a character (a mnemonic).
+bool PopupKey(PopupRun* run, const MSG& msg) {
+    WPARAM key = msg.wParam;
+    if (key == VK_MENU || key == VK_F10) {
+        // Alt or F10 pressed again leaves the menus (held down it repeats).
+        if (!(static_cast<DWORD>(msg.lParam) & (1u << 30))) run->done = true;
+        return true;
+    }
+    if (run->levels.empty()) return BarKey(run, key);
     size_t k = run->levels.size() - 1;
     PopupLevel& l = run->levels[k];
     Menu* m = M(l.menu);
-    if (key == VK_ESCAPE || key == VK_LEFT) {
-        // Only the innermost pop-up closes; Escape in the first ends the menu.
+    const MenuItem* hot =
+        m && l.hot >= 0 && l.hot < static_cast<int>(m->items.size()) ? &m->items[static_cast<size_t>(l.hot)] : nullptr;
+    switch (key) {
+    case VK_ESCAPE:
+        // One step back: a cascade closes alone, a bar's pop-up leaves its
+        // item selected, a pop-up of its own ends the menu.
         if (k > 0)
             CloseCascadesAfter(run, k - 1);
-        else if (key == VK_ESCAPE)
+        else if (run->bar)
+            ShowSlot(run, run->slot, false, false);
+        else
             run->done = true;
+        return true;
+    case VK_LEFT:
+        if (k > 0)
+            CloseCascadesAfter(run, k - 1);
+        else if (run->bar)
+            ShowSlot(run, NextSlot(run, -1), true, true);
+        return true;
+    case VK_RIGHT:
+        // A submenu the pointer opened is entered at its first item.
+        if (hot && Opens(*hot))
+            OpenCascade(run, k, l.hot, true);
+        else if (!hot && k > 0)
+            SetHot(l, StepItem(l.menu, -1, 1));
+        else if (run->bar)
+            ShowSlot(run, NextSlot(run, 1), true, true);
+        return true;
+    case VK_RETURN:
+        if (hot && (hot->flags & MF_POPUP)) {
+            OpenCascade(run, k, l.hot, true);
+        } else if (hot) {
+            if (Selectable(*hot))
+                Choose(run, hot->id);
+            else
+                run->done = true;
+        }
+        return true;
+    case VK_UP:
+    case VK_DOWN:
+        KillTimer(l.hwnd, kShowTimer);
+        SetHot(l, StepItem(l.menu, l.hot, key == VK_DOWN ? 1 : -1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A character typed in the menus: the item it underlines is chosen (its
+// submenu opens); where several share it the highlight goes on to the next.
+void PopupChar(PopupRun* run, char ch) {
+    char c = kv::ToLowerAscii(ch);
+    if (run->levels.empty()) {
+        Menu* bar = M(GetMenu(run->bar));
+        for (size_t i = 0; bar && i < bar->items.size(); ++i)
+            if (Mnemonic(bar->items[i].text) == c) {
+                int slot = static_cast<int>(i);
+                if (M(SlotMenu(run, slot)))
+                    ShowSlot(run, slot, true, true);
+                else if (UINT cmd = SlotCommand(run, slot))
+                    Choose(run, cmd);
+                return;
+            }
+        MessageBeep(0);
         return;
     }
-    if ((key == VK_RETURN || key == VK_RIGHT) && m && l.hot >= 0) {
-        const MenuItem& it = m->items[static_cast<size_t>(l.hot)];
-        if (it.flags & MF_POPUP) {
-            OpenCascade(run, k, l.hot);
-        } else if (key == VK_RETURN) {
-            if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) run->chosen = it.id;
-            run->done = true;
-        }
+    size_t k = run->levels.size() - 1;
+    PopupLevel& l = run->levels[k];
+    Menu* m = M(l.menu);
+    std::vector<int> matches;
+    for (size_t i = 0; m && i < m->items.size(); ++i)
+        if (Selectable(m->items[i]) && Mnemonic(m->items[i].text) == c) matches.push_back(static_cast<int>(i));
+    if (matches.empty()) {
+        MessageBeep(0);
         return;
     }
-    if ((key == VK_DOWN || key == VK_UP) && m && !m->items.empty()) {
-        int n = static_cast<int>(m->items.size());
-        int i = l.hot;
-        for (int j = 0; j < n; ++j) {
-            i = (i + (key == VK_DOWN ? 1 : n - 1) + (i < 0 && key == VK_UP ? 1 : 0)) % n;
-            if (!(m->items[static_cast<size_t>(i)].flags & MF_SEPARATOR)) break;
-        }
-        SetHot(l, i);
+    if (matches.size() > 1) {
+        auto next = std::upper_bound(matches.begin(), matches.end(), l.hot);
+        KillTimer(l.hwnd, kShowTimer);
+        SetHot(l, next == matches.end() ? matches.front() : *next);
+        return;
     }
+    const MenuItem& it = m->items[static_cast<size_t>(matches.front())];
+    if (it.flags & MF_POPUP)
+        OpenCascade(run, k, matches.front(), true);
+    else
+        Choose(run, it.id);
 }
 
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -519,8 +851,8 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
-    if (!win::DisplayConnected() && !T().popupLoopHeadless) return ChooseHeadless(menu);
+// Starts a run: the pop-up window class, the item height from the menu font.
+void BeginRun(PopupRun* run, HWND owner) {
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc{};
@@ -530,29 +862,30 @@ UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
         wc.lpszClassName = "#32768";
         registered = win::RegisterSystemClass(wc) != 0;
     }
-    Menu* m = M(menu);
-    if (!m) return 0;
-    PopupRun run;
-    run.owner = owner;
+    run->owner = owner;
     HDC hdc = GetDC(0);
     HGDIOBJ old = SelectObject(hdc, MenuFont());
     TEXTMETRIC tm{};
     GetTextMetrics(hdc, &tm);
-    run.itemHeight = tm.tmHeight + 4;
+    run->itemHeight = tm.tmHeight + 4;
     SelectObject(hdc, old);
     ReleaseDC(0, hdc);
+    GetCursorPos(&run->lastPointer);
+}
+
+bool RunAlive(const PopupRun& run) {
+    if (!run.levels.empty()) return IsWindow(run.levels.front().hwnd) != FALSE;
+    return run.bar && IsWindow(run.bar);
+}
+
+// The menu loop of a run: keys go to the innermost pop-up (or the bar with
+// none open), the pointer to the pop-up under it (or the bar), each other
+// message on to its window. Answers the command chosen, or 0.
+UINT MenuLoop(PopupRun& run) {
     PopupRun* outer = g_run;
     g_run = &run;
-    HWND popup = NewPopupWindow(&run, menu, x, y);
-    if (!popup) {
-        g_run = outer;
-        return 0;
-    }
-    // The first pop-up holds the capture for the whole chain: the pointer's
-    // place on the screen tells which pop-up it is over.
-    SetCapture(popup);
     HWND oldFocus = GetFocus();
-    while (!run.done && IsWindow(popup)) {
+    while (!run.done && RunAlive(run)) {
         MSG msg;
         if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
             if (!WaitMessage()) break;
@@ -563,26 +896,75 @@ UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
             break;
         }
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-            PopupKey(&run, msg.wParam);
+            // A key that does not move in the menus may type a mnemonic.
+            if (!PopupKey(&run, msg)) TranslateMessage(&msg);
+            continue;
+        }
+        if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
+            PopupChar(&run, static_cast<char>(msg.wParam));
             continue;
         }
         if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) continue;
-        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
+        // What the pointer did over a frame before the menus took the
+        // capture comes in the frame's terms, in screen coordinates.
+        bool frameMouse = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK;
+        if (frameMouse || (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)) {
             POINT pt{static_cast<int16_t>(LOWORD(static_cast<DWORD>(msg.lParam))),
                      static_cast<int16_t>(HIWORD(static_cast<DWORD>(msg.lParam)))};
-            if (msg.hwnd) ClientToScreen(msg.hwnd, &pt);
-            PopupMouse(&run, msg.message, pt);
+            if (msg.hwnd && !frameMouse) ClientToScreen(msg.hwnd, &pt);
+            // A quick second press is a press like the first.
+            UINT message = frameMouse ? msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg.message;
+            if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+            if (message == WM_RBUTTONDBLCLK) message = WM_RBUTTONDOWN;
+            PopupMouse(&run, message, pt);
+            continue;
+        }
+        if (msg.message == WM_TIMER && msg.wParam == kShowTimer && LevelOf(msg.hwnd)) {
+            ShowTimerFired(&run, msg.hwnd);
             continue;
         }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    if (GetCapture() == popup) ReleaseCapture();
-    CloseCascadesAfter(&run, 0);
-    DestroyWindow(popup);
+    CloseAllPopups(&run);
+    if (run.bar && GetCapture() == run.bar) ReleaseCapture();
+    MarkSlot(&run, run.slot, false);
+    // The Alt that left the menus is no Alt pressed alone.
+    win::detail::U().altAlone = false;
     if (oldFocus && IsWindow(oldFocus)) SetFocus(oldFocus);
     g_run = outer;
     return run.chosen;
+}
+
+UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
+    if (!win::DisplayConnected() && !T().popupLoopHeadless) return ChooseHeadless(menu);
+    if (!M(menu)) return 0;
+    PopupRun run;
+    BeginRun(&run, owner);
+    PopupRun* outer = g_run;
+    g_run = &run;
+    HWND popup = NewPopupWindow(&run, menu, x, y);
+    g_run = outer;
+    if (!popup) return 0;
+    // The first pop-up holds the capture for the whole chain: the pointer's
+    // place on the screen tells which pop-up it is over.
+    SetCapture(popup);
+    return MenuLoop(run);
+}
+
+// A run of a window's menu bar from place `slot`; `*system` tells a choice
+// from the window's system menu.
+UINT RunBar(HWND hwnd, int slot, win::MenuBarEntry entry, bool* system) {
+    PopupRun run;
+    BeginRun(&run, hwnd);
+    run.bar = hwnd;
+    PopupRun* outer = g_run;
+    g_run = &run;
+    ShowSlot(&run, slot, entry != win::MenuBarEntry::kSelect, entry == win::MenuBarEntry::kKeys);
+    g_run = outer;
+    UINT id = MenuLoop(run);
+    *system = run.system;
+    return id;
 }
 
 }  // namespace
@@ -872,35 +1254,50 @@ UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner) {
 
 int MenuBarHeight(HWND hwnd) { return HasBar(hwnd) ? GetSystemMetrics(SM_CYMENU) : 0; }
 
-UINT OpenMenuBarItem(HWND hwnd, int position) {
+bool MenuBarItemRect(HWND hwnd, int position, RECT* screen) {
+    if (!HasBar(hwnd) || !screen) return false;
+    std::vector<BarItem> items = BarLayout(hwnd);
+    if (position < 0 || position >= static_cast<int>(items.size())) return false;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    *screen = items[static_cast<size_t>(position)].rc;
+    OffsetRect(screen, wr.left, wr.top);
+    return true;
+}
+
+UINT OpenMenuBarItem(HWND hwnd, int position) { return TrackMenuBar(hwnd, position, MenuBarEntry::kMouse); }
+
+UINT TrackMenuBar(HWND hwnd, int position, MenuBarEntry entry) {
     HMENU bar = GetMenu(hwnd);
     if (!M(bar)) return 0;
-    SendMessage(hwnd, WM_INITMENU, bar, 0);
-    HMENU sub = GetSubMenu(bar, position);
+    bool loop = DisplayConnected() || T().popupLoopHeadless;
+    bool system = position == kSystemMenuSlot;
+    if (system && !HasSystemSlot(hwnd)) return 0;
+    // Only selected, the bar waits for keys: headless nothing could come.
+    if (entry == MenuBarEntry::kSelect && !loop) return 0;
+    HMENU sys = system ? GetSystemMenu(hwnd, FALSE) : 0;
+    SendMessage(hwnd, WM_INITMENU, system ? sys : bar, 0);
+    if (!IsWindow(hwnd)) return 0;
+    HMENU sub = system ? sys : GetSubMenu(bar, position);
     UINT id = 0;
-    if (sub) {
-        SendMessage(hwnd, WM_INITMENUPOPUP, sub, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(position), 0)));
-        int x = 0, y = 0;
-        std::vector<BarItem> items = BarLayout(hwnd);
-        if (position < static_cast<int>(items.size())) {
-            RECT wr;
-            GetWindowRect(hwnd, &wr);
-            x = wr.left + items[static_cast<size_t>(position)].rc.left;
-            y = wr.top + items[static_cast<size_t>(position)].rc.bottom + 1;
-        }
-        // A window's system menu (a maximized MDI child's, in its frame's bar)
-        // offers what the window's state allows.
-        for (const auto& [owner, menu] : T().system)
-            if (menu == sub && IsWindow(owner)) win::detail::UpdateSystemMenu(owner);
-        HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
-        id = RunPopup(sub, x, y, hwnd);
-        if (IsWindow(hwnd)) HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
-    } else {
+    if (!sub && entry != MenuBarEntry::kSelect) {
+        // A command of the bar itself is given at once.
         UINT cmd = GetMenuItemID(bar, position);
         UINT state = GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION);
         if (cmd != 0xFFFF && !(state & (MF_GRAYED | MF_DISABLED))) id = cmd;
+    } else if (!loop) {
+        SendMessage(hwnd, WM_INITMENUPOPUP, sub,
+                    static_cast<LPARAM>(MAKELONG(static_cast<WORD>(system ? 0 : position), system ? 1 : 0)));
+        for (const auto& [owner, menu] : T().system)
+            if (menu == sub && IsWindow(owner)) win::detail::UpdateSystemMenu(owner);
+        if (!system) HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
+        id = ChooseHeadless(sub);
+        if (!system && IsWindow(hwnd))
+            HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
+    } else {
+        id = RunBar(hwnd, position, entry, &system);
     }
-    if (id && IsWindow(hwnd)) SendMessage(hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    if (id && IsWindow(hwnd)) SendMessage(hwnd, system ? WM_SYSCOMMAND : WM_COMMAND, static_cast<WPARAM>(id), 0);
     return id;
 }
 
@@ -941,7 +1338,7 @@ bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
         char c = kv::ToLowerAscii(static_cast<char>(wParam));
         for (size_t i = 0; i < m->items.size(); ++i)
             if (Mnemonic(m->items[i].text) == c) {
-                OpenMenuBarItem(hwnd, static_cast<int>(i));
+                TrackMenuBar(hwnd, static_cast<int>(i), MenuBarEntry::kKeys);
                 *result = 0;
                 return true;
             }

@@ -16,7 +16,14 @@ LPARAM ClientSize(const Window* w) {
 }
 
 // Drops the window's system menu below its box; the choice is a system command.
-void OpenSystemMenu(HWND hwnd) {
+// With a menu bar the menu is the bar's first place: Left and Right go on
+// to the bar's menus.
+void OpenSystemMenu(HWND hwnd, win::MenuBarEntry entry) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    if (GetMenu(hwnd) && (style & WS_CAPTION) == WS_CAPTION) {
+        win::TrackMenuBar(hwnd, win::kSystemMenuSlot, entry);
+        return;
+    }
     HMENU sys = GetSystemMenu(hwnd, FALSE);
     UpdateSystemMenu(hwnd);
     Send(hwnd, WM_INITMENU, sys, 0);
@@ -31,21 +38,27 @@ void OpenSystemMenu(HWND hwnd) {
 
 // Alt with a key, from any window: Space the top-level window's system
 // menu, "-" that of the document window (MDI child) holding the window, a
-// letter the menu-bar item it underlines.
+// letter the menu-bar item it underlines; no key (Alt alone, F10) selects
+// the bar's first item.
 void KeyMenu(Window* w, char key) {
     if (key == ' ') {
-        if (w->style & WS_SYSMENU) OpenSystemMenu(w->hwnd);
+        if (w->style & WS_SYSMENU) OpenSystemMenu(w->hwnd, win::MenuBarEntry::kKeys);
         return;
     }
     Window* root = RootOf(w);
+    if (key == 0) {
+        if (root && GetMenu(root->hwnd) && GetMenuItemCount(GetMenu(root->hwnd)) > 0)
+            win::TrackMenuBar(root->hwnd, 0, win::MenuBarEntry::kSelect);
+        return;
+    }
     if (key == '-') {
         for (Window* c = w; c && (c->style & WS_CHILD); c = W(c->parent)) {
             if ((c->style & WS_SYSMENU) && (c->style & WS_CAPTION) == WS_CAPTION) {
                 // A maximized child's system menu opens the frame's bar.
                 if ((c->style & WS_MAXIMIZE) && root && GetMenu(root->hwnd))
-                    win::OpenMenuBarItem(root->hwnd, 0);
+                    win::TrackMenuBar(root->hwnd, 0, win::MenuBarEntry::kKeys);
                 else
-                    OpenSystemMenu(c->hwnd);
+                    OpenSystemMenu(c->hwnd, win::MenuBarEntry::kKeys);
                 return;
             }
         }
@@ -60,7 +73,7 @@ void KeyMenu(Window* w, char key) {
         for (const char* p = text; p[0] && p[1]; ++p)
             if (p[0] == '&' && p[1] != '&') {
                 if (kv::ToLowerAscii(p[1]) == want) {
-                    win::OpenMenuBarItem(root->hwnd, i);
+                    win::TrackMenuBar(root->hwnd, i, win::MenuBarEntry::kKeys);
                     return;
                 }
                 break;
@@ -281,6 +294,15 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             HWND top = RootOf(w)->hwnd;
             PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
+        // F10 selects the menu bar, as Alt alone does.
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
+            Send(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_SYSKEYUP:
+        if (wParam == VK_MENU && U().altAlone) {
+            U().altAlone = false;
+            Send(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
         return 0;
     case WM_NCLBUTTONDOWN: {
         int hit = static_cast<int16_t>(wParam);
@@ -288,7 +310,7 @@ LRESULT DefWindowProcNoMenuBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
                  static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
         if (hit == HTVSCROLL || hit == HTHSCROLL) StartWindowScrollTrack(hwnd, hit, pt);
         if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) {
-            OpenSystemMenu(hwnd);
+            OpenSystemMenu(hwnd, win::MenuBarEntry::kMouse);
             return 0;
         }
         // A box acts when released on it; the caption moves the window, a

@@ -154,6 +154,10 @@ void NoteKeyState(const MSG& m) {
     switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        if (m.wParam == VK_MENU)
+            u.altAlone = u.altAlone || !(u.keys[VK_MENU] & 0x80);
+        else
+            u.altAlone = false;
         press(m.wParam, true);
         break;
     case WM_KEYUP:
@@ -164,6 +168,7 @@ void NoteKeyState(const MSG& m) {
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
+        u.altAlone = false;
         press(VK_LBUTTON, true);
         break;
     case WM_LBUTTONUP:
@@ -173,6 +178,7 @@ void NoteKeyState(const MSG& m) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_NCRBUTTONDOWN:
+        u.altAlone = false;
         press(VK_RBUTTON, true);
         break;
     case WM_RBUTTONUP:

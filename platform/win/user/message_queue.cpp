@@ -77,6 +77,18 @@ void RemoveWindowMessages(HWND hwnd) {
     }
 }
 
+void MoveMouseInput(HWND from, HWND to) {
+    if (!from || !to || from == to || !W(to)) return;
+    for (auto& [task, q] : U().queues)
+        for (InputEvent& e : q.input) {
+            if (e.msg.hwnd != from || !(e.msg.message >= WM_MOUSEFIRST && e.msg.message <= WM_MOUSELAST)) continue;
+            POINT c = e.msg.pt;
+            ScreenToClient(to, &c);
+            e.msg.hwnd = to;
+            e.msg.lParam = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        }
+}
+
 bool HasHook(int kind) {
     HTASK task = GetCurrentTask();
     for (const HookEntry& h : U().hooks)

@@ -136,6 +136,7 @@ void PaintFrame(Window* w) {
         if (w->style & WS_SYSMENU) {
             RECT b{cap.left, cap.top, static_cast<int16_t>(cap.left + box), cap.bottom};
             DrawCaptionPart(hdc, b, (w->style & WS_CHILD) ? CaptionPart::kChildSysMenu : CaptionPart::kSysMenu);
+            if (U().systemBoxSelected == hwnd) InvertRect(hdc, &b);
             divider(b.right);
             text.left = static_cast<int16_t>(b.right + 1);
         }

@@ -26,6 +26,8 @@ void ResetWindowSystem() {
     u.cursorPos = {0, 0};
     std::fill(std::begin(u.keys), std::end(u.keys), BYTE(0));
     std::fill(std::begin(u.async), std::end(u.async), BYTE(0));
+    u.altAlone = false;
+    u.systemBoxSelected = 0;
     u.idle = nullptr;
     auto& classes = u.classes;
     classes.erase(

@@ -106,6 +106,11 @@ struct UserState {
     HHOOK nextHook = 1;
     BYTE keys[256] = {};   // GetKeyState: 0x80 down, 0x01 toggled
     BYTE async[256] = {};  // GetAsyncKeyState
+    // Alt went down with no key or button after it: let up, it selects the menu bar.
+    bool altAlone = false;
+    // The window whose system-menu box shows inverted: its menu is the
+    // place of the menu bar selected.
+    HWND systemBoxSelected = 0;
     POINT cursorPos{0, 0};
     HCURSOR cursor = 0;
     int cursorCount = 0;
@@ -189,6 +194,9 @@ bool WaitForInput();
 int CharForKey(UINT vk);
 void NoteKeyState(const MSG& m);
 void RemoveWindowMessages(HWND hwnd);
+// The capture passes on: the pointer's input queued for `from` (the window
+// that held it) goes to `to`, in its client coordinates.
+void MoveMouseInput(HWND from, HWND to);
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 bool HasHook(int kind);
 

@@ -564,6 +564,106 @@ TEST_F(PushButtonTest, ADateColumnReadsInTheFoldersFormat) {
     }
 }
 
+// A bound box shows a date in the folder's DateDisplayFmt, and what is typed
+// into it in that format is stored as that date; an ISO date is taken too.
+TEST_F(PushButtonTest, ABoundBoxShowsAndUpdatesADateInTheFoldersFormat) {
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table shipped (sent date, id integer primary key)");
+        setup.Exec("insert into shipped values ('2026-12-24', 1), ('2026-12-25', 2)");
+    }
+    SetText(query_, "Statement", "select sent, id from shipped order by id");
+    auto stored = [&] {
+        kvtest::OdbcConnection second(db.ConnectString());
+        return second.Query("select sent from shipped where id = 1")[0][0].value_or("<null>");
+    };
+    const struct {
+        int16_t format;
+        const char* shown;  // row 1's date in the box
+        const char* typed;
+        const char* after;  // in the table after the update
+    } cases[] = {{4, "24/12/2026", "26/12/2026", "2026-12-26"},
+                 {13, "26-Dec-2026", "03-Jan-2027", "2027-01-03"},
+                 {14, "2027-01-03", "2027-01-04", "2027-01-04"},
+                 {9, "01-04-2027", "2027-02-01", "2027-02-01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        SetShort(folder_, "DateDisplayFmt", c.format);
+        StartForm(13);
+        HWND edit = BindItemBox();
+        char text[64] = {};
+        GetWindowText(edit, text, sizeof text);
+        EXPECT_STREQ(text, c.shown);
+        SetWindowText(edit, c.typed);
+        EXPECT_EQ(Click(), 1);
+        ASSERT_EQ(gRaised.size(), 2u);
+        EXPECT_GE(gRaised[1].second, 0);
+        EXPECT_EQ(stored(), c.after);
+        PRSUNLOADFORM(form1_);
+        Send(folder_, KVHOSTMSG_DETACH, 0, 0);
+        ASSERT_EQ(KVDELETEOBJECTS(app_, 1), 0);
+        DestroyWindow(host_);
+    }
+    // A date that is none in the format is refused, and the row keeps its date.
+    SetShort(folder_, "DateDisplayFmt", 4);
+    StartForm(13);
+    HWND edit = BindItemBox();
+    SetWindowText(edit, "31/02/2027");
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_LT(gRaised[1].second, 0);
+    EXPECT_EQ(stored(), "2027-02-01");
+}
+
+// A date the display format shows with two digits of its year keeps its
+// century when a row is updated with the date left as shown, through a
+// bound box or a program's buffer.
+TEST_F(PushButtonTest, ADateLeftAsShownKeepsItsCentury) {
+    {
+        kvtest::OdbcConnection setup(db.ConnectString());
+        setup.Exec("create table shipped (sent date, note varchar(20), id integer primary key)");
+        setup.Exec("insert into shipped values ('1850-06-01', 'old', 1)");
+    }
+    SetText(query_, "Statement", "select sent, note, id from shipped order by id");
+    auto row = [&] {
+        kvtest::OdbcConnection second(db.ConnectString());
+        auto r = second.Query("select sent, note from shipped where id = 1")[0];
+        return r[0].value_or("<null>") + " " + r[1].value_or("<null>");
+    };
+    SetShort(folder_, "DateDisplayFmt", 3);  // %d/%m/%y
+    StartForm(13);
+    HWND sent = BindItemBox();
+    HWND note = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 30, 100, 20, form1_->runBlock.window, 0, 0, nullptr);
+    ASSERT_EQ(KVATTACHCONTROL(static_cast<RtHandle>(form1_->runBlock.ObjectHandle), "txtNote,bind='Query1.2'",
+                              kControlKindTextBox, note, 0, 0),
+              0);
+    ASSERT_EQ(KVGO(app_, 0), 0);
+    ASSERT_GE(KVFETCH(Stream(), nullptr, 0, 0, 7), 0);
+    char text[64] = {};
+    GetWindowText(sent, text, sizeof text);
+    EXPECT_STREQ(text, "01/06/50");
+    SetWindowText(note, "box");
+    EXPECT_EQ(Click(), 1);
+    ASSERT_EQ(gRaised.size(), 2u);
+    EXPECT_GE(gRaised[1].second, 0);
+    EXPECT_EQ(row(), "1850-06-01 box");
+
+    // A program's buffers: read in the display format, written back.
+    char day[32] = "", words[32] = "";
+    int32_t dayIndicator = 0, wordsIndicator = 0;
+    ASSERT_EQ(KVBINDCOLUMN(Stream(), 1, kBindChar, day, sizeof day, &dayIndicator), 0);
+    ASSERT_EQ(KVBINDCOLUMN(Stream(), 2, kBindChar, words, sizeof words, &wordsIndicator), 0);
+    ASSERT_EQ(KVREADRECORD(Stream(), 0, 1), 0);
+    EXPECT_STREQ(day, "01/06/50");
+    std::strcpy(words, "program");
+    ASSERT_GE(KVUPDATERECORD(Stream(), 0, 1), 0);
+    EXPECT_EQ(row(), "1850-06-01 program");
+    // Typed anew, the two digits read as the format reads them.
+    std::strcpy(day, "02/06/50");
+    ASSERT_GE(KVUPDATERECORD(Stream(), 0, 1), 0);
+    EXPECT_EQ(row(), "1950-06-02 program");
+}
+
 TEST_F(PushButtonTest, DeleteAndCloseReachTheDatabaseAndTheCursor) {
     StartForm(4);
     EXPECT_EQ(Click(), 1);

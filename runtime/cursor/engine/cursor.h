@@ -170,6 +170,8 @@ inline constexpr int16_t kErrAlreadyOpen = -12412;
 inline constexpr int16_t kErrImportOpen = -12413;
 inline constexpr int16_t kErrExportOpen = -12414;
 inline constexpr int16_t kErrImportOnce = -12420;
+// "Import Export Error": a record of an import file that cannot be read.
+inline constexpr int16_t kErrImportRead = -12500;
 inline constexpr int16_t kErrFileOpen = -12510;
 inline constexpr int16_t kErrRecInfo = -12511;
 inline constexpr int16_t kErrTooManyFileColumns = -12512;
@@ -424,6 +426,11 @@ bool HasStatementSeparator(const char* text);
 int16_t SubstituteParameters(const char* connectionName, const char* statement, TextBuf* out, CRtApplication* app);
 int16_t SubstituteParameter(const char* token, std::string* out, const char* connectionName, bool literal,
                             CRtApplication* app);
+
+// The value a control of one value shows for column `c`: a date, time or
+// timestamp in the display format (kept in `*shown`), any other value, and a
+// value the format cannot show, as it is (cursor_fetch.cpp).
+const char* ShownByControl(CColumn* c, const char* v, std::string* shown);
 
 // Event 7046 of a row: read from the source, reread by its key, or shown by
 // a fetch (cursor_actions.cpp). The handler's answer, 0 when not fired.

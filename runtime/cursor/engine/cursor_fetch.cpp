@@ -21,6 +21,44 @@ namespace {
 
 CResultColumn* Result(CColumn* c) { return c ? c->AsResult() : nullptr; }
 
+bool IsDateColumn(const CColumn* c) {
+    return c->sqlType == SQL_DATE || c->sqlType == SQL_TIME || c->sqlType == SQL_TIMESTAMP;
+}
+
+// A date given in ISO form: what a copy to the host gives in a display format
+// of its own may also come back as the program wrote it itself.
+bool StartsWithIsoDate(const std::string& text) {
+    if (text.size() < 10 || (text.size() > 10 && text[10] != ' ')) return false;
+    for (int i = 0; i < 10; ++i) {
+        bool ok = (i == 4 || i == 7) ? text[i] == '-' : (text[i] >= '0' && text[i] <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A date, time or timestamp given by a program or a control in the display
+// format in which they were given it, taken back into the stored ISO form.
+// `held` is the record's own value when the record is being updated.
+int16_t HostDateToIso(CColumn* c, std::string* value, const std::string& held) {
+    if (value->empty() || (c->sqlType != SQL_TIME && StartsWithIsoDate(*value))) return 0;
+    // Given back as it was shown: the date held stays whole, even where the
+    // display format keeps only two digits of the year.
+    if (!held.empty()) {
+        std::string shown;
+        const char* was = ShownByControl(c, held.c_str(), &shown);
+        if (was && *value == was) {
+            *value = held;
+            return 0;
+        }
+    }
+    std::vector<char> text(
+        std::max<size_t>(value->size(), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
+    StrCopyN(text.data(), value->c_str(), static_cast<int32_t>(text.size()));
+    if (int16_t rc = c->ToDisplayFormat(kDateDisplayToIso, text.data(), 0); rc != 0) return rc;
+    *value = text.data();
+    return 0;
+}
+
 // A long value read as bytes for the picture column it is shown in.
 bool IsPictureValue(CResultColumn* r) {
     return r && r->IsLong() && r->bindingType == SQL_C_BINARY && dynamic_cast<CPictureColumn*>(r->ports[kPortOut]);
@@ -43,6 +81,16 @@ private:
 };
 
 }  // namespace
+
+const char* ShownByControl(CColumn* c, const char* v, std::string* shown) {
+    if (!v || !*v || !IsDateColumn(c)) return v;
+    std::vector<char> text(
+        std::max<size_t>(std::strlen(v), static_cast<size_t>(std::max<int32_t>(c->bufferSize, kDtMaxFormatted))) + 1);
+    StrCopyN(text.data(), v, static_cast<int32_t>(text.size()));
+    if (c->ToDisplayFormat(kDateIsoToDisplay, text.data(), 0) != 0) return v;
+    *shown = text.data();
+    return shown->c_str();
+}
 
 void CSqlCursor::ClearRecord(uint8_t* record) {
     if (!record) return;
@@ -178,7 +226,9 @@ int16_t CSqlCursor::FetchAbsolute(int32_t n, int16_t mode) {
 SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
     if (cursorKind == kCursorImport) {
         int16_t percent = 0;
-        if (CIMP_FETCH(impExpHandle, &percent) != 0) return SQL_NO_DATA;
+        // Only the library's -1 is the end of the file; any other answer is a
+        // record it could not read, which must not pass for the end.
+        if (int16_t rc = CIMP_FETCH(impExpHandle, &percent); rc != 0) return rc == -1 ? SQL_NO_DATA : SQL_ERROR;
         for (CColumn* c : columns) {
             auto* r = Result(c);
             if (!r || !c->valuePointer) continue;
@@ -187,7 +237,8 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
             auto room = static_cast<uint16_t>(c->bufferSize - 1);
             auto number = static_cast<uint16_t>(c->columnNumber);
             if (CIMP_GETDATA(impExpHandle, number, c->valuePointer, room, &length, 0, &nullFlag) != 0) {
-                return SQL_NO_DATA;
+                TextBufSet(&App().currentObject, (std::string("Failed for Column ") + c->name).c_str());
+                return SQL_ERROR;
             }
             if (length > room) length = room;
             // A value that fills the buffer may go on: one byte more tells.
@@ -217,7 +268,7 @@ int16_t CSqlCursor::FetchNextFromSource() {
     SQLRETURN raw = FetchRaw(mainStatement);
     int16_t rc;
     if (cursorKind == kCursorImport || cursorKind == kCursorExport || cursorKind == kCursorMemory) {
-        rc = raw == SQL_NO_DATA ? kEndOfData : 0;
+        rc = raw == SQL_NO_DATA ? kEndOfData : raw == SQL_SUCCESS ? 0 : kErrFetchFailed;
     } else {
         rc = DbCheckResult(App(), raw, hdbc, mainStatement);
     }
@@ -241,7 +292,8 @@ int16_t CSqlCursor::FetchNextFromSource() {
     }
     if (rc < 0) {
         stateWord |= kStateFetchFailed | kStateAllFetched;
-        return kErrFetchFailed;
+        // A damaged file is no database error: the box names the file's side.
+        return cursorKind == kCursorImport ? kErrImportRead : kErrFetchFailed;
     }
     ClearRecord(recordBuffer);
     int32_t physical = rowFilePtr->dataFile >= 0 ? rowFilePtr->rowCount + 1 : recordsRead + 1;
@@ -465,13 +517,15 @@ int16_t CSqlCursor::TransferRow(SQLHSTMT hstmt, int16_t flags) {
                 picture->columnOwner->ShowColumn(picture);
             }
         } else if (show && partner) {
-            partner->SetValue(piece && !isNull ? piece : "", 0);
+            bool single =
+                partner->columnOwner && partner->columnOwner->GetPortRowMode(partner->columnNumber) != kRowModeList;
+            std::string shown;
+            const char* value = piece && !isNull ? piece : "";
+            partner->SetValue(single && !r->IsLong() ? ShownByControl(c, value, &shown) : value, 0);
             if (r->IsLong()) {
                 while ((piece = r->GetData(1, hstmt, 1)) != nullptr) partner->SetValue(piece, 1);
             }
-            if (partner->columnOwner && partner->columnOwner->GetPortRowMode(partner->columnNumber) != kRowModeList) {
-                partner->columnOwner->ShowColumn(partner);
-            }
+            if (single) partner->columnOwner->ShowColumn(partner);
         } else if (r->IsLong() && (*r->StatusWord() & kValueTruncated)) {
             // The whole value into the column's long text.
             TextBufSet(&r->longValue, piece ? piece : "");
@@ -554,6 +608,11 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
             if (CResultColumn* r = Result(c)) r->SetDefaultValue();
         }
         const char* v = c->GetValue(false);
+        CRecordObject* po = partner->columnOwner;
+        bool single = po && po->GetPortRowMode(partner->columnNumber) != kRowModeList;
+        // A list formats its own cells.
+        std::string shown;
+        if (single && mode == kShowCurrent) v = ShownByControl(c, v, &shown);
         int16_t rc = partner->SetValue(v ? v : "", 0);
         if (rc < 0 && rc != kEndOfData) {
             result = rc;
@@ -562,8 +621,7 @@ int16_t CSqlCursor::ShowRecord(int16_t mode) {
         if (CResultColumn* r = Result(c); r && r->IsLong() && r->longValue.length > 0 && mode == kShowCurrent) {
             partner->SetValue(r->longValue.c_str(), 0);
         }
-        CRecordObject* po = partner->columnOwner;
-        if (po && po->GetPortRowMode(partner->columnNumber) != kRowModeList) result = po->ShowColumn(partner);
+        if (single) result = po->ShowColumn(partner);
     }
     SignalSend(this, kSignalListData, nullptr, currentRecord, KVSIG_RESET_OR_SHOWN);
     return result;
@@ -578,9 +636,16 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
     physicalNumber = 0;
     keyParameterCount = 0;
     SignalSend(this, kSignalListData, nullptr, recordsRead, KVSIG_READING_BOUND);
+    const bool updating = !newRecordPending && mode == kReadUpdate;
     for (CColumn* c : columns) {
         CColumn* source = mode == kReadQuery ? c->ports[kPortOut] : c->ports[kPortIn];
         if (newRecordPending && !source && c->defaultValue.length) continue;
+        // The date the record holds, for an update that leaves it as shown.
+        std::string held;
+        if (updating && source && IsDateColumn(c)) {
+            const char* now = c->GetValue(false);
+            held = now ? now : "";
+        }
         c->columnFlags &= ~kColChanged;
         auto* r = Result(c);
         if (r) r->lengthIndicator = SQL_NULL_DATA;
@@ -588,6 +653,15 @@ int16_t CSqlCursor::ReadBoundValues(int16_t mode) {
         CRecordObject* so = source->columnOwner;
         if (so && so->ReadColumn(source) == 9) continue;
         const char* v = source->GetValue(false);
+        // What a control shows in the display format is stored in ISO form;
+        // a query by form reads its conditions itself.
+        std::string stored;
+        if (mode != kReadQuery && v && *v && IsDateColumn(c) && so &&
+            so->GetPortRowMode(source->columnNumber) != kRowModeList) {
+            stored = v;
+            if (int16_t rc = HostDateToIso(c, &stored, held); rc < 0) return rc;
+            v = stored.c_str();
+        }
         int16_t rc = c->SetValue(v ? v : "", 0);
         if (rc < 0 && rc != kEndOfData) return rc;
         bool empty = !v || !*v;
@@ -616,6 +690,12 @@ int16_t CSqlCursor::ReadHostValues() {
             continue;
         }
         auto* r = Result(c);
+        std::string held;
+        if (!newRecordPending && (runningAction == KVACT_UPDATE_RECORD || runningAction == KVACT_UPDATE) &&
+            IsDateColumn(c)) {
+            const char* now = c->GetValue(false);
+            held = now ? now : "";
+        }
         if (h.indicator && (*h.indicator & 0x01)) {
             c->SetValue("", 0);
             if (r) r->lengthIndicator = SQL_NULL_DATA;
@@ -632,6 +712,12 @@ int16_t CSqlCursor::ReadHostValues() {
             const auto* buffer = static_cast<const char*>(h.buffer);
             givenLength = strnlen(buffer, static_cast<size_t>(h.length));
             if (givenLength < static_cast<size_t>(h.length)) given = buffer;
+        }
+        std::string dated;
+        if (given && IsDateColumn(c)) {
+            dated.assign(given, givenLength);
+            if (int16_t rc = HostDateToIso(c, &dated, held); rc < 0) return rc;
+            given = dated.c_str();
         }
         if (given) {
             c->SetValue(given, 0);
@@ -669,6 +755,9 @@ int16_t CSqlCursor::ReadHostValues() {
             }
             default:
                 value.assign(static_cast<const char*>(h.buffer), strnlen(static_cast<const char*>(h.buffer), h.length));
+                if (IsDateColumn(c)) {
+                    if (int16_t rc = HostDateToIso(c, &value, held); rc < 0) return rc;
+                }
                 break;
             }
         }
@@ -785,6 +874,11 @@ int16_t CSqlCursor::CursorInfo(KVCURSORINFO* record, bool set) {
         c->scale = 0;
         c->sqlType = SQL_CHAR;
         c->columnNumber = n;
+        // An export writes dates in its file's date form.
+        if (cursorKind == kCursorExport) {
+            StrCopyN(c->displayDateFormat, link.displayDateFormat, kDateFormatSize);
+            StrCopyN(c->driverDateFormat, impExpDatePattern, kDateFormatSize);
+        }
         if (accessMode & kAccUpdate) c->attributes |= kAttrUpdatable;
         c->SetDefaultAttributes();
         AddColumn(c);

@@ -484,6 +484,9 @@ int16_t CSqlCursor::BuildImport() {
         c->SetName(("Col" + std::to_string(n)).c_str());
         c->owner = owner;
         c->columnNumber = n;
+        // Dates are read from the file's own date form.
+        StrCopyN(c->displayDateFormat, link.displayDateFormat, kDateFormatSize);
+        StrCopyN(c->driverDateFormat, impExpDatePattern, kDateFormatSize);
         AddColumn(c);
         int32_t display = 0;
         if (impExpFormat == IMPEXP_CDF) {

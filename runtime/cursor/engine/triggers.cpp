@@ -166,7 +166,10 @@ int16_t CursorTrigger(CSqlCursor& c, int32_t record, int16_t code) {
             std::string value = v ? v : "";
             local->SetValue(value.c_str(), 0);
             if (CColumn* shown = local->ports[kPortOut]) {
-                shown->SetValue(value.c_str(), 0);
+                std::string text;
+                bool single =
+                    shown->columnOwner && shown->columnOwner->GetPortRowMode(shown->columnNumber) != kRowModeList;
+                shown->SetValue(single ? ShownByControl(local, value.c_str(), &text) : value.c_str(), 0);
                 if (shown->columnOwner) shown->columnOwner->ShowColumn(shown);
             }
             local->columnFlags |= kColChanged;

@@ -224,6 +224,33 @@ TEST_F(MdiLookTest, AltKeysOpenTheMenusFromTheView) {
     EXPECT_TRUE(IsZoomed(frame_->m_hWnd));
 }
 
+// With a child maximized the keys go left from the frame's File menu to the
+// child's system menu, the bar's first item, and on to the frame's own
+// system menu; what each gives goes to its window.
+TEST_F(MdiLookTest, LeftFromTheFirstMenuReachesTheChildsAndThenTheFramesSystemMenu) {
+    sheet2_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(IsZoomed(sheet2_->m_hWnd));
+    win::RunMenusHeadless(true);
+    auto play = [](std::initializer_list<UINT> keys) {
+        win::test::KeyDown(VK_MENU);
+        win::test::PressKey('F');
+        win::test::KeyUp(VK_MENU);
+        for (UINT vk : keys) win::test::PressKey(vk);
+        win::test::PumpUntilIdle();
+    };
+    // The child's system menu opens at Restore, its first item not grey.
+    play({VK_LEFT, VK_RETURN});
+    EXPECT_FALSE(IsZoomed(sheet2_->m_hWnd));
+    EXPECT_FALSE(IsZoomed(frame_->m_hWnd));
+    // Restored, the bar has no child's menu: Left from File is the frame's
+    // system menu, at Move (Restore is grey); Down three times is Maximize.
+    play({VK_LEFT, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    win::RunMenusHeadless(false);
+    EXPECT_TRUE(IsZoomed(frame_->m_hWnd));
+    EXPECT_FALSE(IsZoomed(sheet2_->m_hWnd));
+}
+
 // Tiling puts about the square root of the children in a column (across,
 // for horizontal tiling), the last column taking the rest; cascading steps
 // them down from the corner, the active child in front.

@@ -94,9 +94,25 @@ WINAPI_EXPORT UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner);
 // WM_INITMENU and WM_INITMENUPOPUP; headless a queued menu choice is taken
 // and sent as WM_COMMAND. Returns the command sent, or 0.
 WINAPI_EXPORT UINT OpenMenuBarItem(HWND hwnd, int position);
+// The menu bar's place of the window's own system menu, before its first
+// item: Left and Right reach it, and what it gives is sent as WM_SYSCOMMAND.
+constexpr int kSystemMenuSlot = -1;
+// How TrackMenuBar enters the bar: the item's pop-up opened as by a click
+// (nothing highlighted) or by a key (its first item highlighted), or the item
+// only selected, its pop-up closed (Alt alone, F10).
+enum class MenuBarEntry { kMouse, kKeys, kSelect };
+// Runs the menus of the window's bar from `position` (an item, or
+// kSystemMenuSlot): Left and Right go on to the neighbouring menus, the
+// pointer over the bar switches to the menu under it. Returns the command
+// sent (WM_COMMAND, or WM_SYSCOMMAND from the system menu), or 0.
+WINAPI_EXPORT UINT TrackMenuBar(HWND hwnd, int position, MenuBarEntry entry);
+// How long the pointer rests on an item with a submenu before it opens.
+constexpr UINT kMenuShowDelay = 400;
 // The menu bar of a window: frame procedures (DefFrameProc, the framework's
 // frames) call this first; it sizes, paints and opens the bar and answers
 // Alt+letter. True when it handled the message (`result` holds the answer).
 WINAPI_EXPORT bool DefMenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 WINAPI_EXPORT int MenuBarHeight(HWND hwnd);
+// The place of item `position` of the window's menu bar, in screen coordinates.
+WINAPI_EXPORT bool MenuBarItemRect(HWND hwnd, int position, RECT* screen);
 }  // namespace win

@@ -271,3 +271,30 @@ TEST_F(MenuTest, CascadeOpensBesideItsItemAndClosesAlone) {
     DestroyMenu(popup);
     DestroyWindow(w);
 }
+
+// A pop-up menu of its own (a context menu) takes letters too: a submenu's
+// letter opens it, a letter in it chooses; Alt pressed leaves the menu.
+TEST_F(MenuTest, PopupMenuLettersChooseAndAltLeaves) {
+    HWND w =
+        CreateWindow("MenuHost", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, kInstance, nullptr);
+    HMENU sub = CreatePopupMenu();
+    AppendMenu(sub, MF_STRING, 410, "&CDF File");
+    AppendMenu(sub, MF_STRING, 411, "&dBASE File");
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 400, "&Open...");
+    AppendMenu(popup, MF_POPUP, sub, "Ex&port from Table");
+    win::RunMenusHeadless(true);
+    g_cmds.clear();
+    for (UINT key : {static_cast<UINT>('P'), static_cast<UINT>('D')}) PostMessage(w, WM_KEYDOWN, key, 0);
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 10, 10, 0, w, nullptr));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(g_cmds, std::vector<WPARAM>{411});
+    PostMessage(w, WM_SYSKEYDOWN, VK_MENU, 0);
+    PostMessage(w, WM_KEYDOWN, 'O', 0);
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 10, 10, 0, w, nullptr));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(g_cmds, std::vector<WPARAM>{411}) << "Alt ended the menu before the letter";
+    win::RunMenusHeadless(false);
+    DestroyMenu(popup);
+    DestroyWindow(w);
+}

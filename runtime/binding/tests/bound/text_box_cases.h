@@ -293,6 +293,37 @@ TEST_P(TextBoxCounterparts, AMastersRowShowsItsDetailAndADetailInsertTakesTheMas
     EXPECT_EQ(second.Query("SELECT cust_id FROM ord WHERE oid = 20")[0][0], "3");
 }
 
+// A date shows in the connection's display format (here the default short
+// date, "%m/%d/%y"), also when an insert trigger copies it from the master;
+// the database gets the date itself.
+TEST_P(TextBoxCounterparts, ADateShowsInTheDisplayFormatAlsoWhenATriggerCopiesIt) {
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE day (d DATE PRIMARY KEY, name VARCHAR(20))"));
+    ASSERT_TRUE(direct_->Exec("CREATE TABLE log (lid INTEGER PRIMARY KEY, d DATE)"));
+    ASSERT_TRUE(direct_->Exec("INSERT INTO day VALUES ('2026-12-24', 'eve')"));
+    HWND day = AddBox("txtDay,bind='m.1'", 10, 140);
+    HWND entry = AddBox("txtEntry,bind='l.1'", 100, 140);
+    HWND entryDay = AddBox("txtEntryDay,bind='l.2'", 190, 140);
+    CSqlCursor* master = NewStream("m", "select d, name from day order by d", kAccBrowse);
+    CSqlCursor* detail = NewStream("l", "select lid, d from log order by lid", kAccBrowse | kAccInsert);
+    ASSERT_TRUE(master && detail);
+    detail->triggerCount = 1;
+    TextBufSet(&detail->triggerTexts[0], "insert d M.d");
+    ASSERT_EQ(KVGO(appHandle_, 0), 0);
+    int32_t opened = 0;
+    ASSERT_EQ(master->Act(KVACT_OPEN, nullptr, &opened, 0, 0), 0);
+    int16_t rc = detail->Act(KVACT_OPEN, nullptr, &opened, 0, 0);
+    ASSERT_TRUE(rc == 0 || rc == kEndOfData) << rc;
+    EXPECT_EQ(Text(day), "12/24/26");
+    Type(entry, "5");
+    Type(entryDay, "");
+    int32_t inserted = 0;
+    ASSERT_EQ(detail->Act(KVACT_INSERT, nullptr, &inserted, 0, 0), 0) << detail->executed.c_str();
+    EXPECT_EQ(Text(entryDay), "12/24/26");
+    kvtest::OdbcConnection second(connect_);
+    std::string stored = second.Query("SELECT d FROM log WHERE lid = 5")[0][0].value_or("");
+    EXPECT_EQ(stored.substr(0, 10), "2026-12-24");
+}
+
 TEST_P(TextBoxCounterparts, ARowChangedBehindTheCursorShowsItsNewValueWhenReadAgain) {
     Open("select id, name from t order by id", kAccUpdate | kAccRefetch | kAccBrowse);
     ASSERT_EQ(Act(KVACT_FETCH, 0, kFetchLast), 0);

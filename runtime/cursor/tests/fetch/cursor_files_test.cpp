@@ -1,10 +1,13 @@
 // Cursors over files of the import/export library (delimited text and dBASE
 // tables), the memory cursor, and a select cursor built in design mode.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "cursor_changes.h"
+#include "kv/ascii.h"
 #include "kvlib/bindings.h"
 #include "kvlib/streams.h"
 #include "kvrttest/cursor_db.h"
@@ -180,6 +183,74 @@ TEST_F(CursorImportBatchTest, WaitingInsertsGoBeforeOtherStatementsAndActions) {
     EXPECT_EQ(Names(), "1=n1;2=n2;4=n4;5=changed;");
 }
 
+// A file damaged part way is not a shorter file: the records before the
+// damage are read and kept, the record that cannot be read fails the fetch
+// as an import and export error, and the stream reads nothing more.
+TEST_F(CursorFilesTest, ADamagedFileFailsAtTheRecordItCannotRead) {
+    // A dBASE table of four records with a memo each, as the library writes it.
+    auto writeTable = [&](const std::string& path) {
+        ImpExpHandle h = 0;
+        ASSERT_EQ(CEXP_OPEN(path.c_str(), &h, IMPEXP_DBF, nullptr), 0);
+        ASSERT_EQ(CEXP_DESCRIBECOL(h, 1, "ID", "", SQL_NUMERIC, 4, 0, 1), 0);
+        ASSERT_EQ(CEXP_DESCRIBECOL(h, 2, "NOTE", "", IMP_SQL_VARCHAR, 10, 0, 1), 0);
+        for (const char* id : {"1", "2", "3", "4"}) {
+            ASSERT_EQ(CEXP_PUTDATA(h, 1, id, 1, 0, 0), 0);
+            ASSERT_EQ(CEXP_PUTDATA(h, 2, "memo", 4, 0, 0), 0);
+            ASSERT_EQ(CEXP_WRITE(h), 0);
+        }
+        ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    };
+    auto header = [](const std::string& table, size_t at) {
+        return static_cast<size_t>(static_cast<uint8_t>(table[at]) | static_cast<uint8_t>(table[at + 1]) << 8);
+    };
+    struct Case {
+        const char* name;
+        const char* spec;  // after the file name
+        std::function<void(const std::string&)> write;
+    };
+    const Case cases[] = {
+        {"delimited, a quote left open", ",cdf,20",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "1,\"one\"\r\n2,\"two\"\r\n3,\"three\r\n4,four\r\n";
+         }},
+        {"dBASE, cut short in the third record", ",dbase3",
+         [&](const std::string& path) {
+             writeTable(path);
+             std::string table = Read(path);
+             size_t start = header(table, 8), length = header(table, 10);
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << table.substr(0, start + 2 * length + 3);
+         }},
+        {"dBASE, a memo block beyond the memo file", ",dbase3",
+         [&](const std::string& path) {
+             writeTable(path);
+             std::string table = Read(path);
+             size_t start = header(table, 8), length = header(table, 10);
+             table.replace(start + 2 * length + 5, 10, "0000009999");
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << table;
+         }},
+    };
+    Attach();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = File(("damaged" + std::to_string(++n) + (c.spec[1] == 'c' ? ".txt" : ".dbf")).c_str());
+        c.write(path);
+        RtHandle in = NewCursor(("in" + std::to_string(n)).c_str())->handle;
+        ASSERT_EQ(KVBUILD(in, (path + c.spec).c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+        ASSERT_EQ(KVOPEN(in, nullptr), 0);
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "1");
+        ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "2");
+        EXPECT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), kErrImportRead);
+        EXPECT_LT(KVFETCH(in, nullptr, 0, 3, kFetchAbsolute), 0) << "nothing after the damage";
+        EXPECT_LT(KVFETCH(in, nullptr, 0, 4, kFetchAbsolute), 0);
+        ASSERT_EQ(KVFETCH(in, nullptr, 0, 1, kFetchAbsolute), 0) << "the records before are kept";
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "1");
+        ASSERT_EQ(KVFETCH(in, nullptr, 0, 2, kFetchAbsolute), 0);
+        EXPECT_EQ(kv::Trim(Get(in, 1)), "2");
+    }
+}
+
 TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {
     std::string path = File("people.dbf");
     ImpExpHandle h = 0;
@@ -206,6 +277,50 @@ TEST_F(CursorFilesTest, ADbaseImportTakesTheTablesColumns) {
     EXPECT_EQ(Value(c, 1).substr(0, 3), "bob");
     EXPECT_NE(Value(c, 2).find('7'), std::string::npos);
     EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+}
+
+// Dates go between a dBASE table's YYYYMMDD and the stream's ISO form both
+// ways: written by an export stream, read back by an import stream.
+TEST_F(CursorFilesTest, ADbaseDateIsWrittenAndReadAsTheDateItIs) {
+    std::string path = File("days.dbf");
+    Attach();
+    RtHandle out = NewCursor("out")->handle;
+    ASSERT_EQ(KVBUILD(out, (path + ",dbase3,2").c_str(), kCursorExport, "main", kAccInsert, nullptr, nullptr), 0);
+    KVCOLINFO info{};
+    const struct {
+        const char* name;
+        int16_t type;
+        uint32_t length;
+    } columns[] = {{"ID", SQL_NUMERIC, 4}, {"DAY", SQL_DATE, 10}};
+    for (int16_t i = 1; i <= 2; ++i) {
+        info = KVCOLINFO{};
+        std::strncpy(info.name, columns[i - 1].name, sizeof info.name - 1);
+        info.sqlType = columns[i - 1].type;
+        info.precision = columns[i - 1].length;
+        info.length = columns[i - 1].length;
+        info.nullable = 1;
+        ASSERT_EQ(KVSETCOLINFO(out, &info, i), 0);
+    }
+    ASSERT_EQ(KVOPEN(out, nullptr), kEndOfData);
+    const char* days[] = {"1999-12-31", "2026-02-28"};
+    for (int i = 0; i < 2; ++i) {
+        std::string id = std::to_string(i + 1);
+        ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_SET_VALUE, id.c_str(), nullptr, 0, 0, 1), 0);
+        ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_SET_VALUE, days[i], nullptr, 0, 0, 2), 0);
+        int32_t record = 0;
+        ASSERT_EQ(KVACTONDATASTREAM(out, KVACT_INSERT_CURRENT, nullptr, &record, 0, 0, 0), 0);
+    }
+    ASSERT_EQ(KVCLOSE(out), 0);
+    std::string table = Read(path);
+    EXPECT_NE(table.find("19991231"), std::string::npos);
+    EXPECT_NE(table.find("20260228"), std::string::npos);
+
+    RtHandle in = NewCursor("in")->handle;
+    ASSERT_EQ(KVBUILD(in, (path + ",dbase3").c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+    ASSERT_EQ(KVOPEN(in, nullptr), 0);
+    EXPECT_EQ(Get(in, 2), "1999-12-31");
+    ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
+    EXPECT_EQ(Get(in, 2), "2026-02-28");
 }
 
 // The export stream writes one record per record inserted into it through

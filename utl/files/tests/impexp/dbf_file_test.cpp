@@ -287,6 +287,29 @@ TEST_F(DbfFile, DeletedRecordsAreSkipped) {
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
 }
 
+// A table cut short holds fewer records than its header counts: the records
+// there are read, then the import fails instead of ending as if complete.
+TEST_F(DbfFile, ATableCutShortIsAnError) {
+    ImpExpHandle h = Export(Path("cut"), IMPEXP_DBF, {{"A", IMP_SQL_CHAR, 2}});
+    for (const char* v : {"r1", "r2", "r3"}) PutRecord(h, {v});
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    const std::string table = kvtest::ReadFile(Path("cut.DBF"));
+    for (size_t size : {65u + 3 * 2 + 1, 65u + 3 * 2}) {  // in the third record, at its start
+        SCOPED_TRACE(size);
+        kvtest::WriteFile(Path("cut.DBF"), table.substr(0, size));
+        h = 99;
+        ASSERT_EQ(CIMP_OPEN(Path("cut").c_str(), &h, IMPEXP_DBF, nullptr), 0);
+        int16_t percent = 0;
+        for (const char* v : {"r1", "r2"}) {
+            ASSERT_EQ(CIMP_FETCH(h, &percent), 0);
+            EXPECT_EQ(Get(h, 1), Val(v));
+        }
+        EXPECT_EQ(CIMP_FETCH(h, &percent), IMPEXP_FILE_ERROR);
+        EXPECT_EQ(percent, 100);
+        ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    }
+}
+
 TEST_F(DbfFile, MalformedFilesAreRefused) {
     WriteSample();
     const std::string table = kvtest::ReadFile(Path("sample.DBF"));

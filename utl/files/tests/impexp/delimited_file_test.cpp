@@ -131,6 +131,28 @@ TEST_F(DelimitedFile, ReadingQuotedFieldsAndShortLines) {
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
 }
 
+// A quote still open at the end of the file is damage, not a last value
+// holding every line after it: the records before it read, that one fails.
+TEST_F(DelimitedFile, AQuoteLeftOpenAtTheEndIsAnError) {
+    for (const ImpExpOptions* options : {&kDoubleQuote, static_cast<const ImpExpOptions*>(nullptr)}) {
+        kvtest::WriteFile(Path("in.txt"), "1,\"one\"\r\n2,\"two\r\n3,three\r\n");
+        ImpExpHandle h = Import(Path("in.txt"), {{"A", IMP_SQL_CHAR, 10}, {"B", IMP_SQL_CHAR, 40}}, options);
+        int16_t percent = 0;
+        ASSERT_EQ(CIMP_FETCH(h, &percent), 0);
+        EXPECT_EQ(Get(h, 2), "one");
+        EXPECT_EQ(CIMP_FETCH(h, &percent), IMPEXP_BAD_VALUE);
+        EXPECT_EQ(percent, 100);
+        ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+    }
+    // Closed by the last byte of the file, the same value is whole.
+    kvtest::WriteFile(Path("in.txt"), "1,\"one\"\r\n2,\"two\r\n3,three\"");
+    ImpExpHandle h = Import(Path("in.txt"), {{"A", IMP_SQL_CHAR, 10}, {"B", IMP_SQL_CHAR, 40}}, &kDoubleQuote);
+    auto rows = ReadAll(h, 2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (std::vector<Val>{"2", "two\r\n3,three"}));
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+}
+
 TEST_F(DelimitedFile, FieldsInPiecesAndColumnsOutOfOrder) {
     std::string longField(5000, 'L');
     kvtest::WriteFile(Path("in.txt"), "abcdefghij," + longField + "\r\n");

@@ -81,6 +81,25 @@ TEST_F(FixedFile, ReadingFieldsDatesAndNulls) {
     ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
 }
 
+// A line cut inside a date field is damage the reader tells, not a date:
+// the field of the line before reads, that one fails.
+TEST_F(FixedFile, ADateCutShortIsAnError) {
+    kvtest::WriteFile(Path("in.txt"), "pen 19960307\r\nink 199603\r\n");
+    ImpExpHandle h = 99;
+    ASSERT_EQ(CIMP_OPEN(Path("in.txt").c_str(), &h, IMPEXP_SDF, nullptr), 0);
+    Declare(h, {{"NAME", IMP_SQL_CHAR, 4}, {"DAY", IMP_SQL_DATE, 8}});
+    int16_t percent = 0;
+    char buf[16];
+    uint16_t length = 0;
+    int16_t null = 0;
+    ASSERT_EQ(CIMP_FETCH(h, &percent), 0);
+    ASSERT_EQ(CIMP_GETDATA(h, 2, buf, sizeof buf, &length, 0, &null), 0);
+    EXPECT_EQ(std::string(buf, length), "1996-03-07");
+    ASSERT_EQ(CIMP_FETCH(h, &percent), 0);
+    EXPECT_EQ(CIMP_GETDATA(h, 2, buf, sizeof buf, &length, 0, &null), IMPEXP_BAD_VALUE);
+    ASSERT_EQ(CIMPEXP_CLOSE(h), 0);
+}
+
 TEST_F(FixedFile, DateNeedsTenBytesOfBuffer) {
     kvtest::WriteFile(Path("in.txt"), "19960307\r\n");
     ImpExpHandle h = 99;
