@@ -126,39 +126,40 @@ void X(const std::string& arguments) {
 }
 
 // A menu command by its keys: Alt and the bar's letter open the menu, then,
-// once the menu's own loop runs, the arrow keys walk to the item and Return
-// chooses it.
-void Menu(HWND frame, char bar, UINT command) {
+// once the menu's own loop runs, the item's letter chooses it.
+void Menu(HWND frame, char bar, char item, UINT command) {
+    // The item is there, underlined with that letter.
+    bool found = false;
     HMENU menus = GetMenu(frame);
-    int downs = -1;
-    for (int i = 0; menus && i < GetMenuItemCount(menus) && downs < 0; ++i) {
-        char text[64] = {};
-        GetMenuString(menus, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        std::string title = text;
-        size_t amp = title.find('&');
-        if (amp == std::string::npos || amp + 1 >= title.size() ||
-            std::tolower(static_cast<unsigned char>(title[amp + 1])) != bar)
-            continue;
+    for (int i = 0; menus && i < GetMenuItemCount(menus) && !found; ++i) {
         HMENU sub = GetSubMenu(menus, i);
-        int walked = 0;
-        for (int j = 0; sub && j < GetMenuItemCount(sub); ++j) {
-            if (GetMenuState(sub, static_cast<UINT>(j), MF_BYPOSITION) & MF_SEPARATOR) continue;
-            ++walked;
-            if (GetMenuItemID(sub, j) == command) {
-                downs = walked;
-                break;
-            }
+        for (int j = 0; sub && j < GetMenuItemCount(sub) && !found; ++j) {
+            char text[64] = {};
+            GetMenuString(sub, static_cast<UINT>(j), text, sizeof text, MF_BYPOSITION);
+            const char* amp = std::strchr(text, '&');
+            found = GetMenuItemID(sub, j) == command && amp && std::tolower(static_cast<unsigned char>(amp[1])) == item;
         }
     }
-    Expect(downs > 0, "the menu " + std::string(1, bar) + " holds command " + std::to_string(command));
-    if (downs <= 0) return;
-    std::string keys;
-    for (int i = 0; i < downs; ++i) keys += " Down";
-    Trace(std::string("menu ") + bar + keys + " Return");
-    std::string later = "(sleep 0.6; xdotool key" + keys + " Return) &";
-    Expect(std::system(later.c_str()) == 0, "xdotool for the menu item");
+    Expect(found, std::string("a menu item '") + item + "' for command " + std::to_string(command));
+    Trace(std::string("menu ") + bar + " " + item);
+    // The item's letter is typed from a timer, which the menu's loop runs,
+    // once the menu holds the mouse capture (it is open).
+    static std::string letter;
+    static bool typed;
+    letter = std::string("key ") + item;
+    typed = false;
+    UINT timer = SetTimer(0, 0, 100, [](HWND, UINT, UINT, DWORD) {
+        HWND capture = GetCapture();
+        char cls[32] = {};
+        if (capture) GetClassName(capture, cls, sizeof cls);
+        if (typed || std::string(cls) != "#32768") return;
+        typed = true;
+        Expect(kvtest::Xdotool(letter), "xdotool " + letter);
+    });
     X(std::string("key alt+") + bar);
-    usleep(800 * 1000);
+    for (int i = 0; i < 50 && !typed; ++i) Settle(2);
+    KillTimer(0, timer);
+    Expect(typed, std::string("the menu ") + bar + " opened");
     Settle();
 }
 
@@ -207,6 +208,17 @@ public:
         for (int i = 0; i < 100 && next_ < steps_.size(); ++i) Settle();
         KillTimer(0, timer);
         current_ = nullptr;
+        if (next_ < steps_.size()) {
+            // What is open instead is seen and cancelled, so that the run goes on.
+            char caption[128] = {};
+            HWND active = GetActiveWindow();
+            if (active) GetWindowText(active, caption, sizeof caption);
+            Shot(("kvdesign-e2e-unplayed-" + std::to_string(next_) + ".png").c_str());
+            Expect(false, std::string("the active window is '") + caption + "', not '" + caption_ + "'");
+            if (active && caption_ != "" && std::string(caption) != "Orvanta Designer")
+                PostMessage(active, WM_COMMAND, IDCANCEL, 0);
+            Settle();
+        }
         Expect(next_ == steps_.size(), "the dialog '" + caption_ + "' played " + std::to_string(next_) + " of " +
                                            std::to_string(steps_.size()) + " steps");
     }
@@ -521,7 +533,7 @@ int Child(const std::string& dir) {
     Expect(folder && kvdesign::ObjectName(folder) == "Orders", "New Folder made the folder Orders");
     if (!folder) return 1;
     // Its connection, typed into the properties window (Edit, Folder Properties).
-    Menu(main->m_hWnd, 'e', kvdesign::kCmdFolderProperties);
+    Menu(main->m_hWnd, 'e', 'f', kvdesign::kCmdFolderProperties);
     Properties props = PropertiesOf(main);
     Expect(IsWindowVisible(main->m_wndProperties.m_hWnd), "Folder Properties shows the properties window");
     TypeProperty(props, "ConnectionName", dsn);
@@ -593,7 +605,7 @@ int Child(const std::string& dir) {
             .Look([](HWND) { Shot("kvdesign-e2e-bound.png"); })
             .Click(1040);
         ActivateFrame(design->Frame()->m_hWnd);
-        dialog.Play([main] { Menu(main->m_hWnd, 'e', kvdesign::kCmdBindObjects); });
+        dialog.Play([main] { Menu(main->m_hWnd, 'e', 'b', kvdesign::kCmdBindObjects); });
     }
     // (the run-time names its objects in capitals)
     Expect(strcasestr(TextProperty(text, "BindList").c_str(), (queryName + ".2\"").c_str()) != nullptr,
@@ -615,7 +627,7 @@ int Child(const std::string& dir) {
     {
         XDialog dialog("File Save As");
         dialog.TypeInto(edt1, saved).Click(IDOK);
-        dialog.Play([main] { Menu(main->m_hWnd, 'f', ID_FILE_SAVE_AS); });
+        dialog.Play([main] { Menu(main->m_hWnd, 'f', 'a', ID_FILE_SAVE_AS); });
     }
     Expect(access(saved.c_str(), R_OK) == 0, "Save As wrote " + saved);
     Expect(doc->GetPathName() == saved, "the project is " + saved + " now, not " + doc->GetPathName());
@@ -636,7 +648,7 @@ int Child(const std::string& dir) {
     PrsLayoutValue designed{};
     if (PrsRunBlock* rtb = Block(detail, textName.c_str())) designed = rtb->Layout;
     // Run.
-    Menu(main->m_hWnd, 'f', kvdesign::kCmdRun);
+    Menu(main->m_hWnd, 'f', 'r', kvdesign::kCmdRun);
     kvdesign::CFrmRunDoc* run = nullptr;
     for (CDocument* d : app.m_runTemplate->Documents()) run = dynamic_cast<kvdesign::CFrmRunDoc*>(d);
     Expect(run != nullptr, "Run opened a run document");
