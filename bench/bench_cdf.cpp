@@ -366,7 +366,8 @@ void ExportEngine(benchmark::State& state, bool postgres) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Data().rows()));
     state.counters["rows"] = static_cast<double>(Data().rows());
     state.counters["peak_rss_kb"] = static_cast<double>(kvbench::PeakRssKb());
-    state.SetLabel("KVATTACHDATABASE added: " + (engine.addedOptions().empty() ? "nothing" : engine.addedOptions()));
+    state.SetLabel("KVATTACHDATABASE added: " + (engine.addedOptions().empty() ? "nothing" : engine.addedOptions()) +
+                   "; " + kvbench::kEngineReadThrough);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 
 namespace kvbench {
 
+// How the engine reads a statement that is read through, as the reports name it.
+inline constexpr const char* kEngineReadThrough = "rows past the first 100 fetched in blocks of up to 1000";
+
 class Engine {
 public:
     Engine() : homeEnv_("KV_HOME", home_.str()), tmpEnv_("TMPDIR", tmp_.str()) {

@@ -426,7 +426,7 @@ void FullScanEngine(benchmark::State& state, Driver driver, bool forMemory) {
             return state.SkipWithError("the scan did not return the data set");
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
-    state.SetLabel(s.Label());
+    state.SetLabel(s.Label() + "; " + kvbench::kEngineReadThrough);
     Finish(state);
 }
 

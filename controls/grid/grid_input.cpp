@@ -679,6 +679,14 @@ void CGridWindow::OnKeyDownGrid(UINT key, UINT repeat, LPARAM lParam) {
         }
     }
     (void)colBefore;
+    // A target past the rows seen so far may lie past the host's end: asking
+    // for it first learns the end, so that PgDn, Ctrl+Down and Ctrl+End stop
+    // on the last data row there as well, not on the empty new row.
+    if (!m_endOfRowsKnown && row > m_current.row && row > m_knownRow) {
+        KVGRIDROW probe{};
+        probe.row = row;
+        GetRowInfo(&probe);
+    }
     if (row > m_def.rowCount && m_endOfRowsKnown) row = m_def.rowCount;
     if (row != m_current.row && IsNewRow(row) && !(tab || (key == VK_DOWN && !ctrl && !shift))) --row;
     if (row < 1) row = extending && WholeColumnsKind(kind) ? 0 : 1;

@@ -177,10 +177,22 @@ void CGridWindow::DrawHeaderCell(HDC hdc, const KVGRIDCELL& cell, const char* te
     if (oldFont) SelectObject(hdc, oldFont);
 }
 
+bool CGridWindow::BlackRowLine(int32_t row) const {
+    return row == 0 || (row == m_def.fixedRows && row > 0) || row == m_def.rowCount ||
+           (IsNewRow(m_def.rowCount) && row == m_def.rowCount - 1);
+}
+
+bool CGridWindow::BlackColumnLine(int32_t col) const {
+    return col == 0 || (col == m_def.fixedCols && col > 0) || col == m_def.colCount;
+}
+
 void CGridWindow::DrawDataCell(HDC hdc, KVGRIDCELL& cell) {
+    // Without light-grey lines a cell covers the pixel its line would take,
+    // but not a black edge line, which stays (the last row's and column's,
+    // the fixed strip's, the one above the empty new row).
     RECT rc{cell.left, cell.top, cell.right, cell.bottom};
-    if (m_def.style & KVGS_NOVERTLINES) ++rc.right;
-    if (m_def.style & KVGS_NOHORZLINES) ++rc.bottom;
+    if ((m_def.style & KVGS_NOVERTLINES) && !BlackColumnLine(cell.col)) ++rc.right;
+    if ((m_def.style & KVGS_NOHORZLINES) && !BlackRowLine(cell.row)) ++rc.bottom;
     const COLORREF back = GetNearestColor(hdc, cell.backColor);
     const int16_t kind = cell.cellKind;
     const bool checked = (kind == kGridCellTwoState || kind == kGridCellCheckBox) && Checked(cell);
@@ -346,7 +358,6 @@ void CGridWindow::PaintCells(HDC hdc, bool printing) {
     const KVGRIDVISIBLE& v = m_def.visible;
     auto nextCol = [&](int32_t c) { return c == m_def.fixedCols ? std::max(v.firstCol, m_def.fixedCols + 1) : c + 1; };
     auto nextRow = [&](int32_t r) { return r == m_def.fixedRows ? std::max(v.firstRow, m_def.fixedRows + 1) : r + 1; };
-    const bool newRowBelowLast = IsNewRow(m_def.rowCount);
 
     int emptyX = -1, emptyY = -1;
     int32_t row = start.row;
@@ -375,9 +386,7 @@ void CGridWindow::PaintCells(HDC hdc, bool printing) {
             if (firstCell) {
                 rowBottom = cell.bottom;
                 if (lines && cell.height > 0) {
-                    const bool blackRow = row == 0 || (row == m_def.fixedRows && row > 0) || row == m_def.rowCount ||
-                                          (newRowBelowLast && row == m_def.rowCount - 1);
-                    if (blackRow) {
+                    if (BlackRowLine(row)) {
                         SelectObject(hdc, black);
                         Line(hdc, cell.left, cell.bottom, clip.right + 1, cell.bottom);
                     } else if (col == 0) {
@@ -394,8 +403,7 @@ void CGridWindow::PaintCells(HDC hdc, bool printing) {
                 }
             }
             if (firstRow && lines && cell.width > 0) {
-                const bool blackCol = col == 0 || (col == m_def.fixedCols && col > 0) || col == m_def.colCount;
-                if (blackCol) {
+                if (BlackColumnLine(col)) {
                     SelectObject(hdc, black);
                     Line(hdc, cell.right, firstTop, cell.right, clip.bottom + 1);
                 } else if (row == 0) {

@@ -235,6 +235,10 @@ public:
     int StretchCellBitmap(HDC hdc, HBITMAP bitmap, const RECT& rc);
     void DrawHeaderCell(HDC hdc, const KVGRIDCELL& cell, const char* text, bool pressed, bool button);
     void DrawDataCell(HDC hdc, KVGRIDCELL& cell);
+    // Whether the line along a row's bottom (a column's right) edge is one of
+    // the black lines that stay when the light-grey lines are switched off.
+    bool BlackRowLine(int32_t row) const;
+    bool BlackColumnLine(int32_t col) const;
     void DrawHeader(HDC hdc, KVGRIDCELL& cell);
     void PaintCells(HDC hdc, bool printing);
     void PaintPreview(HDC screen, HDC printer);

@@ -3,6 +3,7 @@
 // the profile settings and recent-file list, the templates and the
 // application's own commands.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "afx/afx_app.h"
@@ -324,8 +325,15 @@ void CWinApp::AddDocTemplate(CDocTemplate* tmpl) {
     if (tmpl) m_templates.push_back(tmpl);
 }
 
-CDocument* CWinApp::OpenDocumentFile(const char* path) {
-    if (!path || m_templates.empty()) return nullptr;
+CDocument* CWinApp::OpenDocumentFile(const char* name) {
+    if (!name || m_templates.empty()) return nullptr;
+    // The full path, as the document, its title and the recent-file list keep
+    // it: a file named relative to the current directory is the same document
+    // (and the same recent file) as when it is named in full.
+    std::error_code error;
+    std::filesystem::path absolute = *name ? std::filesystem::absolute(name, error) : std::filesystem::path();
+    std::string full = absolute.empty() || error ? std::string(name) : absolute.lexically_normal().string();
+    const char* path = full.c_str();
     // A document already open comes to the front instead of opening twice.
     for (CDocTemplate* t : m_templates)
         for (CDocument* d : t->Documents())

@@ -237,6 +237,9 @@ void CToolBar::OnLButtonDown(UINT, POINT pt) {
     m_pressed = i;
     SetButtonStyle(i, m_buttons[static_cast<size_t>(i)].style | TBBS_PRESSED);
     SetCapture(m_hWnd);
+    // While a button is held down the status bar shows its prompt.
+    if (CFrameWnd* frame = GetOwnerFrame())
+        frame->SendMessage(WM_SETMESSAGESTRING, m_buttons[static_cast<size_t>(i)].id);
 }
 
 void CToolBar::OnLButtonUp(UINT, POINT pt) {
@@ -246,10 +249,14 @@ void CToolBar::OnLButtonUp(UINT, POINT pt) {
     if (GetCapture() == m_hWnd) ReleaseCapture();
     Button& b = m_buttons[static_cast<size_t>(i)];
     SetButtonStyle(i, b.style & ~TBBS_PRESSED);
+    CFrameWnd* frame = GetOwnerFrame();
+    // Released, the status bar goes back to its idle text before the command
+    // runs (which may show a text of its own).
+    if (frame) frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     if (HitTest(pt) != i) return;
     if (b.style & TBBS_CHECKBOX) SetButtonStyle(i, b.style ^ TBBS_CHECKED);
     UINT id = b.id;
-    if (CFrameWnd* frame = GetOwnerFrame())
+    if ((frame = GetOwnerFrame()))
         frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(id), static_cast<LPARAM>(MAKELONG(m_hWnd, 0)));
 }
 

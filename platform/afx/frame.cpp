@@ -245,11 +245,14 @@ bool CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
         }
         return true;
     case WM_MENUSELECT: {
-        // The prompt of the item under the mouse; the idle text when the menu closes.
+        // The prompt of the item highlighted; none for an item that opens a
+        // menu or a separator; the idle text when the menus close.
         WORD flags = LOWORD(static_cast<DWORD>(lParam));
         if (flags == 0xFFFF && HIWORD(static_cast<DWORD>(lParam)) == 0)
             OnSetMessageString(AFX_IDS_IDLEMESSAGE);
-        else if (!(flags & (MF_POPUP | MF_SEPARATOR)))
+        else if ((flags & (MF_POPUP | MF_SEPARATOR)) || wParam == 0)
+            SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(""));
+        else
             OnSetMessageString(wParam);
         *result = Default();
         return true;
@@ -518,12 +521,13 @@ bool CMDIChildWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probe) {
 }
 
 bool CMDIChildWnd::PreTranslateMessage(MSG* msg) {
-    if (::TranslateMDISysAccel(::GetParent(m_hWnd), msg)) return true;
+    // The program's own keys first; the MDI keys (Ctrl+F4, Ctrl+F6) only
+    // when its tables leave them free.
     if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hAccelTable) {
         CMDIFrameWnd* frame = GetMDIFrame();
-        return TranslateAccelerator(frame ? frame->m_hWnd : m_hWnd, m_hAccelTable, msg) != 0;
+        if (TranslateAccelerator(frame ? frame->m_hWnd : m_hWnd, m_hAccelTable, msg) != 0) return true;
     }
-    return false;
+    return ::TranslateMDISysAccel(::GetParent(m_hWnd), msg) != 0;
 }
 
 void CMDIChildWnd::OnSize(UINT type, int cx, int cy) {

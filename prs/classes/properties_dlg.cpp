@@ -44,7 +44,7 @@ std::vector<DLGITEMTEMPLATE> WindowItems(bool modal) {
     v.push_back({"EDIT", "", kPrsPropEdit, kEdit, 2, 17, 140, 12});
     v.push_back({"COMBOBOX", "", kPrsPropList, kDropList & ~WS_VISIBLE, 2, 17, 140, 90});
     v.push_back({"BUTTON", "...", kPrsPropDots, kPush, 144, 17, 14, 12});
-    v.push_back({kGridClassName, "", kPrsPropGrid, kChild | WS_BORDER | WS_TABSTOP | WS_GROUP, 2, 32, 156,
+    v.push_back({kGridClassName, "", kPrsPropGrid, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 2, 32, 156,
                  static_cast<int16_t>(modal ? 150 : 166)});
     v.push_back({"BUTTON", "", kPrsPropToGrid, kDefPush, -200, -200, 10, 10});
     if (modal) {
@@ -171,6 +171,13 @@ public:
     int16_t OnBeginEdit(int32_t, int32_t) override { return -1; }
     void OnSelChanged(KVGRIDINFO* info) override {
         if (info) owner_->OnRowSelected(info->row1 - 1);
+    }
+    // A row is picked as a whole: a click on a value keeps the current cell
+    // in the name column, or the grid would scroll the names away to bring
+    // the value column, wider than any window, into view.
+    int16_t OnCellChanging(KVGRIDINFO* info) override {
+        if (info) info->col2 = kNameColumn;
+        return 0;
     }
     int16_t OnGridKeyDown(uint16_t key, uint16_t, uint16_t) override {
         if (key == VK_F2 || (key >= 'A' && key <= 'Z')) {
@@ -717,6 +724,12 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kPrsEditPropertyText, text); }
+    bool OnInitDialog() override {
+        bool focus = CDialog::OnInitDialog();
+        // Over the middle of its owner, not over the owner's menu bar.
+        CenterWindow();
+        return focus;
+    }
 };
 }  // namespace
 

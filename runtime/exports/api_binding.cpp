@@ -76,7 +76,13 @@ int16_t BindColumn(CDataStream& stream, int16_t number, int16_t type, void* buff
     b.host.type = type;
     bool usable =
         length >= 0 && buffer && (length != 0 || column->sqlType == kSqlLongChar || column->sqlType == kSqlLongBinary);
-    bool known = type == kBindChar || type == kBindLong || type == kBindShort;
+    // A date structure bound to a column moves the date whole between two
+    // streams, where a text in a two-digit-year display format would lose
+    // its century.
+    bool dated = (type == kBindDate && length >= static_cast<int32_t>(sizeof(DATE_STRUCT))) ||
+                 (type == kBindTime && length >= static_cast<int32_t>(sizeof(TIME_STRUCT))) ||
+                 (type == kBindTimestamp && length >= static_cast<int32_t>(sizeof(TIMESTAMP_STRUCT)));
+    bool known = type == kBindChar || type == kBindLong || type == kBindShort || dated;
     if (usable && known) {
         // A bad caller pointer fails here, not in the middle of a fetch.
         if (length > 0) {

@@ -487,6 +487,9 @@ public:
     CDesignerSplashWnd m_splash;
     DWORD m_splashTime = 0;
     HWND m_ownerWindow = 0;
+    // The property-set library, started as Windows starts a library that a
+    // program imports: its start-up registers the colour swatch class.
+    HINSTANCE m_prsLibrary = 0;
     int16_t m_builderRunning = 0;
     std::string m_helpFilePath;
     int16_t m_debugLevel = 0;

@@ -114,6 +114,11 @@ CMainFrame* CDesignerApp::MainFrame() const { return dynamic_cast<CMainFrame*>(m
 
 bool CDesignerApp::InitInstance() {
     RegisterResources();
+    if (!m_prsLibrary) m_prsLibrary = LoadLibrary("KVPRS30.DLL");
+    if (m_prsLibrary < 32) {
+        m_prsLibrary = 0;
+        return false;
+    }
     Ctl3dRegister(m_hInstance);
     Ctl3dAutoSubclass(m_hInstance);
     if (KVCONNECT(&m_app, &m_version) < 0) return false;
@@ -458,6 +463,8 @@ int CDesignerApp::ExitInstance() {
     if (m_ownerWindow) PostMessage(m_ownerWindow, WM_CLOSE, 0, 0);
     m_ownerWindow = 0;
     m_bubble.reset();
+    if (m_prsLibrary) FreeLibrary(m_prsLibrary);
+    m_prsLibrary = 0;
     Ctl3dUnregister(m_hInstance);
     return CWinApp::ExitInstance();
 }

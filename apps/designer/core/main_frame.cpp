@@ -1,5 +1,6 @@
 // The designer's main frame: start-up, bars and tool palette, design
 // metrics, view switches, tab-order and run modes, layout and placement.
+#include <algorithm>
 #include <cstring>
 
 #include "designer.h"
@@ -265,6 +266,7 @@ int16_t CMainFrame::CreateFromPalette(CWnd* designFrame, const PrsLayoutValue* r
     m_wndPalette.SetCurrentTool(0);
     m_metrics.ToolClassId = 0;
     m_metrics.ToolCursor = 0;
+    m_metrics.ToolDefaultObject = nullptr;
     uint16_t flags = request && request->Width == 0 ? kCreateFlagsClick : kCreateFlagsDrag;
     m_metrics.Creating = 1;
     PrsObPtr created = nullptr;
@@ -274,6 +276,14 @@ int16_t CMainFrame::CreateFromPalette(CWnd* designFrame, const PrsLayoutValue* r
         PRSGETPROPERTY(created, -1, 0, "Name", 0, name, sizeof name);
         rc = PRSSETPROPERTY(created, -1, 0, "Caption", 2, name);
         PRSSENDCONTROLMESSAGE(target, 3843, 0, 8001, 1);
+        // The properties window showed the tool's default object: with the
+        // pointer tool back it shows what was dropped, so that an edit made
+        // there goes to the new object and not to the defaults.
+        if (source && m_metrics.CurrentObject == source) {
+            m_metrics.CurrentObject = created;
+            if (m_wndProperties.m_hWnd && m_wndProperties.IsWindowVisible())
+                PRSDOPROPERTIESDLG(m_wndProperties.m_control, created);
+        }
     }
     m_metrics.Creating = 0;
     return rc;
@@ -458,7 +468,12 @@ void CMainFrame::RecalcLayout() {
         ::GetWindowRect(c, &rc);
         POINT tl{rc.left, rc.top};
         ::ScreenToClient(m_hWndMDIClient, &tl);
-        ::SetWindowPos(c, 0, tl.x - dx, tl.y - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Kept where it is on the screen, but not pushed past the client's
+        // top or left edge, where the bars would hide its caption.
+        int x = tl.x - dx, y = tl.y - dy;
+        if (dx > 0 && x < 0) x = std::min(0, static_cast<int>(tl.x));
+        if (dy > 0 && y < 0) y = std::min(0, static_cast<int>(tl.y));
+        ::SetWindowPos(c, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ::InvalidateRect(m_hWndMDIClient, nullptr, TRUE);
 }

@@ -427,6 +427,8 @@ CNewFolderDlg::CNewFolderDlg(CWnd* parent) : CDialog(kNewFolderTemplate, parent)
 
 bool CNewFolderDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the middle of the main window, not over its menu bar.
+    CenterWindow();
     win::SetDialogAnswerControl(m_hWnd, kIdFolderName);
     ::SetDlgItemText(m_hWnd, kIdFolderName, m_name.c_str());
     ::CheckRadioButton(m_hWnd, kIdFormsAndReports, kIdReportsOnly, m_type ? kIdReportsOnly : kIdFormsAndReports);
@@ -517,7 +519,11 @@ void CProjectView::LayOut(int height) {
     ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&button), 2);
     ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&lists), 2);
     int delta = (height - m_topMargin) - button.bottom;
-    if (delta == 0 || lists.bottom - lists.top + delta <= 0) return;
+    // The lists must keep room for one entry inside their border, or the
+    // button row would be drawn over them; too small a window changes nothing.
+    int entry = static_cast<int>(::SendMessage(Item(kIdObjects), LB_GETITEMHEIGHT, 0, 0));
+    int least = std::max(entry, 1) + 2 * GetSystemMetrics(SM_CYBORDER);
+    if (delta == 0 || lists.bottom - lists.top + delta < least) return;
     for (UINT id : {kIdNew, kIdBuilder, kIdOpen, kIdDelete}) {
         RECT rc{};
         ::GetWindowRect(Item(id), &rc);

@@ -1,5 +1,6 @@
 // The properties window over the property set's control, the About box
 // and the splash window.
+#include <algorithm>
 #include <cstring>
 
 #include "designer.h"
@@ -24,9 +25,22 @@ bool CPropertiesDlg::CreatePropertiesWindow(const RECT& saved, CWnd* main) {
     m_control = PRSCREATEPROPERTIESDLG(m_hWnd, &window);
     m_hWndControl = window;
     if (!m_control || !m_hWndControl) return false;
-    if (!IsRectEmpty(&saved))
+    if (!IsRectEmpty(&saved)) {
         SetWindowPos(m_hWnd, 0, saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (main && main->m_hWnd) {
+        // Never placed yet: beside the main window's right edge, level with
+        // its client area, and on the screen; not over the menus, the bars
+        // and the top left corner where the project and design windows open.
+        RECT frame, own;
+        ::GetWindowRect(main->m_hWnd, &frame);
+        GetWindowRect(&own);
+        POINT client{0, 0};
+        ::ClientToScreen(main->m_hWnd, &client);
+        const int width = own.right - own.left, screen = GetSystemMetrics(SM_CXSCREEN);
+        const int x = std::max(0, std::min(static_cast<int>(frame.right), screen - width));
+        SetWindowPos(m_hWnd, 0, x, client.y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    }
     RECT rc;
     GetClientRect(&rc);
     ::MoveWindow(m_hWndControl, 0, 0, rc.right, rc.bottom, TRUE);
@@ -69,6 +83,8 @@ CDesignerAboutDlg::CDesignerAboutDlg(CWnd* parent) : CDialog(kAboutTemplate, par
 
 bool CDesignerAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the middle of the main window, not over its menu bar.
+    CenterWindow();
     RtHandle app = 0;
     int32_t version = 0;
     KVCONNECT(&app, &version);

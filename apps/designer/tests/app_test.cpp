@@ -1,5 +1,7 @@
 // The designer's start-up: command line, default properties, settings and
 // recent files, the splash window and the About box.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -108,6 +110,8 @@ TEST_F(DesignerAppTest, CommandLineTable) {
          "Command Line error at 'a'"},
         {"a / b", {"a.vtp"}, "Command Line error at '/ b'"},
         {"missing", {}, ""},
+        // An absolute path is a project file, not a switch.
+        {(tmp() / "b.vtp").string() + " /f", {"b.vtp"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -215,6 +219,19 @@ TEST_F(DesignerAppTest, RecentFilesLeaveOutWorkingCopies) {
     EXPECT_FALSE(IsPropertySetWorkFile("PRSTMP.12"));
 }
 
+TEST_F(DesignerAppTest, AProjectNamedRelativeOrInFullIsOneDocumentAndOneRecentFile) {
+    std::string full = Project("a.vtp");
+    fs::current_path(tmp());
+    CDesignerApp& app = Start("a.vtp");
+    ASSERT_EQ(OpenProjects(), std::vector<std::string>{"a.vtp"});
+    CDocument* first = app.m_projectTemplate->Documents().front();
+    EXPECT_EQ(first->GetPathName(), full);
+    EXPECT_EQ(app.OpenDocumentFile(full.c_str()), first);
+    EXPECT_EQ(app.OpenDocumentFile("./a.vtp"), first);
+    EXPECT_EQ(app.m_projectTemplate->Documents().size(), 1u);
+    EXPECT_EQ(app.RecentFiles(), std::vector<std::string>{full});
+}
+
 TEST_F(DesignerAppTest, SettingsRoundTripThroughTheProfile) {
     EXPECT_EQ(RectToProfileText(RECT{10, 20, 630, 470}), "10,20,630,470");
     struct Case {
@@ -251,6 +268,25 @@ TEST_F(DesignerAppTest, SettingsRoundTripThroughTheProfile) {
     EXPECT_EQ(Frame().m_metrics.GridShown, 0);
 }
 
+TEST_F(DesignerAppTest, ThePropertiesWindowNeverPlacedOpensBesideTheMainWindow) {
+    // Main windows at the left, and one that leaves too little room.
+    for (const char* main : {"0,0,640,480", "300,0,1000,600"}) {
+        SCOPED_TRACE(main);
+        WriteSettingsFile("kvdesign.INI", std::string("[General]\nMainWindow=") + main + "\n");
+        Start();
+        RECT frame, props;
+        Frame().GetWindowRect(&frame);
+        Frame().m_wndProperties.GetWindowRect(&props);
+        POINT client{0, 0};
+        ClientToScreen(Frame().m_hWnd, &client);
+        EXPECT_EQ(props.top, client.y) << "level with the client area, below the caption";
+        const int screen = GetSystemMetrics(SM_CXSCREEN);
+        EXPECT_EQ(props.left, std::min(static_cast<int>(frame.right), screen - (props.right - props.left)));
+        EXPECT_LE(props.right, screen);
+        Stop();
+    }
+}
+
 TEST_F(DesignerAppTest, MovingTheMaximizedMainWindowKeepsTheSavedRectangle) {
     WriteSettingsFile("kvdesign.INI", "[General]\nMainWindow=10,20,610,420\nMaximize=1\n");
     CDesignerApp& app = Start();
@@ -272,6 +308,12 @@ TEST_F(DesignerAppTest, AboutReadsTheVersionOfTheRunTime) {
     GetDlgItemText(dlg.m_hWnd, kAboutVersion, text, sizeof text);
     EXPECT_STREQ(text, "Version  3.00");
     EXPECT_FALSE(IsRectEmpty(&dlg.m_pictureRect));
+    // Centred on the main window.
+    RECT box, main;
+    dlg.GetWindowRect(&box);
+    Frame().GetWindowRect(&main);
+    EXPECT_LE(std::abs((box.left + box.right) - (main.left + main.right)), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (main.top + main.bottom)), 1);
     dlg.DestroyWindow();
 }
 

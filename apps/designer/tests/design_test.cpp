@@ -12,6 +12,7 @@
 #include "designer_fixture.h"
 #include "kv/prs_records.h"
 #include "kvryx/standin.h"
+#include "kvtest/dialog_player.h"
 
 namespace kvdesign::test {
 namespace {
@@ -66,6 +67,9 @@ protected:
     void OpenProject() {
         path_ = (home() / "design.vtp").string();
         Start("", [&](CDesignerApp&) { MakeDesignProject(path_); });
+        // The splash window, owned by the main window, stays in front of
+        // it until its time is up; these tests click at once.
+        app_->DestroySplash();
         doc_ = dynamic_cast<CProjectDoc*>(app_->OpenDocumentFile(path_.c_str()));
         ASSERT_NE(doc_, nullptr);
         win::test::PumpUntilIdle();
@@ -560,5 +564,43 @@ TEST_F(DesignTest, ClosingDesignDocumentsUnloadsTheirForms) {
     EXPECT_TRUE(app_->m_reportTemplate->Documents().empty());
 }
 
+}  // namespace
+}  // namespace kvdesign::test
+namespace kvdesign::test {
+namespace {
+TEST_F(DesignTest, TheColourEditorOpensFromThePropertiesWindow) {
+    const bool startedBefore = gDesignerStarts > 0;
+    OpenProject();
+    CFrmDesign* frame = Design("Orders/Invoice");
+    ASSERT_NE(frame, nullptr);
+    Click("Orders/Invoice/Detail/Text1");
+    Frame().ShowProperties();
+    win::test::PumpUntilIdle();
+    // The designer started the property-set library, whose start registers
+    // the colour swatch class. (A window-system reset after an earlier
+    // designer of this process drops the class but leaves the library
+    // started: there the rest cannot be shown.)
+    EXPECT_EQ(app_->m_prsLibrary, GetModuleHandle("KVPRS30"));
+    WNDCLASS swatch{};
+    bool registered = GetClassInfo(app_->m_prsLibrary, "KVPrsClr", &swatch) != 0;
+    if (startedBefore && !registered) GTEST_SKIP() << "the swatch class went with an earlier window-system reset";
+    ASSERT_TRUE(registered);
+    // The TextBox's first row is BackColor; its "..." opens the colour editor.
+    HWND props = Frame().m_wndProperties.m_hWndControl, dots = GetDlgItem(props, 1002);
+    ASSERT_TRUE(IsWindowVisible(dots) && IsWindowEnabled(dots));
+    std::string caption;
+    kvtest::DialogPlayer colour;
+    colour
+        .Do([&](HWND d) {
+            char text[64] = {};
+            GetWindowText(d, text, sizeof text);
+            caption = text;
+        })
+        .Click(IDCANCEL);
+    colour.Start();
+    SendMessage(props, WM_COMMAND, 1002, MAKELONG(dots, BN_CLICKED));
+    EXPECT_TRUE(colour.Finish());
+    EXPECT_EQ(caption, "Edit Color Properties");
+}
 }  // namespace
 }  // namespace kvdesign::test

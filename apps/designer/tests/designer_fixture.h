@@ -71,6 +71,9 @@ inline void MakeProject(const std::string& path) {
     PRSFREEHANDLE(h);
 }
 
+// Designers started so far in this test process.
+inline int gDesignerStarts = 0;
+
 class DesignerFixture : public kvtest::SandboxTest {
 protected:
     void SetUp() override {
@@ -90,6 +93,7 @@ protected:
     // InitInstance and the main frame's start-up message.
     CDesignerApp& Start(const std::string& commandLine = "", std::function<void(CDesignerApp&)> beforeStartUp = {}) {
         app_ = std::make_unique<CDesignerApp>();
+        ++gDesignerStarts;
         app_->m_lpCmdLine = commandLine;
         EXPECT_TRUE(app_->InitInstance());
         if (beforeStartUp) beforeStartUp(*app_);

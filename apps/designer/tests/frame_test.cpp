@@ -194,6 +194,10 @@ TEST_F(MainFrameTest, CreateFromPaletteClickAndDrag) {
         // 0x600 (a click): the default's size; 0x200 (a drag): the request's.
         EXPECT_EQ(width, wantWidth);
         EXPECT_EQ(height, wantHeight);
+        // With the pointer tool back, the properties window leaves the
+        // tool's default object for the object dropped.
+        EXPECT_EQ(Frame().m_metrics.ToolDefaultObject, nullptr);
+        EXPECT_EQ(Frame().m_metrics.CurrentObject, last);
     }
 }
 
@@ -297,6 +301,30 @@ TEST_F(MainFrameTest, HidingThePaletteKeepsRestoredChildrenWhereTheyAreOnTheScre
     ClientToScreen(Frame().m_hWndMDIClient, &now);
     EXPECT_EQ(corner.x, now.x);
     EXPECT_EQ(corner.y, now.y);
+}
+
+TEST_F(MainFrameTest, ShowingTheBarsNeverPushesAChildsCaptionUnderThem) {
+    Start();
+    FakeDesignFrame* near = OpenFake("Near");
+    FakeDesignFrame* far = OpenFake("Far");
+    ::SetWindowPos(near->m_hWnd, 0, 30, 10, 200, 150, SWP_NOZORDER);
+    ::SetWindowPos(far->m_hWnd, 0, 60, 150, 200, 150, SWP_NOZORDER);
+    RECT farBefore;
+    far->GetWindowRect(&farBefore);
+    POINT cornerBefore{0, 0};
+    ClientToScreen(Frame().m_hWndMDIClient, &cornerBefore);
+    ShowPalette();
+    POINT corner{0, 0};
+    ClientToScreen(Frame().m_hWndMDIClient, &corner);
+    ASSERT_GT(corner.y, cornerBefore.y + 10) << "the design bars take room above the client";
+    // The one near the top stops at the client's top edge; the other keeps
+    // its place on the screen.
+    RECT nearNow, farNow;
+    near->GetWindowRect(&nearNow);
+    far->GetWindowRect(&farNow);
+    EXPECT_EQ(nearNow.top, corner.y);
+    EXPECT_EQ(nearNow.left, corner.x + 30);
+    EXPECT_TRUE(EqualRect(&farBefore, &farNow));
 }
 
 TEST_F(MainFrameTest, PropertiesWindowStateTable) {

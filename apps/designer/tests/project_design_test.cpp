@@ -428,10 +428,16 @@ TEST_F(ProjectDesignTest, HelpFromTheViewAndTheNewFolderDialog) {
         },
         0, GetCurrentTask());
     kvtest::DialogPlayer player;
+    RECT box{}, main{};
+    player.Do([&](HWND dialog) { GetWindowRect(dialog, &box); });
     player.Key(VK_F1).Click(IDCANCEL);
     player.Start();
     view->OnNewFolder();
     EXPECT_TRUE(player.Finish());
+    // Centred on the main window, not over its menu bar.
+    Frame().GetWindowRect(&main);
+    EXPECT_LE(std::abs((box.left + box.right) - (main.left + main.right)), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (main.top + main.bottom)), 1);
     UnhookWindowsHookEx(hook);
     ASSERT_EQ(win::HelpCalls().size(), 2u);
     EXPECT_EQ(win::HelpCalls()[1].command, static_cast<UINT>(HELP_INDEX));

@@ -212,6 +212,16 @@ TEST_F(ProjectViewTest, ResizingMovesTheButtonsAndStretchesTheLists) {
     RECT now = rectOf(kIdNew);
     view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELONG(400, 2 * (view->m_topMargin + view->m_bottomMargin) - 1));
     EXPECT_EQ(rectOf(kIdNew).top, now.top);
+    // Nor when the lists would be left without room for one entry (the
+    // button row would cover them): a tiled window that is too low.
+    int entry = static_cast<int>(SendMessage(view->Item(kIdObjects), LB_GETITEMHEIGHT, 0, 0));
+    RECT lists = rectOf(kIdObjects);
+    int tooLow = lists.top + entry + folder.top + (now.top - lists.bottom) + (now.bottom - now.top);
+    ASSERT_GT(tooLow, 2 * (view->m_topMargin + view->m_bottomMargin));
+    view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELONG(400, tooLow));
+    EXPECT_EQ(rectOf(kIdNew).top, now.top);
+    EXPECT_EQ(rectOf(kIdObjects).bottom, lists.bottom);
+    EXPECT_GT(rectOf(kIdNew).top, rectOf(kIdObjects).bottom);
 }
 
 }  // namespace

@@ -718,6 +718,7 @@ void CExportDefDlg::OnOK() {
     size_t offset = 0;
     m_slices.clear();
     m_indicators.assign(used.size(), 0);
+    m_dates.assign(used.size(), TransferDateSlot{});
     for (size_t k = 0; k < used.size(); ++k) {
         auto c = static_cast<int16_t>(k + 1);
         int16_t sourceColumn = static_cast<int16_t>(used[k].first + 1);
@@ -755,8 +756,15 @@ void CExportDefDlg::OnOK() {
             }
             KVSETCOLINFO(m_target, &out, c);
         }
-        KVBINDCOLUMN(m_source, sourceColumn, kBindChar, block + offset, length + 2, &m_indicators[k]);
-        KVBINDCOLUMN(m_target, c, kBindChar, block + offset, length + 2, &m_indicators[k]);
+        int16_t kind = TransferBindKind(info);
+        void* slice = block + offset;
+        int32_t size = length + 2;
+        if (kind != kBindChar) {
+            slice = m_dates[k].bytes;
+            size = static_cast<int32_t>(sizeof m_dates[k].bytes);
+        }
+        KVBINDCOLUMN(m_source, sourceColumn, kind, slice, size, &m_indicators[k]);
+        KVBINDCOLUMN(m_target, c, kind, slice, size, &m_indicators[k]);
         offset += static_cast<size_t>(length) + 1;
     }
     GlobalUnlock(m_bindBlock);

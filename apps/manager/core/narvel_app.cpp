@@ -251,6 +251,9 @@ public:
     CAboutDlg() : CDialog(&kAboutTemplate, AfxGetMainWnd()) {}
     bool OnInitDialog() override {
         CDialog::OnInitDialog();
+        // Over the main window, not in the corner of the screen where its
+        // template's place would put it over the menu bar.
+        CenterWindow();
         SetDlgItemText(m_hWnd, 150, AboutVersionText(GetRuntimeVersion()).c_str());
         return true;
     }

@@ -40,8 +40,13 @@ public:
 
 protected:
     int OnCreate(CREATESTRUCT* cs) override;
+    // The idle text (after the menus, a toolbar prompt or a tip) is the
+    // status the program last reported, such as its connection.
+    void OnSetMessageString(UINT id) override;
     void OnHelpSearch();
     UINT m_currentSet = 2;
+    bool m_reported = false;
+    std::string m_restText;
 };
 
 // The SQL Window's and the Data Objects window's document.

@@ -38,7 +38,7 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 };
 
 // The File menu of a connection's windows.
-#define NARVEL_FILE_MENU_WITH(odbcExport, dbaseExport, odbcWorkspace)                                                \
+#define NARVEL_FILE_MENU_WITH(odbcExport, dbaseExport, odbcWorkspace, ...)                                           \
     {MF_POPUP, 0, "&File"}, {0, kCmdConnect, "&Connect..."}, {0, kCmdDisconnect, "&Disconnect"},                     \
         {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, ID_FILE_SAVE, "&Save\tCtrl+S"},       \
         {0, ID_FILE_SAVE_AS, "Save &As..."}, {0, ID_FILE_CLOSE, "&Close"}, {MF_SEPARATOR, 0, nullptr},               \
@@ -51,7 +51,7 @@ const MENUITEMTEMPLATE kMainMenu[] = {
         {MF_POPUP, 0, "&Export from WorkSpace"}, {0, kCmdExportWorkspaceOdbc, odbcWorkspace},                        \
         {0, kCmdExportWorkspaceCdf, "CDF File..."}, {0, kCmdExportWorkspaceDbase, "dBASE File..."},                  \
         {0, kCmdExportWorkspaceSdf, "SDF File..."}, {MF_END, kCmdExportWorkspaceLotus, "Lotus-123 File..."},         \
-        {MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr},               \
+        __VA_ARGS__{MF_SEPARATOR, 0, nullptr}, {0, ID_FILE_MRU_FILE1, "Recent File"}, {MF_SEPARATOR, 0, nullptr},    \
         {MF_END, ID_APP_EXIT, "E&xit"}, {MF_POPUP, 0, "&Edit"}, {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},                  \
         {MF_SEPARATOR, 0, nullptr}, {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"}, {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},            \
         {0, ID_EDIT_PASTE, "&Paste\tCtrl+V"}, {MF_SEPARATOR, 0, nullptr},                                            \
@@ -83,12 +83,16 @@ const MENUITEMTEMPLATE kMainMenu[] = {
 
 #define NARVEL_COMMANDS_MENU                                                                                   \
     {MF_POPUP, 0, "&Commands"}, {0, kCmdExecute, "&Execute\tF5"}, {0, kCmdContinueScript, "&Continue Script"}, \
-        {0, kCmdNextCommand, "&Next Command"}, {0, kCmdPrevCommand, "&Prev Command"},                          \
+        {0, kCmdNextCommand, "&Next Command\tF3"}, {0, kCmdPrevCommand, "&Prev Command\tF4"},                  \
         {0, kCmdMoreResults, "&More Results\tF6"}, {MF_SEPARATOR, 0, nullptr}, {                               \
         MF_END, kCmdBuildQuery, "&Build Query\tF2"                                                             \
     }
 
 #define NARVEL_FILE_MENU NARVEL_FILE_MENU_WITH("ODBC Datasource...", "dBASE File...", "ODBC Datasource...")
+// The result window prints its rows.
+#define NARVEL_RESULT_FILE_MENU                                                                                    \
+    NARVEL_FILE_MENU_WITH("ODBC Datasource...", "dBASE File...", "ODBC Datasource...", {MF_SEPARATOR, 0, nullptr}, \
+                          {0, ID_FILE_PRINT, "P&rint..."}, )
 
 // Menu 3: the SQL window; menu 5, the Data Objects window's, spells three
 // transfers its own way.
@@ -100,7 +104,7 @@ const MENUITEMTEMPLATE kDataMenu[] = {
 
 // Menu 4: the result window, with its Browse menu.
 const MENUITEMTEMPLATE kResultMenu[] = {
-    NARVEL_FILE_MENU,
+    NARVEL_RESULT_FILE_MENU,
     NARVEL_COMMANDS_MENU,
     NARVEL_OPTIONS_MENU,
     {MF_POPUP, 0, "&Browse"},
@@ -166,8 +170,12 @@ const ACCEL kMainAccel[] = {
 // The windows of a connection add the catalog listings and Build Query; the
 // main window's keys stay theirs too.
 const ACCEL kConnectedAccel[] = {
-    {FVIRTKEY | FCONTROL, VK_F4, kCmdListTables},   {FVIRTKEY | FCONTROL, VK_F3, kCmdListColumns},
-    {FVIRTKEY | FCONTROL, VK_F2, kCmdListIndexes},  {FVIRTKEY | FCONTROL, VK_F1, kCmdListDataTypes},
+    {FVIRTKEY | FCONTROL, VK_F4, kCmdListTables},
+    {FVIRTKEY | FCONTROL, VK_F3, kCmdListColumns},
+    {FVIRTKEY | FCONTROL, VK_F2, kCmdListIndexes},
+    {FVIRTKEY | FCONTROL, VK_F1, kCmdListDataTypes},
+    {FVIRTKEY, VK_F3, kCmdNextCommand},
+    {FVIRTKEY, VK_F4, kCmdPrevCommand},
     {FVIRTKEY | kAccelLast, VK_F2, kCmdBuildQuery},
 };
 
@@ -266,6 +274,46 @@ const std::map<UINT, Glyph>& Glyphs() {
          {"++++++++++++++++", "++++++++++++++++", "+++++++#++++++++", "++++++#b#+++++++", "+++++#bbb#++++++",
           "++++#bbbbb#+++++", "+++#bbbbbbb#++++", "++####bbb####+++", "+++++#bbb#++++++", "+++++#bbb#++++++",
           "+++++#bbb#++++++", "+++++#bbb#++++++", "+++++#####++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdNewRecord,
+         {"++++++++++++++++", "+Y+++Y++++++++++", "++Y+Y###########", "+++Y+#........#+", "++Y+Y#.bbbbbb.#+",
+          "+Y+++#........#+", "+++++#.bbbbbb.#+", "+++++#........#+", "+++++#.bbbbbb.#+", "+++++#........#+",
+          "+++++#.bbbbbb.#+", "+++++#........#+", "+++++##########+", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdQueryByForm,
+         {"++++++++++++++++", "+##########+++++", "+#........#+++++", "+#.bbbb...#+++++", "+#......###+++++",
+          "+#.bbb.#...#++++", "+#....#.....#+++", "+#.bb.#.....#+++", "+#....#.....#+++", "+######.....#+++",
+          "+++++++#...###++", "++++++++###+###+", "+++++++++++++###", "++++++++++++++#+", "++++++++++++++++"}},
+        {kCmdFirstRecord,
+         {"++++++++++++++++", "++++++++++++++++", "++++++++++++++++", "+++bb++++bb+++++", "+++bb+++bbb+++++",
+          "+++bb++bbbb+++++", "+++bb+bbbbb+++++", "+++bbbbbbbb+++++", "+++bb+bbbbb+++++", "+++bb++bbbb+++++",
+          "+++bb+++bbb+++++", "+++bb++++bb+++++", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdPrevRecord,
+         {"++++++++++++++++", "++++++++++++++++", "++++++++++++++++", "+++++++++bb+++++", "++++++++bbb+++++",
+          "+++++++bbbb+++++", "++++++bbbbb+++++", "+++++bbbbbb+++++", "++++++bbbbb+++++", "+++++++bbbb+++++",
+          "++++++++bbb+++++", "+++++++++bb+++++", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdNextRecord,
+         {"++++++++++++++++", "++++++++++++++++", "++++++++++++++++", "+++++bb+++++++++", "+++++bbb++++++++",
+          "+++++bbbb+++++++", "+++++bbbbb++++++", "+++++bbbbbb+++++", "+++++bbbbb++++++", "+++++bbbb+++++++",
+          "+++++bbb++++++++", "+++++bb+++++++++", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdLastRecord,
+         {"++++++++++++++++", "++++++++++++++++", "++++++++++++++++", "+++++bb++++bb+++", "+++++bbb+++bb+++",
+          "+++++bbbb++bb+++", "+++++bbbbb+bb+++", "+++++bbbbbbbb+++", "+++++bbbbb+bb+++", "+++++bbbb++bb+++",
+          "+++++bbb+++bb+++", "+++++bb++++bb+++", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {ID_FILE_NEW,
+         {"++++++++++++++++", "+++#######++++++", "+++#.....##+++++", "+++#.....#.#++++", "+++#.....####+++",
+          "+++#........#+++", "+++#........#+++", "+++#........#+++", "+++#........#+++", "+++#........#+++",
+          "+++#........#+++", "+++#........#+++", "+++##########+++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdQueryAddTable,
+         {"++++++++++++++++", "+###########++++", "+#bbbbbbbbb#++++", "+###########++++", "+#...#.....#++++",
+          "+###########++++", "+#...#.....#++++", "+###########++++", "+#...#...#GG#+++", "+#########GG#+++",
+          "++++++#GGGGGGG#+", "++++++#GGGGGGG#+", "++++++####GG###+", "+++++++++#GG#+++", "+++++++++####+++"}},
+        {kCmdQueryExpression,
+         {"++++++++++++++++", "++++++++++++++++", "++++++###+++++++", "+++++##++#++++++", "+++++##+++++++++",
+          "++++#####+++++++", "+++++##+++++++++", "+++++##++##++##+", "+++++##+++##+#++", "+++++##++++##+++",
+          "+++++##+++#+##++", "++++###++##++##+", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
+        {kCmdQueryShowSql,
+         {"++++++++++++++++", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++", "++###++###++#+++",
+          "+#++++#+++#+#+++", "+#++++#+++#+#+++", "++##++#+++#+#+++", "++++#+#+#+#+#+++", "++++#+#++#++#+++",
+          "+###+++##+#+####", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++", "++++++++++++++++"}},
     };
     return glyphs;
 }
@@ -283,7 +331,8 @@ void RegisterStrip(UINT set) {
     strip.assign(15, "");
     for (UINT id : ToolbarButtons(set)) {
         if (id == 0) continue;
-        auto it = Glyphs().find(id);
+        // Save Record shows the disc of Save, which its set does not hold.
+        auto it = Glyphs().find(id == kCmdSaveRecord ? static_cast<UINT>(ID_FILE_SAVE) : id);
         const Glyph& g = it != Glyphs().end() ? it->second : kPlainGlyph;
         for (int y = 0; y < 15; ++y)
             strip[y] +=
@@ -348,8 +397,9 @@ const std::vector<UINT>& ToolbarButtons(UINT set) {
                                            kCmdPrevRecord,  kCmdNextRecord,
                                            kCmdLastRecord,  0,
                                            kCmdAbout};
-    static const std::vector<UINT> set2000 = {ID_FILE_NEW, ID_FILE_OPEN,      ID_FILE_SAVE, 0, 0, 32776,    32777, 0,
-                                              0,           kCmdConfirmUpdate, kCmdExecute,  0, 0, kCmdAbout};
+    static const std::vector<UINT> set2000 = {
+        ID_FILE_NEW, ID_FILE_OPEN,     ID_FILE_SAVE, 0, 0, kCmdQueryAddTable, kCmdQueryExpression, 0,
+        0,           kCmdQueryShowSql, kCmdExecute,  0, 0, kCmdAbout};
     switch (set) {
     case 2:
         return set2;

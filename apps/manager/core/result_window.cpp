@@ -594,6 +594,24 @@ void CCursFrmView::OnActivateView(bool activate, CView* activated, CView* deacti
     if (activate && Main()) Main()->SwitchToolbar(4);
 }
 
+LRESULT CCursFrmView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CTLCOLOR) {
+        int kind = HIWORD(static_cast<DWORD>(lParam));
+        if (kind == CTLCOLOR_DLG || kind == CTLCOLOR_STATIC) {
+            SetBkColor(static_cast<HDC>(wParam), RGB(192, 192, 192));
+            return static_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
+        }
+    }
+    return CView::WindowProc(msg, wParam, lParam);
+}
+
+bool CCursFrmView::OnEraseBkgnd(HDC hdc) {
+    RECT client{};
+    GetClientRect(&client);
+    FillRect(hdc, &client, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    return true;
+}
+
 void CCursFrmView::OnClose() {
     DeleteForm();
     CView::OnClose();

@@ -286,6 +286,9 @@ public:
     CFormObject m_form;
 
 protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The pane is grey where the form does not reach, as the form is.
+    bool OnEraseBkgnd(HDC hdc) override;
     void OnClose() override;
     void OnSaveRecord() { m_recordStream.SaveRecord(); }
     void OnNewRecord() {

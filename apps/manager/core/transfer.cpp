@@ -12,6 +12,7 @@
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
 #include "narvel_app.h"
+#include "odbc_headers.h"
 #include "transfer.h"
 #include "win/dialogs.h"
 #include "win/user.h"
@@ -52,6 +53,25 @@ int32_t TransferSliceLength(const KVCOLINFO& info) {
     return std::min(length, kLongValueLimit);
 }
 
+static_assert(sizeof(TransferDateSlot) >= sizeof(TIMESTAMP_STRUCT) && sizeof(TIMESTAMP_STRUCT) >= sizeof(DATE_STRUCT) &&
+              sizeof(TIMESTAMP_STRUCT) >= sizeof(TIME_STRUCT));
+
+int16_t TransferBindKind(const KVCOLINFO& info) {
+    switch (info.sqlType) {
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return kBindDate;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return kBindTime;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return kBindTimestamp;
+    default:
+        return kBindChar;
+    }
+}
+
 int16_t CNarvelApp::RunExportCursor(RtHandle source, const std::string& targetStatement,
                                     const std::string& targetDatabase) {
     RtHandle target = 0;
@@ -81,13 +101,21 @@ int16_t CNarvelApp::RunExportCursor(RtHandle source, const std::string& targetSt
     }
     std::vector<char> block(total + 1, '\0');
     std::vector<int32_t> indicators(static_cast<size_t>(count), 0);
+    std::vector<TransferDateSlot> dates(static_cast<size_t>(count));
     for (int16_t n = 1; rc >= 0 && n <= count; ++n) {
         size_t i = static_cast<size_t>(n - 1);
-        char* slice = block.data() + offsets[i];
+        KVCOLINFO info{};
+        KVGETCOLINFO(source, &info, n);
+        int16_t kind = TransferBindKind(info);
+        void* slice = block.data() + offsets[i];
         int32_t size = lengths[i] + 2;
-        rc = KVBINDCOLUMN(source, n, kBindChar, slice, size, &indicators[i]);
+        if (kind != kBindChar) {
+            slice = dates[i].bytes;
+            size = static_cast<int32_t>(sizeof dates[i].bytes);
+        }
+        rc = KVBINDCOLUMN(source, n, kind, slice, size, &indicators[i]);
         if (rc == -500) break;
-        rc = KVBINDCOLUMN(target, n, kBindChar, slice, size, &indicators[i]);
+        rc = KVBINDCOLUMN(target, n, kind, slice, size, &indicators[i]);
         if (rc == -500) break;
     }
     int16_t result = rc < 0 ? rc : 0;

@@ -38,6 +38,16 @@ inline constexpr int32_t kDefaultSliceLength = 4095;
 // default.
 int32_t TransferSliceLength(const KVCOLINFO& info);
 
+// Room for the largest of the ODBC date structures, aligned as they are.
+struct alignas(8) TransferDateSlot {
+    unsigned char bytes[16] = {};
+};
+// The binding a column of a transfer's source gets: a date, time or
+// timestamp its ODBC structure, so that it reaches the target whole (a text
+// goes in the display format, which may keep two digits of the year); any
+// other column text.
+int16_t TransferBindKind(const KVCOLINFO& info);
+
 class CTransferParams {
 public:
     int16_t GetCreateTable() const { return createTable; }
@@ -241,6 +251,8 @@ public:
     // Each column's indicator, shared by the read and the insert, so that a
     // NULL stays NULL.
     std::vector<int32_t> m_indicators;
+    // Where the dates of the columns bound as date structures travel.
+    std::vector<TransferDateSlot> m_dates;
 
 protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -74,8 +74,18 @@ bool CMainFrame::SwitchToolbar(UINT set) {
 
 void CMainFrame::SetMessageText(const std::string& text) {
     if (!m_wndStatusBar.m_hWnd) return;
+    m_reported = true;
+    m_restText = text;
     m_wndStatusBar.SetPaneText(0, text, true);
     m_wndStatusBar.UpdateWindow();
+}
+
+void CMainFrame::OnSetMessageString(UINT id) {
+    if ((id == 0 || id == AFX_IDS_IDLEMESSAGE) && m_reported) {
+        if (m_wndStatusBar.m_hWnd) m_wndStatusBar.SetPaneText(0, m_restText, true);
+        return;
+    }
+    CMDIFrameWnd::OnSetMessageString(id);
 }
 
 void CMainFrame::OnHelpSearch() {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "kv/prs_records.h"
 #include "kvlib/app.h"
 #include "kvprs/errors.h"
+#include "kvtest/dialog_player.h"
 #include "kvtest/env.h"
 #include "kvtest/odbc.h"
 #include "narvel_app.h"
@@ -182,6 +184,21 @@ TEST_F(NarvelAppTest, AboutComesUpWithItsLogoInEveryProgramStarted) {
         TearDown();
         SetUp();
     }
+}
+
+// The About box comes up centred over the main window, Escape closes it.
+TEST_F(NarvelAppTest, AboutIsCentredOverTheMainWindow) {
+    CNarvelApp& app = Start();
+    RECT main{}, about{};
+    GetWindowRect(app.MainFrame()->m_hWnd, &main);
+    kvtest::DialogPlayer player;
+    player.Do([&](HWND d) { GetWindowRect(d, &about); }).Key(VK_ESCAPE);
+    player.Start();
+    app.OnAbout();
+    EXPECT_TRUE(player.Finish());
+    EXPECT_LE(std::abs((about.left + about.right) / 2 - (main.left + main.right) / 2), 1);
+    EXPECT_LE(std::abs((about.top + about.bottom) / 2 - (main.top + main.bottom) / 2), 1);
+    EXPECT_FALSE(FindWindow(nullptr, "About Narvel"));
 }
 
 TEST_F(NarvelAppTest, SwitchToolbarSets) {

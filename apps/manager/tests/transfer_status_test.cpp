@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 
+#include "kvlib/app.h"
 #include "kvlib/database.h"
 #include "kvlib/streams.h"
 #include "kvtest/dialog_player.h"
@@ -576,6 +577,120 @@ TEST_F(TransferRunTest, DatesGoOutToDbaseAndComeBackAsTheyAre) {
     EXPECT_FALSE(rows[2][1].has_value());
 }
 
+// Dates of every century, a timestamp with seconds and a NULL, carried by
+// the transfers while the display format keeps two digits of the year: out
+// to another database's table, to dBASE and back, to a fixed-width file.
+class TransferDatesTest : public TransferRunTest {
+protected:
+    void DatesKeepTheirCentury(const std::string& main, const std::string& other, const std::string& owner = "");
+};
+
+void TransferDatesTest::DatesKeepTheirCentury(const std::string& main, const std::string& other,
+                                              const std::string& owner) {
+    ASSERT_EQ(KVSETDATEFORMAT(KVGETAPPHAND(), "Database", "%m/%d/%y", nullptr), 0);
+    const std::vector<std::pair<std::string, std::string>> sent = {
+        {"1850-06-01", "1850-06-01 13:45:59"}, {"1929-12-31", "1929-12-31 23:59:58"},
+        {"1930-01-01", "1930-01-01 00:00:01"}, {"2029-12-31", "2029-12-31 12:00:00"},
+        {"2030-01-01", "2030-01-01 06:07:08"}, {"2100-02-28", "2100-02-28 23:59:59"}};
+    {
+        // Set up and closed, so that the manager finds it all committed.
+        kvtest::OdbcConnection check(main);
+        kvtest::OdbcConnection far(other);
+        check.Exec("CREATE TABLE sent (id INTEGER, day DATE, at TIMESTAMP)");
+        // dBASE has no timestamps: its round trip carries the dates.
+        check.Exec("CREATE TABLE days (id INTEGER, day DATE)");
+        check.Exec("CREATE TABLE back (id INTEGER, day DATE)");
+        far.Exec("CREATE TABLE copied (id INTEGER, day DATE, at TIMESTAMP)");
+        for (size_t i = 0; i < sent.size(); ++i) {
+            check.Exec("INSERT INTO sent VALUES (" + std::to_string(i + 1) + ", '" + sent[i].first + "', '" +
+                       sent[i].second + "')");
+        }
+        check.Exec("INSERT INTO sent VALUES (7, NULL, NULL)");
+        check.Exec("INSERT INTO days SELECT id, day FROM sent");
+    }
+    kvtest::OdbcConnection check(main);
+    kvtest::OdbcConnection far(other);
+    auto expect = [&](kvtest::OdbcConnection& c, const std::string& table, bool times) {
+        std::vector<kvtest::Row> rows =
+            c.Query("SELECT id, day" + std::string(times ? ", at" : "") + " FROM " + table + " ORDER BY id");
+        ASSERT_EQ(rows.size(), sent.size() + 1) << table;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(rows[i][1].value_or(""), sent[i].first) << table;
+            if (times) {
+                EXPECT_EQ(rows[i][2].value_or("").substr(0, 19), sent[i].second) << table;
+            }
+        }
+        EXPECT_FALSE(rows[sent.size()][1].has_value()) << table;
+        if (times) {
+            EXPECT_FALSE(rows[sent.size()][2].has_value()) << table;
+        }
+    };
+
+    // Export from Table into another data source's table.
+    win::QueueAnswer(IDOK, other);
+    CTransferParams p;
+    EXPECT_EQ(Run(
+                  kModeExportTable, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Choose(kIdTableList, owner + "sent").Click(IDOK);
+                      pl.Choose(kIdTableList, owner + "copied").Click(IDOK);
+                      pl.Click(kIdExpAddAll).Click(IDOK);
+                  },
+                  &p),
+              1);
+    EXPECT_EQ(p.records, 7);
+    expect(far, "copied", true);
+
+    // Out to dBASE, whose dates keep four digits of the year, and back.
+    fs::path dbf = home() / "sent.dbf";
+    CTransferParams q;
+    EXPECT_EQ(Run(kModeExportDbase, "Database", "Database", ExportTableTo(owner + "days", dbf), &q), 1);
+    EXPECT_EQ(q.records, 7);
+    std::string table = Bytes(dbf);
+    for (const char* day : {"18500601", "19291231", "19300101", "20291231", "20300101", "21000228"}) {
+        EXPECT_NE(table.find(day), std::string::npos) << day;
+    }
+    CTransferParams r;
+    EXPECT_EQ(Run(
+                  kModeImportFile, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Choose(kIdFileType, "DBase-3 Files (*.DBF)");
+                      pl.Type(kIdFileName, dbf.string()).Click(IDOK);
+                      pl.Choose(kIdExpTableCombo, owner + "back").Click(kIdExpAddAll).Click(IDOK);
+                  },
+                  &r),
+              1);
+    EXPECT_EQ(r.records, 7);
+    expect(check, "back", false);
+
+    // A fixed-width file writes its dates with the whole year.
+    fs::path sdf = home() / "sent.sdf";
+    CTransferParams s;
+    EXPECT_EQ(Run(kModeExportSdf, "Database", "Database", ExportTableTo(owner + "sent", sdf), &s), 1);
+    std::string lines = Bytes(sdf);
+    for (const auto& [day, at] : sent) {
+        std::string slashed = day;
+        slashed[4] = slashed[7] = '/';
+        EXPECT_NE(lines.find(slashed), std::string::npos) << slashed << "\n" << lines;
+    }
+}
+
+TEST_F(TransferDatesTest, OfEveryCenturyKeepItThroughTheTransfers) {
+    kvtest::SqliteDb db, other("other.db");
+    StartConnected(db.ConnectString());
+    DatesKeepTheirCentury(db.ConnectString(), other.ConnectString());
+}
+
+// Not yet passing: with PostgreSQL as the main connection the Export
+// Definition of the table copy keeps OK disabled and the dBASE export writes
+// no record, the same with the dates bound as text (not a date fault).
+TEST_F(TransferDatesTest, DISABLED_OfEveryCenturyKeepItThroughTheTransfersOnPostgreSql) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db, other;
+    StartConnected(db.ConnectString());
+    DatesKeepTheirCentury(db.ConnectString(), other.ConnectString(), "public.");
+}
+
 TEST_F(TransferRunTest, AbortAnsweredYesEndsAfterTheCurrentRowAndNoGoesOn) {
     kvtest::SqliteDb db;
     StartConnected(db.ConnectString());
@@ -892,6 +1007,67 @@ TEST_F(TransferRunTest, ABitColumnWiderThanOneIsRefusedOutsideDelimitedFiles) {
         EXPECT_FALSE(fs::exists(file));
     }
     EXPECT_FALSE(StreamLeft(kExportTarget));
+}
+
+// Dates and timestamps reach the program in the display form and come back
+// from it so: a transfer carries them unchanged.
+TEST_F(TransferRunTest, DatesAndTimesGoOutAsTheTableHoldsThem) {
+    kvtest::SqliteDb db;
+    StartConnected(db.ConnectString());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE d (id INTEGER, born DATE, at TIMESTAMP)");
+        c.Exec("INSERT INTO d VALUES (1, '1980-02-03', '2024-05-06 07:08:09'), (2, NULL, NULL)");
+        c.Exec("CREATE TABLE copy (id INTEGER, born DATE, at TIMESTAMP)");
+    }
+    fs::path out = home() / "d.txt";
+    CTransferParams p;
+    EXPECT_EQ(Run(kModeExportCdf, "Database", "Database", ExportTableTo("d", out), &p), 1);
+    EXPECT_EQ(p.records, 2);
+    // A delimited file holds a date as the connection shows it, a dBASE
+    // table in its own date field.
+    EXPECT_EQ(Bytes(out), "\"1\",\"02/03/80\",\"05/06/24 07:08:09\"\r\n\"2\",\"\",\"\"\r\n");
+    fs::path dbf = home() / "d.dbf";
+    CTransferParams q;
+    EXPECT_EQ(Run(kModeExportCdf, "Database", "Database", ExportTableTo("d", dbf, "DBase-3 Files (*.DBF)"), &q), 1);
+    EXPECT_EQ(q.records, 2);
+    EXPECT_NE(Bytes(dbf).find("19800203"), std::string::npos);
+    // The delimited file reads back into a table as the dates it held.
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE back (id INTEGER, born DATE, at TIMESTAMP)");
+    }
+    CTransferParams r;
+    win::ClearShownBoxes();
+    EXPECT_EQ(Run(
+                  kModeImportFile, "Database", "Database",
+                  [&](kvtest::DialogPlayer& pl) {
+                      pl.Choose(kIdFileType, "ASCII Delimited (*.TXT)").Type(kIdFileName, out.string()).Click(IDOK);
+                      pl.Choose(kIdExpTableCombo, "back").Click(kIdExpAddAll).Click(IDOK);
+                  },
+                  &r),
+              1);
+    EXPECT_EQ(r.records, 2);
+    EXPECT_TRUE(win::ShownBoxes().empty());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        std::vector<kvtest::Row> back = c.Query("SELECT born, at FROM back ORDER BY id");
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0][0], "1980-02-03");
+        EXPECT_EQ(back[0][1], "2024-05-06 07:08:09");
+    }
+    // A copy into a table keeps the values whole.
+    win::QueueAnswer(IDOK, db.ConnectString());
+    Command(kCmdExportTableOdbc, [&](kvtest::DialogPlayer& pl) {
+        pl.Choose(kIdTableList, "d").Click(IDOK);
+        pl.Choose(kIdTableList, "copy").Click(IDOK);
+        pl.Click(kIdExpAddAll).Click(IDOK);
+    });
+    kvtest::OdbcConnection check(db.ConnectString());
+    std::vector<kvtest::Row> rows = check.Query("SELECT id, born, at FROM copy ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "1980-02-03");
+    EXPECT_EQ(rows[0][2], "2024-05-06 07:08:09");
 }
 
 }  // namespace

@@ -401,6 +401,38 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"up_with_a_repeat_stops_at_row_1", 0, 0, {1, 4}, {}, VK_UP, {1, 4}}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
+// A host of 12 rows in a window of 8: the definition's look-ahead finds row
+// 12, so the end is still unknown when the key is pressed; the keys that stop
+// before the empty new row stop there all the same, plain Down enters it.
+TEST_F(GridInput, KeysStopBeforeTheNewRowWhileTheEndIsStillUnknown) {
+    struct Case {
+        const char* name;
+        std::pair<int32_t, int32_t> from;
+        std::vector<UINT> held;
+        std::vector<UINT> keys;
+        std::pair<int32_t, int32_t> to;
+    };
+    for (const Case& k : {Case{"page down", {5, 2}, {}, {VK_NEXT}, {12, 2}},
+                          Case{"ctrl down", {2, 2}, {VK_CONTROL}, {VK_DOWN}, {12, 2}},
+                          Case{"ctrl end twice", {2, 2}, {VK_CONTROL}, {VK_END, VK_END}, {12, 2}},
+                          Case{"down from the last data row", {12, 2}, {}, {VK_DOWN}, {13, 2}}}) {
+        SCOPED_TRACE(k.name);
+        host_.rows = 12;
+        HWND grid = MakeGrid(400, 200);
+        std::vector<KVGRIDCOLUMN> c;
+        for (int i = 0; i < 3; ++i) c.push_back(Column());
+        Define(grid, host_.Definition(KVGS_EXTENDSEL | KVGS_ROWNUMBERS | KVGS_FIXEDROWHEIGHT), c);
+        SetFocus(grid);
+        ASSERT_EQ(MoveTo(grid, k.from.first, k.from.second), 1);
+        wt::PumpUntilIdle();
+        WithKeys(k.held, [&] {
+            for (UINT key : k.keys) Press(key);
+        });
+        EXPECT_EQ(Current(grid), k.to);
+        DestroyWindow(grid);
+    }
+}
+
 TEST_F(GridInput, ShiftTabOnTheFirstCellSaysPastTheStart) {
     HWND grid = Make();
     ASSERT_EQ(MoveTo(grid, 1, 1), 1);

@@ -506,3 +506,45 @@ TEST_F(GridPaintF1Formats, MatchesItsGoldenAndDrawsTheFormattedTexts) {
     EXPECT_TRUE(drawn("2024-02-03").empty());
     EXPECT_TRUE(kvtest::MatchesGolden(win::CaptureWindow(grid_), Golden("grid_f1_formats.png")));
 }
+
+// Without light-grey lines the black edge lines stay across the data cells:
+// under the last row and the row above the empty new row, and right of the
+// last column, as the manager's result and browse grids show them.
+TEST_F(GridTest, BlackEdgeLinesStayWhenTheGreyLinesAreOff) {
+    for (const bool newRow : {false, true}) {
+        SCOPED_TRACE(newRow ? "with the empty new row" : "without a new row");
+        RecordingHost host;
+        host.rows = 3;
+        HWND grid = MakeGrid(300, 150);
+        KVGRIDDEF def = host.Definition(KVGS_EXTENDSEL | KVGS_ROWNUMBERS | KVGS_FIXEDROWHEIGHT | KVGS_NOHORZLINES |
+                                        KVGS_NOVERTLINES | (newRow ? 0 : KVGS_NONEWROW));
+        Define(grid, def, {Column("A"), Column("B")});
+        win::test::PumpUntilIdle();
+        const win::Surface s = win::CaptureWindow(grid);
+        auto rect = [&](int32_t row, int32_t col) {
+            KVGRIDCELL c{};
+            c.row = row;
+            c.col = col;
+            SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CELL, reinterpret_cast<LPARAM>(&c));
+            return c;
+        };
+        const KVGRIDCELL between = rect(2, 1), last = rect(3, 1), right = rect(2, 2);
+        // Between data rows and data columns (away from the current cell at
+        // (1, 1) and its frame) the cells meet without a line.
+        EXPECT_EQ(s.At(between.left + 30, between.bottom), kWhite);
+        EXPECT_EQ(s.At(between.right, between.top + 8), kWhite);
+        // The last data row keeps its black bottom line under every cell.
+        for (const int32_t col : {1, 2}) {
+            const KVGRIDCELL c = rect(3, col);
+            EXPECT_EQ(s.At(c.left + 30, c.bottom), kBlack) << "under column " << col;
+        }
+        EXPECT_EQ(s.At(last.left + 30, last.bottom), kBlack);
+        // The last column keeps its black right edge beside every data row.
+        for (const int32_t row : {1, 2, 3}) {
+            const KVGRIDCELL c = rect(row, 2);
+            EXPECT_EQ(s.At(c.right, c.top + 8), kBlack) << "beside row " << row;
+        }
+        EXPECT_EQ(s.At(right.right, right.top + 8), kBlack);
+        DestroyWindow(grid);
+    }
+}

@@ -62,6 +62,10 @@ void Drop(HWND hwnd, ComboState& s, bool down) {
         RECT r = ListRectOnScreen(hwnd, s);
         SetWindowPos(s.list, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // The list opens with the chosen item at its top, or as near the top
+        // as a full last page allows.
+        int cur = static_cast<int>(ToList(s, LB_GETCURSEL, 0, 0));
+        if (cur >= 0) ToList(s, LB_SETTOPINDEX, static_cast<WPARAM>(cur), 0);
         s.dropped = true;
         SetCapture(s.list);
     } else {
@@ -162,7 +166,16 @@ void Paint(HWND hwnd, HDC hdc, ComboState& s) {
             y = (button.top + button.bottom - bm.bmHeight) / 2 + shift;
         HDC mem = CreateCompatibleDC(hdc);
         HGDIOBJ old = SelectObject(mem, arrow);
-        BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        if (IsWindowEnabled(hwnd)) {
+            BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        } else {
+            // A disabled box greys its arrow as it greys its text: the black
+            // of the arrow is drawn in the grey-text colour on the button face.
+            COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+            for (int py = 0; py < bm.bmHeight; ++py)
+                for (int px = 0; px < bm.bmWidth; ++px)
+                    if (GetPixel(mem, px, py) == RGB(0, 0, 0)) SetPixel(hdc, x + px, y + py, grey);
+        }
         SelectObject(mem, old);
         DeleteDC(mem);
         DeleteObject(arrow);
@@ -248,15 +261,19 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
         if (style & CBS_OWNERDRAWVARIABLE) listStyle |= LBS_OWNERDRAWVARIABLE;
         if (style & CBS_HASSTRINGS) listStyle |= LBS_HASSTRINGS;
+        // A box created disabled has parts that are disabled with it (a
+        // later EnableWindow reaches them through WM_ENABLE).
+        DWORD disabled = style & WS_DISABLED;
         if (kind == CBS_SIMPLE)
             s->list = CreateWindow("LISTBOX", "", listStyle | WS_CHILD | WS_VISIBLE, 0, s->editHeight, cs->cx,
                                    std::max(0, cs->cy - s->editHeight), hwnd, kComboListId, inst, nullptr);
         else
             s->list = CreateWindow("LISTBOX", "", listStyle | WS_POPUP, 0, 0, cs->cx, 100, hwnd, 0, inst, nullptr);
         if (!s->list) return -1;
+        if (disabled) EnableWindow(s->list, FALSE);
         ListBoxSetCombo(s->list, hwnd);
         if (kind != CBS_DROPDOWNLIST) {
-            DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (kind == CBS_SIMPLE ? WS_BORDER : 0);
+            DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (kind == CBS_SIMPLE ? WS_BORDER : 0) | disabled;
             s->edit =
                 CreateWindow("EDIT", "", editStyle, 0, 0, cs->cx, s->editHeight, hwnd, kComboEditId, inst, nullptr);
             if (!s->edit) return -1;

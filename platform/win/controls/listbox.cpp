@@ -75,6 +75,20 @@ int VisibleCount(HWND hwnd, const ListState& s) {
     return n;
 }
 
+// The highest top index: the one that shows the last item at the foot of a
+// full page, so that scrolling never leaves blank rows below the last item.
+int MaxTop(HWND hwnd, const ListState& s) {
+    int n = Count(s);
+    if (n == 0) return 0;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int h = rc.bottom - rc.top, y = 0, i = n - 1;
+    while (i >= 0 && y + HeightOf(hwnd, s, i) <= h) y += HeightOf(hwnd, s, i--);
+    return std::clamp(i + 1, 0, n - 1);
+}
+
+void ClampTop(HWND hwnd, ListState& s) { s.top = std::clamp(s.top, 0, MaxTop(hwnd, s)); }
+
 RECT ItemRect(HWND hwnd, const ListState& s, int index) {
     RECT rc;
     GetClientRect(hwnd, &rc);
@@ -99,10 +113,9 @@ int IndexAt(HWND hwnd, const ListState& s, int y) {
 }
 
 void UpdateScroll(HWND hwnd, ListState& s) {
+    ClampTop(hwnd, s);
     if (!s.vscroll && !s.combo) return;
-    int vis = VisibleCount(hwnd, s);
-    int max = std::max(0, Count(s) - vis);
-    if (s.top > max) s.top = max;
+    int max = MaxTop(hwnd, s);
     SetScrollPos(hwnd, SB_VERT, s.top, FALSE);
     SetScrollRange(hwnd, SB_VERT, 0, max, TRUE);
     // Showing the bar narrows the items; their count in view stays.
@@ -342,7 +355,7 @@ std::vector<std::string> DirEntries(UINT attrs, const char* filePattern) {
 
 void Scroll(HWND hwnd, ListState& s, WPARAM code, int thumb) {
     int vis = VisibleCount(hwnd, s);
-    int max = std::max(0, Count(s) - vis);
+    int max = MaxTop(hwnd, s);
     switch (code) {
     case SB_LINEUP:
         s.top--;

@@ -299,6 +299,12 @@ struct PopupRun {
     // one passed on the way keeps them down.
     bool dropped = false;
     POINT lastPointer{-1, -1};
+    // What the owner last heard of as highlighted (WM_MENUSELECT), and
+    // whether the input being handled is the pointer's.
+    bool announced = false;
+    WPARAM heardItem = 0;
+    LPARAM heardState = 0;
+    bool mouse = false;
 };
 PopupRun* g_run = nullptr;
 
@@ -374,6 +380,80 @@ HWND NewPopupWindow(PopupRun* run, HMENU menu, int x, int y) {
     return hwnd;
 }
 
+bool IsSystemMenu(HMENU menu) {
+    for (const auto& [owner, sys] : T().system)
+        if (sys == menu) return true;
+    return false;
+}
+
+// What WM_MENUSELECT tells of an item: its command, or the pop-up it opens;
+// its kind and state; the menu holding it.
+void DescribeItem(const MenuItem& it, HMENU menu, bool mouse, WPARAM* item, LPARAM* state) {
+    UINT flags =
+        (it.flags & (MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) |
+        MF_HILITE;
+    if (IsSystemMenu(menu)) flags |= MF_SYSMENU;
+    if (mouse) flags |= MF_MOUSESELECT;
+    *item = (it.flags & MF_POPUP) ? static_cast<WPARAM>(it.popup) : static_cast<WPARAM>(it.id);
+    *state = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(flags), static_cast<WORD>(menu)));
+}
+
+// The highlight of a run: the innermost pop-up's highlighted item; where
+// that pop-up has none, the item of its parent that opened it; with no
+// pop-up open, the bar's selected place. False when nothing is highlighted.
+bool CurrentSelection(PopupRun* run, WPARAM* item, LPARAM* state) {
+    for (size_t k = run->levels.size(); k-- > 0;) {
+        const PopupLevel& l = run->levels[k];
+        Menu* m = M(l.menu);
+        if (m && l.hot >= 0 && l.hot < static_cast<int>(m->items.size())) {
+            DescribeItem(m->items[static_cast<size_t>(l.hot)], l.menu, run->mouse, item, state);
+            return true;
+        }
+    }
+    if (!run->bar || run->slot == kNoSlot) return false;
+    if (run->slot == win::kSystemMenuSlot) {
+        // The system-menu box stands for its menu.
+        HMENU sys = GetSystemMenu(run->bar, FALSE);
+        UINT flags = MF_POPUP | MF_SYSMENU | MF_HILITE | (run->mouse ? MF_MOUSESELECT : 0);
+        *item = static_cast<WPARAM>(sys);
+        *state = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(flags), static_cast<WORD>(sys)));
+        return true;
+    }
+    HMENU bar = GetMenu(run->bar);
+    Menu* m = M(bar);
+    if (!m || run->slot >= static_cast<int>(m->items.size())) return false;
+    DescribeItem(m->items[static_cast<size_t>(run->slot)], bar, run->mouse, item, state);
+    return true;
+}
+
+// The owner hears of each change of the highlight, so that it can tell
+// what the item does (a frame's status bar shows its prompt).
+void Announce(PopupRun* run) {
+    if (!run) return;
+    WPARAM item = 0;
+    LPARAM state = 0;
+    if (!CurrentSelection(run, &item, &state)) return;
+    if (run->announced && item == run->heardItem && state == run->heardState) return;
+    run->announced = true;
+    run->heardItem = item;
+    run->heardState = state;
+    if (run->owner && IsWindow(run->owner)) SendMessage(run->owner, WM_MENUSELECT, item, state);
+}
+
+// The menus have ended: the owner goes back to what it shows at rest.
+void AnnounceEnd(HWND owner) {
+    if (owner && IsWindow(owner)) SendMessage(owner, WM_MENUSELECT, 0, static_cast<LPARAM>(MAKELONG(0xFFFF, 0)));
+}
+
+// The owner is told that its menus begin and end (TRUE: a pop-up of its own).
+void EnterMenuLoop(HWND owner, bool tracked) {
+    if (owner && IsWindow(owner)) SendMessage(owner, WM_ENTERMENULOOP, tracked ? TRUE : FALSE, 0);
+}
+
+void ExitMenuLoop(HWND owner, bool tracked) {
+    if (owner && IsWindow(owner)) SendMessage(owner, WM_EXITMENULOOP, tracked ? TRUE : FALSE, 0);
+}
+
 // The capture passes to another window of the menus; what the pointer did
 // meanwhile goes there too instead of being lost with a pop-up that closes.
 void PassCapture(HWND to) {
@@ -386,19 +466,25 @@ void PassCapture(HWND to) {
 }
 
 // Closes the pop-ups after level `keep`; what they covered paints again.
-void CloseCascadesAfter(PopupRun* run, size_t keep) {
+// The highlight goes back to the item that opened them, unless the menus
+// are closing altogether.
+void CloseCascadesAfter(PopupRun* run, size_t keep, bool announce = true) {
+    bool closed = false;
     while (run->levels.size() > keep + 1) {
         HWND h = run->levels.back().hwnd;
         run->levels.pop_back();
         if (GetCapture() == h) PassCapture(run->levels.front().hwnd);
         DestroyWindow(h);
+        closed = true;
     }
+    if (closed && announce) Announce(run);
 }
 
 void SetHot(PopupLevel& l, int i) {
     if (i == l.hot) return;
     l.hot = i;
     InvalidateRect(l.hwnd, nullptr, TRUE);
+    Announce(g_run);
 }
 
 // Opens the cascade of item `i` of level `k` in a pop-up of its own beside
@@ -523,7 +609,7 @@ int SlotAt(PopupRun* run, POINT pt) {
 // Closes every pop-up of the run; the bar window takes the capture back.
 void CloseAllPopups(PopupRun* run) {
     if (run->levels.empty()) return;
-    CloseCascadesAfter(run, 0);
+    CloseCascadesAfter(run, 0, false);
     HWND h = run->levels.front().hwnd;
     run->levels.clear();
     if (GetCapture() == h) PassCapture(run->bar && IsWindow(run->bar) ? run->bar : 0);
@@ -540,6 +626,8 @@ void ShowSlot(PopupRun* run, int slot, bool open, bool keys) {
         run->slot = slot;
         MarkSlot(run, slot, true);
     }
+    // The bar's place is the highlight until an item of its menu is.
+    Announce(run);
     run->dropped = open;
     if (!IsWindow(run->bar)) return;
     PassCapture(run->bar);
@@ -639,7 +727,9 @@ void PopupMouse(PopupRun* run, UINT message, POINT pt) {
     if (message == WM_MOUSEMOVE) {
         // Over another item of a parent its cascade closes; over the
         // item it came from it stays.
-        if (i >= 0 && i != l.hot && level + 1 < run->levels.size()) CloseCascadesAfter(run, level);
+        // The highlight goes straight to the item (the owner hears of no
+        // stop on the item that opened the cascade).
+        if (i >= 0 && i != l.hot && level + 1 < run->levels.size()) CloseCascadesAfter(run, level, false);
         if ((i >= 0 || level + 1 == run->levels.size()) && i != run->levels[level].hot) {
             SetHot(run->levels[level], i);
             ArmShowTimer(run, level);
@@ -784,6 +874,20 @@ void PopupChar(PopupRun* run, char ch) {
         Choose(run, it.id);
 }
 
+// The check mark of a checked item: the system's tick, a 'v' with a short
+// left stroke and a long right one, two pixels thick, in the colour of the
+// item's text, centred in the room left of the text.
+void DrawMenuCheck(HDC hdc, const RECT& item, COLORREF color) {
+    static const char* const kTick[] = {
+        "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
+    };
+    constexpr int kSize = 7;
+    int x0 = item.left + 4, y0 = (item.top + item.bottom - kSize) / 2;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (kTick[y][x] == '#') SetPixel(hdc, x0 + x, y0 + y, color);
+}
+
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_PAINT: {
@@ -835,11 +939,7 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                             FillRect(hdc, &a, arrow);
                         }
                     }
-                    if (it.flags & MF_CHECKED) {
-                        RECT cr{static_cast<int16_t>(r.left + 4), static_cast<int16_t>(r.top + 5),
-                                static_cast<int16_t>(r.left + 10), static_cast<int16_t>(r.bottom - 5)};
-                        FillRect(hdc, &cr, GetSysColorBrush(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-                    }
+                    if (it.flags & MF_CHECKED) DrawMenuCheck(hdc, r, GetTextColor(hdc));
                 }
                 SelectObject(hdc, old);
             }
@@ -896,11 +996,13 @@ UINT MenuLoop(PopupRun& run) {
             break;
         }
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            run.mouse = false;
             // A key that does not move in the menus may type a mnemonic.
             if (!PopupKey(&run, msg)) TranslateMessage(&msg);
             continue;
         }
         if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
+            run.mouse = false;
             PopupChar(&run, static_cast<char>(msg.wParam));
             continue;
         }
@@ -916,10 +1018,12 @@ UINT MenuLoop(PopupRun& run) {
             UINT message = frameMouse ? msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg.message;
             if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
             if (message == WM_RBUTTONDBLCLK) message = WM_RBUTTONDOWN;
+            run.mouse = true;
             PopupMouse(&run, message, pt);
             continue;
         }
         if (msg.message == WM_TIMER && msg.wParam == kShowTimer && LevelOf(msg.hwnd)) {
+            run.mouse = true;
             ShowTimerFired(&run, msg.hwnd);
             continue;
         }
@@ -929,6 +1033,7 @@ UINT MenuLoop(PopupRun& run) {
     CloseAllPopups(&run);
     if (run.bar && GetCapture() == run.bar) ReleaseCapture();
     MarkSlot(&run, run.slot, false);
+    AnnounceEnd(run.owner);
     // The Alt that left the menus is no Alt pressed alone.
     win::detail::U().altAlone = false;
     if (oldFocus && IsWindow(oldFocus)) SetFocus(oldFocus);
@@ -936,8 +1041,27 @@ UINT MenuLoop(PopupRun& run) {
     return run.chosen;
 }
 
+// With no loop to run, the owner still hears of the item taken, as if the
+// user had gone to it, and of the menus' end.
+void AnnounceChoice(HWND owner, HMENU menu, UINT id) {
+    HMENU holder = 0;
+    int pos = -1;
+    MenuItem* it = id ? Find(menu, id, MF_BYCOMMAND, &holder, &pos) : nullptr;
+    if (it && owner && IsWindow(owner)) {
+        WPARAM item = 0;
+        LPARAM state = 0;
+        DescribeItem(*it, holder, false, &item, &state);
+        SendMessage(owner, WM_MENUSELECT, item, state);
+    }
+}
+
 UINT RunPopup(HMENU menu, int x, int y, HWND owner) {
-    if (!win::DisplayConnected() && !T().popupLoopHeadless) return ChooseHeadless(menu);
+    if (!win::DisplayConnected() && !T().popupLoopHeadless) {
+        UINT id = ChooseHeadless(menu);
+        AnnounceChoice(owner, menu, id);
+        AnnounceEnd(owner);
+        return id;
+    }
     if (!M(menu)) return 0;
     PopupRun run;
     BeginRun(&run, owner);
@@ -958,6 +1082,7 @@ UINT RunBar(HWND hwnd, int slot, win::MenuBarEntry entry, bool* system) {
     PopupRun run;
     BeginRun(&run, hwnd);
     run.bar = hwnd;
+    run.mouse = entry == win::MenuBarEntry::kMouse;
     PopupRun* outer = g_run;
     g_run = &run;
     ShowSlot(&run, slot, entry != win::MenuBarEntry::kSelect, entry == win::MenuBarEntry::kKeys);
@@ -1167,9 +1292,11 @@ HMENU GetSystemMenu(HWND hwnd, BOOL) {
 
 BOOL TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND owner, const RECT*) {
     if (!M(menu) || !IsWindow(owner)) return FALSE;
+    EnterMenuLoop(owner, true);
     SendMessage(owner, WM_INITMENUPOPUP, menu, 0);
-    UINT id = RunPopup(menu, x, y, owner);
-    if (id) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    UINT id = M(menu) && IsWindow(owner) ? RunPopup(menu, x, y, owner) : 0;
+    ExitMenuLoop(owner, true);
+    if (id && IsWindow(owner)) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
     return TRUE;
 }
 
@@ -1276,6 +1403,7 @@ UINT TrackMenuBar(HWND hwnd, int position, MenuBarEntry entry) {
     // Only selected, the bar waits for keys: headless nothing could come.
     if (entry == MenuBarEntry::kSelect && !loop) return 0;
     HMENU sys = system ? GetSystemMenu(hwnd, FALSE) : 0;
+    EnterMenuLoop(hwnd, false);
     SendMessage(hwnd, WM_INITMENU, system ? sys : bar, 0);
     if (!IsWindow(hwnd)) return 0;
     HMENU sub = system ? sys : GetSubMenu(bar, position);
@@ -1285,6 +1413,13 @@ UINT TrackMenuBar(HWND hwnd, int position, MenuBarEntry entry) {
         UINT cmd = GetMenuItemID(bar, position);
         UINT state = GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION);
         if (cmd != 0xFFFF && !(state & (MF_GRAYED | MF_DISABLED))) id = cmd;
+        if (Menu* m = M(bar); m && position >= 0 && position < static_cast<int>(m->items.size())) {
+            WPARAM item = 0;
+            LPARAM lp = 0;
+            DescribeItem(m->items[static_cast<size_t>(position)], bar, entry == MenuBarEntry::kMouse, &item, &lp);
+            SendMessage(hwnd, WM_MENUSELECT, item, lp);
+        }
+        AnnounceEnd(hwnd);
     } else if (!loop) {
         SendMessage(hwnd, WM_INITMENUPOPUP, sub,
                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(system ? 0 : position), system ? 1 : 0)));
@@ -1292,11 +1427,14 @@ UINT TrackMenuBar(HWND hwnd, int position, MenuBarEntry entry) {
             if (menu == sub && IsWindow(owner)) win::detail::UpdateSystemMenu(owner);
         if (!system) HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
         id = ChooseHeadless(sub);
+        AnnounceChoice(hwnd, sub, id);
         if (!system && IsWindow(hwnd))
             HiliteMenuItem(hwnd, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
+        AnnounceEnd(hwnd);
     } else {
         id = RunBar(hwnd, position, entry, &system);
     }
+    ExitMenuLoop(hwnd, false);
     if (id && IsWindow(hwnd)) SendMessage(hwnd, system ? WM_SYSCOMMAND : WM_COMMAND, static_cast<WPARAM>(id), 0);
     return id;
 }

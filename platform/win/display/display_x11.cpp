@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "../user/user_internal.h"
 
@@ -43,6 +44,8 @@ struct XState {
     std::string clipText;
     std::map<HWND, XWin> wins;
     std::map<::Window, HWND> back;
+    // The mapped windows from the top, as last stacked on the X server.
+    std::vector<::Window> stacked;
     // Cursors made so far (stock shapes by name, others by handle), the one
     // shown and what it was.
     std::map<std::string, Cursor> shapes;
@@ -483,9 +486,25 @@ void DisplayWindowDestroyed(HWND top) {
     XFlush(x.dpy);
 }
 
+// The X server stacks the mapped windows as the desktop orders its
+// children (an owned window above its owner, the active window above the
+// others), so what is seen on top is also what the mouse hits.
+void Restack(XState& x) {
+    std::vector<::Window> order;
+    if (WinWindow* desk = detail::W(GetDesktopWindow()))
+        for (HWND h : desk->children) {
+            auto it = x.wins.find(h);
+            if (it != x.wins.end() && it->second.mapped) order.push_back(it->second.xid);
+        }
+    if (order == x.stacked) return;
+    x.stacked = order;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) XRaiseWindow(x.dpy, *it);
+}
+
 void DisplayFlush() {
     XState& x = X();
     if (!x.dpy) return;
+    Restack(x);
     for (auto& [h, xw] : x.wins)
         if (xw.dirty && xw.mapped) {
             Put(h, xw);

@@ -26,6 +26,7 @@ void OpenSystemMenu(HWND hwnd, win::MenuBarEntry entry) {
     }
     HMENU sys = GetSystemMenu(hwnd, FALSE);
     UpdateSystemMenu(hwnd);
+    Send(hwnd, WM_ENTERMENULOOP, FALSE, 0);
     Send(hwnd, WM_INITMENU, sys, 0);
     Send(hwnd, WM_INITMENUPOPUP, sys, static_cast<LPARAM>(MAKELONG(0, 1)));
     Window* w = W(hwnd);
@@ -33,6 +34,7 @@ void OpenSystemMenu(HWND hwnd, win::MenuBarEntry entry) {
     Rc in = NcInsets(w->style, w->exStyle, false);
     POINT at = WindowOrigin(w);
     UINT id = win::ChooseFromMenu(sys, at.x + in.l, at.y + in.l + GetSystemMetrics(SM_CYCAPTION) - 1, hwnd);
+    if (W(hwnd)) Send(hwnd, WM_EXITMENULOOP, FALSE, 0);
     if (id && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, id, 0);
 }
 

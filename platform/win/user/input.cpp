@@ -53,6 +53,7 @@ void Activate(HWND top, UINT state) {
         auto& c = desk->children;
         c.erase(std::remove(c.begin(), c.end(), top), c.end());
         c.insert(c.begin(), top);
+        LiftOwnedWindows(top);
     }
     Send(top, WM_NCACTIVATE, TRUE, 0);
     Send(top, WM_ACTIVATE, state, static_cast<LPARAM>(MAKELONG(W(old) ? old : 0, IsIconic(top) ? 1 : 0)));

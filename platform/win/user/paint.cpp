@@ -178,6 +178,10 @@ void PaintFrame(Window* w) {
         if (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) PaintScrollBar(hwnd, bar, hdc);
     }
     FreeDeviceDc(hdc);
+    // A frame painted outside a paint cycle (a caption turning active or
+    // inactive) reaches the screen too.
+    if ((w = W(hwnd)))
+        if (Window* root = RootOf(w)) DisplayWindowChanged(root->hwnd);
 }
 
 }  // namespace win::detail

@@ -151,9 +151,13 @@ void ForgetModuleClasses(HINSTANCE module);
 
 // Geometry.
 Rc NcInsets(DWORD style, DWORD exStyle, bool menu);
-POINT WindowOrigin(const Window* w);   // screen
-POINT ClientOrigin(const Window* w);   // screen
-Window* RootOf(Window* w);             // the top-level ancestor
+POINT WindowOrigin(const Window* w);  // screen
+POINT ClientOrigin(const Window* w);  // screen
+Window* RootOf(Window* w);            // the top-level ancestor
+// Owned windows stay above their owner: the top-level windows that `top`
+// owns (at any depth) move in front of it among the desktop's children,
+// keeping their order among themselves.
+void LiftOwnedWindows(HWND top);
 POINT SurfaceOffset(const Window* w);  // window origin on the top-level's surface
 bool IsVisibleChain(const Window* w);
 // The visible area of a window on its surface, in window (client=false) or

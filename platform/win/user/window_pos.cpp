@@ -250,6 +250,7 @@ void Reorder(Window* w, HWND after) {
         auto it = std::find(c.begin(), c.end(), after);
         c.insert(it == c.end() ? c.begin() : it + 1, w->hwnd);
     }
+    if (p->hwnd == U().desktop) LiftOwnedWindows(w->hwnd);
 }
 
 // Children share their parent's surface; top-level windows have their own.

@@ -120,6 +120,26 @@ Window* RootOf(Window* w) {
     return w;
 }
 
+void LiftOwnedWindows(HWND top) {
+    Window* desk = W(U().desktop);
+    if (!desk || !W(top)) return;
+    auto ownedBy = [&](HWND h) {
+        Window* w = W(h);
+        for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+            Window* owner = RootOf(W(w->owner));
+            if (!owner || owner == w) return false;
+            if (owner->hwnd == top) return true;
+            w = owner;
+        }
+        return false;
+    };
+    std::vector<HWND> owned, rest;
+    for (HWND h : desk->children) (h != top && ownedBy(h) ? owned : rest).push_back(h);
+    if (owned.empty()) return;
+    rest.insert(std::find(rest.begin(), rest.end(), top), owned.begin(), owned.end());
+    desk->children = std::move(rest);
+}
+
 }  // namespace win::detail
 
 using namespace win::detail;

@@ -72,12 +72,15 @@ int16_t CmdLineNextOption(CmdLineScanner* scanner, int16_t switches) {
     int32_t end = start;
     while (end < length && !IsWhite(s[end])) ++end;
     scanner->tokenStart = static_cast<int16_t>(start);
-    if (!switches && IsSwitchMark(s[start])) {
+    // A word that begins with "/" and holds a second "/" is an absolute
+    // path, which on this system begins with the switch mark too.
+    const bool isPath = s[start] == '/' && std::memchr(s + start + 1, '/', static_cast<size_t>(end - start - 1));
+    if (!switches && IsSwitchMark(s[start]) && !isPath) {
         // A switch where an argument was expected: the argument is missing. The
         // switch stays unread.
         return kScanError;
     }
-    bool isSwitch = IsSwitchMark(s[start]) && end - start > 1;
+    bool isSwitch = IsSwitchMark(s[start]) && end - start > 1 && !isPath;
     scanner->position = static_cast<int16_t>(end);
     if (!isSwitch) {
         TextBufSetN(&scanner->argument, s + start, end - start);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,32 @@ struct HostBinding {
     uint16_t* indicator = nullptr;
 };
 
+// A statement read past its first rows (the first screens, which come one
+// row at a time) is taken from the driver in blocks: of this many rows at
+// most, in buffers of this many bytes at most, and not at all when fewer rows
+// than the last figure fit.
+inline constexpr int32_t kFetchBlockAfterRows = 100;
+inline constexpr SQLULEN kFetchBlockRows = 1000;
+inline constexpr size_t kFetchBlockBytes = 256 * 1024;
+inline constexpr SQLULEN kFetchBlockMinRows = 16;
+
+// Rows taken from the driver many at a time (a block cursor: the column
+// values in arrays, one element per row) once a statement is being read
+// through; the cursor then moves them into its columns one row at a time, as
+// if each had come from a fetch of its own.
+struct FetchBlock {
+    struct Column {
+        CResultColumn* column = nullptr;
+        std::vector<char> values;
+        std::vector<SQLLEN> lengths;
+    };
+    std::vector<Column> columns;
+    std::vector<SQLUSMALLINT> status;
+    SQLULEN fetched = 0;  // rows the last block call brought
+    SQLULEN next = 0;     // the next of them to hand out
+    bool failed = false;  // the row after the last of them failed
+};
+
 class CSqlCursor : public CCursor {
 public:
     CSqlCursor();
@@ -314,6 +341,12 @@ public:
     int16_t MarkOpened();
     int16_t AddRowIdColumns();
     SQLRETURN FetchRaw(SQLHSTMT hstmt);
+    // The block cursor of a statement read through (cursor_fetch.cpp): made
+    // after the first rows, given up when the statement ends or is dropped
+    // (`open` tells that the handle stays for another execution).
+    bool StartFetchBlock(SQLHSTMT hstmt);
+    SQLRETURN FetchFromBlock(SQLHSTMT hstmt);
+    void DropFetchBlock(SQLHSTMT open);
     void Trace(const char* text, int16_t level, int32_t number = 0, const char* second = nullptr);
     int16_t BindProcParam(const ProcParam& param);
     void FreeProcParams() { procParams.clear(); }
@@ -390,6 +423,9 @@ public:
     // Enable mask of the registered buttons, and the host's copy of it.
     uint32_t buttonMask = 0;
     uint32_t* hostMaskPointer = nullptr;
+    std::unique_ptr<FetchBlock> fetchBlock;
+    // A block was tried for this execution of the statement (and not made).
+    bool fetchBlockTried = false;
 
 private:
     int16_t BuildSelect();

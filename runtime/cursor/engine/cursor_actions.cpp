@@ -83,6 +83,7 @@ int16_t OpenWithEvents(CSqlCursor& c, const char* text, bool query = false, uint
 // changes stay in its row file.
 int16_t ConvertToMemory(CSqlCursor& c, int32_t* result) {
     if (int16_t rc = c.CloseStatement(false); rc < 0) return rc;
+    c.DropFetchBlock(SQL_NULL_HSTMT);
     if (c.mainStatement) {
         SQLRETURN rc = SQLFreeStmt(c.mainStatement, SQL_DROP);
         if (c.owner && DbCheckResult(*c.owner, rc, c.hdbc, SQL_NULL_HSTMT) < 0) return kErrCloseStmt;

@@ -82,6 +82,7 @@ int16_t CSqlCursor::Reset(int16_t) {
     Trace("Reset Cursor", 5);
     EndInsertBatch(*this, true);
     if (owner) SignalSend(this, kSignalListConnection, nullptr, static_cast<int32_t>(handle), KVSIG_RESET_OR_SHOWN);
+    DropFetchBlock(SQL_NULL_HSTMT);
     if (mainStatement) SQLFreeStmt(mainStatement, SQL_DROP);
     if (changeStatement) SQLFreeStmt(changeStatement, SQL_DROP);
     if (refetchStatement) SQLFreeStmt(refetchStatement, SQL_DROP);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "application.h"
@@ -257,7 +258,139 @@ SQLRETURN CSqlCursor::FetchRaw(SQLHSTMT hstmt) {
         return SQL_SUCCESS;
     }
     if (cursorKind == kCursorExport || cursorKind == kCursorMemory) return SQL_NO_DATA;
+    if (fetchBlock) return FetchFromBlock(hstmt);
+    if (!fetchBlockTried && recordsRead >= kFetchBlockAfterRows && StartFetchBlock(hstmt)) return FetchFromBlock(hstmt);
     return DbFetch(hstmt);
+}
+
+bool CSqlCursor::StartFetchBlock(SQLHSTMT hstmt) {
+    fetchBlockTried = true;
+    if (cursorKind != kCursorSelect || !hstmt) return false;
+    // Every column must be a bound text: a long value is read piece by piece
+    // from the row the statement is on, which a block cursor has moved past.
+    auto block = std::make_unique<FetchBlock>();
+    size_t width = 0;
+    for (CColumn* c : columns) {
+        if (c->columnFlags & kColComputed) continue;
+        CResultColumn* r = Result(c);
+        if (!r) continue;
+        if (r->IsLong() || !r->valuePointer || r->bufferSize == 0 || r->bindingType != SQL_C_CHAR) return false;
+        width += r->bufferSize + sizeof(SQLLEN);
+        block->columns.push_back(FetchBlock::Column{r, {}, {}});
+    }
+    if (block->columns.empty()) return false;
+    SQLULEN rows = std::min<SQLULEN>(kFetchBlockRows, kFetchBlockBytes / width);
+    if (rows < kFetchBlockMinRows) return false;
+    auto attr = [hstmt](SQLINTEGER which, SQLULEN value) {
+        return SQL_SUCCEEDED(SQLSetStmtAttr(hstmt, which, reinterpret_cast<SQLPOINTER>(value), 0));
+    };
+    if (!attr(SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN) || !attr(SQL_ATTR_ROW_ARRAY_SIZE, rows)) {
+        attr(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        return false;
+    }
+    // A driver may take fewer rows than asked (and say so).
+    SQLULEN taken = 0;
+    if (!SQL_SUCCEEDED(SQLGetStmtAttr(hstmt, SQL_ATTR_ROW_ARRAY_SIZE, &taken, 0, nullptr)) ||
+        taken < kFetchBlockMinRows || taken > rows) {
+        attr(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        return false;
+    }
+    block->status.assign(taken, SQL_ROW_NOROW);
+    bool bound = attr(SQL_ATTR_ROW_STATUS_PTR, reinterpret_cast<SQLULEN>(block->status.data())) &&
+                 attr(SQL_ATTR_ROWS_FETCHED_PTR, reinterpret_cast<SQLULEN>(&block->fetched));
+    {
+        ResultNumbering numbering(*this);
+        for (FetchBlock::Column& b : block->columns) {
+            if (!bound) break;
+            CResultColumn* r = b.column;
+            b.values.assign(taken * r->bufferSize, '\0');
+            b.lengths.assign(taken, SQL_NULL_DATA);
+            bound = SQL_SUCCEEDED(SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(r->columnNumber), SQL_C_CHAR,
+                                             b.values.data(), r->bufferSize, b.lengths.data()));
+        }
+    }
+    if (!bound) {
+        // Back to one row into the columns' own buffers.
+        fetchBlock = std::move(block);
+        DropFetchBlock(hstmt);
+        fetchBlockTried = true;
+        ResultNumbering numbering(*this);
+        for (CColumn* c : columns) {
+            CResultColumn* r = (c->columnFlags & kColComputed) ? nullptr : Result(c);
+            if (r) r->Bind(hstmt);
+        }
+        return false;
+    }
+    fetchBlock = std::move(block);
+    return true;
+}
+
+namespace {
+
+// Whether a block call that failed says which row failed and brought the rows
+// before it whole: those rows are then handed out before the failure.
+bool RowsBeforeFailure(const FetchBlock& b) {
+    if (b.fetched == 0 || b.fetched >= b.status.size() || b.status[b.fetched] != SQL_ROW_ERROR) return false;
+    for (SQLULEN i = 0; i < b.fetched; ++i) {
+        if (b.status[i] != SQL_ROW_SUCCESS && b.status[i] != SQL_ROW_SUCCESS_WITH_INFO) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SQLRETURN CSqlCursor::FetchFromBlock(SQLHSTMT hstmt) {
+    FetchBlock& b = *fetchBlock;
+    while (b.next >= b.fetched) {
+        // The failure of a row the driver stopped at comes after the rows
+        // before it, as it would one row at a time; its diagnostics wait on
+        // the statement, which nothing else is called on meanwhile.
+        if (b.failed) return SQL_ERROR;
+        b.fetched = 0;
+        b.next = 0;
+        ++DbCalls().fetch;
+        SQLRETURN rc = SQLFetchScroll(hstmt, SQL_FETCH_NEXT, 0);
+        if (rc == SQL_ERROR && RowsBeforeFailure(b)) {
+            b.failed = true;
+            continue;
+        }
+        // The end and a failure are the caller's, as from a fetch of one row;
+        // a warning is let go, as it is for one row.
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
+        if (b.fetched == 0) return SQL_NO_DATA;
+        if (b.fetched > b.status.size()) b.fetched = b.status.size();
+    }
+    SQLULEN i = b.next++;
+    SQLUSMALLINT status = b.status[i];
+    if (status == SQL_ROW_ERROR) {
+        // The rows before it were handed out; the failure is this row's, and
+        // nothing after it in the block is.
+        b.fetched = b.next;
+        return SQL_ERROR;
+    }
+    if (status == SQL_ROW_NOROW) return FetchFromBlock(hstmt);
+    for (FetchBlock::Column& c : b.columns) {
+        CResultColumn* r = c.column;
+        SQLLEN length = c.lengths[i];
+        r->lengthIndicator = length;
+        if (length == SQL_NULL_DATA) continue;
+        // What the driver put there: the whole value, or as much as the
+        // buffer holds (the length then tells the whole one).
+        size_t n = length >= 0 && length < r->bufferSize ? static_cast<size_t>(length) : r->bufferSize - 1u;
+        std::memcpy(r->valuePointer, c.values.data() + i * r->bufferSize, n);
+        r->valuePointer[n] = '\0';
+    }
+    return SQL_SUCCESS;
+}
+
+void CSqlCursor::DropFetchBlock(SQLHSTMT open) {
+    fetchBlockTried = false;
+    if (!fetchBlock) return;
+    fetchBlock.reset();
+    if (!open) return;
+    SQLSetStmtAttr(open, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(open, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(open, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
 }
 
 int16_t CSqlCursor::FetchNextFromSource() {
@@ -286,6 +419,7 @@ int16_t CSqlCursor::FetchNextFromSource() {
             stateWord &= ~kStatePrepared;
             SQLFreeStmt(mainStatement, SQL_CLOSE);
             SQLFreeStmt(mainStatement, SQL_UNBIND);
+            DropFetchBlock(mainStatement);
         }
         ++generation;
         return kEndOfData;

@@ -273,6 +273,7 @@ int16_t CSqlCursor::QueryByForm(const char* text, uint16_t mode) {
 // out) until it is freed. So the handle is freed and a fresh one allocated,
 // which also drops the bindings.
 int16_t CSqlCursor::RenewStatement(SQLHSTMT* statementHandle) {
+    if (statementHandle == &mainStatement) DropFetchBlock(SQL_NULL_HSTMT);
     if (*statementHandle) {
         if (!SQL_SUCCEEDED(SQLFreeStmt(*statementHandle, SQL_DROP))) return kErrCloseStmt;
         *statementHandle = SQL_NULL_HSTMT;

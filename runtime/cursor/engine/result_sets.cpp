@@ -556,6 +556,13 @@ int16_t CSqlCursor::OpenWithoutStatement() {
             int32_t limit = IsImportMemo(c) ? kImpExpMaxMemoSize : kImpExpMaxColumnSize;
             if (c->displaySize < 1 || c->displaySize > limit) c->displaySize = limit;
             c->bufferSize = static_cast<uint16_t>(c->displaySize + 2);
+            // An export column described by the program has no formats of its
+            // own: it reads a date in the connection's display form and
+            // writes it in the file's.
+            if (cursorKind == kCursorExport && (c->sqlType == SQL_DATE || c->sqlType == SQL_TIMESTAMP)) {
+                if (!c->displayDateFormat[0]) StrCopyN(c->displayDateFormat, link.displayDateFormat, kDateFormatSize);
+                if (!c->driverDateFormat[0]) StrCopyN(c->driverDateFormat, impExpDatePattern, kDateFormatSize);
+            }
             if (c->sqlType == SQL_DATE) {
                 if (StrCompareNoCase(c->displayDateFormat, "ODBCDATE") == 0)
                     StrCopyN(c->displayDateFormat, "%Y-%m-%d", kDateFormatSize);

@@ -146,7 +146,6 @@ int16_t CCrosstabView::ForgetSource(int16_t flag) {
     rowTotalKind = columnTotalKind = grandTotalKind = -1;
     order.clear();
     keys.clear();
-    numbers.clear();
     ranks.clear();
     orderRead = false;
     orderOpenCount = -1;
@@ -353,16 +352,13 @@ int16_t CCrosstabView::GroupSqlType(size_t group) const {
 }
 
 // Orders the values of group `group` in source records `first` and `second`
-// (0-based): empty values first, numbers by value (read once per record),
-// texts byte by byte, other types as the cursor compares them.
-int16_t CCrosstabView::CompareGroupValue(size_t group, size_t first, size_t second) const {
+// (0-based): empty values first, numbers by value (read once per distinct
+// value), texts byte by byte, other types as the cursor compares them.
+int16_t CCrosstabView::CompareGroupValue(size_t group, size_t first, size_t second, double x, double y) const {
     const std::string& a = keys[first][group];
     const std::string& b = keys[second][group];
     if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? -1 : 1);
-    if (numericGroups[group]) {
-        double x = numbers[first][group], y = numbers[second][group];
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+    if (numericGroups[group]) return x < y ? -1 : (x > y ? 1 : 0);
     int r = a.compare(b);
     if (r == 0) return 0;
     if (IsTextSqlType(GroupSqlType(group))) return r < 0 ? -1 : 1;
@@ -373,7 +369,6 @@ int16_t CCrosstabView::CompareGroupValue(size_t group, size_t first, size_t seco
 int16_t CCrosstabView::ReadSourceOrder() {
     order.clear();
     keys.clear();
-    numbers.clear();
     ranks.clear();
     currentKey = -1;
     orderRead = true;
@@ -394,13 +389,8 @@ int16_t CCrosstabView::ReadSourceOrder() {
         std::vector<std::string> k;
         k.reserve(groups.size());
         for (const CrosstabGroup& g : groups) k.push_back(GroupValue(g));
-        std::vector<double> v(groups.size(), 0.0);
-        for (size_t g = 0; g < groups.size(); ++g) {
-            if (numericGroups[g]) v[g] = std::strtod(k[g].c_str(), nullptr);
-        }
         if (hashing) AddToGroupCell(k);
         keys.push_back(std::move(k));
-        numbers.push_back(std::move(v));
     }
     if (loadedCell >= 0) SwapCell(groupCells[static_cast<size_t>(loadedCell)]);
     loadedCell = -1;
@@ -414,22 +404,27 @@ int16_t CCrosstabView::ReadSourceOrder() {
         std::vector<size_t> firstRecord;
         std::vector<int32_t> valueOf(keys.size(), 0);
         for (size_t r = 0; r < keys.size(); ++r) {
-            auto [it, added] = distinct.emplace(keys[r][g], static_cast<int32_t>(firstRecord.size()));
+            auto [it, added] = distinct.try_emplace(keys[r][g], static_cast<int32_t>(firstRecord.size()));
             if (added) firstRecord.push_back(r);
             valueOf[r] = it->second;
         }
+        std::vector<double> number(firstRecord.size(), 0.0);
+        if (numericGroups[g]) {
+            for (size_t i = 0; i < firstRecord.size(); ++i) {
+                number[i] = std::strtod(keys[firstRecord[i]][g].c_str(), nullptr);
+            }
+        }
+        auto compare = [&](int32_t x, int32_t y) {
+            auto i = static_cast<size_t>(x), j = static_cast<size_t>(y);
+            return CompareGroupValue(g, firstRecord[i], firstRecord[j], number[i], number[j]);
+        };
         std::vector<int32_t> byOrder(firstRecord.size());
         for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = static_cast<int32_t>(i);
-        std::sort(byOrder.begin(), byOrder.end(), [&](int32_t x, int32_t y) {
-            return CompareGroupValue(g, firstRecord[static_cast<size_t>(x)], firstRecord[static_cast<size_t>(y)]) < 0;
-        });
+        std::sort(byOrder.begin(), byOrder.end(), [&](int32_t x, int32_t y) { return compare(x, y) < 0; });
         std::vector<int32_t> rankOf(byOrder.size(), 0);
         int32_t rank = 0;
         for (size_t i = 0; i < byOrder.size(); ++i) {
-            if (i > 0 && CompareGroupValue(g, firstRecord[static_cast<size_t>(byOrder[i - 1])],
-                                           firstRecord[static_cast<size_t>(byOrder[i])]) != 0) {
-                ++rank;
-            }
+            if (i > 0 && compare(byOrder[i - 1], byOrder[i]) != 0) ++rank;
             rankOf[static_cast<size_t>(byOrder[i])] = rank;
         }
         for (size_t r = 0; r < keys.size(); ++r) ranks[r * groupTotal + g] = rankOf[static_cast<size_t>(valueOf[r])];
@@ -488,7 +483,7 @@ void CCrosstabView::AddToGroupCell(const std::vector<std::string>& key) {
         joined += ':';
         joined += v;
     }
-    auto [it, added] = cellIndex.emplace(std::move(joined), static_cast<int32_t>(groupCells.size()));
+    auto [it, added] = cellIndex.try_emplace(std::move(joined), static_cast<int32_t>(groupCells.size()));
     if (added) {
         groupCells.emplace_back();
         groupCellBytes += sizeof(CellState) + 2 * it->first.size() + 64;
@@ -530,8 +525,16 @@ bool CCrosstabView::GroupCellsServe() {
     const size_t groupTotal = groups.size();
     const size_t firstColumn = static_cast<size_t>(rowGroupCount);
     int32_t savedKey = currentKey;
+    const std::vector<std::string>* previous = nullptr;
     for (size_t p = 0; p < total; ++p) {
         auto record = static_cast<size_t>(order[p] - 1);
+        // The same column values as the record before: the same heading and ranks.
+        const std::vector<std::string>& key = keys[record];
+        if (previous && std::equal(key.begin() + static_cast<std::ptrdiff_t>(firstColumn), key.end(),
+                                   previous->begin() + static_cast<std::ptrdiff_t>(firstColumn))) {
+            continue;
+        }
+        previous = &key;
         currentKey = static_cast<int32_t>(record);
         std::string heading;
         FormatColumnHeading(&heading);

@@ -135,7 +135,8 @@ private:
     const std::string& CurrentValue(size_t group) const;
     std::string GroupValue(const CrosstabGroup& group);
     int16_t GroupSqlType(size_t group) const;
-    int16_t CompareGroupValue(size_t group, size_t first, size_t second) const;
+    // `x` and `y` are the two values as numbers, read for a numeric group.
+    int16_t CompareGroupValue(size_t group, size_t first, size_t second, double x, double y) const;
     size_t FirstDifference(int32_t first, int32_t second) const;
     void DestroySource();
     void StartCell(int16_t column);
@@ -154,7 +155,6 @@ private:
     // Source records in group order, with the group values of each record.
     std::vector<int32_t> order;
     std::vector<std::vector<std::string>> keys;
-    std::vector<std::vector<double>> numbers;
     std::vector<char> numericGroups;
     // Per record (row-major, one per group), the rank of its value among the group's values.
     std::vector<int32_t> ranks;

@@ -23,7 +23,8 @@ void DumpDerivedStream(CSqlCursor& stream, std::ostream* out, int16_t mode, cons
 
 // The action entry of a view or crosstab. Open (refused while the stream's
 // own triggers run) is followed by the fetch triggers; close with wParam set
-// also drops the host's bindings; either ends with the after-action event.
+// also drops the host's bindings; either ends with the after-action event and
+// the buttons' new state.
 // The stream's acting mark points at it while it acts, so that what its
 // source signals meanwhile is no news to it; with `markThroughEvent` the mark
 // stays during the after-action event too.
@@ -55,5 +56,8 @@ int16_t ActOnDerivedStream(Stream& s, int16_t code, const char* text, int32_t* r
     int32_t widened = status;
     FireCursorEvent(s, kEvAfterAction, code, &widened, kOffNone, *result);
     s.actingMark = nullptr;
+    // The buttons follow the new state, as after any other action: an open
+    // view is on its first row and may save it.
+    s.UpdateButtonMask();
     return status;
 }

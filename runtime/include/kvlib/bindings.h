@@ -13,6 +13,11 @@
 inline constexpr int16_t kBindChar = 1;
 inline constexpr int16_t kBindLong = 4;
 inline constexpr int16_t kBindShort = 5;
+// The ODBC date, time and timestamp structures (DATE_STRUCT, TIME_STRUCT,
+// TIMESTAMP_STRUCT): a date bound so travels whole, not in the display format.
+inline constexpr int16_t kBindDate = 9;
+inline constexpr int16_t kBindTime = 10;
+inline constexpr int16_t kBindTimestamp = 11;
 
 // Pairs the references of `controls` with those of `streams` ("form!object
 // -port.first-last", comma-separated) column by column and binds each pair in
@@ -27,8 +32,10 @@ KV_EXPORT int16_t KVBINDCURSOR(RtHandle stream, const char* controls);
 // admits IN. Returns 0, -10674, or -10917 when no such control column exists.
 KV_EXPORT int16_t KVBINDEXP(RtHandle app, const char* reference, const char* expression);
 // Binds column `column` (from 1) to the caller's `buffer` of `length` bytes
-// holding a value of `type` (kBindChar, kBindLong, kBindShort; another type
-// or an unusable buffer clears the binding) with its 32-bit indicator. The
+// holding a value of `type` (kBindChar, kBindLong, kBindShort, or a date
+// structure kBindDate, kBindTime, kBindTimestamp given at least its size;
+// another type or an unusable buffer clears the binding) with its 32-bit
+// indicator. The
 // type is recorded in every case. Returns 0, -10683 or -10207 (no such column).
 KV_EXPORT int16_t KVBINDCOLUMN(RtHandle stream, int16_t column, int16_t type, void* buffer, int32_t length,
                                void* indicator);

@@ -218,6 +218,45 @@ TEST_F(MdiRoutingTest, PromptsAndTipsAndIndicators) {
     EXPECT_EQ(bar.ShownTip(), "Route");
     EXPECT_TRUE(IsWindowVisible(bar.TipWindow()));
     EXPECT_EQ(status.GetPaneText(0), "Routes a command");
+    // Held down, a button shows its prompt; released, the idle text comes
+    // back before its command runs, even where the pointer then leaves the bar.
+    frame_->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    POINT on = win::test::ClientPoint(bar.m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    win::test::MouseDown(on);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(status.GetPaneText(0), "Routes a command");
+    win::test::MouseUp(on);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(status.GetPaneText(0), "Ready");
+    EXPECT_EQ(g_log, std::vector<std::string>{"view:Sheet2"});
+}
+
+// The menus tell the frame of the item highlighted and of their end, the end
+// before the command chosen: a command's own status text stays.
+TEST_F(MdiRoutingTest, TheStatusBarShowsTheMenusPromptsAndTheIdleTextBeforeTheCommand) {
+    CStatusBar& status = frame_->statusBar;
+    HMENU edit = GetSubMenu(GetMenu(frame_->m_hWnd), 1);
+    const struct {
+        WPARAM item;
+        UINT flags;
+        const char* shown;
+    } cases[] = {{kCmdRoute, MF_HILITE, "Routes a command"},
+                 {kCmdGrey, MF_HILITE | MF_GRAYED | MF_MOUSESELECT, "Always grey"},
+                 {static_cast<WPARAM>(edit), MF_HILITE | MF_POPUP, ""},
+                 {kCmdRoute, MF_HILITE, "Routes a command"},
+                 {0, MF_HILITE | MF_SEPARATOR, ""}};
+    for (const auto& c : cases) {
+        frame_->SendMessage(WM_MENUSELECT, c.item, static_cast<LPARAM>(MAKELONG(c.flags, edit)));
+        EXPECT_EQ(status.GetPaneText(0), c.shown) << c.item;
+    }
+    frame_->SendMessage(WM_MENUSELECT, 0, static_cast<LPARAM>(MAKELONG(0xFFFF, 0)));
+    EXPECT_EQ(status.GetPaneText(0), "Ready");
+
+    frame_->MapCommand(kCmdUnhandled, [&status](UINT) { status.SetPaneText(0, "Done at last"); });
+    ChooseFromMenu(1, kCmdUnhandled);
+    EXPECT_EQ(status.GetPaneText(0), "Done at last");
+    ChooseFromMenu(1, kCmdRoute);
+    EXPECT_EQ(status.GetPaneText(0), "Ready") << "a command that sets no text leaves the idle text";
 }
 
 TEST_F(MdiRoutingTest, ClosingTheLastChildGivesTheFrameItsOwnMenuBack) {

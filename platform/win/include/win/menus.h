@@ -1,7 +1,8 @@
 // Menus and accelerators as data: menu bars and pop-up menus built with the
 // menu calls or from tables in the Windows resource layout, check and grey
-// states, TrackPopupMenu, WM_INITMENU/WM_INITMENUPOPUP and WM_COMMAND, and
-// accelerator tables.
+// states, TrackPopupMenu, WM_ENTERMENULOOP/WM_INITMENU/WM_INITMENUPOPUP,
+// WM_MENUSELECT as the highlight moves (flags 0xFFFF and no menu when the
+// menus end), WM_EXITMENULOOP and WM_COMMAND, and accelerator tables.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +68,9 @@ WINAPI_EXPORT BOOL SetMenu(HWND hwnd, HMENU menu);
 WINAPI_EXPORT void DrawMenuBar(HWND hwnd);
 WINAPI_EXPORT HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Shows the menu at a screen point, sends WM_INITMENUPOPUP, and posts the
-// chosen command to `owner` as WM_COMMAND. Headless the choice is taken from
-// win::QueueMenuChoice (none: the menu is dismissed).
+// chosen command to `owner` as WM_COMMAND, after WM_EXITMENULOOP (its
+// WM_ENTERMENULOOP and WM_EXITMENULOOP carry TRUE). Headless the choice is
+// taken from win::QueueMenuChoice (none: the menu is dismissed).
 WINAPI_EXPORT BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rc);
 WINAPI_EXPORT HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 WINAPI_EXPORT int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg);
@@ -89,6 +91,8 @@ WINAPI_EXPORT HMENU MenuOfWindow(HWND popup);
 WINAPI_EXPORT int HighlightOfWindow(HWND popup);
 // Shows `menu` at a screen point as TrackPopupMenu does and answers the
 // command chosen (0: none) without sending it; headless, the queued choice.
+// The owner hears WM_MENUSELECT as the highlight moves and at the end, but
+// WM_ENTERMENULOOP and WM_EXITMENULOOP are the caller's to send.
 WINAPI_EXPORT UINT ChooseFromMenu(HMENU menu, int x, int y, HWND owner);
 // Opens the menu bar's pop-up at `position` as a click on it would: sends
 // WM_INITMENU and WM_INITMENUPOPUP; headless a queued menu choice is taken

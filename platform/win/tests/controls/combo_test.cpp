@@ -83,4 +83,50 @@ TEST_F(ControlTest, DropDownEditTypingReportsEditChange) {
     EXPECT_EQ(Text(cb), "abcd");
 }
 
+HWND VisibleList() {
+    HWND found = 0;
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            char cls[16];
+            GetClassName(h, cls, sizeof cls);
+            if (lstrcmp(cls, "LISTBOX") == 0 && IsWindowVisible(h)) *reinterpret_cast<HWND*>(lp) = h;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// A list dropped on a late entry shows it with a full page above it, not
+// blank rows below the last entry; on an early one it starts at the choice.
+TEST_F(ControlTest, DropDownOnALateEntryFillsTheList) {
+    HWND cb = Make("COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, "", 53, 150, 120);
+    for (int i = 0; i < 20; ++i) {
+        std::string t = "Schema " + std::to_string(i);
+        SendMessage(cb, CB_ADDSTRING, 0, Str(t.c_str()));
+    }
+    SendMessage(cb, CB_SETCURSEL, 19, 0);
+    SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = VisibleList();
+    ASSERT_NE(list, 0);
+    RECT rc;
+    GetClientRect(list, &rc);
+    int h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    int rows = rc.bottom / h;
+    ASSERT_LT(rows, 20);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 20 - rows);
+    UpdateWindow(list);
+    win::Surface shot = win::CaptureWindow(list);
+    POINT o{0, 0};
+    ClientToScreen(list, &o);
+    RECT wr;
+    GetWindowRect(list, &wr);
+    // The chosen (last) entry is the bottom row, highlighted.
+    EXPECT_EQ(shot.At(o.x - wr.left + 4, o.y - wr.top + rows * h - h / 2),
+              win::PixelFromColor(GetSysColor(COLOR_HIGHLIGHT)));
+    SendMessage(cb, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessage(cb, CB_SETCURSEL, 5, 0);
+    SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 5);
+}
+
 }  // namespace

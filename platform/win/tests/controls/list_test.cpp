@@ -60,7 +60,7 @@ TEST_F(ControlTest, ListMessagesAnswerAsWindowsDid) {
         {"delete bad", LB_DELETESTRING, 7, 0, LB_ERR},
         {"data moved with item", LB_GETITEMDATA, 0, 0, 0x12345678},
         {"top index", LB_SETTOPINDEX, 1, 0, LB_OKAY},
-        {"top index back", LB_GETTOPINDEX, 0, 0, 1},
+        {"all three fit: the top stays", LB_GETTOPINDEX, 0, 0, 0},
     };
     for (const Row& r : rows) EXPECT_EQ(SendMessage(lb, r.msg, r.wParam, r.lParam), r.want) << r.what;
     SendMessage(lb, LB_RESETCONTENT, 0, 0);
@@ -132,6 +132,51 @@ TEST_F(ControlTest, StaticTextPaintsOnTheParentsColour) {
     win::Surface shot = win::CaptureWindow(st);
     ASSERT_EQ(shot.width, 100);
     EXPECT_EQ(shot.At(99, 19), win::PixelFromColor(GetSysColor(COLOR_WINDOW)));
+}
+
+// However the top index is asked for (set, by a selection made visible, by
+// the bar or the keys, by items going), the last page stays full: no blank
+// rows below the last item.
+TEST_F(ControlTest, TopIndexKeepsTheLastPageFull) {
+    for (DWORD bar : {static_cast<DWORD>(WS_VSCROLL), static_cast<DWORD>(0)}) {
+        SCOPED_TRACE(bar ? "with a bar" : "without a bar");
+        HWND lb = Make("LISTBOX", bar | LBS_NOTIFY, "", 47, 150, 100);
+        for (int i = 0; i < 20; ++i) {
+            std::string t = "Item " + std::to_string(i);
+            SendMessage(lb, LB_ADDSTRING, 0, Str(t.c_str()));
+        }
+        RECT rc;
+        GetClientRect(lb, &rc);
+        int rows = rc.bottom / static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(rows, 1);
+        ASSERT_LT(rows, 20);
+        const LRESULT last = 20 - rows;
+        auto top = [&] { return SendMessage(lb, LB_GETTOPINDEX, 0, 0); };
+
+        EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 18, 0), LB_OKAY);
+        EXPECT_EQ(top(), last) << "set past the last page";
+        SendMessage(lb, LB_SETTOPINDEX, 3, 0);
+        EXPECT_EQ(top(), 3) << "a top index that leaves the page full is kept";
+        SendMessage(lb, LB_SETCURSEL, 19, 0);
+        EXPECT_EQ(top(), last) << "the last item made visible sits at the foot";
+        RECT ir;
+        SendMessage(lb, LB_GETITEMRECT, 19, reinterpret_cast<LPARAM>(&ir));
+        EXPECT_LE(ir.bottom, rc.bottom);
+        EXPECT_GT(ir.bottom, rc.bottom - ir.bottom + ir.top);
+        SendMessage(lb, LB_SETTOPINDEX, 0, 0);
+        for (int i = 0; i < 10; ++i) SendMessage(lb, WM_VSCROLL, SB_PAGEDOWN, 0);
+        EXPECT_EQ(top(), last) << "paging down";
+        SendMessage(lb, WM_VSCROLL, SB_TOP, 0);
+        SendMessage(lb, WM_VSCROLL, SB_THUMBPOSITION, MAKELONG(19, 0));
+        EXPECT_EQ(top(), last) << "the thumb dragged to the end";
+        SendMessage(lb, WM_VSCROLL, SB_TOP, 0);
+        SendMessage(lb, WM_KEYDOWN, VK_END, 0);
+        EXPECT_EQ(top(), last) << "End";
+        SendMessage(lb, LB_DELETESTRING, 19, 0);
+        SendMessage(lb, LB_DELETESTRING, 18, 0);
+        EXPECT_EQ(top(), last - 2) << "items going from the end";
+        DestroyWindow(lb);
+    }
 }
 
 }  // namespace

@@ -47,19 +47,28 @@ size_t g_next = 0;
 bool g_pending = false;
 DWORD g_boxPixel = 0;
 int g_initMenus = 0;
+// What the frame heard of the menus, in order: the loop's start and end,
+// each WM_MENUSELECT, and the command given.
+std::vector<std::string> g_heard;
+std::string HeardSelect(WPARAM wParam, LPARAM lParam);
 
 LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT r;
     if (win::DefMenuBarProc(hwnd, msg, wParam, lParam, &r)) return r;
     if (msg == WM_INITMENU) ++g_initMenus;
+    if (msg == WM_MENUSELECT) g_heard.push_back(HeardSelect(wParam, lParam));
+    if (msg == WM_ENTERMENULOOP) g_heard.push_back("enter " + std::to_string(wParam));
+    if (msg == WM_EXITMENULOOP) g_heard.push_back("exit " + std::to_string(wParam));
     if (msg == WM_COMMAND) {
         g_commands.push_back("command " + std::to_string(wParam));
+        g_heard.push_back(g_commands.back());
         return 0;
     }
     if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) != SC_KEYMENU) {
         char text[16];
         wsprintf(text, "system %04X", static_cast<unsigned>(wParam));
         g_commands.push_back(text);
+        g_heard.push_back(text);
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -79,6 +88,42 @@ std::string ItemName(HMENU menu, int i) {
     char text[64] = "";
     GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
     return Visible(text);
+}
+
+// A WM_MENUSELECT as "menu|item flags": the menu by the bar item that
+// drops it ("bar" for the bar itself, "System" for the system menu), the
+// item by its text ("-" a separator, "(box)" the system-menu box), then the
+// flags besides MF_HILITE; "end" for the menus' end.
+std::string HeardSelect(WPARAM wParam, LPARAM lParam) {
+    UINT flags = LOWORD(static_cast<DWORD>(lParam));
+    HMENU menu = static_cast<HMENU>(HIWORD(static_cast<DWORD>(lParam)));
+    if (flags == 0xFFFF) return menu == 0 && wParam == 0 ? "end" : "end with a menu or item";
+    HMENU bar = GetMenu(g_frame), sys = GetSystemMenu(g_frame, FALSE);
+    std::string out = menu == bar ? "bar" : menu == sys ? "System" : "?";
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        if (GetSubMenu(bar, i) == menu) out = ItemName(bar, i);
+    HMENU file = GetSubMenu(bar, 0);
+    if (menu == GetSubMenu(file, 2)) out = "Export";
+    std::string item = "?";
+    if (menu == sys && wParam == static_cast<WPARAM>(sys)) item = "(box)";
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        bool popup = (flags & MF_POPUP) != 0;
+        if (popup ? static_cast<WPARAM>(GetSubMenu(menu, i)) == wParam
+                  : !(flags & MF_SEPARATOR) && GetMenuItemID(menu, i) == wParam)
+            item = ItemName(menu, i);
+    }
+    if (flags & MF_SEPARATOR) item = wParam == 0 ? "-" : "?";
+    out += "|" + item;
+    static const struct {
+        UINT flag;
+        const char* name;
+    } names[] = {{MF_POPUP, "popup"},      {MF_GRAYED, "grey"},         {MF_DISABLED, "disabled"},
+                 {MF_CHECKED, "checked"},  {MF_SEPARATOR, "separator"}, {MF_SYSMENU, "system"},
+                 {MF_MOUSESELECT, "mouse"}};
+    for (const auto& n : names)
+        if (flags & n.flag) out += std::string(" ") + n.name;
+    if (!(flags & MF_HILITE)) out += " (not highlighted)";
+    return out;
 }
 
 struct Shown {
@@ -190,6 +235,12 @@ void Play(const std::string& step) {
             win::test::PressKey(k.vk);
             return;
         }
+    if (step == "popup") {
+        // The Edit menu as a context menu of the frame's client area.
+        POINT at = win::test::ClientPoint(g_frame, 60, 40);
+        TrackPopupMenu(GetSubMenu(GetMenu(g_frame), 1), TPM_LEFTALIGN, at.x, at.y, 0, g_frame, nullptr);
+        return;
+    }
     if (step == "Alt+Space") return WithAlt(VK_SPACE);
     if (step.rfind("Alt+", 0) == 0 && step.size() == 5) return WithAlt(static_cast<UINT>(step[4]));
     if (step.size() == 1) return win::test::Type(step);
@@ -277,6 +328,24 @@ protected:
         EXPECT_TRUE(OpenPopups().empty());
         EXPECT_EQ(Describe(), "") << "the bar shows nothing selected afterwards";
         // Time moves on, so that the next row's first click is no double click.
+        clock_.Advance(2000);
+    }
+    // A script's WM_MENUSELECT sequence, with the menu loop's start and end
+    // and the command, as the frame heard them.
+    void RunHeard(const char* what, const std::vector<std::string>& steps, const std::vector<std::string>& heard) {
+        SCOPED_TRACE(what);
+        g_script = steps;
+        g_next = 1;
+        g_seen.clear();
+        g_commands.clear();
+        g_heard.clear();
+        Play(steps.front());
+        g_pending = true;
+        win::test::PumpUntilIdle();
+        g_pending = false;
+        EXPECT_EQ(g_next, steps.size()) << "steps left unplayed";
+        EXPECT_EQ(g_heard, heard);
+        EXPECT_TRUE(OpenPopups().empty());
         clock_.Advance(2000);
     }
     win::TestClock clock_;
@@ -404,6 +473,73 @@ TEST_F(MenuBarTest, AltWithAnotherKeyDoesNotSelectTheBar) {
     win::test::PumpUntilIdle();
     EXPECT_EQ(Describe(), "");
     EXPECT_EQ(g_initMenus, 0);
+}
+
+// The frame hears of each change of the highlight, with the item's command
+// (or its pop-up) and its kind and state, and of the menus' end before the
+// command chosen.
+TEST_F(MenuBarTest, TheOwnerHearsOfEachHighlightAndOfTheMenusEnd) {
+    CheckMenuItem(GetMenu(g_frame), 202, MF_BYCOMMAND | MF_CHECKED);
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps, heard;
+    };
+    const Case cases[] = {
+        {"Keys: a letter opens File at New; Down passes the separator; Right enters Export; Enter chooses",
+         {"Alt+F", "Down", "Down", "Right", "Down", "Enter"},
+         {"enter 0", "bar|File popup", "File|New", "File|Open...", "File|Export popup", "Export|CDF File",
+          "Export|dBASE File", "end", "exit 0", "command 111"}},
+        {"Keys along the bar: each bar item, then the first item of its menu; Escape goes back to the bar item, "
+         "then ends the menus without a command",
+         {"Alt+E", "Down", "Right", "Right", "Down", "Esc", "Esc"},
+         {"enter 0", "bar|Edit popup", "Edit|Cut", "Edit|Copy checked", "bar|Help popup", "Help|Index",
+          "System|(box) popup system", "System|Move system", "System|Size system", "System|(box) popup system", "end",
+          "exit 0"}},
+        {"F10 selects the bar: Right moves along it, Escape ends",
+         {"F10", "Right", "Esc"},
+         {"enter 0", "bar|File popup", "bar|Edit popup", "end", "exit 0"}},
+        {"The pointer: a click opens File with its item highlighted; the items it passes, grey and separators "
+         "too, and a submenu that opened where it rested",
+         {"click bar:File", "move item:Open...", "move item:", "move item:Export", "rest", "move item:dBASE File",
+          "move bar:Edit", "move item:Undo", "move item:Copy", "click item:Copy"},
+         {"enter 0", "bar|File popup mouse", "File|Open... mouse", "File|- separator mouse", "File|Export popup mouse",
+          "Export|dBASE File mouse", "bar|Edit popup mouse", "Edit|Undo grey mouse", "Edit|Copy checked mouse", "end",
+          "exit 0", "command 202"}},
+        {"Back from a submenu to its parent: the parent's item the pointer goes to; a click away ends the menus",
+         {"click bar:File", "move item:Export", "rest", "move item:CDF File", "move item:New", "click away"},
+         {"enter 0", "bar|File popup mouse", "File|Export popup mouse", "Export|CDF File mouse", "File|New mouse",
+          "end", "exit 0"}},
+        {"Keys close a submenu: its parent's item is highlighted again",
+         {"Alt+F", "p", "Left", "Esc", "Esc"},
+         {"enter 0", "bar|File popup", "File|New", "File|Export popup", "Export|CDF File", "File|Export popup",
+          "bar|File popup", "end", "exit 0"}},
+        {"A context menu: the loop's start and end say so; the end comes before the command it posts",
+         {"popup", "Down", "move item:Clear", "Up", "Enter"},
+         {"enter 1", "Edit|Cut", "Edit|Clear mouse", "Edit|Copy checked", "end", "exit 1", "command 202"}},
+        {"A context menu left with Escape ends with nothing chosen",
+         {"popup", "Down", "Esc"},
+         {"enter 1", "Edit|Cut", "end", "exit 1"}},
+    };
+    for (const Case& c : cases) RunHeard(c.what, c.steps, c.heard);
+}
+
+// A window without a menu bar: its system menu runs a loop of its own, as
+// the bar's does (not a pop-up of the program's own), its items marked as
+// the system menu's.
+TEST_F(MenuBarTest, TheSystemMenuOfAWindowWithoutABarIsHeardToo) {
+    HWND frame = g_frame;
+    g_frame = CreateWindow("BarHost", "Tool", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 60, 60, 200, 150, 0,
+                           0, kInstance, nullptr);
+    SetFocus(g_frame);
+    win::test::PumpUntilIdle();
+    // It opens with nothing highlighted: the owner hears nothing until Down.
+    RunHeard(
+        "Alt+Space opens it; Down highlights Move, then goes on past the grey items to Close; Enter gives "
+        "the system command",
+        {"Alt+Space", "Down", "Down", "Enter"},
+        {"enter 0", "System|Move system", "System|Close system", "end", "exit 0", "system F060"});
+    DestroyWindow(g_frame);
+    g_frame = frame;
 }
 
 }  // namespace

@@ -94,6 +94,59 @@ int Child(const std::string&) {
         ++failures;
     }
     DestroyWindow(hwnd);
+
+    // An owned window shown before its owner: the screen shows it in front
+    // of the owner, as the window system orders them (and so the mouse hits).
+    WNDCLASS green{};
+    green.lpfnWndProc = DefWindowProc;
+    green.hInstance = 1;
+    green.hbrBackground = CreateSolidBrush(RGB(0, 160, 0));
+    green.lpszClassName = "XvfbGreen";
+    RegisterClass(&green);
+    HWND owner = CreateWindow("XvfbShow", "Owner", WS_POPUP | WS_BORDER, 400, 300, 300, 200, 0, 0, 1, nullptr);
+    HWND owned =
+        CreateWindow("XvfbGreen", "Owned", WS_POPUP | WS_BORDER | WS_VISIBLE, 450, 350, 100, 100, owner, 0, 1, nullptr);
+    kvtest::Settle(10, 30);
+    ShowWindow(owner, SW_SHOW);
+    kvtest::Settle(20, 50);
+    if (!kvtest::Screenshot(&shot)) return 1;
+    if (uint32_t front = shot.At(500, 400); front != 0x00A000) {
+        std::fprintf(stderr, "FAIL: the owned window is not seen in front of its owner (%06X)\n", front);
+        ++failures;
+    }
+    if (WindowFromPoint(POINT{500, 400}) != owned) {
+        std::fprintf(stderr, "FAIL: the owned window is not hit in front of its owner\n");
+        ++failures;
+    }
+    DestroyWindow(owner);
+
+    // Activation moving between two captioned windows: both captions are
+    // repainted on the screen, with nothing else drawn in between.
+    HWND first = CreateWindow("XvfbShow", "First", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 100, 420, 250, 120, 0, 0, 1,
+                              nullptr);
+    HWND second = CreateWindow("XvfbShow", "Second", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 400, 420, 250, 120, 0, 0,
+                               1, nullptr);
+    kvtest::Settle(10, 30);
+    for (HWND active : {first, second, first}) {
+        SetActiveWindow(active);
+        kvtest::Settle(10, 30);
+        if (!kvtest::Screenshot(&shot)) return 1;
+        for (HWND h : {first, second}) {
+            RECT rc;
+            GetWindowRect(h, &rc);
+            // Left of the centred title, inside the caption bar.
+            uint32_t caption = shot.At(rc.left + 20, rc.top + 10);
+            COLORREF c = GetSysColor(h == active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+            uint32_t want = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            if (caption != want) {
+                std::fprintf(stderr, "FAIL: the caption of %s shows %06X, not %06X\n", h == first ? "First" : "Second",
+                             caption, want);
+                ++failures;
+            }
+        }
+    }
+    DestroyWindow(first);
+    DestroyWindow(second);
     if (failures == 0) std::printf("display_xvfb: window, rectangle and text seen on the screen\n");
     return failures ? 1 : 0;
 }

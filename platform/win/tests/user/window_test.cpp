@@ -169,6 +169,35 @@ TEST_F(WindowTest, TreeKeepsCreationOrderAndOwners) {
     EXPECT_FALSE(IsWindow(popup)) << "owned windows go with their owner";
 }
 
+TEST_F(WindowTest, OwnedWindowsStayAboveTheirOwner) {
+    HWND owner = Top(0, 0, 300, 200, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, "Owner");
+    HWND tool = CreateWindow("TestWindow", "Tool", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 100, 100, owner, 0,
+                             kInstance, nullptr);
+    HWND dialog = CreateWindow("TestWindow", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 100, 100, tool, 0,
+                               kInstance, nullptr);
+    HWND other = Top(400, 0, 100, 100, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, "Other");
+    const POINT overlap{80, 80};
+    // The owner activated (as a click on it does) or brought to the top: what
+    // it owns, at any depth, stays in front of it, in its own order.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SetActiveWindow(other);
+        if (round == 0)
+            SetActiveWindow(owner);
+        else
+            SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(WindowFromPoint(overlap), dialog);
+        EXPECT_EQ(WindowFromPoint(POINT{30, 40}), tool);
+        EXPECT_EQ(WindowFromPoint(POINT{250, 150}), owner);
+        std::vector<HWND> order;
+        for (HWND h = GetWindow(owner, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+            if (h == owner || h == tool || h == dialog) order.push_back(h);
+        EXPECT_EQ(order, (std::vector<HWND>{dialog, tool, owner}));
+    }
+    DestroyWindow(other);
+    DestroyWindow(owner);
+}
+
 TEST_F(WindowTest, TextAndPropertiesOfAWindow) {
     HWND h = Top(0, 0, 50, 50, WS_POPUP, "Caption");
     char buf[5];

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bitmap_editor.h"
 #include "editor_fixture.h"
+#include "kv/grid.h"
 #include "kvtest/dialog_player.h"
 #include "prop_editors.h"
 #include "properties_dlg.h"
@@ -202,11 +204,21 @@ TEST_F(PropertiesWindow, TheDotsOfAColourOpenTheColourEditorAndElsewhereEditProp
     dialog_->OnGridDoubleClick(dialog_->Rows().Find("Events"), 1);
     dialog_->SelectRow(dialog_->Rows().Find("OnClicked"));
     kvtest::DialogPlayer edit;
-    edit.Do([&](HWND d) { caption = Caption(d); }).Type(kPrsEditPropertyText, "Set(App.Caption = 'X')").Click(IDOK);
+    RECT box{}, owner{};
+    edit.Do([&](HWND d) {
+            caption = Caption(d);
+            GetWindowRect(d, &box);
+            GetWindowRect(GetWindow(d, GW_OWNER), &owner);
+        })
+        .Type(kPrsEditPropertyText, "Set(App.Caption = 'X')")
+        .Click(IDOK);
     edit.Start();
     Command(kPrsPropDots, BN_CLICKED);
     EXPECT_TRUE(edit.Finish());
     EXPECT_EQ(caption, "Edit Property");
+    // Centred on its owner, not in the owner's top left corner.
+    EXPECT_LE(std::abs((box.left + box.right) - (owner.left + owner.right)), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (owner.top + owner.bottom)), 1);
     EXPECT_EQ(Text(button, "OnClicked"), "Set(App.Caption = 'X')");
 }
 
@@ -276,6 +288,45 @@ TEST_F(PropertiesWindow, ADoubleClickOnANameExpandsWithTheStoresIdsAndLettersPre
         win::test::PumpUntilIdle();
         EXPECT_EQ(GetFocus(), GetDlgItem(win_, key == VK_DOWN ? kPrsPropGrid : kPrsPropEdit));
     }
+}
+
+TEST_F(PropertiesWindow, AClickOnAValuePicksItsRowAndKeepsTheNamesInView) {
+    PRSDOPROPERTIESDLG(dialog_, text1_);
+    HWND grid = GetDlgItem(win_, kPrsPropGrid);
+    RECT client;
+    GetClientRect(grid, &client);
+    ASSERT_GT(client.right, 0);
+    const int32_t row = dialog_->Rows().Find("Caption");
+    ASSERT_GT(row, 0);
+    // A point in the value column of the row "Caption".
+    POINT at{-1, -1};
+    for (int y = 0; y < client.bottom && at.x < 0; ++y) {
+        KVGRIDCELL cell{};
+        cell.col = client.right - 4;
+        cell.row = y;
+        SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CELLATPOINT, reinterpret_cast<LPARAM>(&cell));
+        if (cell.row == row + 1 && cell.col == 2)
+            at = {static_cast<int16_t>(client.right - 4), static_cast<int16_t>(y + 2)};
+    }
+    ASSERT_GE(at.x, 0) << "the row Caption is on screen";
+    ClientToScreen(grid, &at);
+    win::test::Click(at);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(dialog_->CurrentRow(), row);
+    EXPECT_EQ(ItemText(kPrsPropEdit), "Customer name");
+    KVGRIDVISIBLE visible{};
+    SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_VISIBLE, reinterpret_cast<LPARAM>(&visible));
+    EXPECT_EQ(visible.firstCol, 1) << "the names stay in view";
+    KVGRIDCELL current{};
+    SendMessage(grid, KVGRIDMSG_GET, KVGRIDGET_CURRENTCELL, reinterpret_cast<LPARAM>(&current));
+    EXPECT_EQ(current.row, row + 1);
+    EXPECT_EQ(current.col, 1);
+    // More rows than the window shows: the grid's scroll bar reaches them.
+    ASSERT_GT(dialog_->Rows().Count(), visible.lastRow);
+    EXPECT_TRUE(GetWindowLong(grid, GWL_STYLE) & WS_VSCROLL);
+    int low = 0, high = 0;
+    GetScrollRange(grid, SB_VERT, &low, &high);
+    EXPECT_GT(high, low);
 }
 
 using FolderProperties = EditorTest;

@@ -1,5 +1,7 @@
 // Building, opening and fetching select cursors, the same cases on each driver.
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "matrix_fixture.h"
 
@@ -120,7 +122,8 @@ TEST_P(MatrixFetchTest, BrowseModesMoveThroughTheRowFiles) {
 
 // The grid asks for the row 16 beyond the one it fills: the cursor reads
 // exactly that far from the driver, on both drivers once their lazy options
-// are set.
+// are set. The first rows come one fetch each; past them the rows come in
+// blocks, one fetch for each block (and one for the end of data).
 TEST_P(MatrixFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
     MakeTable(300);
     std::string completed = Attach();
@@ -130,19 +133,112 @@ TEST_P(MatrixFetchTest, AbsoluteFetchReadsOnlyAsFarAsAsked) {
     ASSERT_EQ(c->Open(nullptr, nullptr), 0);
     EXPECT_EQ(c->recordsRead, 1);
     const int64_t before = Fetches();
+    // Rows 2 to n one fetch each up to the first block; 300 rows fit in one.
+    auto fetchesTo = [](int32_t n) { return n <= kFetchBlockAfterRows ? n - 1 : kFetchBlockAfterRows - 1 + 1; };
     for (int32_t r : {1, 5, 20, 150}) {
         ASSERT_EQ(c->Fetch(nullptr, nullptr, r + 16, kFetchAbsolute), 0);
         EXPECT_EQ(c->recordsRead, r + 16);
-        EXPECT_EQ(Fetches() - before, r + 16 - 1);
+        EXPECT_EQ(Fetches() - before, fetchesTo(r + 16));
         EXPECT_EQ(Value(c, 2), "n" + std::to_string(r + 16));
     }
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 3, kFetchAbsolute), 0);
     EXPECT_EQ(Value(c, 2), "n3");
-    EXPECT_EQ(Fetches() - before, 165) << "going back is served from the row file";
+    EXPECT_EQ(Fetches() - before, fetchesTo(166)) << "going back is served from the row file";
     // The last fetch reads the rest and the end of data.
     ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchLast), 0);
     EXPECT_EQ(c->recordsRead, 300);
-    EXPECT_EQ(Fetches() - before, 300);
+    EXPECT_EQ(Fetches() - before, fetchesTo(300) + 1);
+}
+
+// Past its first rows a statement is read in blocks: the rows, their NULLs
+// and (on SQLite, which keeps values longer than their declared size) their
+// cut values are the ones a fetch of each row gives, over more than two
+// blocks, after reading to the end and opening again on the same statement,
+// after a close in the middle of a block, and back through the row files.
+TEST_P(MatrixFetchTest, RowsReadInBlocksAreTheRowsReadOneByOne) {
+    const int rows = 2 * static_cast<int>(kFetchBlockRows) + 345;
+    ASSERT_TRUE(
+        direct_->Exec("CREATE TABLE b (id INTEGER PRIMARY KEY, name VARCHAR(20), amount NUMERIC(10,2), "
+                      "d DATE)"));
+    // Every seventh name and every fifth amount NULL; on SQLite every 97th
+    // name longer than the column.
+    const std::string series = pg() ? "SELECT g AS i FROM generate_series(1, " + std::to_string(rows) + ") g"
+                                    : "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                                          std::to_string(rows) + ") SELECT i FROM s";
+    const std::string longName = pg() ? "'n' || i" : "'n' || i || '-abcdefghijklmnopqrstuvwxyz0123456789'";
+    ASSERT_TRUE(
+        direct_->Exec("INSERT INTO b (id, name, amount, d) SELECT i, CASE WHEN i % 7 = 0 THEN NULL WHEN i % "
+                      "97 = 0 THEN " +
+                      longName + " ELSE 'n' || i END, CASE WHEN i % 5 = 0 THEN NULL ELSE i * 1.25 END, " +
+                      (pg() ? "DATE '2024-01-01' + (i % 300)" : "date('2024-01-01', '+' || (i % 300) || ' days')") +
+                      " FROM (" + series + ") g"));
+    Attach();
+    std::vector<std::vector<std::optional<std::string>>> want =
+        direct_->Query(std::string("SELECT id, name, ") +
+                       (pg() ? "to_char(amount, 'FM99999990.00')"
+                             : "CASE WHEN amount IS NULL THEN NULL ELSE printf('%.2f', amount) END") +
+                       ", d FROM b ORDER BY id");
+    ASSERT_EQ(want.size(), static_cast<size_t>(rows));
+    CSqlCursor* c = Built("select id, name, amount, d from b order by id", kAccBrowse);
+    ASSERT_NE(c, nullptr);
+    // The row as the cursor holds it against the row of the second connection.
+    auto check = [&](int32_t record) {
+        const auto& w = want[static_cast<size_t>(record - 1)];
+        std::string where = "record " + std::to_string(record);
+        EXPECT_EQ(Value(c, 1), *w[0]) << where;
+        CColumn* name = c->GetColumn(2);
+        bool nameNull = (*name->AsResult()->StatusWord() & kValueNull) != 0;
+        EXPECT_EQ(nameNull, !w[1].has_value()) << where;
+        if (w[1] && w[1]->size() < 20) {
+            EXPECT_EQ(Value(c, 2), *w[1]) << where;
+            EXPECT_EQ(name->columnFlags & kColTruncated, 0u) << where;
+        } else if (w[1]) {
+            // Longer than its column: the start of it, marked as cut.
+            EXPECT_EQ(w[1]->rfind(Value(c, 2), 0), 0u) << where << " " << Value(c, 2);
+            EXPECT_LT(Value(c, 2).size(), w[1]->size()) << where;
+            EXPECT_NE(name->columnFlags & kColTruncated, 0u) << where;
+        }
+        EXPECT_EQ((*c->GetColumn(3)->AsResult()->StatusWord() & kValueNull) != 0, !w[2].has_value()) << where;
+        if (w[2]) {
+            EXPECT_EQ(Value(c, 3).empty() ? "" : std::to_string(std::strtod(Value(c, 3).c_str(), nullptr)),
+                      std::to_string(std::strtod(w[2]->c_str(), nullptr)))
+                << where;
+        }
+        EXPECT_EQ(Value(c, 4), *w[3]) << where;
+    };
+    auto readThrough = [&](int32_t last, const char* pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+        const int64_t before = Fetches();
+        check(1);
+        for (int32_t r = 2; r <= last; ++r) {
+            ASSERT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), 0) << r;
+            check(r);
+            if (r == kFetchBlockAfterRows + 2) {
+                EXPECT_NE(c->fetchBlock, nullptr) << "read in blocks";
+            }
+        }
+        if (last == rows) {
+            EXPECT_EQ(c->Fetch(nullptr, nullptr, 0, kFetchNext), kEndOfData);
+            EXPECT_EQ(c->recordsRead, rows);
+            EXPECT_EQ(c->fetchBlock, nullptr);
+            // One fetch a row for the first rows, one a block, one for the end.
+            EXPECT_LT(Fetches() - before, kFetchBlockAfterRows + (rows + kFetchBlockRows - 1) / kFetchBlockRows + 2);
+        }
+    };
+    readThrough(rows, "to the end");
+    // Back through the row files.
+    for (int32_t r : {1, 150, 1001, 1002, rows}) {
+        ASSERT_EQ(c->Fetch(nullptr, nullptr, r, kFetchAbsolute), 0) << r;
+        check(r);
+    }
+    ASSERT_EQ(c->Close(), 0);
+    readThrough(rows, "opened again");
+    ASSERT_EQ(c->Close(), 0);
+    readThrough(kFetchBlockAfterRows + 500, "closed inside a block");
+    ASSERT_EQ(c->Close(), 0);
+    readThrough(rows, "after the close inside a block");
+    ASSERT_EQ(c->Close(), 0);
 }
 
 TEST_P(MatrixFetchTest, ExtraOpenTextsJoinTheOwnConditionInParentheses) {
@@ -252,6 +348,34 @@ TEST_P(MatrixFetchTest, ValuesAndInfoAsEachDriverGivesThem) {
         ASSERT_NE(col, nullptr);
         EXPECT_EQ(col->lengthIndicator, SQL_NULL_DATA) << i;
     }
+}
+
+// A row the database fails to give inside a block: SQLite3 ODBC says which
+// row failed and brings the rows before it, so the failure comes at that row
+// as it does one row at a time; the PostgreSQL server fails the whole block
+// it is asked for (as it fails the driver's own blocks of 100 rows one row at
+// a time), so the failure comes at the first row of that block.
+TEST_P(MatrixFetchTest, AFailureInsideABlockComesAfterTheRowsBeforeIt) {
+    MakeTable(3000);
+    Attach();
+    const char* failing = pg() ? "select id, 10 / (id - 1500) from t order by id"
+                               : "select id, CASE WHEN id = 1500 THEN abs(-9223372036854775807 - 1) ELSE 0 END "
+                                 "from t order by id";
+    CSqlCursor* c = Built(failing, kAccBrowse);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Open(nullptr, nullptr), 0);
+    int16_t rc = 0;
+    int32_t r = 1;
+    while ((rc = c->Fetch(nullptr, nullptr, 0, kFetchNext)) == 0) {
+        ++r;
+        ASSERT_EQ(Value(c, 1), std::to_string(r));
+    }
+    EXPECT_EQ(rc, kErrFetchFailed);
+    const int32_t firstOfBlock = kFetchBlockAfterRows + static_cast<int32_t>(kFetchBlockRows) + 1;
+    EXPECT_EQ(c->recordsRead, pg() ? firstOfBlock - 1 : 1499);
+    // The rows read are kept.
+    ASSERT_EQ(c->Fetch(nullptr, nullptr, 700, kFetchAbsolute), 0);
+    EXPECT_EQ(Value(c, 1), "700");
 }
 
 }  // namespace

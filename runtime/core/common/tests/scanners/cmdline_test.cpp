@@ -43,27 +43,29 @@ TEST_P(CmdLineCases, Sequence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CmdLineCases,
-    ::testing::Values(OptionCase{"-x", "fh:", {{-1, ""}}},                      // unknown switch
-                      OptionCase{"-f -h", "fh:", {{'f', ""}, {kScanEnd, ""}}},  // argument missing at the end
-                      OptionCase{"-h -f", "fh:", {{-1, ""}}},                   // a switch where the argument belongs
-                      OptionCase{"-h -", "fh:", {{-1, ""}}},
-                      OptionCase{"- x", "fh:", {{'1', "-"}, {'2', "x"}, {kScanEnd, ""}}},  // a lone mark is a word
-                      OptionCase{
-                          "-h1234 /F", "fh:", {{'h', "1234"}, {'f', ""}, {kScanEnd, ""}}},  // glued argument, case
-                      OptionCase{"  \t ", "fh:", {{kScanEnd, ""}}},
-                      OptionCase{"/H x", "Fh:", {{'h', "x"}, {kScanEnd, ""}}},  // the letter as the list writes it
-                      OptionCase{"1 2 3 4 5 6 7 8 9 10",
-                                 "f",
-                                 {{'1', "1"},
-                                  {'2', "2"},
-                                  {'3', "3"},
-                                  {'4', "4"},
-                                  {'5', "5"},
-                                  {'6', "6"},
-                                  {'7', "7"},
-                                  {'8', "8"},
-                                  {'9', "9"},
-                                  {-1, "10"}}}));
+    ::testing::Values(
+        OptionCase{"-x", "fh:", {{-1, ""}}},                      // unknown switch
+        OptionCase{"-f -h", "fh:", {{'f', ""}, {kScanEnd, ""}}},  // argument missing at the end
+        OptionCase{"-h -f", "fh:", {{-1, ""}}},                   // a switch where the argument belongs
+        OptionCase{"-h -", "fh:", {{-1, ""}}},
+        OptionCase{"- x", "fh:", {{'1', "-"}, {'2', "x"}, {kScanEnd, ""}}},          // a lone mark is a word
+        OptionCase{"-h1234 /F", "fh:", {{'h', "1234"}, {'f', ""}, {kScanEnd, ""}}},  // glued argument, case
+        OptionCase{"  \t ", "fh:", {{kScanEnd, ""}}},
+        OptionCase{"/H x", "Fh:", {{'h', "x"}, {kScanEnd, ""}}},  // the letter as the list writes it
+        // Absolute paths are words, also as a switch's argument.
+        OptionCase{"/tmp/a.vtp /f -s /srv/b", "fs:", {{'1', "/tmp/a.vtp"}, {'f', ""}, {'s', "/srv/b"}, {kScanEnd, ""}}},
+        OptionCase{"1 2 3 4 5 6 7 8 9 10",
+                   "f",
+                   {{'1', "1"},
+                    {'2', "2"},
+                    {'3', "3"},
+                    {'4', "4"},
+                    {'5', "5"},
+                    {'6', "6"},
+                    {'7', "7"},
+                    {'8', "8"},
+                    {'9', "9"},
+                    {-1, "10"}}}));
 
 TEST(CmdLineScanner, WithoutTextEndsAtOnce) {
     CmdLineScanner s;
