@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "kv/handles.h"
+#include "kvlib/cursor_info.h"
 #include "kvryx/report.h"
 #include "kvryx/standin.h"
+#include "report_groups.h"
 #include "win/commdlg.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -43,7 +45,6 @@ constexpr int16_t kPageFooter = 999;
 constexpr int16_t kReportFooter = 1000;
 constexpr int16_t kGroupHeaderFirst = 3;
 constexpr int16_t kGroupFooterFirst = 998;
-constexpr int kGroupLevels = 8;
 constexpr WORD kCommandPrint = 57607;
 constexpr WORD kCommandPrintSetup = 57606;
 constexpr int16_t kBindChar = 1;
@@ -122,6 +123,7 @@ struct RunTime {
     int16_t (*fetch)(RtHandle, void*, int16_t, int16_t, int16_t) = nullptr;
     int16_t (*columnNumber)(RtHandle, const char*) = nullptr;
     int16_t (*readColumn)(RtHandle, int32_t, int16_t, int16_t, void*, int32_t, void*) = nullptr;
+    int16_t (*columnInfo)(RtHandle, KVCOLINFO*, int16_t) = nullptr;
     bool Complete() const { return fetch && columnNumber && readColumn; }
 };
 
@@ -132,6 +134,7 @@ RunTime ResolveRunTime() {
     rt.fetch = reinterpret_cast<decltype(rt.fetch)>(GetProcAddress(library, "KVFETCH"));
     rt.columnNumber = reinterpret_cast<decltype(rt.columnNumber)>(GetProcAddress(library, "KVGETCOLNUM"));
     rt.readColumn = reinterpret_cast<decltype(rt.readColumn)>(GetProcAddress(library, "KVREADCOLUMN"));
+    rt.columnInfo = reinterpret_cast<decltype(rt.columnInfo)>(GetProcAddress(library, "KVGETCOLINFO"));
     return rt;
 }
 
@@ -160,23 +163,6 @@ std::string MasterQueryName(const Run& run) {
     const auto* extra = static_cast<const PrsFormExtra*>(run.form->extra);
     if (!extra) return {};
     return std::string(extra->MasterQuery, strnlen(extra->MasterQuery, sizeof extra->MasterQuery));
-}
-
-// The column names of the master query's "GroupedColumns": "{NAME},{ID,Interval(ID,10)}".
-std::vector<std::string> GroupColumns(const PrsRunBlock* query) {
-    std::vector<std::string> names;
-    const auto* extra = static_cast<const PrsQueryExtra*>(query->extra);
-    if (!extra || !extra->GroupedColumns) return names;
-    const char* p = extra->GroupedColumns;
-    while ((p = std::strchr(p, '{')) != nullptr) {
-        ++p;
-        size_t n = std::strcspn(p, ",}");
-        std::string name(p, n);
-        if (!name.empty()) names.push_back(name);
-        p += n;
-    }
-    if (names.size() > kGroupLevels) names.resize(kGroupLevels);
-    return names;
 }
 
 // What one control of a band shows, at the band's place.
@@ -290,15 +276,56 @@ private:
     int32_t contentTop_ = 0;
 };
 
-// The values of the group columns in the row `record` (from 1).
+// A group of the master query on one of its columns.
+struct Group {
+    GroupSpec spec;
+    int16_t column = 0;
+    ColumnKind kind = ColumnKind::kText;
+};
+
+ColumnKind KindOf(const RunTime& rt, RtHandle cursor, int16_t column) {
+    KVCOLINFO info{};
+    if (!rt.columnInfo || rt.columnInfo(cursor, &info, column) < 0) return ColumnKind::kText;
+    switch (info.sqlType) {
+    case 1:    // char
+    case 12:   // varchar
+    case -1:   // long varchar
+    case -8:   // wide char
+    case -9:   // wide varchar
+    case -10:  // wide long varchar
+        return ColumnKind::kText;
+    case 9:
+    case 10:
+    case 11:
+    case 91:
+    case 92:
+    case 93:
+        return ColumnKind::kDate;
+    default:
+        return ColumnKind::kNumber;
+    }
+}
+
+std::vector<Group> GroupsOf(const RunTime& rt, RtHandle cursor, const PrsRunBlock* query) {
+    std::vector<Group> groups;
+    const auto* extra = static_cast<const PrsQueryExtra*>(query->extra);
+    if (!extra) return groups;
+    for (const GroupSpec& spec : ParseGroups(extra->GroupedColumns)) {
+        int16_t n = rt.columnNumber(cursor, spec.column.c_str());
+        if (n > 0) groups.push_back(Group{spec, n, KindOf(rt, cursor, n)});
+    }
+    return groups;
+}
+
+// What decides the groups of the row `record` (from 1), level by level.
 std::vector<std::string> GroupKeys(const RunTime& rt, RtHandle cursor, int32_t record,
-                                   const std::vector<int16_t>& columns) {
+                                   const std::vector<Group>& groups) {
     std::vector<std::string> keys;
-    for (int16_t column : columns) {
+    for (const Group& g : groups) {
         char value[kCellSize] = {};
         int32_t indicator = 0;
-        rt.readColumn(cursor, record, column, kBindChar, value, sizeof value, &indicator);
-        keys.push_back(indicator < 0 ? std::string() : std::string(value));
+        rt.readColumn(cursor, record, g.column, kBindChar, value, sizeof value, &indicator);
+        keys.push_back(GroupKey(g.spec, g.kind, value, indicator < 0));
     }
     return keys;
 }
@@ -313,11 +340,9 @@ int16_t LayOut(Run& run) {
     RunTime rt = ResolveRunTime();
     RtHandle cursor = query ? static_cast<RtHandle>(query->ObjectHandle) : 0;
     if (!masterName.empty() && (!cursor || !rt.Complete())) return kNoMasterQuery;
-    std::vector<int16_t> columns;
-    if (cursor)
-        for (const std::string& name : GroupColumns(query))
-            if (int16_t n = rt.columnNumber(cursor, name.c_str()); n > 0) columns.push_back(n);
-    int levels = static_cast<int>(columns.size());
+    std::vector<Group> groups;
+    if (cursor) groups = GroupsOf(rt, cursor, query);
+    int levels = static_cast<int>(groups.size());
     Layout layout(run, &run.pages);
     layout.StartPage(layout.Section(kReportHeader));
     // The footers of each group, captured while the group's last row is current.
@@ -338,7 +363,7 @@ int16_t LayOut(Run& run) {
     for (int16_t rc = cursor ? rt.fetch(cursor, &row, 0, 0, kFetchFirst) : kNoMasterQuery; rc == 0;
          rc = rt.fetch(cursor, &row, 0, 0, kFetchNext)) {
         ++record;
-        std::vector<std::string> keys = GroupKeys(rt, cursor, record, columns);
+        std::vector<std::string> keys = GroupKeys(rt, cursor, record, groups);
         int changed = levels;
         if (first) {
             changed = 0;

@@ -1,7 +1,7 @@
 // The visual-object engine stand-in. It makes real windows for forms and
 // controls from their run blocks (size from Layout in twips, visibility,
 // caption or text), paints each with its effective background colour, a frame
-// and its caption, keeps a cell text per window, and answers the store's
+// and (controls) its caption, keeps a cell text per window, and answers the store's
 // messages: property changes, repaints, and values made live and released.
 // Every call is logged so that tests can follow the calling order.
 #include "kvryx/standin.h"
@@ -143,11 +143,16 @@ void PaintOwn(HWND hwnd, WindowObject* object, HDC dc) {
         HBRUSH frame = CreateSolidBrush(kFrameColor);
         FrameRect(dc, &rc, frame);
         DeleteObject(frame);
+        // A form's caption is its window's text, which its host shows as the
+        // title, and a section's names its band for the designer; only the
+        // controls show theirs on their face.
+        if (object->form || PrsBaseClassId(static_cast<uint16_t>(object->block->baseClassId)) == kPrsClassSection)
+            return;
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kFrameColor);
         HFONT font = FontOf(object);
         HGDIOBJ old = font ? SelectObject(dc, font) : 0;
-        std::string text = object->form ? WindowText(object->block) : ShownText(object);
+        std::string text = ShownText(object);
         DrawText(dc, text.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (old) SelectObject(dc, old);
     }
@@ -565,9 +570,11 @@ int16_t MakeWindow(PrsRunBlock* block, const std::string& cls, HWND parent, bool
     } else if (object->design) {
         rc = DesignRect(object.get(), parent);
     }
-    // A design window shows every object, the invisible ones too.
+    // A design window shows every object, the invisible ones too, and lets
+    // each be picked with the mouse, the disabled ones (and a Query) too.
     bool visible = block->Visible || object->design || design;
-    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0) | (block->Enabled ? 0 : WS_DISABLED) |
+    bool enabled = block->Enabled || object->design || design;
+    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0) | (enabled ? 0 : WS_DISABLED) |
                   BaseStyle(block, object->base);
     const char* text = form ? WindowText(block) : InitialText(block, object->base);
     if (object->base == Base::kOwn) object->cell = block->Text ? block->Text : "";
@@ -650,7 +657,7 @@ void ApplyRefresh(WindowObject* object, int32_t code) {
         if (!object->design) ShowWindow(object->hwnd, block->Visible ? SW_SHOW : SW_HIDE);
         break;
     case kPrsRefreshEnabled:
-        EnableWindow(object->hwnd, block->Enabled ? TRUE : FALSE);
+        if (!object->design) EnableWindow(object->hwnd, block->Enabled ? TRUE : FALSE);
         break;
     default:
         Repaint(object);

@@ -52,11 +52,12 @@ const char kDataTypeText[] = "0 - Numeric,1 - Currency,2 - Text,3 - Date,4 - Tim
 const char kRadioShapeText[] = "0 - Round,1 - Diamond";
 const char kCheckShapeText[] = "0 - Diagonal,1 - Check mark";
 const char kPlacementText[] = "0 - Left,1 - Right";
+// The push button's operations, numbered as its class procedure carries them out.
 const char kOperationText[] =
-    "0 - None,1 - First Record,2 - Previous Record,3 - Next Record,4 - Last Record,5 - New Record,"
-    "6 - Save Record,7 - Delete Record,8 - Undo Record,9 - Query By Form,10 - Execute Query,11 - Refresh,"
-    "12 - Open Form,13 - Close Form,14 - Print Form,15 - Preview Form,16 - Run Action List,17 - Commit,"
-    "18 - Rollback,19 - Exit Application,20 - Help,21 - Custom";
+    "0 - None,1 - Clear Form,2 - Clear Query Fields,3 - Close Cursor,4 - Delete Record,5 - Fetch Current Record,"
+    "6 - Fetch First Record,7 - Fetch Last Record,8 - Fetch Next Record,9 - Fetch Previous Record,"
+    "10 - Insert Record,11 - Open Cursor,12 - Query by Form,13 - Update Record,14 - Execute Chain,15 - New Record,"
+    "16 - Load Form,17 - Load Modal form,18 - Unload Form,19 - Run Report,20 - Save Record,21 - Report Preview";
 const char kComboActionText[] =
     "0 - None,1 - Refresh,2 - Clear,3 - Drop List,4 - Close List,5 - Select Row,6 - Next Selection,"
     "7 - Set Column Width,8 - Set Row Height,9 - Set Bitmap,10 - Set Font,11 - Redraw,12 - Sort,13 - Find";
@@ -81,10 +82,11 @@ const char kShapeText[] = "0 - Rectangle,1 - Rounded Rectangle,2 - Ellipse,3 - C
 const char kFillStyleText[] =
     "0 - Solid,1 - Transparent,2 - Horizontal,3 - Vertical,4 - Upward Diagonal,5 - Downward Diagonal,"
     "6 - Cross,7 - Diagonal Cross";
+// The kinds of statement, numbered as the query's class procedure builds them.
 const char kStatementTypeText[] =
-    "0 - Tables,1 - Columns,2 - Select,3 - Generic,4 - Statistics,5 - Special Columns,6 - Import File,"
-    "7 - Export File,8 - Type Information,9 - Memory Cursor,10 - Look Up,11 - Procedures,12 - Procedure Call,"
-    "13 - Procedure Columns";
+    "0 - SQL SELECT,1 - SQL Tables,2 - SQL Columns,3 - SQL Special Columns,4 - SQL Statistics,5 - SQL Type Info,"
+    "6 - SQL Generic Statement,7 - SQL Lookup Table,8 - Import File,9 - Export File,10 - Memory Cursor,"
+    "11 - Stored Procedure,12 - Procedure List,13 - Procedure Columns";
 const char kInitialActionText[] = "0 - None,1 - Build,2 - Build and Bind,3 - Build Bind and Execute";
 const char kQueryTypeText[] = "0 - ODBC Cursor,1 - Cursor View,2 - Crosstab Query,3 - Crosstab View";
 const char kQueryDebugText[] =
@@ -433,7 +435,7 @@ DEF(kShapeFilletRadius, "FilletRadius", kPrsTypeShort, 0x04, AT(PrsLineExtra, Fi
 DEF(kQryAccessMode, "AccessMode", kPrsTypeBitMask, 0, QX(AccessMode), 0, nullptr, nullptr);
 DEF(kQryConnection, "Connection", kPrsTypeString, 0, QX(Connection), 0, nullptr, nullptr);
 DEF(kQryStatement, "Statement", kPrsTypeString, 0, QX(Statement), 0, nullptr, nullptr);
-DEF(kQryStatementType, "StatementType", kPrsTypeEnum, 0, QX(StatementType), 0, &kTwo, kStatementTypeText);
+DEF(kQryStatementType, "StatementType", kPrsTypeEnum, 0, QX(StatementType), 0, nullptr, kStatementTypeText);
 DEF(kQryInitialAction, "InitialAction", kPrsTypeEnum, 0, QX(InitialAction), 0, &kThree, kInitialActionText);
 DEF(kQryTriggerList, "TriggerList", kPrsTypeString, 0, QX(TriggerList), 0, nullptr, nullptr);
 DEF(kQryColAttr, "ColAttr", kPrsTypeString, 0, QX(ColAttr), 0, nullptr, nullptr);

@@ -61,6 +61,19 @@ TEST_F(PropertyTest, ValuesGoInRawAndAsTextAndComeBack) {
     EXPECT_EQ(+text1_->header.RecordLength, kPrsHeaderSize + text1_->data.Length());
 }
 
+// The enumerations are listed by the numbers the class procedures carry
+// out: a new query selects, a button's 8 fetches the next row.
+TEST_F(PropertyTest, EnumerationsNameWhatTheirNumbersDo) {
+    BuildFixture();
+    EXPECT_EQ(GetText(query_, "StatementType"), "0 - SQL SELECT");
+    PrsOb* button = Make(form1_, "Next1", kPrsClassPushButton);
+    int16_t next = 8;
+    ASSERT_EQ(PRSSETPROPERTY(button, -1, 0, "Operation", 0, &next), 0);
+    EXPECT_EQ(GetText(button, "Operation"), "8 - Fetch Next Record");
+    ASSERT_EQ(PRSSETPROPERTY(button, -1, 0, "Operation", 2, "21 - Report Preview"), 0);
+    EXPECT_EQ(GetText(button, "Operation"), "21 - Report Preview");
+}
+
 TEST_F(PropertyTest, ABitFieldChangesOnlyItsBits) {
     BuildFixture();
     uint32_t flags = 0, after = 0;

@@ -216,7 +216,7 @@ TEST_F(StandInTest, DestructionClearsWindowAndFields) {
     EXPECT_EQ(other.window, 0);
 }
 
-TEST_F(StandInTest, AFormPaintsItsBackColorFrameAndCaption) {
+TEST_F(StandInTest, AFormPaintsItsBackColorAndFrameWithItsCaptionAsItsText) {
     ASSERT_EQ(RyxCreateForm(&form_, host_, 0, 0), 0);
     UpdateWindow(form_.window);
     std::string path = (tmp() / "form.png").string();
@@ -227,13 +227,40 @@ TEST_F(StandInTest, AFormPaintsItsBackColorFrameAndCaption) {
     EXPECT_EQ(picture.At(5, 5), win::PixelFromColor(kFormBack));
     EXPECT_EQ(picture.At(0, 0), win::PixelFromColor(0));
     EXPECT_EQ(picture.At(picture.width - 1, picture.height / 2), win::PixelFromColor(0));
-    // The caption: dark pixels in the middle row band, none at the sides.
+    // The caption is the window's text, for its host's title; the form's face
+    // stays in its back colour.
+    char text[64] = {};
+    GetWindowText(form_.window, text, sizeof text);
+    EXPECT_STREQ(text, "Customers");
     int dark = 0;
     for (int y = picture.height / 2 - 8; y < picture.height / 2 + 8; ++y)
         for (int x = picture.width / 4; x < picture.width * 3 / 4; ++x)
-            if (picture.At(x, y) == win::PixelFromColor(0)) ++dark;
-    EXPECT_GT(dark, 20);
+            if (picture.At(x, y) != win::PixelFromColor(kFormBack)) ++dark;
+    EXPECT_EQ(dark, 0);
     if (const char* keep = std::getenv("KV_KEEP_PNG")) win::SaveWindowPng(form_.window, keep);
+}
+
+// A running form's section is a band of its form: its caption names the
+// band for the designer and is not painted.
+TEST_F(StandInTest, ARunningSectionPaintsNoCaption) {
+    ASSERT_EQ(RyxCreateForm(&form_, host_, 0, 0), 0);
+    PrsRunBlock section{};
+    std::strcpy(section.Name, "Detail");
+    section.baseClassId = static_cast<int16_t>(kPrsClassSection);
+    section.Layout = {0, 0, 4320, 2160};
+    section.Visible = section.Enabled = 1;
+    std::string caption = "Detail";
+    section.Caption = caption.data();
+    section.BackColor = &back_;
+    ASSERT_EQ(RyxCreateChildWindow(&section, &form_), 0);
+    UpdateWindow(section.window);
+    win::Surface picture = win::CaptureWindow(section.window);
+    int ink = 0;
+    for (int y = picture.height / 2 - 8; y < picture.height / 2 + 8; ++y)
+        for (int x = picture.width / 4; x < picture.width * 3 / 4; ++x)
+            if (picture.At(x, y) != win::PixelFromColor(kFormBack)) ++ink;
+    EXPECT_EQ(ink, 0);
+    RyxDestroyObject(&section);
 }
 
 }  // namespace

@@ -83,10 +83,14 @@ protected:
         sqlite_ = std::make_unique<kvtest::SqliteDb>();
         odbc_.AddDataSource(dsn, kvtest::kSqliteDriver, {{"Database", sqlite_->path().string()}});
         kvtest::OdbcConnection setup(sqlite_->ConnectString());
-        setup.Exec("create table orders (id integer primary key, item varchar(20), qty integer, kind varchar(10))");
+        setup.Exec(
+            "create table orders (id integer primary key, item varchar(20), qty integer, kind varchar(10), "
+            "placed date)");
+        // An order every ten days from 2024-01-01 (the last on 2025-08-13).
         for (int id = 1; id <= kRows; ++id)
             setup.Exec("insert into orders values (" + std::to_string(id) + ", '" + ItemName(id) + "', " +
-                       std::to_string(id * 3) + ", '" + (id <= kRows / 2 ? "fruit" : "greens") + "')");
+                       std::to_string(id * 3) + ", '" + (id <= kRows / 2 ? "fruit" : "greens") +
+                       "', date('2024-01-01', '+" + std::to_string((id - 1) * 10) + " days'))");
         std::ifstream in(KV_PROJECT_DIR "/report_project.txt", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -122,6 +126,11 @@ protected:
         PrsSetClassServices(PrsClassServices{});
         if (!previous_.empty()) std::filesystem::current_path(previous_);
         StoreTest::TearDown();
+    }
+    PrsObPtr Query() {
+        PrsObPtr query = nullptr;
+        EXPECT_EQ(PRSLOCATEOBJECT(folder_, "OrderReport/Detail/OrderQuery", &query), 0);
+        return query;
     }
     void NoPrintDialog() {
         PrsObPtr report = nullptr;
@@ -203,6 +212,56 @@ TEST_F(ReportRun, PrintWithoutTheDialogUsesTheDefaultPrinter) {
     win::test::PumpUntilIdle();
     ExpectTwoPages(DefaultPdf());
     for (const auto& b : win::ShownBoxes()) ADD_FAILURE() << b.kind << " " << b.caption << ": " << b.text;
+}
+
+// The groups' intervals: a number's buckets, a text's first characters, a
+// date's months in steps within their year. Each group's footer shows the
+// item of its last row.
+TEST_F(ReportRun, GroupIntervalsMakeTheGroups) {
+    struct Case {
+        const char* groups;
+        std::vector<int> lastRows;
+    } cases[] = {
+        // qty is 3 x id: 3..48, 51..99, 102..150, 153..180.
+        {"{qty,Interval(qty,50)}", {16, 33, 50, 60}},
+        // The query reads a descending group's rows from the top down.
+        {"{qty,Interval(qty,50),Descending}", {51, 34, 17, 1}},
+        {"{item,Interval(item,5)}", {9, 19, 29, 39, 49, 59, 60}},
+        {"{placed,Interval(Month(placed),3)}", {10, 19, 28, 37, 46, 55, 60}},
+        // Twelve months make one group a year, not one for all the years.
+        {"{placed,Interval(Month(placed),12)}", {37, 60}},
+        {"{placed,Interval(Year(placed),1)}", {37, 60}},
+        // No interval, or one of 0: each value is its group.
+        {"{qty,Interval(qty,0)}", {}},
+        {"{qty}", {}},
+    };
+    NoPrintDialog();
+    PrsObPtr query = Query();
+    ASSERT_NE(query, nullptr);
+    const char* statement = "select id, item, qty, kind, item as groupname, placed from orders order by id";
+    ASSERT_GE(PRSSETPROPERTY(query, 0, 0, "Statement", 0, const_cast<char*>(statement)), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groups);
+        std::filesystem::remove(DefaultPdf());
+        ASSERT_GE(PRSSETPROPERTY(query, 0, 0, "GroupedColumns", 0, const_cast<char*>(c.groups)), 0);
+        ASSERT_EQ(PRSGO(folder_, frame_, kPrint, "OrderReport", nullptr), 0);
+        win::test::PumpUntilIdle();
+        ASSERT_TRUE(std::filesystem::exists(DefaultPdf()));
+        std::string all;
+        for (int page = 1, pages = PageCount(DefaultPdf()); page <= pages; ++page) all += PageText(DefaultPdf(), page);
+        std::vector<std::string> footers;
+        std::istringstream lines(all);
+        for (std::string line; std::getline(lines, line);)
+            if (size_t at = line.find("End of group"); at != std::string::npos) {
+                size_t item = line.find("item", at);
+                footers.push_back(item == std::string::npos ? std::string() : line.substr(item, 6));
+            }
+        std::vector<std::string> expected;
+        for (int row : c.lastRows) expected.push_back(ItemName(row));
+        if (c.lastRows.empty())
+            for (int row = 1; row <= kRows; ++row) expected.push_back(ItemName(row));
+        EXPECT_EQ(footers, expected);
+    }
 }
 
 TEST_F(ReportRun, PreviewShowsThePagesAndPrintsFromThere) {
