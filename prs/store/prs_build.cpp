@@ -120,7 +120,17 @@ int16_t PrsDb::Build(const char* fileName, uint16_t flags, uint16_t parent, uint
 }
 
 int16_t PrsDb::OpenFile(const char* name, uint16_t flags) {
-    if (!writable && !(flags & kPrsBuildWorkingCopy)) return OpenReadOnly(name, mode);
+    if (!writable && !(flags & kPrsBuildWorkingCopy)) {
+        // A project saved in its text form runs from the text read in, as
+        // the designer saves it so when asked to.
+        if (projectFile->Open(name, nullptr, OF_READ, 0) == 0) {
+            uint8_t raw[kPrsHeaderSize];
+            if (projectFile->ReadAt(raw, kPrsHeaderSize, 0, nullptr) == 0 && PrsIsTextForm(raw, sizeof raw))
+                return ImportText(name);
+            projectFile->Close();
+        }
+        return OpenReadOnly(name, mode);
+    }
     if (int16_t rc = projectFile->Open(name, nullptr, OF_READ, 0); rc < 0) return rc;
     PrsRecordHeader first{};
     first.FileOffset = 0;
@@ -282,6 +292,8 @@ int16_t PrsDb::ImportText(const char* path) {
     first.FileOffset = 0;
     if ((rc = PrsReadRecordHeader(&first, true, workFile.get())) < 0) return rc;
     if ((rc = MakeRoot(first)) < 0) return rc;
+    // A set built to run only reads; nothing is written beside the text.
+    if (!writable) return 0;
     // The binary project is saved beside the text; a failing save does not
     // change the import's result.
     projectName = PrsNameBeside(path, kPrsProjectExtension);

@@ -79,6 +79,29 @@ TEST_F(TextFormTest, AnExportedProjectReadsBackAndExportsTheSame) {
     PRSFREEHANDLE(other);
 }
 
+// A set built to run only from a project saved as text reads the text in
+// and writes nothing beside it.
+TEST_F(TextFormTest, AProjectSavedAsTextIsBuiltToRun) {
+    BuildFixture();
+    PrsOb* folder = Make(project_, "Folder2", kPrsClassFolder);
+    Make(folder, "Form9", kPrsClassForm)->StoreValue("Caption", "Orders");
+    ASSERT_EQ(PRSCLOSE(set_, kPrsCloseExportText, reinterpret_cast<intptr_t>(Path("r.txt").c_str())), 0);
+    HPRS other = 0;
+    ASSERT_EQ(PRSALLOCHANDLE(app_, "Runner", &other), 0);
+    PrsObPtr project = nullptr;
+    ASSERT_EQ(PRSBUILD(other, Path("r.txt").c_str(), 0, 0, kPrsBuildRunOnly, 0, 0, &project), 0);
+    ASSERT_NE(project, nullptr);
+    PrsOb* found = nullptr;
+    ASSERT_EQ(PRSLOCATEOBJECT(project, "Folder2/Form9", &found), 0);
+    char caption[kPrsNameSize] = "";
+    ASSERT_EQ(PRSGETPROPERTY(found, -1, 0, "Caption", 0, caption, sizeof caption), 0);
+    EXPECT_STREQ(caption, "Orders");
+    EXPECT_FALSE(std::filesystem::exists(Path("r.vtp"))) << "a run writes no project beside the text";
+    EXPECT_LT(PRSCLOSE(other, kPrsCloseExportText, reinterpret_cast<intptr_t>(Path("r2.txt").c_str())), 0)
+        << "a set built to run stays read-only";
+    PRSFREEHANDLE(other);
+}
+
 TEST_F(TextFormTest, AnEmptiedNameStaysEmptyThroughTheTextForm) {
     BuildFixture();
     PrsOb* emptied = Make(project_, "Folder2", kPrsClassFolder);
