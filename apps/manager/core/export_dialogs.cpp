@@ -345,17 +345,24 @@ void CExportDefDlg::FillTableList() {
         ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
     }
     auto count = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+    // The table chosen before this dialog comes with its owner; where the
+    // combo shows bare names, that owner's part is not in any entry.
+    std::string wanted = m_targetTable;
+    if (oneOwner) {
+        std::string prefix = rows.front().first + ".";
+        if (wanted.size() > prefix.size() && StartsNoCase(wanted, prefix)) wanted.erase(0, prefix.size());
+    }
     int chosen = -1;
-    if (m_targetTable.empty()) {
+    if (wanted.empty()) {
         chosen = count > 0 ? 0 : -1;
     } else {
         // An entry equal to the name comes first; else the first that
         // begins with it, from the second entry on and round to the first.
         for (int i = 0; i < count && chosen < 0; ++i)
-            if (SameNoCase(ComboText(combo, i), m_targetTable)) chosen = i;
+            if (SameNoCase(ComboText(combo, i), wanted)) chosen = i;
         for (int k = 0; k < count && chosen < 0; ++k) {
             int i = (k + 1) % count;
-            if (StartsNoCase(ComboText(combo, i), m_targetTable)) chosen = i;
+            if (StartsNoCase(ComboText(combo, i), wanted)) chosen = i;
         }
     }
     ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);

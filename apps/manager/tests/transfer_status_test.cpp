@@ -656,7 +656,8 @@ void TransferDatesTest::DatesKeepTheirCentury(const std::string& main, const std
                   [&](kvtest::DialogPlayer& pl) {
                       pl.Choose(kIdFileType, "DBase-3 Files (*.DBF)");
                       pl.Type(kIdFileName, dbf.string()).Click(IDOK);
-                      pl.Choose(kIdExpTableCombo, owner + "back").Click(kIdExpAddAll).Click(IDOK);
+                      // The tables of one owner are listed by their bare names.
+                      pl.Choose(kIdExpTableCombo, "back").Click(kIdExpAddAll).Click(IDOK);
                   },
                   &r),
               1);
@@ -681,10 +682,7 @@ TEST_F(TransferDatesTest, OfEveryCenturyKeepItThroughTheTransfers) {
     DatesKeepTheirCentury(db.ConnectString(), other.ConnectString());
 }
 
-// Not yet passing: with PostgreSQL as the main connection the Export
-// Definition of the table copy keeps OK disabled and the dBASE export writes
-// no record, the same with the dates bound as text (not a date fault).
-TEST_F(TransferDatesTest, DISABLED_OfEveryCenturyKeepItThroughTheTransfersOnPostgreSql) {
+TEST_F(TransferDatesTest, OfEveryCenturyKeepItThroughTheTransfersOnPostgreSql) {
     KVTEST_REQUIRE_POSTGRES();
     kvtest::PgDatabase db, other;
     StartConnected(db.ConnectString());
@@ -1071,3 +1069,52 @@ TEST_F(TransferRunTest, DatesAndTimesGoOutAsTheTableHoldsThem) {
 }
 
 }  // namespace
+
+// The target table comes from the table list with its owner; the Export
+// Definition lists one owner's tables by their bare names and must still
+// preselect it, or Bind All has no columns to bind to.
+TEST_F(TransferRunTest, AnOwnerQualifiedTargetIsPreselectedAndBoundOnPostgreSql) {
+    KVTEST_REQUIRE_POSTGRES();
+    kvtest::PgDatabase db, other;
+    StartConnected(db.ConnectString());
+    {
+        kvtest::OdbcConnection c(db.ConnectString());
+        c.Exec("CREATE TABLE sent (id INTEGER, name VARCHAR(10))");
+        c.Exec("INSERT INTO sent VALUES (1, 'bolt'), (2, 'nut')");
+        kvtest::OdbcConnection o(other.ConnectString());
+        o.Exec("CREATE TABLE copied (id INTEGER, name VARCHAR(10))");
+        o.Exec("CREATE TABLE copied_before (id INTEGER)");
+    }
+    auto copy = [&](const std::vector<std::string>& entries, const std::string& preselected) {
+        win::QueueAnswer(IDOK, other.ConnectString());
+        CTransferParams p;
+        EXPECT_EQ(Run(
+                      kModeExportTable, "Database", "Database",
+                      [&](kvtest::DialogPlayer& pl) {
+                          pl.Choose(kIdTableList, "public.sent").Click(IDOK);
+                          pl.Choose(kIdTableList, "public.copied").Click(IDOK);
+                          pl.Do([&](HWND d) {
+                              EXPECT_EQ(ComboEntries(d, kIdExpTableCombo), entries);
+                              EXPECT_EQ(ComboSelection(d, kIdExpTableCombo), preselected);
+                          });
+                          pl.Click(kIdExpAddAll);
+                          pl.Do([](HWND d) {
+                              EXPECT_EQ(ListEntries(d, kIdExpBound),
+                                        (std::vector<std::string>{"id\t - id", "name\t - name"}));
+                          });
+                          pl.Click(IDOK);
+                      },
+                      &p),
+                  1);
+        EXPECT_EQ(p.records, 2) << preselected;
+    };
+    // One owner: bare names.
+    copy({"copied", "copied_before"}, "copied");
+    // Two owners: every entry keeps its owner, the same table is chosen.
+    kvtest::OdbcConnection o(other.ConnectString());
+    o.Exec("CREATE SCHEMA arch");
+    o.Exec("CREATE TABLE arch.copied (id INTEGER, name VARCHAR(10))");
+    copy({"arch.copied", "public.copied", "public.copied_before"}, "public.copied");
+    EXPECT_EQ(o.Query("SELECT count(*) FROM public.copied")[0][0], "4");
+    EXPECT_EQ(o.Query("SELECT count(*) FROM arch.copied")[0][0], "0");
+}
