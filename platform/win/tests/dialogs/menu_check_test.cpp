@@ -54,7 +54,11 @@ protected:
         wc.lpszClassName = "CheckHost";
         RegisterClass(&wc);
     }
-    void TearDown() override { win::test::ResetWindowSystem(); }
+    void TearDown() override {
+        // Menus run their own loop again for the tests that queue a choice.
+        win::RunMenusHeadless(false);
+        win::test::ResetWindowSystem();
+    }
 };
 
 // Where the tick of row `row` starts in the picture: in the room left of
