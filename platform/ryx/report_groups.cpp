@@ -73,7 +73,7 @@ char DatePart(const std::string& word) {
 long Size(const std::string& text) { return std::strtol(Trim(text).c_str(), nullptr, 10); }
 
 // The interval part "Interval(AMOUNT,100)" or "Interval(Month(STAMP),3)".
-void ReadInterval(const std::string& part, GroupSpec* group) {
+void ReadInterval(const std::string& part, GroupRule* group) {
     std::string word, inner;
     if (!Inner(Trim(part), &word, &inner) || strcasecmp(word.c_str(), "Interval") != 0) return;
     std::vector<std::string> items = Split(inner);
@@ -160,7 +160,7 @@ long WeekOfYear(const DateTime& t) {
     return (DaysFromCivil(t.year, t.month, t.day) - jan1 + weekday) / 7 + 1;
 }
 
-std::string DateKey(const GroupSpec& group, const DateTime& t) {
+std::string DateKey(const GroupRule& group, const DateTime& t) {
     auto n = [](long v) { return std::to_string(v); };
     switch (group.part) {
     case 'y':
@@ -182,14 +182,14 @@ std::string DateKey(const GroupSpec& group, const DateTime& t) {
 
 }  // namespace
 
-std::vector<GroupSpec> ParseGroups(const char* text) {
-    std::vector<GroupSpec> groups;
+std::vector<GroupRule> ParseGroups(const char* text) {
+    std::vector<GroupRule> groups;
     if (!text) return groups;
     for (const std::string& raw : Split(text)) {
         std::string item = Trim(raw);
         if (item.size() >= 2 && item.front() == '{' && item.back() == '}') item = item.substr(1, item.size() - 2);
         std::vector<std::string> parts = Split(item);
-        GroupSpec group;
+        GroupRule group;
         group.column = Trim(parts[0]);
         if (group.column.empty()) continue;
         if (parts.size() > 1) ReadInterval(parts[1], &group);
@@ -199,7 +199,7 @@ std::vector<GroupSpec> ParseGroups(const char* text) {
     return groups;
 }
 
-std::string GroupKey(const GroupSpec& group, ColumnKind kind, const std::string& value, bool null) {
+std::string GroupKey(const GroupRule& group, ColumnKind kind, const std::string& value, bool null) {
     // No value is a group of its own, apart from every text.
     if (null) return std::string(1, '\0');
     switch (group.filter) {

@@ -14,7 +14,7 @@ namespace ryx::report {
 enum class GroupFilter { kEachValue, kInterval, kDatePart };
 enum class ColumnKind { kText, kNumber, kDate };
 
-struct GroupSpec {
+struct GroupRule {
     std::string column;
     GroupFilter filter = GroupFilter::kEachValue;
     // The date part's letter: y(ear), q(tr), m(onth), w(eek), d(ay), h(our), n (minute).
@@ -23,9 +23,9 @@ struct GroupSpec {
 };
 
 // The groups of the text, at most eight; a group without a column name is left out.
-std::vector<GroupSpec> ParseGroups(const char* text);
+std::vector<GroupRule> ParseGroups(const char* text);
 
 // The grouping value of a row's `value` (its text; `null` for no value).
-std::string GroupKey(const GroupSpec& group, ColumnKind kind, const std::string& value, bool null);
+std::string GroupKey(const GroupRule& group, ColumnKind kind, const std::string& value, bool null);
 
 }  // namespace ryx::report

@@ -278,7 +278,7 @@ private:
 
 // A group of the master query on one of its columns.
 struct Group {
-    GroupSpec spec;
+    GroupRule rule;
     int16_t column = 0;
     ColumnKind kind = ColumnKind::kText;
 };
@@ -310,9 +310,9 @@ std::vector<Group> GroupsOf(const RunTime& rt, RtHandle cursor, const PrsRunBloc
     std::vector<Group> groups;
     const auto* extra = static_cast<const PrsQueryExtra*>(query->extra);
     if (!extra) return groups;
-    for (const GroupSpec& spec : ParseGroups(extra->GroupedColumns)) {
-        int16_t n = rt.columnNumber(cursor, spec.column.c_str());
-        if (n > 0) groups.push_back(Group{spec, n, KindOf(rt, cursor, n)});
+    for (const GroupRule& rule : ParseGroups(extra->GroupedColumns)) {
+        int16_t n = rt.columnNumber(cursor, rule.column.c_str());
+        if (n > 0) groups.push_back(Group{rule, n, KindOf(rt, cursor, n)});
     }
     return groups;
 }
@@ -325,7 +325,7 @@ std::vector<std::string> GroupKeys(const RunTime& rt, RtHandle cursor, int32_t r
         char value[kCellSize] = {};
         int32_t indicator = 0;
         rt.readColumn(cursor, record, g.column, kBindChar, value, sizeof value, &indicator);
-        keys.push_back(GroupKey(g.spec, g.kind, value, indicator < 0));
+        keys.push_back(GroupKey(g.rule, g.kind, value, indicator < 0));
     }
     return keys;
 }

@@ -205,7 +205,7 @@ TEST_F(CursorFilesTest, ADamagedFileFailsAtTheRecordItCannotRead) {
     };
     struct Case {
         const char* name;
-        const char* spec;  // after the file name
+        const char* options;  // after the file name
         std::function<void(const std::string&)> write;
     };
     const Case cases[] = {
@@ -233,10 +233,10 @@ TEST_F(CursorFilesTest, ADamagedFileFailsAtTheRecordItCannotRead) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = File(("damaged" + std::to_string(++n) + (c.spec[1] == 'c' ? ".txt" : ".dbf")).c_str());
+        std::string path = File(("damaged" + std::to_string(++n) + (c.options[1] == 'c' ? ".txt" : ".dbf")).c_str());
         c.write(path);
         RtHandle in = NewCursor(("in" + std::to_string(n)).c_str())->handle;
-        ASSERT_EQ(KVBUILD(in, (path + c.spec).c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
+        ASSERT_EQ(KVBUILD(in, (path + c.options).c_str(), kCursorImport, "main", kAccBrowse, nullptr, nullptr), 0);
         ASSERT_EQ(KVOPEN(in, nullptr), 0);
         EXPECT_EQ(kv::Trim(Get(in, 1)), "1");
         ASSERT_EQ(KVFETCH(in, nullptr, 0, 0, kFetchNext), 0);
